@@ -11,6 +11,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/views/graph_builder.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/misc/random.h"
@@ -32,8 +33,6 @@ namespace zolvin {
 
 namespace {
 
-// Cholesky tolerance of the ordered covariance.
-constexpr double impulseCholeskyTolerance = 1e-11;
 // Table widths, tenths of a character.
 constexpr int impulseColumnWidth = 110;
 constexpr int impulseWideColumnWidth = 130;
@@ -562,7 +561,7 @@ void ImpRsp::orderCovariance(ImpulseResults &results) const
             *ordered.elementAddress(c, r) =
                 covarianceAt(var, results.order[static_cast<std::size_t>(r)],
                              results.order[static_cast<std::size_t>(c)]);
-    if (errorPending() || ordered.factorCholesky(0, impulseCholeskyTolerance) >= 0 ||
+    if (errorPending() || ordered.factorCholesky(0, choleskyTolerance) >= 0 ||
         errorPending())
         return;
     results.factor.assign(static_cast<std::size_t>(n) * n, 0.0);
@@ -1097,7 +1096,7 @@ std::vector<double> impulseCholesky(const std::vector<double> &symmetric, int n,
             *sym.elementAddress(c, r) = symmetric[static_cast<std::size_t>(r) * n + c];
     if (inverted)
         sym.invertInPlace();
-    if (errorPending() || sym.factorCholesky(0, impulseCholeskyTolerance) >= 0 || errorPending())
+    if (errorPending() || sym.factorCholesky(0, choleskyTolerance) >= 0 || errorPending())
         return {};
     std::vector<double> factor(static_cast<std::size_t>(n) * n, 0.0);
     for (int c = 0; c < n; ++c)

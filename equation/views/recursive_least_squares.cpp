@@ -20,6 +20,7 @@
 #include "equation/views/saved_coefficients_internal.h"
 #include "equation/views/variable_tests.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
@@ -36,8 +37,6 @@ namespace zolvin {
 
 namespace {
 
-// The pivot tolerance of the window's Cholesky factor.
-constexpr double windowTolerance = 1e-11;
 // Probabilities of the forecast tests above this are not drawn.
 constexpr double drawnProbability = 0.15;
 // The plus-minus sign of the band legends.
@@ -331,7 +330,7 @@ bool computeRecursiveLeastSquares(std::span<const double> y, std::span<const dou
         if (window + 1 < k)
             continue;
         moments.copyTo(tested);
-        const int failed = tested.tryFactorCholesky(1, windowTolerance);
+        const int failed = tested.tryFactorCholesky(1, choleskyTolerance);
         if (errorPending())
             return false;
         factored = failed < 0;

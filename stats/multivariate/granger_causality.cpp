@@ -10,6 +10,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "output/dense_table.h"
@@ -34,8 +35,6 @@ constexpr int hypothesisWidth = 380;
 constexpr int observationsWidth = 60;
 // F statistics and probabilities in the best fit of 8 characters.
 constexpr double grangerNumberFormat = -8;
-// The pivot tolerance of the regressions' Cholesky factor.
-constexpr double grangerPivotTolerance = 1e-11;
 // Probabilities below this are shown as 0.
 constexpr double smallestProbability = 1e-16;
 // Characters of the lag prompt's field.
@@ -227,7 +226,7 @@ double regressionSSR(TriangularMatrix &moments, const var_list &list, const samp
     if (k < 1 || moments.order() != k + 1)
         return naValue;
     // 1. The regressors' block factored; a failing pivot is a singular regression.
-    const int failed = moments.tryFactorCholesky(1, grangerPivotTolerance);
+    const int failed = moments.tryFactorCholesky(1, choleskyTolerance);
     if (failed != -1 || errorPending())
         return naValue;
     Vector beta(k);

@@ -5,6 +5,8 @@
 
 #include "core/text/vstring.h"
 
+#include "numeric/linalg/linalg.h"
+
 #include <memory>
 #include <span>
 #include <utility>
@@ -22,7 +24,7 @@ class var_list;
 // and autoregressive regressions from moments, and the regressions with
 // residuals and of GLS detrending.
 inline constexpr double momentRegressionTolerance = 1e-6;
-inline constexpr double residualRegressionTolerance = 1e-11;
+inline constexpr double residualRegressionTolerance = choleskyTolerance;
 // The kind passed by the ADF, DF-GLS and ERS/Ng-Perron callers: deterministic
 // terms stay in the regression, as with kind 5.
 inline constexpr int testRegressionKind = 9;

@@ -5,6 +5,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 
 #include <cmath>
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace zolvin {
-
-// Pivot-ratio tolerance of the Cholesky factorisations of the test.
-static constexpr double johansenCholeskyTolerance = 1e-11;
 
 // Element (row, column) of a full matrix.
 static double &elementRef(const Matrix &m, int row, int column)
@@ -163,7 +161,7 @@ bool johansenReducedRank(const Matrix &dependent, const Matrix &levels, int s,
         Matrix moments;
         crossProductOver(shortRun, shortRun, 1.0, moments);
         symmetricFromLower(moments, factor);
-        if (factor.factorCholesky(0, johansenCholeskyTolerance) != -1 || errorPending())
+        if (factor.factorCholesky(0, choleskyTolerance) != -1 || errorPending())
             return false;
     }
     Matrix r0, r1;
@@ -176,7 +174,7 @@ bool johansenReducedRank(const Matrix &dependent, const Matrix &levels, int s,
     // L^-1 with S11 = L L'.
     TriangularMatrix s11Factor(s);
     symmetricFromLower(s11, s11Factor);
-    if (s11Factor.factorCholesky(0, johansenCholeskyTolerance) != -1 || errorPending())
+    if (s11Factor.factorCholesky(0, choleskyTolerance) != -1 || errorPending())
         return false;
     Matrix lowerInverse(s, s);
     for (int col = 0; col < s; ++col)
@@ -402,7 +400,7 @@ bool Johansen::fitRelationDeterministics(const Matrix &levels)
     crossProductOver(deterministic, deterministic, 1.0, moments);
     TriangularMatrix factor(terms);
     symmetricFromLower(moments, factor);
-    if (factor.factorCholesky(0, johansenCholeskyTolerance) != -1 || errorPending())
+    if (factor.factorCholesky(0, choleskyTolerance) != -1 || errorPending())
         return false;
     // M c = D'(relation) for each relation; the terms enter with -c.
     relationDeterministics.resize(r, terms, 0.0, false);
