@@ -96,8 +96,8 @@ int countDifferencedObservations(const series &values, const sample &smpl, int d
                                         std::vector<double> &coefficients, double &ssr,
                                         int &observations, int kind);
 // Least squares of the list's first member on its next k members, k + 1 the
-// moment matrix's order: the regressor block is Cholesky-factored in place
-// (pivot ratio 1e-6, error 15), coefficients receives the k values, ssr the
+// moment matrix's order: the regressor block's Cholesky factor in long double
+// (pivot ratio 1e-6, error 15; the moments are left as they are), coefficients receives the k values, ssr the
 // sum over the sample's included observations of the squared residuals from
 // the list's data. Errors 19 (fewer than k regressors in the list), 500 (SSR
 // NA).
