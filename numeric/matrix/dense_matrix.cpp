@@ -40,6 +40,19 @@ DenseMatrix denseTranspose(const DenseMatrix &a)
     return result;
 }
 
+DenseMatrix denseKronecker(const DenseMatrix &a, const DenseMatrix &b)
+{
+    DenseMatrix result(a.columns * b.columns, a.rows * b.rows);
+    for (int aCol = 0; aCol < a.columns; ++aCol)
+        for (int aRow = 0; aRow < a.rows; ++aRow) {
+            const double left = a(aCol, aRow);
+            for (int bCol = 0; bCol < b.columns; ++bCol)
+                for (int bRow = 0; bRow < b.rows; ++bRow)
+                    result(aCol * b.columns + bCol, aRow * b.rows + bRow) = left * b(bCol, bRow);
+        }
+    return result;
+}
+
 DenseMatrix denseFromMatrix(const Matrix &m)
 {
     DenseMatrix result(m.columnCount(), m.rowCount());

@@ -1,6 +1,7 @@
 // dense_matrix.h: a small dense work matrix of doubles outside the object store, in the program's
 // column-major order with (column, row) access, and the few products the multivariate estimators
-// build their matrices with.
+// build their matrices with. A row-major r x c array of values is, read as it lies, the
+// DenseMatrix of c rows and r columns that holds its transpose.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,9 @@ DenseMatrix denseIdentity(int n);
 DenseMatrix denseProduct(const DenseMatrix &a, const DenseMatrix &b, bool transposeA = false);
 // a'.
 DenseMatrix denseTranspose(const DenseMatrix &a);
+// The Kronecker product a (x) b: element (ja b.columns + jb, ia b.rows + ib)
+// is a(ja, ia) b(jb, ib).
+DenseMatrix denseKronecker(const DenseMatrix &a, const DenseMatrix &b);
 // The values of a matrix object.
 DenseMatrix denseFromMatrix(const Matrix &m);
 // The values into the target, resized to their shape; the target keeps its

@@ -40,6 +40,11 @@ TEST(DenseMatrix, ProductsTransposeAndIdentityByHand)
     EXPECT_EQ(denseTranspose(a).values, fromRows(3, 2, {1, 4, 2, 5, 3, 6}).values);
     EXPECT_EQ(denseProduct(denseIdentity(2), a).values, a.values);
     EXPECT_EQ(denseIdentity(0).values.size(), 0U);
+    // [1 2] (x) [0 1; 1 0] = [0 1 0 2; 1 0 2 0].
+    const DenseMatrix k = denseKronecker(fromRows(1, 2, {1, 2}), fromRows(2, 2, {0, 1, 1, 0}));
+    EXPECT_EQ(k.columns, 4);
+    EXPECT_EQ(k.rows, 2);
+    EXPECT_EQ(k.values, fromRows(2, 4, {0, 1, 0, 2, 1, 0, 2, 0}).values);
 }
 
 TEST(DenseMatrix, CopiesToAndFromAMatrixKeepElementPlaces)
