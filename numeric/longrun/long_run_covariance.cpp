@@ -1,10 +1,11 @@
-// long_run_variance.cpp: kernel long-run variances and their bandwidth rules.
-#include "stats/unitroot/long_run_variance.h"
+// long_run_covariance.cpp: kernel long-run covariances and variances and their bandwidth rules.
+#include "numeric/longrun/long_run_covariance.h"
 
 #include "core/dates/sample.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/matrix/packed_index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,49 @@ namespace zolvin {
 
 namespace {
 
-// The largest lag that still has a pair in the sample's range.
-int largestPairLag(const sample &smpl)
+// The largest lag that still has a pair among the rows: the span of their
+// observation numbers.
+std::int64_t largestPairLag(const ScoreColumns &scores, std::int64_t rows)
 {
-    return std::max(0, smpl.last() - smpl.first());
+    if (rows == 0)
+        return 0;
+    if (scores.positions.empty())
+        return rows - 1;
+    return std::max<std::int64_t>(0, scores.positions.back() - scores.positions.front());
+}
+
+// The sums over the pairs (t, t - lag) of s_a(t) s_b(t - lag) in long double,
+// in row order, (a, b) at a k + b.
+void pairSums(const ScoreColumns &scores, int lag, std::vector<long double> &sums)
+{
+    const std::size_t k = scores.columns.size();
+    std::fill(sums.begin(), sums.end(), 0.0L);
+    if (k == 0)
+        return;
+    const auto rows = static_cast<std::int64_t>(scores.columns[0].size());
+    const std::span<const std::int64_t> positions = scores.positions;
+    std::int64_t partner = 0;
+    for (std::int64_t row = 0; row < rows; ++row) {
+        std::int64_t other = row - lag;
+        if (positions.empty()) {
+            if (other < 0)
+                continue;
+        } else {
+            // The partner is searched forwards from the last one: the
+            // observations ascend.
+            const std::int64_t wanted = positions[row] - lag;
+            while (partner < row && positions[partner] < wanted)
+                ++partner;
+            if (positions[partner] != wanted)
+                continue;
+            other = partner;
+        }
+        for (std::size_t a = 0; a < k; ++a) {
+            const long double now = scores.columns[a][row];
+            for (std::size_t b = 0; b < k; ++b)
+                sums[a * k + b] += now * scores.columns[b][other];
+        }
+    }
 }
 
 // The weight of a kernel at x; NA for an unknown code.
@@ -98,6 +138,63 @@ double quadraticSpectralWeight(double x)
            (std::sin(z) / z - std::cos(z));
 }
 
+std::vector<double> kernelLongRunCovariance(const ScoreColumns &scores, double divisor,
+                                            double bandwidth, int kernel, int firstLag)
+{
+    if (errorPending())
+        return {};
+    if (!isKnownKernel(kernel)) {
+        setErrorWithText(errInternal, vstring("unknown kernel type"), vstring());
+        return {};
+    }
+    const int k = static_cast<int>(scores.columns.size());
+    const std::int64_t rows = k > 0 ? static_cast<std::int64_t>(scores.columns[0].size()) : 0;
+    const auto size = static_cast<std::size_t>(k) * k;
+    std::vector<long double> sums(size);
+    std::vector<double> gamma(size);
+    // Gamma(lag) by (a, b) at a k + b: each pair sum rounded, then divided.
+    const auto autocovariances = [&](int lag) {
+        pairSums(scores, lag, sums);
+        for (std::size_t i = 0; i < size; ++i)
+            gamma[i] = static_cast<double>(sums[i]) / divisor;
+    };
+    std::vector<long double> omega(size, 0.0L);
+    if (firstLag <= 0) {
+        autocovariances(0);
+        std::copy(gamma.begin(), gamma.end(), omega.begin());
+    }
+    // The lags summed: up to trunc(b), or every lag for Quadratic Spectral;
+    // either way no further than the last lag that has a pair, so the loop is
+    // bounded by the data and b stays a double in the weights.
+    if (std::isfinite(bandwidth)) {
+        const double pairLags = static_cast<double>(largestPairLag(scores, rows));
+        double lastLag = 0.0;
+        if (kernel == quadraticSpectralKernel)
+            lastLag = bandwidth > 0.0 ? std::min(pairLags, static_cast<double>(rows) - 1.0) : 0.0;
+        else
+            lastLag = std::min(pairLags, std::trunc(bandwidth));
+        const int lags = lastLag > 0.0 ? static_cast<int>(lastLag) : 0;
+        const double weightDivisor = kernel == truncatedKernel || kernel == quadraticSpectralKernel
+                                         ? bandwidth
+                                         : bandwidth + 1.0;
+        for (int lag = std::max(firstLag, 1); lag <= lags; ++lag) {
+            const double weight = kernelWeight(kernel, lag / weightDivisor);
+            if (weight == 0.0)
+                continue;
+            autocovariances(lag);
+            for (int a = 0; a < k; ++a)
+                for (int b = 0; b < k; ++b)
+                    omega[a * k + b] +=
+                        weight * (static_cast<long double>(gamma[a * k + b]) + gamma[b * k + a]);
+        }
+    }
+    std::vector<double> packed(static_cast<std::size_t>(k) * (k + 1) / 2);
+    for (int col = 0; col < k; ++col)
+        for (int row = col; row < k; ++row)
+            packed[packedIndex(row, col, k)] = static_cast<double>(omega[row * k + col]);
+    return packed;
+}
+
 double kernelLongRunVariance(std::span<const double> residuals, const sample &smpl, int n,
                              double bandwidth, int kernel)
 {
@@ -107,29 +204,21 @@ double kernelLongRunVariance(std::span<const double> residuals, const sample &sm
         setErrorWithText(errInternal, vstring("unknown kernel type"), vstring());
         return naValue;
     }
-    const double gamma0 = autocovariance(residuals, smpl, n, 0);
-    if (!std::isfinite(bandwidth))
-        return gamma0;
-    // The lags summed: up to trunc(b), or every lag for Quadratic Spectral;
-    // either way no further than the last lag that has a pair, so the loop is
-    // bounded by the sample and b stays a double in the weights.
-    const double pairLags = largestPairLag(smpl);
-    double lastLag = 0.0;
-    if (kernel == quadraticSpectralKernel)
-        lastLag = bandwidth > 0.0 ? std::min(pairLags, static_cast<double>(n) - 1.0) : 0.0;
-    else
-        lastLag = std::min(pairLags, std::trunc(bandwidth));
-    const int lags = lastLag > 0.0 ? static_cast<int>(lastLag) : 0;
-    const double divisor = kernel == truncatedKernel || kernel == quadraticSpectralKernel
-                               ? bandwidth
-                               : bandwidth + 1.0;
-    long double omega = gamma0;
-    for (int lag = 1; lag <= lags; ++lag) {
-        const double weight = kernelWeight(kernel, lag / divisor);
-        if (weight != 0.0)
-            omega += 2.0L * weight * autocovariance(residuals, smpl, n, lag);
-    }
-    return static_cast<double>(omega);
+    if (n <= 0)
+        return naValue;
+    // The included observations in the residuals' range are the rows.
+    std::vector<double> values;
+    std::vector<std::int64_t> positions;
+    const int last = std::min(smpl.last(), static_cast<int>(residuals.size()) - 1);
+    for (int obs = smpl.first(); obs <= last; ++obs)
+        if (smpl.isIncluded(obs)) {
+            values.push_back(residuals[static_cast<std::size_t>(obs)]);
+            positions.push_back(obs);
+        }
+    const std::span<const double> column(values);
+    const ScoreColumns scores{std::span<const std::span<const double>>(&column, 1), positions};
+    const std::vector<double> omega = kernelLongRunCovariance(scores, n, bandwidth, kernel);
+    return omega.empty() ? naValue : omega[0];
 }
 
 int neweyWestLagSelectionParameter(int n, int kernel)
@@ -262,30 +351,6 @@ double estimateLongRunVariance(std::span<const double> residuals, const sample &
             bandwidth = naValue;
     }
     return kernelLongRunVariance(residuals, smpl, n, bandwidth, kernel);
-}
-
-const char *spectralMethodName(int code)
-{
-    switch (code) {
-    case truncatedKernel:
-        return "Truncated kernel";
-    case tukeyHanningKernel:
-        return "Tukey-Hanning kernel";
-    case bartlettKernel:
-        return "Bartlett kernel";
-    case parzenKernel:
-        return "Parzen kernel";
-    case quadraticSpectralKernel:
-        return "Quadratic Spectral kernel";
-    case spectralOlsRegression:
-        return "Spectral OLS autoregression";
-    case spectralOlsDetrended:
-        return "Spectral OLS-detrended AR";
-    case spectralGlsDetrended:
-        return "Spectral GLS-detrended AR";
-    default:
-        return "unknown";
-    }
 }
 
 } // namespace zolvin

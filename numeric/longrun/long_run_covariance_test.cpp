@@ -1,6 +1,6 @@
 // Tests of the kernel long-run variance and its bandwidth rules on small residual vectors whose
 // autocovariances are worked by hand.
-#include "stats/unitroot/long_run_variance.h"
+#include "numeric/longrun/long_run_covariance.h"
 
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
@@ -89,7 +89,7 @@ TEST_F(LongRunVarianceTest, KernelSumsWorkedByHand)
     for (const Case &c : cases)
         EXPECT_NEAR(kernelLongRunVariance(handResiduals, handSample, 6, c.bandwidth, c.kernel),
                     c.omega, 1e-11)
-            << spectralMethodName(c.kernel) << " b=" << c.bandwidth;
+            << "kernel " << c.kernel << " b=" << c.bandwidth;
     EXPECT_FALSE(errorPending());
     EXPECT_TRUE(isNA(kernelLongRunVariance(handResiduals, handSample, 6, 2.0, 7)));
     EXPECT_EQ(errorCode(), errInternal);
@@ -140,14 +140,6 @@ TEST_F(LongRunVarianceTest, AndrewsRuleAtItsEdges)
         4.0);
     EXPECT_TRUE(isNA(bandwidth));
     EXPECT_FALSE(errorPending());
-}
-
-TEST_F(LongRunVarianceTest, MethodNames)
-{
-    EXPECT_STREQ(spectralMethodName(2), "Bartlett kernel");
-    EXPECT_STREQ(spectralMethodName(4), "Quadratic Spectral kernel");
-    EXPECT_STREQ(spectralMethodName(6), "Spectral OLS-detrended AR");
-    EXPECT_STREQ(spectralMethodName(8), "unknown");
 }
 
 } // namespace
