@@ -3,13 +3,16 @@
 #include "numeric/longrun/long_run_covariance.h"
 
 #include "core/dates/sample.h"
+#include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <span>
 #include <vector>
 
 namespace zolvin {
@@ -140,6 +143,45 @@ TEST_F(LongRunVarianceTest, AndrewsRuleAtItsEdges)
         4.0);
     EXPECT_TRUE(isNA(bandwidth));
     EXPECT_FALSE(errorPending());
+}
+
+TEST_F(LongRunVarianceTest, CovarianceOfScoreColumnsWorkedByHand)
+{
+    // s1 = (1, -1, 2, 0), s2 = (1, 1, 0, 1) at observations 0, 1, 2, 4 (3 missing):
+    // the pairs one apart are rows (1, 0) and (2, 1) only. Divisor 1.
+    // Gamma(0) = [6 0; 0 3] (s1's squares 1 + 1 + 4; s1 s2: 1 - 1 + 0 + 0; s2's 3).
+    // Gamma(1)(a, b) = sum s_a(t) s_b(t - 1): (1,1) = -1 - 2 = -3, (1,2) = -1 + 2 = 1,
+    // (2,1) = 1 + 0 = 1, (2,2) = 1 + 0 = 1. Bartlett at b = 1: weight 1/2, so
+    // Omega = Gamma(0) + (Gamma(1) + Gamma(1)') / 2 = [3 1; 1 4].
+    const std::vector<double> s1 = {1, -1, 2, 0};
+    const std::vector<double> s2 = {1, 1, 0, 1};
+    const std::vector<std::int64_t> positions = {0, 1, 2, 4};
+    const std::span<const double> columns[] = {s1, s2};
+    const ScoreColumns scores{columns, positions};
+    EXPECT_EQ(kernelLongRunCovariance(scores, 1.0, 1.0, bartlettKernel),
+              (std::vector<double>{3, 1, 4}));
+    // Without Gamma(0): the lags alone, [-3 1; 1 1].
+    EXPECT_EQ(kernelLongRunCovariance(scores, 1.0, 1.0, bartlettKernel, 1),
+              (std::vector<double>{-3, 1, 1}));
+    // Consecutive rows (no positions): pairs (1,0), (2,1), (3,2); Gamma(1)(1,1) = -3 + 0,
+    // (1,2) = -1 + 2 + 0 = 1, (2,1) = 1 + 0 + 2 = 3, (2,2) = 1 + 0 + 0 = 1: the divisor 4
+    // divides each sum. Omega = [6 0; 0 3]/4 + ([-3 1; 3 1] + [-3 3; 1 1])/8 = [0.75 0.5; 0.5 1].
+    EXPECT_EQ(kernelLongRunCovariance(ScoreColumns{columns, {}}, 4.0, 1.0, bartlettKernel),
+              (std::vector<double>{0.75, 0.5, 1.0}));
+    // One column over the sample is the long-run variance, bit for bit, for every kernel.
+    const std::span<const double> residual[] = {handResiduals};
+    for (int kernel = truncatedKernel; kernel <= quadraticSpectralKernel; ++kernel)
+        for (const double bandwidth : {0.5, 2.0, 3.7, 9.0}) {
+            const std::vector<double> omega =
+                kernelLongRunCovariance(ScoreColumns{residual, {}}, 6.0, bandwidth, kernel);
+            ASSERT_EQ(omega.size(), 1U);
+            EXPECT_EQ(omega[0],
+                      kernelLongRunVariance(handResiduals, handSample, 6, bandwidth, kernel))
+                << kernel << " " << bandwidth;
+        }
+    // An unknown kernel is error 500 and an empty result.
+    EXPECT_TRUE(kernelLongRunCovariance(scores, 1.0, 1.0, 9).empty());
+    EXPECT_EQ(errorCode(), errInternal);
 }
 
 } // namespace
