@@ -10,6 +10,7 @@
 #include "equation/estimation_results.h"
 #include "equation/member_values_internal.h"
 #include "equation/regression_statistics.h"
+#include "numeric/linalg/linalg.h"
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
@@ -244,7 +245,7 @@ private:
 };
 
 // Least squares of y on the columns over n rows by Cholesky of the moment
-// matrix; error 15 when a pivot falls below 1e-11 of its diagonal.
+// matrix; error 15 when a pivot falls below choleskyTolerance of its diagonal.
 bool solveLeastSquares(std::span<const double> y, const std::vector<std::span<const double>> &x,
                        int n, std::vector<double> &b)
 {
@@ -269,7 +270,7 @@ bool solveLeastSquares(std::span<const double> y, const std::vector<std::span<co
         long double d = diagonal;
         for (std::size_t m = 0; m < j; ++m)
             d -= a[j * k + m] * a[j * k + m];
-        if (!(d > 1e-11L * diagonal) || diagonal <= 0.0L) {
+        if (!(d > static_cast<long double>(choleskyTolerance) * diagonal) || diagonal <= 0.0L) {
             setErrorCode(errNearSingular);
             return false;
         }

@@ -3,6 +3,7 @@
 #include "equation/arma_struct.h"
 
 #include "core/text/command.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -158,7 +159,7 @@ double ARMAstruct::termValue(int i) const
             return naValue;
         return (*ownCoefficients_)[source.index];
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 void ARMAstruct::expandCoefficients()

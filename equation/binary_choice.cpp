@@ -5,6 +5,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
@@ -288,7 +289,7 @@ bool BinaryChoiceModel::setProbitStartingValues(const Matrix &categories)
         *system.elementAddress(0, j + 1) = lines.a0 * n0 * *categories.elementAddress(0, j + 1) +
                                            lines.a1 * n1 * *categories.elementAddress(1, j + 1);
     // 5. N b = g by Cholesky.
-    system.factorCholesky(1, 1e-11);
+    system.factorCholesky(1, choleskyTolerance);
     if (errorPending())
         return false;
     Vector solution(k_);

@@ -8,6 +8,7 @@
 #include "equation/likelihood_family.h"
 #include "equation/member_values_internal.h"
 #include "equation/regression_statistics.h"
+#include "numeric/linalg/linalg.h"
 
 #include "core/app/shell_services.h"
 #include "core/dates/basedate.h"
@@ -76,7 +77,7 @@ bool leastSquaresStart(const CensoredRegressionModel &model, std::vector<double>
             *system.elementAddress(j + 1, q + 1) =
                 static_cast<double>(xtx[static_cast<std::size_t>(j) * p + q]);
     }
-    system.factorCholesky(1, 1e-11);
+    system.factorCholesky(1, choleskyTolerance);
     if (errorPending())
         return false;
     Vector solution(p);

@@ -6,6 +6,7 @@
 #include "equation/estimation_results.h"
 #include "equation/likelihood_family.h"
 #include "equation/regression_statistics.h"
+#include "numeric/linalg/linalg.h"
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -54,7 +55,7 @@ bool fitLogCountRegression(CountModel &model)
         for (int q = j; q < p; ++q)
             *system.elementAddress(j + 1, q + 1) = static_cast<double>(cross[at++]);
     }
-    system.factorCholesky(1, 1e-11);
+    system.factorCholesky(1, choleskyTolerance);
     if (errorPending())
         return false;
     Vector solution(p);

@@ -5,12 +5,13 @@
 #include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/arma_struct.h"
-#include "equation/estimation_engine.h"
 #include "equation/equation_view_codes.h"
+#include "equation/estimation_engine.h"
 #include "equation/estimator_types.h"
 #include "equation/simulation_coef.h"
 #include "expr/scalar_evaluation.h"
@@ -267,7 +268,7 @@ const char *estimatorCommandWord(EstimatorKind estimatorType)
     case EstimatorKind::binary:
         return "BINARY";
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 void applyIterationOptions(std::span<const vstring> options)
@@ -358,7 +359,7 @@ int Equation::viewMenuIndex() const
     case EstimatorKind::leastSquaresDropping:
         return 12;
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 int Equation::procMenuIndex() const
@@ -382,7 +383,7 @@ int Equation::procMenuIndex() const
     case EstimatorKind::leastSquaresDropping:
         return 5;
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 std::int64_t Equation::estimationTime() const

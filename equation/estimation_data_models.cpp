@@ -6,6 +6,7 @@
 #include "core/dates/basedate.h"
 #include "core/dates/sample_data.h"
 #include "core/text/command.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/estimator_types.h"
@@ -123,7 +124,7 @@ bool EquationEngine::prepareModel()
     case EstimatorKind::leastSquaresDropping:
         return !errorPending();
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 bool EquationEngine::screenDependentValues(bool singleValueAllowed)

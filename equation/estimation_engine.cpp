@@ -5,6 +5,7 @@
 #include "core/dates/sample_data.h"
 #include "core/dates/sample_services.h"
 #include "core/text/command.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/derivative_matrix.h"
@@ -658,7 +659,7 @@ bool EquationEngine::runEstimator()
     case EstimatorKind::arch:
         return estimateArch(residualTarget_);
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 } // namespace zolvin

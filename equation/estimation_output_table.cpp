@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/keyword.h"
 #include "core/text/command.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -158,7 +159,7 @@ const char *subBlockHeader(EstimatorKind estimatorType)
     case EstimatorKind::binary:
         return "";
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 // A label in colon form: its first ':' becomes a blank when it is the fifth
@@ -191,7 +192,7 @@ const char *methodSuffix(const Equation &equation)
     case EstimatorKind::leastSquaresDropping:
         return "";
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 // A non-empty text as wrapped lines from row on; row ends past them.

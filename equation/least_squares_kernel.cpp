@@ -6,11 +6,13 @@
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/worker_pool.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/estimator_types.h"
+#include "numeric/linalg/refined_solve.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 
@@ -25,13 +27,6 @@ namespace zolvin {
 // The panel kernel in one version per processor kind, chosen once at load
 // time; every version is the same sequence of IEEE operations (the file is
 // compiled without contraction into fused multiply-adds).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
-#define ZOLVIN_MOMENT_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define ZOLVIN_MOMENT_VERSIONS
-#endif
-
 namespace {
 
 // Rows of one panel: 12 columns of 512 doubles stay in the second-level cache
@@ -119,7 +114,7 @@ private:
 // Adds the products of the panel's columns (length rows each) to the packed
 // triangle of order m: for each left column, four right columns at a time
 // with lanes partial sums each, then the remaining right columns one by one.
-ZOLVIN_MOMENT_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void addPanelProducts(const double *const *panel, int m, int length, double *packed)
 {
     const int whole = length - length % lanes;
@@ -265,28 +260,6 @@ bool momentsAreFinite(const std::vector<double> &packed, const char *what)
         return true;
     setErrorWithCStrings(errNaInMatrix, what, "a moment of the data is missing or infinite");
     return false;
-}
-
-// The block of columns first..first+m-1 of a packed triangle of order n, as a packed
-// triangle of order m.
-std::vector<double> diagonalBlock(const std::vector<double> &packed, int n, int first, int m)
-{
-    std::vector<double> block(static_cast<std::size_t>(m) * (m + 1) / 2);
-    for (int col = 0; col < m; ++col)
-        for (int row = col; row < m; ++row)
-            block[packedIndex(row, col, m)] = packed[packedIndex(first + row, first + col, n)];
-    return block;
-}
-
-// The cross products of column target with columns first..first+m-1, from a
-// packed triangle of order n (target after them).
-std::vector<long double> crossColumn(const std::vector<double> &packed, int n, int first, int m,
-                                     int target)
-{
-    std::vector<long double> cross(static_cast<std::size_t>(m));
-    for (int col = 0; col < m; ++col)
-        cross[col] = packed[packedIndex(target, first + col, n)];
-    return cross;
 }
 
 // The regression a solve runs on: k regressor columns (projected for TSLS),
@@ -498,11 +471,12 @@ bool collinearAboutTheMeans(const std::vector<double> &moments, int k, int c,
 }
 
 // b = (X'WX)^-1 X'Wy from one moment matrix of [X y], the factor kept for
-// the covariance, then one refinement step b += (X'WX)^-1 X'We. The step is
-// always taken: the moments summed in double cost a small coefficient beside
-// large regressors its digits even where every pivot ratio is near 1 (a
-// straight line far from the origin keeps 12 digits of its intercept without
-// it). Error 15 (or 265, or 1) and false on failure.
+// the covariance, then one refinement step b += (X'WX)^-1 X'We by the numeric
+// library's refined solve. The step is always taken: the moments summed in
+// double cost a small coefficient beside large regressors its digits even
+// where every pivot ratio is near 1 (a straight line far from the origin keeps
+// 12 digits of its intercept without it). Error 15 (or 265, or 1) and false on
+// failure.
 bool solveDesign(const Design &design, double tolerance, bool drop, PassThreads &threads,
                  PivotedCholesky &factor, std::vector<long double> &beta)
 {
@@ -523,24 +497,30 @@ bool solveDesign(const Design &design, double tolerance, bool drop, PassThreads 
             return false;
         tolerance = nearSingularPivotRatio;
     }
-    const int failed = factor.factorize(diagonalBlock(moments, k + 1, 0, k), k, tolerance, drop,
-                                        c >= 0 ? &aboutTheMeans : nullptr);
-    if (errorPending())
+    const int dependent[] = {k};
+    MomentSolveRequest request;
+    request.moments = &moments;
+    request.order = k + 1;
+    request.k = k;
+    request.rightHandSides = dependent;
+    request.tolerance = tolerance;
+    request.drop = drop;
+    request.alreadyDropped = c >= 0 ? &aboutTheMeans : nullptr;
+    MomentSolution solution;
+    request.residual = [&](std::span<const std::vector<long double>> solved,
+                           std::vector<std::vector<long double>> &corrections) {
+        return sumGradient(design, solution.factor, solved[0], threads, corrections[0]);
+    };
+    if (!solveRefined(request, solution))
         return false;
-    if (failed >= 0) {
+    factor = std::move(solution.factor);
+    if (solution.failedColumn >= 0) {
         setErrorWithText(errNearSingular, vstring(),
-                         vstring("regressor ") + formatInt(failed + 1) + " of " + formatInt(k) +
-                             " is collinear with those before it");
+                         vstring("regressor ") + formatInt(solution.failedColumn + 1) + " of " +
+                             formatInt(k) + " is collinear with those before it");
         return false;
     }
-    beta = crossColumn(moments, k + 1, 0, k, k);
-    factor.solve(beta);
-    std::vector<long double> step(static_cast<std::size_t>(k));
-    if (!sumGradient(design, factor, beta, threads, step))
-        return false;
-    factor.solve(step);
-    for (int j = 0; j < k; ++j)
-        beta[j] += step[j];
+    beta = std::move(solution.solutions[0]);
     return true;
 }
 
@@ -681,15 +661,25 @@ bool projectOnInstruments(const LinearEstimationInput &input, PassThreads &threa
     if (!accumulateMoments(columns, n, input.weights, threads, moments) ||
         !momentsAreFinite(moments, "instrument moment matrix"))
         return false;
-    PivotedCholesky factor;
-    const int failed =
-        factor.factorize(diagonalBlock(moments, p + k, 0, p), p, collinearDropPivotRatio, true);
-    if (errorPending())
+    // Each regressor's coefficients on the instruments, from one factor.
+    std::vector<int> regressorColumns(static_cast<std::size_t>(k));
+    for (int j = 0; j < k; ++j)
+        regressorColumns[j] = p + j;
+    MomentSolveRequest request;
+    request.moments = &moments;
+    request.order = p + k;
+    request.k = p;
+    request.rightHandSides = regressorColumns;
+    request.tolerance = collinearDropPivotRatio;
+    request.drop = true;
+    MomentSolution solution;
+    if (!solveRefined(request, solution))
         return false;
-    if (failed >= 0) {
+    if (solution.failedColumn >= 0) {
         setErrorWithCStrings(errNearSingular, "", "the instruments are collinear");
         return false;
     }
+    const PivotedCholesky &factor = solution.factor;
     for (int i = 0; i < p; ++i)
         if (factor.dropped[i])
             droppedInstruments.push_back(i);
@@ -698,8 +688,7 @@ bool projectOnInstruments(const LinearEstimationInput &input, PassThreads &threa
     for (int j = 0; j < k; ++j) {
         if (pumpAndCheckBreak() != 0)
             return false;
-        std::vector<long double> pi = crossColumn(moments, p + k, 0, p, p + j);
-        factor.solve(pi);
+        const std::vector<long double> &pi = solution.solutions[static_cast<std::size_t>(j)];
         double *fitted = projected.data() + static_cast<std::size_t>(j) * n;
         for (int i = 0; i < p; ++i) {
             if (factor.dropped[i])

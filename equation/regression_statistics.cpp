@@ -6,6 +6,7 @@
 #include "core/text/number_text.h"
 #include "equation/least_squares_kernel.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/longrun/long_run_covariance.h"
 
 #include <cmath>
 
@@ -242,41 +243,22 @@ std::vector<double> neweyWestMiddleMatrix(std::span<const double *const> regress
     const auto n = static_cast<std::int64_t>(residuals.size());
     // Lag 0 is White's middle matrix.
     std::vector<double> middle = whiteMiddleMatrix(regressors, residuals, {});
-    // z(t) = e(t) x(t), row by row, so that a pair of rows reads two short runs.
-    std::vector<double> z(static_cast<std::size_t>(n) * k);
-    for (int col = 0; col < k; ++col)
+    // The scores z_a(t) = e(t) x_a(t); the lags 1 .. lag of their Bartlett
+    // long-run covariance (weights 1 - l / (lag + 1)), pairs by observation.
+    std::vector<std::vector<double>> z(static_cast<std::size_t>(k),
+                                       std::vector<double>(static_cast<std::size_t>(n)));
+    std::vector<std::span<const double>> columns;
+    for (int col = 0; col < k; ++col) {
         for (std::int64_t obs = 0; obs < n; ++obs)
-            z[obs * k + col] = residuals[obs] * regressors[col][obs];
-    std::vector<long double> gamma(static_cast<std::size_t>(k) * k);
-    for (int l = 1; l <= lag; ++l) {
-        std::fill(gamma.begin(), gamma.end(), 0.0L);
-        // Gamma_l = sum z(t) z(t-l)' over the rows t whose observation l
-        // earlier is included; with gaps the partner is searched backwards.
-        std::int64_t partner = 0;
-        for (std::int64_t obs = 0; obs < n; ++obs) {
-            const std::int64_t wanted = positions.empty() ? obs - l : positions[obs] - l;
-            if (positions.empty()) {
-                if (wanted < 0)
-                    continue;
-                partner = wanted;
-            } else {
-                while (partner < obs && positions[partner] < wanted)
-                    ++partner;
-                if (partner >= obs || positions[partner] != wanted)
-                    continue;
-            }
-            const double *now = &z[obs * k];
-            const double *before = &z[partner * k];
-            for (int a = 0; a < k; ++a)
-                for (int b = 0; b < k; ++b)
-                    gamma[a * k + b] += static_cast<long double>(now[a]) * before[b];
-        }
-        const long double weight = 1.0L - static_cast<long double>(l) / (lag + 1);
-        for (int col = 0; col < k; ++col)
-            for (int row = col; row < k; ++row)
-                middle[packedIndex(row, col, k)] +=
-                    static_cast<double>(weight * (gamma[row * k + col] + gamma[col * k + row]));
+            z[col][obs] = residuals[obs] * regressors[col][obs];
+        columns.emplace_back(z[col]);
     }
+    const std::vector<double> later =
+        kernelLongRunCovariance(ScoreColumns{columns, positions}, 1.0, lag, bartlettKernel, 1);
+    if (later.size() != middle.size())
+        return middle;
+    for (std::size_t i = 0; i < middle.size(); ++i)
+        middle[i] += later[i];
     return middle;
 }
 

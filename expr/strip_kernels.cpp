@@ -1,6 +1,8 @@
 // strip_kernels.cpp: the element loops of the strip evaluator in one version per processor kind.
 #include "expr/strip_kernels_internal.h"
 
+#include "core/text/compiler_support.h"
+
 #include <cmath>
 #include <limits>
 
@@ -10,13 +12,6 @@ namespace zolvin::strips {
 // the compiler can build several; each is the same loop of IEEE operations.
 // The loops may meet an output that is the very array of an input (the strip
 // stack reuses an operand's buffer), never a partial overlap: ivdep says so.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
-#define ZOLVIN_STRIP_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define ZOLVIN_STRIP_VERSIONS
-#endif
-
 namespace {
 
 constexpr double largestFinite = std::numeric_limits<double>::max();
@@ -101,7 +96,7 @@ inline void absoluteWith(const double *x, const double *right, double rightConst
 
 } // namespace
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool combineProduct(ArithmeticKind kind, const double *left, double leftConstant, const double *a,
                     double aConstant, const double *b, double bConstant, int length,
                     double *target)
@@ -113,7 +108,7 @@ bool combineProduct(ArithmeticKind kind, const double *left, double leftConstant
                            [](double x, double y) { return x + y; });
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void absoluteThen(ArithmeticKind kind, const double *x, const double *right, double rightConstant,
                   int length, double *target)
 {
@@ -133,7 +128,7 @@ void absoluteThen(ArithmeticKind kind, const double *x, const double *right, dou
     }
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void arithmetic(ArithmeticKind kind, const double *left, double leftConstant, const double *right,
                 double rightConstant, int length, double *target)
 {
@@ -157,7 +152,7 @@ void arithmetic(ArithmeticKind kind, const double *left, double leftConstant, co
     }
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void negate(const double *x, int length, double *target)
 {
 #pragma GCC ivdep
@@ -165,7 +160,7 @@ void negate(const double *x, int length, double *target)
         target[i] = -x[i];
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void absolute(const double *x, int length, double *target)
 {
 #pragma GCC ivdep
@@ -173,7 +168,7 @@ void absolute(const double *x, int length, double *target)
         target[i] = std::fabs(x[i]);
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool squareFinite(const double *__restrict x, int length, double *__restrict target)
 {
     double outside = 0.0;
@@ -186,7 +181,7 @@ bool squareFinite(const double *__restrict x, int length, double *__restrict tar
     return outside == 0.0;
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool negatedSquareFinite(const double *__restrict x, int length, double *__restrict target)
 {
     double outside = 0.0;
@@ -199,7 +194,7 @@ bool negatedSquareFinite(const double *__restrict x, int length, double *__restr
     return outside == 0.0;
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool allWithin(const double *x, int length, double low, double high)
 {
     double outside = 0.0;
@@ -210,7 +205,7 @@ bool allWithin(const double *x, int length, double low, double high)
     return outside == 0.0;
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool divideByFinite(const double *left, double leftConstant, const double *__restrict right,
                     int length, double *target)
 {
@@ -234,7 +229,7 @@ bool divideByFinite(const double *left, double leftConstant, const double *__res
     return outside == 0.0;
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool divideByProductSum(ArithmeticKind kind, const double *__restrict left, double c,
                         const double *__restrict a, const double *__restrict b, int length,
                         double *__restrict target)
@@ -258,7 +253,7 @@ bool divideByProductSum(ArithmeticKind kind, const double *__restrict left, doub
     return outside == 0.0;
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool copyWithinEndBounds(const double *x, int length, double *out)
 {
     double outside = 0.0;

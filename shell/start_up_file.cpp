@@ -5,6 +5,7 @@
 #include "command/program/run_command.h"
 #include "command/workfile_commands.h"
 #include "core/app/shell_services.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "platform/ui/ui.h"
 #include "workfile/store/file_names.h"
@@ -52,7 +53,7 @@ void dispatchByCommandLayer(const StartupRequest &request)
         finishStatusLeftByProgram();
         return;
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 StartupDispatcher &installedDispatcher()
@@ -102,7 +103,7 @@ const char *startupKeyword(StartupRequestKind kind)
     case StartupRequestKind::open:
         return "OPEN";
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 void installStartupDispatcher(StartupDispatcher dispatcher)

@@ -6,11 +6,13 @@
 #include "core/dates/sample.h"
 #include "core/objects/current_workfile_hook.h"
 #include "core/text/command.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/least_squares_kernel.h"
 #include "numeric/linalg/pivoted_cholesky.h"
+#include "numeric/linalg/refined_solve.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -32,13 +34,6 @@ namespace zolvin {
 // time: the version with fused multiply-adds vectorises them. Both versions
 // give the same values (a fused multiply-add is exact, the file is compiled
 // without contraction).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
-#define ZOLVIN_RESIDUAL_VERSIONS __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define ZOLVIN_RESIDUAL_VERSIONS
-#endif
-
 namespace {
 
 // Room the lists start with: the most endogenous variables a VAR takes.
@@ -123,26 +118,6 @@ bool momentMatrix(const SampleColumns &data, std::vector<double> &packed)
     return false;
 }
 
-// Factors the X'X block of the packed [X Y] moments (order m) with the
-// pivot-ratio test; error 15 naming the failing regressor.
-bool factorRegressorMoments(const std::vector<double> &packed, int m, int k,
-                            PivotedCholesky &factor)
-{
-    std::vector<double> block(static_cast<std::size_t>(k) * (k + 1) / 2);
-    for (int col = 0; col < k; ++col)
-        for (int row = col; row < k; ++row)
-            block[packedIndex(row, col, k)] = packed[packedIndex(row, col, m)];
-    const int failed = factor.factorize(block, k, nearSingularPivotRatio, false);
-    if (errorPending())
-        return false;
-    if (failed < 0)
-        return true;
-    setErrorWithText(errNearSingular, vstring(),
-                     vstring("regressor ") + formatInt(failed + 1) + " of " + formatInt(k) +
-                         " is collinear with those before it");
-    return false;
-}
-
 // Four rows side by side: two of them make the residualLanes rows of one
 // step of the kernels below, kept in registers whatever the optimisation.
 using Lanes = double __attribute__((vector_size(32)));
@@ -189,7 +164,7 @@ template <typename T>
 // summed in twice the double precision, then rounded once). Where low is
 // given it receives what the rounding to e left out (e + low is the residual
 // to about twice the double precision).
-ZOLVIN_RESIDUAL_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("arch=x86-64-v3", "default")
 void equationResiduals(const SampleColumns &data, const double *y, const double *b,
                        std::size_t first, std::size_t count, double *e, double *low = nullptr)
 {
@@ -235,7 +210,7 @@ void equationResiduals(const SampleColumns &data, const double *y, const double 
 
 // The sum of u[at] * v[at] over count values in double, in residualLanes
 // partial sums, added together at the end.
-ZOLVIN_RESIDUAL_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("arch=x86-64-v3", "default")
 double blockProductSum(const double *u, const double *v, std::size_t count)
 {
     Lanes first = {};
@@ -271,7 +246,7 @@ template <typename T>
 // residuals are: each product x e split exactly, the sums split by two-sum,
 // the errors and the products x low gathered beside, in residualLanes partial
 // sums. Answers the sum and its error.
-ZOLVIN_RESIDUAL_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("arch=x86-64-v3", "default")
 void compensatedCross(const double *x, const double *e, const double *low, std::size_t count,
                       double &total, double &error)
 {
@@ -321,51 +296,62 @@ void addCrossWithResiduals(const SampleColumns &data, std::size_t first, std::si
     }
 }
 
-// Every equation's b = (X'X)^-1 X'y from the moments, then one refinement
-// step b += (X'X)^-1 X'e from the compensated residuals. One pass over the
-// rows serves all equations: a block of rows is read once while it is in the
+// The corrections X'e of every equation's refinement step, e the compensated
+// residuals of its coefficients as they stand (doubles). One pass over the rows
+// serves all equations: a block of rows is read once while it is in the
 // first-level cache, and each equation's residuals and sums keep their own
 // order, block after block.
-std::vector<std::vector<long double>> solveEquations(const SampleColumns &data,
-                                                     const std::vector<double> &packed, int m,
-                                                     int k, int n, const PivotedCholesky &factor)
+void equationCorrections(const SampleColumns &data, std::span<const std::vector<long double>> b,
+                         std::vector<std::vector<long double>> &corrections)
 {
-    std::vector<std::vector<long double>> b(static_cast<std::size_t>(n));
-    std::vector<std::vector<double>> start(static_cast<std::size_t>(n));
-    std::vector<std::vector<long double>> steps(
-        static_cast<std::size_t>(n), std::vector<long double>(static_cast<std::size_t>(k), 0.0L));
-    for (int eq = 0; eq < n; ++eq) {
-        std::vector<long double> &coefficients = b[static_cast<std::size_t>(eq)];
-        coefficients.resize(static_cast<std::size_t>(k));
-        for (int j = 0; j < k; ++j)
-            coefficients[static_cast<std::size_t>(j)] = packed[packedIndex(k + eq, j, m)];
-        factor.solve(coefficients);
-        // The step starts from the double nearest the solve's value and
-        // corrects that rounding too.
-        start[static_cast<std::size_t>(eq)].assign(coefficients.begin(), coefficients.end());
-    }
+    std::vector<std::vector<double>> start;
+    for (const std::vector<long double> &coefficients : b)
+        start.emplace_back(coefficients.begin(), coefficients.end());
     std::array<double, rowsPerBlock> e;
     std::array<double, rowsPerBlock> low;
     const std::size_t rows = data.rows();
     for (std::size_t first = 0; first < rows; first += rowsPerBlock) {
         const std::size_t count = std::min<std::size_t>(rowsPerBlock, rows - first);
-        for (int eq = 0; eq < n; ++eq) {
-            equationResiduals(data, data.y[static_cast<std::size_t>(eq)],
-                              start[static_cast<std::size_t>(eq)].data(), first, count, e.data(),
+        for (std::size_t eq = 0; eq < start.size(); ++eq) {
+            equationResiduals(data, data.y[eq], start[eq].data(), first, count, e.data(),
                               low.data());
-            addCrossWithResiduals(data, first, count, e.data(), low.data(),
-                                  steps[static_cast<std::size_t>(eq)]);
+            addCrossWithResiduals(data, first, count, e.data(), low.data(), corrections[eq]);
         }
     }
-    for (int eq = 0; eq < n; ++eq) {
-        std::vector<long double> &step = steps[static_cast<std::size_t>(eq)];
-        factor.solve(step);
-        for (int j = 0; j < k; ++j)
-            b[static_cast<std::size_t>(eq)][static_cast<std::size_t>(j)] =
-                start[static_cast<std::size_t>(eq)][static_cast<std::size_t>(j)] +
-                step[static_cast<std::size_t>(j)];
-    }
-    return b;
+}
+
+// The X'X block of the packed [X Y] moments (order m) factored with the
+// pivot-ratio test and, withEquations, every equation's b = (X'X)^-1 X'y
+// from the moments with one refinement step b += (X'X)^-1 X'e from the
+// compensated residuals of the doubles nearest b (the step corrects that
+// rounding too). Error 15 naming the failing regressor.
+bool solveRegressorMoments(const SampleColumns &data, const std::vector<double> &packed, int m,
+                           int k, bool withEquations, MomentSolution &solution)
+{
+    std::vector<int> equations;
+    if (withEquations)
+        for (int column = k; column < m; ++column)
+            equations.push_back(column);
+    MomentSolveRequest request;
+    request.moments = &packed;
+    request.order = m;
+    request.k = k;
+    request.rightHandSides = equations;
+    request.tolerance = nearSingularPivotRatio;
+    request.start = RefinementStartKind::nearestDouble;
+    request.residual = [&](std::span<const std::vector<long double>> b,
+                           std::vector<std::vector<long double>> &corrections) {
+        equationCorrections(data, b, corrections);
+        return true;
+    };
+    if (!solveRefined(request, solution))
+        return false;
+    if (solution.failedColumn < 0)
+        return true;
+    setErrorWithText(errNearSingular, vstring(),
+                     vstring("regressor ") + formatInt(solution.failedColumn + 1) + " of " +
+                         formatInt(k) + " is collinear with those before it");
+    return false;
 }
 
 // The sums of one pass over the rows with the stored coefficients: per
@@ -675,19 +661,18 @@ void VARhandler::estimate()
     const SampleColumns data = sampleColumns(*this, ColumnReading::inPlace);
     const int m = k + n;
     std::vector<double> packed;
-    PivotedCholesky factor;
-    if (!momentMatrix(data, packed) || !factorRegressorMoments(packed, m, k, factor))
+    MomentSolution solution;
+    // Every equation solved from the one factor.
+    if (!momentMatrix(data, packed) || !solveRegressorMoments(data, packed, m, k, true, solution))
         return;
+    const PivotedCholesky &factor = solution.factor;
     owner.coefficients = std::make_unique<Matrix>(n, k);
     owner.coefficientSE = std::make_unique<Matrix>(n, k);
     owner.equationSums = std::make_unique<Matrix>(n, 3);
     owner.residualCovariance = std::make_unique<TriangularMatrix>(n);
     if (errorPending())
         return;
-    // Every equation solved from the one factor.
-    if (pumpAndCheckBreak() != 0)
-        return;
-    const std::vector<std::vector<long double>> b = solveEquations(data, packed, m, k, n, factor);
+    const std::vector<std::vector<long double>> &b = solution.solutions;
     for (int eq = 0; eq < n; ++eq)
         for (int j = 0; j < k; ++j)
             *owner.coefficients->elementAddress(eq, j) =
@@ -740,10 +725,11 @@ void VARhandler::computeInverseMoments()
     }
     const SampleColumns data = sampleColumns(*this, ColumnReading::inPlace);
     std::vector<double> packed;
-    PivotedCholesky factor;
-    if (!momentMatrix(data, packed) || !factorRegressorMoments(packed, k + n, k, factor))
+    MomentSolution solution;
+    if (!momentMatrix(data, packed) ||
+        !solveRegressorMoments(data, packed, k + n, k, false, solution))
         return;
-    std::unique_ptr<TriangularMatrix> inverse = inverseMomentsOf(data, factor, k);
+    std::unique_ptr<TriangularMatrix> inverse = inverseMomentsOf(data, solution.factor, k);
     if (inverse)
         owner.inverseMoments = std::move(inverse);
 }

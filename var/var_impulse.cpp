@@ -11,6 +11,8 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/views/graph_builder.h"
+#include "numeric/linalg/linalg.h"
+#include "numeric/matrix/dense_matrix.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/misc/random.h"
@@ -32,8 +34,6 @@ namespace zolvin {
 
 namespace {
 
-// Cholesky tolerance of the ordered covariance.
-constexpr double impulseCholeskyTolerance = 1e-11;
 // Table widths, tenths of a character.
 constexpr int impulseColumnWidth = 110;
 constexpr int impulseWideColumnWidth = 130;
@@ -131,70 +131,49 @@ double covarianceAt(const VAR &var, int i, int j)
                   : *var.residualCovariance->elementAddress(i, j);
 }
 
+// The row-major arrays of the impulse computations through the numeric
+// library's dense kernels: a row-major r x c array, read as it lies, is the
+// DenseMatrix of r columns and c rows that holds its transpose, so (A B)' =
+// B' A', (A')' and (A (x) B)' = A' (x) B' give the row-major results in place
+// with the same operations in the same order.
+DenseMatrix transposedView(const std::vector<double> &values, int rows, int columns)
+{
+    DenseMatrix view;
+    view.columns = rows;
+    view.rows = columns;
+    view.values = values;
+    return view;
+}
+
 // Row-major dense product of a (r x m) and b (m x c).
 std::vector<double> impulseProduct(const std::vector<double> &a, const std::vector<double> &b,
                                    int r, int m, int c)
 {
-    std::vector<double> result(static_cast<std::size_t>(r) * c, 0.0);
-    for (int i = 0; i < r; ++i)
-        for (int k = 0; k < m; ++k) {
-            const double left = a[static_cast<std::size_t>(i) * m + k];
-            if (left == 0.0)
-                continue;
-            for (int j = 0; j < c; ++j)
-                result[static_cast<std::size_t>(i) * c + j] +=
-                    left * b[static_cast<std::size_t>(k) * c + j];
-        }
-    return result;
+    return denseProduct(transposedView(b, m, c), transposedView(a, r, m)).values;
 }
 
+// The row-major transpose of a (r x c).
 std::vector<double> impulseTranspose(const std::vector<double> &a, int r, int c)
 {
-    std::vector<double> result(a.size());
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j)
-            result[static_cast<std::size_t>(j) * r + i] = a[static_cast<std::size_t>(i) * c + j];
-    return result;
+    return denseTranspose(transposedView(a, r, c)).values;
 }
 
 // A Matrix read into a row-major vector, and back.
 std::vector<double> impulseDense(const Matrix &m)
 {
-    const int rows = m.rowCount();
-    const int columns = m.columnCount();
-    std::vector<double> result(static_cast<std::size_t>(rows) * columns);
-    for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r)
-            result[static_cast<std::size_t>(r) * columns + c] = *m.elementAddress(c, r);
-    return result;
+    return denseTranspose(denseFromMatrix(m)).values;
 }
 
 void impulseStore(const std::vector<double> &dense, int rows, int columns, Matrix &target)
 {
-    target.resize(columns, rows, 0.0, false);
-    if (errorPending())
-        return;
-    for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r)
-            *target.elementAddress(c, r) = dense[static_cast<std::size_t>(r) * columns + c];
+    storeDense(denseTranspose(transposedView(dense, rows, columns)), target);
 }
 
 // Kronecker product of a (ar x ac) and b (br x bc), row-major.
 std::vector<double> impulseKronecker(const std::vector<double> &a, int ar, int ac,
                                      const std::vector<double> &b, int br, int bc)
 {
-    const int rows = ar * br;
-    const int columns = ac * bc;
-    std::vector<double> result(static_cast<std::size_t>(rows) * columns);
-    for (int i = 0; i < ar; ++i)
-        for (int j = 0; j < ac; ++j) {
-            const double left = a[static_cast<std::size_t>(i) * ac + j];
-            for (int k = 0; k < br; ++k)
-                for (int l = 0; l < bc; ++l)
-                    result[static_cast<std::size_t>(i * br + k) * columns + j * bc + l] =
-                        left * b[static_cast<std::size_t>(k) * bc + l];
-        }
-    return result;
+    return denseKronecker(transposedView(a, ar, ac), transposedView(b, br, bc)).values;
 }
 
 // The name of VAR variable v: token v of the endogenous text.
@@ -562,8 +541,7 @@ void ImpRsp::orderCovariance(ImpulseResults &results) const
             *ordered.elementAddress(c, r) =
                 covarianceAt(var, results.order[static_cast<std::size_t>(r)],
                              results.order[static_cast<std::size_t>(c)]);
-    if (errorPending() || ordered.factorCholesky(0, impulseCholeskyTolerance) >= 0 ||
-        errorPending())
+    if (errorPending() || ordered.factorCholesky(0, choleskyTolerance) >= 0 || errorPending())
         return;
     results.factor.assign(static_cast<std::size_t>(n) * n, 0.0);
     for (int c = 0; c < n; ++c)
@@ -875,7 +853,8 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
         for (int r = s; r < n; ++r, ++g)
             cell(0, s * n + r, vp[static_cast<std::size_t>(g) * nv + g]);
     const auto phiAt = [&](int j, int row, int column) {
-        return phi[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(row) * n + column];
+        return phi[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(row) * n +
+                   column];
     };
     // Coefficient slots (a, u, q): equation position a, listed lag u, variable position q.
     const int slots = n * lagSlots;
@@ -887,10 +866,10 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
         if (pumpAndCheckBreak() != 0)
             return;
         if (work != 0)
-            showStatusMessage(vstring(std::string_view("Computing SE for period " +
-                                                       std::to_string(h) +
-                                                       ".    Hit F1 key to break.")),
-                              false);
+            showStatusMessage(
+                vstring(std::string_view("Computing SE for period " + std::to_string(h) +
+                                         ".    Hit F1 key to break.")),
+                false);
         for (int row = 0; row < n; ++row) {
             if (pumpAndCheckBreak() != 0)
                 return;
@@ -926,7 +905,9 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
                                                q[static_cast<std::size_t>(qv * L + u) * lagSlots +
                                                  q2 * L + u2] *
                                                g[(static_cast<std::size_t>(e) * lagSlots + u2 * n +
-                                                  q2) * n + m];
+                                                  q2) *
+                                                     n +
+                                                 m];
                             }
                             weighted[static_cast<std::size_t>(a) * lagSlots + u * n + qv] = sum;
                         }
@@ -947,9 +928,9 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
                 const int first = s * n - s * (s - 1) / 2;
                 for (int r = s; r < n; ++r)
                     for (int r2 = s; r2 < n; ++r2)
-                        factorTerm += phiAt(h, row, r) * phiAt(h, row, r2) *
-                                      vp[static_cast<std::size_t>(first + r - s) * nv + first +
-                                         r2 - s];
+                        factorTerm +=
+                            phiAt(h, row, r) * phiAt(h, row, r2) *
+                            vp[static_cast<std::size_t>(first + r - s) * nv + first + r2 - s];
                 cell(h, s * n + row, pcp[static_cast<std::size_t>(s) * n + s] + factorTerm);
             }
         }
@@ -1030,7 +1011,8 @@ void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
             return;
         factorDerivative = impulseDense(derivative);
         sigmaCovariance = impulseDense(vech);
-        if (factorDerivative.size() != width * nv || sigmaCovariance.size() != static_cast<std::size_t>(nv) * nv) {
+        if (factorDerivative.size() != width * nv ||
+            sigmaCovariance.size() != static_cast<std::size_t>(nv) * nv) {
             setErrorCode(errSizesDiffer);
             return;
         }
@@ -1055,7 +1037,8 @@ void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
         for (int r = 0; r < rows; ++r) {
             double sum = 0.0;
             for (int j = 0; j < c; ++j)
-                sum += as[static_cast<std::size_t>(r) * c + j] * a[static_cast<std::size_t>(r) * c + j];
+                sum += as[static_cast<std::size_t>(r) * c + j] *
+                       a[static_cast<std::size_t>(r) * c + j];
             out[static_cast<std::size_t>(r)] += sum;
         }
     };
@@ -1066,13 +1049,15 @@ void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
         std::fill(variance.begin(), variance.end(), 0.0);
         if (hasLags && h > 0) {
             const std::vector<double> gh(g.begin() + static_cast<std::ptrdiff_t>(h * width * m),
-                                         g.begin() + static_cast<std::ptrdiff_t>((h + 1) * width * m));
+                                         g.begin() +
+                                             static_cast<std::ptrdiff_t>((h + 1) * width * m));
             diagonalForm(impulseProduct(k1, gh, nn, nn, m), nn, m, coefficientCovariance, variance);
         }
         if (!fixedImpact) {
             // (I_n (x) Phi_h) HF: column block s of vec(Phi_h F) is Phi_h times column s of F.
             const std::vector<double> phih(phi.begin() + static_cast<std::ptrdiff_t>(h * width),
-                                           phi.begin() + static_cast<std::ptrdiff_t>((h + 1) * width));
+                                           phi.begin() +
+                                               static_cast<std::ptrdiff_t>((h + 1) * width));
             const std::vector<double> left = impulseKronecker(identity, n, n, phih, n, n);
             diagonalForm(impulseProduct(left, factorDerivative, nn, nn, nv), nn, nv,
                          sigmaCovariance, variance);
@@ -1097,7 +1082,7 @@ std::vector<double> impulseCholesky(const std::vector<double> &symmetric, int n,
             *sym.elementAddress(c, r) = symmetric[static_cast<std::size_t>(r) * n + c];
     if (inverted)
         sym.invertInPlace();
-    if (errorPending() || sym.factorCholesky(0, impulseCholeskyTolerance) >= 0 || errorPending())
+    if (errorPending() || sym.factorCholesky(0, choleskyTolerance) >= 0 || errorPending())
         return {};
     std::vector<double> factor(static_cast<std::size_t>(n) * n, 0.0);
     for (int c = 0; c < n; ++c)
@@ -1193,9 +1178,9 @@ void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
         for (int b = 0; b < k; ++b) {
             const int ra = regressor[static_cast<std::size_t>(a)];
             const int rb = regressor[static_cast<std::size_t>(b)];
-            q[static_cast<std::size_t>(a) * k + b] = ra >= rb
-                                                         ? *var.inverseMoments->elementAddress(rb, ra)
-                                                         : *var.inverseMoments->elementAddress(ra, rb);
+            q[static_cast<std::size_t>(a) * k + b] =
+                ra >= rb ? *var.inverseMoments->elementAddress(rb, ra)
+                         : *var.inverseMoments->elementAddress(ra, rb);
         }
     const std::vector<double> cq = impulseCholesky(q, k, false);
     // U: the transpose of the lower factor of Sigma_pi^-1.
@@ -1244,10 +1229,12 @@ void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
             for (int a = 0; a < n; ++a)
                 for (int b = 0; b <= a; ++b)
                     w[static_cast<std::size_t>(a) * n + b] +=
-                        e[static_cast<std::size_t>(t) * n + a] * e[static_cast<std::size_t>(t) * n + b];
+                        e[static_cast<std::size_t>(t) * n + a] *
+                        e[static_cast<std::size_t>(t) * n + b];
         for (int a = 0; a < n; ++a)
             for (int b = 0; b <= a; ++b)
-                w[static_cast<std::size_t>(b) * n + a] = w[static_cast<std::size_t>(a) * n + b] /= T;
+                w[static_cast<std::size_t>(b) * n + a] = w[static_cast<std::size_t>(a) * n + b] /=
+                    T;
         const std::vector<double> sigmaDraw = impulseSymmetricInverse(w, n);
         const std::vector<double> factorDraw =
             errorPending() ? std::vector<double>() : impulseCholesky(sigmaDraw, n, false);
@@ -1258,7 +1245,8 @@ void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
             for (int r = 0; r < k; ++r)
                 z2[static_cast<std::size_t>(r) * n + c] = drawStandardNormal();
         const std::vector<double> shaped = impulseProduct(cq, z2, k, k, n);
-        // Coefficient of variable pi(v) at listed lag u in equation pi(e) += sum_m P*[e, m] Z2[v L + u, m].
+        // Coefficient of variable pi(v) at listed lag u in equation pi(e) += sum_m P*[e, m] Z2[v L
+        // + u, m].
         coefficients = estimates;
         for (int eq = 0; eq < n; ++eq)
             for (int v = 0; v < n; ++v)

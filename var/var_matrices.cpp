@@ -4,6 +4,7 @@
 #include "var/var_object.h"
 
 #include "core/text/error_state.h"
+#include "numeric/matrix/dense_matrix.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vec_operators.h"
@@ -17,93 +18,6 @@
 namespace zolvin {
 
 namespace {
-
-// A small dense work matrix, element (row, column) at column * rows + row.
-struct DenseWork {
-    DenseWork(int rowCount, int columnCount)
-        : rows(rowCount), columns(columnCount),
-          values(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(columnCount), 0.0)
-    {
-    }
-    double &operator()(int row, int column)
-    {
-        return values[static_cast<std::size_t>(column) * static_cast<std::size_t>(rows) +
-                      static_cast<std::size_t>(row)];
-    }
-    double operator()(int row, int column) const
-    {
-        return values[static_cast<std::size_t>(column) * static_cast<std::size_t>(rows) +
-                      static_cast<std::size_t>(row)];
-    }
-    int rows;
-    int columns;
-    std::vector<double> values;
-};
-
-// The n x n identity.
-DenseWork identityWork(int n)
-{
-    DenseWork result(n, n);
-    for (int i = 0; i < n; ++i)
-        result(i, i) = 1.0;
-    return result;
-}
-
-// a b, or a' b with transposeA.
-DenseWork multiplyWork(const DenseWork &a, const DenseWork &b, bool transposeA = false)
-{
-    const int rows = transposeA ? a.columns : a.rows;
-    const int inner = transposeA ? a.rows : a.columns;
-    DenseWork result(rows, b.columns);
-    for (int col = 0; col < b.columns; ++col)
-        for (int k = 0; k < inner; ++k) {
-            const double factor = b(k, col);
-            if (factor == 0.0)
-                continue;
-            for (int row = 0; row < rows; ++row)
-                result(row, col) += (transposeA ? a(k, row) : a(row, k)) * factor;
-        }
-    return result;
-}
-
-DenseWork transposeWork(const DenseWork &a)
-{
-    DenseWork result(a.columns, a.rows);
-    for (int col = 0; col < a.columns; ++col)
-        for (int row = 0; row < a.rows; ++row)
-            result(col, row) = a(row, col);
-    return result;
-}
-
-DenseWork workFromMatrix(const Matrix &m)
-{
-    DenseWork result(m.rowCount(), m.columnCount());
-    for (int col = 0; col < m.columnCount(); ++col)
-        for (int row = 0; row < m.rowCount(); ++row)
-            result(row, col) = *m.elementAddress(col, row);
-    return result;
-}
-
-// The work matrix into the target, resized to its shape.
-void storeWork(const DenseWork &work, Matrix &target)
-{
-    target.resize(work.columns, work.rows, 0.0, false);
-    if (errorPending())
-        return;
-    for (int col = 0; col < work.columns; ++col)
-        for (int row = 0; row < work.rows; ++row)
-            *target.elementAddress(col, row) = work(row, col);
-}
-
-double symmetricAt(const TriangularMatrix &s, int row, int column)
-{
-    return *s.elementAddress(column, row);
-}
-
-double matrixAt(const Matrix &m, int row, int column)
-{
-    return *m.elementAddress(column, row);
-}
 
 // The identity ordering when none is given.
 std::vector<int> orderingOrIdentity(std::span<const int> order, int n)
@@ -124,37 +38,37 @@ int largestLag(const std::vector<int> &lags)
 }
 
 // The np x np companion matrix of the lag coefficients in the ordering.
-DenseWork companionWork(const VAR &var, const std::vector<int> &order)
+DenseMatrix companionWork(const VAR &var, const std::vector<int> &order)
 {
     const int n = var.equationCount;
     const std::vector<int> lags = var.lagList();
     const int lagTotal = static_cast<int>(lags.size());
     const int p = largestLag(lags);
-    DenseWork result(n * p, n * p);
+    DenseMatrix result(n * p, n * p);
     for (int j = 0; j < lagTotal; ++j) {
         const int lag = lags[static_cast<std::size_t>(j)];
         if (lag < 1)
             continue;
         for (int i = 0; i < n; ++i)
             for (int m = 0; m < n; ++m)
-                result(i, n * (lag - 1) + m) =
-                    matrixAt(*var.coefficients, order[static_cast<std::size_t>(m)] * lagTotal + j,
-                             order[static_cast<std::size_t>(i)]);
+                result(n * (lag - 1) + m, i) = *var.coefficients->elementAddress(
+                    order[static_cast<std::size_t>(i)],
+                    order[static_cast<std::size_t>(m)] * lagTotal + j);
     }
     for (int i = n; i < n * p; ++i)
-        result(i, i - n) = 1.0;
+        result(i - n, i) = 1.0;
     return result;
 }
 
 // The ordered residual covariance.
-DenseWork orderedCovariance(const VAR &var, const std::vector<int> &order)
+DenseMatrix orderedCovariance(const VAR &var, const std::vector<int> &order)
 {
     const int n = var.equationCount;
-    DenseWork result(n, n);
+    DenseMatrix result(n, n);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            result(i, j) = symmetricAt(*var.residualCovariance, order[static_cast<std::size_t>(i)],
-                                       order[static_cast<std::size_t>(j)]);
+            result(j, i) = *var.residualCovariance->elementAddress(
+                order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(i)]);
     return result;
 }
 
@@ -213,7 +127,7 @@ bool isEstimatedVec(const VAR &var)
 // alpha(e, m): the adjustment coefficient of relation m in equation e.
 double adjustment(const VAR &var, int equation, int relation)
 {
-    return matrixAt(*var.coefficients, relation, equation);
+    return *var.coefficients->elementAddress(equation, relation);
 }
 
 // Pi(e, v) = sum over the relations of alpha(e, m) beta(v, m).
@@ -221,14 +135,15 @@ double longRunImpact(const VAR &var, int equation, int variable)
 {
     double sum = 0.0;
     for (int m = 0; m < var.cointCount; ++m)
-        sum += adjustment(var, equation, m) * matrixAt(*var.cointVectors, variable, m);
+        sum += adjustment(var, equation, m) * *var.cointVectors->elementAddress(m, variable);
     return sum;
 }
 
 // Gamma at the j-th listed difference lag, (e, v).
 double differenceCoefficient(const VAR &var, int j, int equation, int variable)
 {
-    return matrixAt(*var.coefficients, var.cointCount + variable * var.lagCount + j, equation);
+    return *var.coefficients->elementAddress(equation,
+                                             var.cointCount + variable * var.lagCount + j);
 }
 
 } // namespace
@@ -244,7 +159,8 @@ double VAR::lagCoefficient(int lag, int equation, int variable) const
     double value = 0.0;
     for (std::size_t j = 0; j < lags.size(); ++j)
         if (lags[j] == lag)
-            value = matrixAt(*coefficients, variable * lagCount + static_cast<int>(j), equation);
+            value =
+                *coefficients->elementAddress(equation, variable * lagCount + static_cast<int>(j));
     return value;
 }
 
@@ -258,7 +174,7 @@ void VAR::companionMatrix(Matrix &result, std::span<const int> order) const
     }
     if (!checkEstimates(*this))
         return;
-    storeWork(companionWork(*this, orderingOrIdentity(order, equationCount)), result);
+    storeDense(companionWork(*this, orderingOrIdentity(order, equationCount)), result);
 }
 
 void VAR::vecLongRunImpact(Matrix &result) const
@@ -266,11 +182,11 @@ void VAR::vecLongRunImpact(Matrix &result) const
     if (errorPending() || !isEstimatedVec(*this))
         return;
     const int n = equationCount;
-    DenseWork pi(n, n);
+    DenseMatrix pi(n, n);
     for (int e = 0; e < n; ++e)
         for (int v = 0; v < n; ++v)
-            pi(e, v) = longRunImpact(*this, e, v);
-    storeWork(pi, result);
+            pi(v, e) = longRunImpact(*this, e, v);
+    storeDense(pi, result);
 }
 
 void VAR::vecCompanionMatrix(Matrix &result) const
@@ -280,23 +196,23 @@ void VAR::vecCompanionMatrix(Matrix &result) const
     const int n = equationCount;
     const std::vector<int> lags = lagList();
     const int p = largestLag(lags);
-    DenseWork companion(n * (p + 1), n * (p + 1));
+    DenseMatrix companion(n * (p + 1), n * (p + 1));
     for (int e = 0; e < n; ++e)
         for (int v = 0; v < n; ++v)
-            companion(e, v) = (e == v ? 1.0 : 0.0) + longRunImpact(*this, e, v);
+            companion(v, e) = (e == v ? 1.0 : 0.0) + longRunImpact(*this, e, v);
     for (int j = 0; j < static_cast<int>(lags.size()); ++j) {
         const int lag = lags[static_cast<std::size_t>(j)];
         for (int e = 0; e < n && lag >= 1; ++e)
             for (int v = 0; v < n; ++v) {
                 const double gamma = differenceCoefficient(*this, j, e, v);
-                companion(e, n * (lag - 1) + v) += gamma;
-                companion(e, n * lag + v) -= gamma;
+                companion(n * (lag - 1) + v, e) += gamma;
+                companion(n * lag + v, e) -= gamma;
             }
     }
     for (int i = 0; i < p; ++i)
         for (int k = 0; k < n; ++k)
-            companion(n * (i + 1) + k, n * i + k) = 1.0;
-    storeWork(companion, result);
+            companion(n * i + k, n * (i + 1) + k) = 1.0;
+    storeDense(companion, result);
 }
 
 void VAR::levelsLagCoefficients(Matrix &result, std::vector<int> &lags) const
@@ -306,24 +222,24 @@ void VAR::levelsLagCoefficients(Matrix &result, std::vector<int> &lags) const
     const int n = equationCount;
     const std::vector<int> differenceLags = lagList();
     const int q = largestLag(differenceLags) + 1;
-    DenseWork levels(n * q, n);
+    DenseMatrix levels(n, n * q);
     for (int e = 0; e < n; ++e) {
-        levels(e * q, e) += 1.0;
+        levels(e, e * q) += 1.0;
         for (int v = 0; v < n; ++v)
-            levels(v * q, e) += longRunImpact(*this, e, v);
+            levels(e, v * q) += longRunImpact(*this, e, v);
         for (int j = 0; j < static_cast<int>(differenceLags.size()); ++j) {
             const int lag = differenceLags[static_cast<std::size_t>(j)];
             for (int v = 0; v < n && lag >= 1; ++v) {
                 const double gamma = differenceCoefficient(*this, j, e, v);
-                levels(v * q + lag - 1, e) += gamma;
-                levels(v * q + lag, e) -= gamma;
+                levels(e, v * q + lag - 1) += gamma;
+                levels(e, v * q + lag) -= gamma;
             }
         }
     }
     lags.resize(static_cast<std::size_t>(q));
     for (int lag = 1; lag <= q; ++lag)
         lags[static_cast<std::size_t>(lag - 1)] = lag;
-    storeWork(levels, result);
+    storeDense(levels, result);
 }
 
 void VAR::longRunMatrix(Matrix &result, bool invert) const
@@ -331,12 +247,12 @@ void VAR::longRunMatrix(Matrix &result, bool invert) const
     if (errorPending() || !checkEstimates(*this))
         return;
     const int n = equationCount;
-    DenseWork work = identityWork(n);
+    DenseMatrix work = denseIdentity(n);
     for (int e = 0; e < n; ++e)
         for (int v = 0; v < n; ++v)
             for (int j = 0; j < lagCount; ++j)
-                work(e, v) -= matrixAt(*coefficients, v * lagCount + j, e);
-    storeWork(work, result);
+                work(v, e) -= *coefficients->elementAddress(e, v * lagCount + j);
+    storeDense(work, result);
     if (invert)
         result.invertInPlace();
 }
@@ -346,20 +262,20 @@ void VAR::movingAverageMatrices(std::span<const int> order, Matrix &result, int 
     if (errorPending() || !checkEstimates(*this))
         return;
     const int n = equationCount;
-    DenseWork phi(n * std::max(periods, 1), n);
+    DenseMatrix phi(n, n * std::max(periods, 1));
     for (int i = 0; i < n; ++i)
         phi(i, i) = 1.0;
-    const DenseWork companion = companionWork(*this, orderingOrIdentity(order, n));
+    const DenseMatrix companion = companionWork(*this, orderingOrIdentity(order, n));
     if (companion.rows > 0) {
-        DenseWork power = companion;
+        DenseMatrix power = companion;
         for (int h = 1; h < periods; ++h) {
             for (int col = 0; col < n; ++col)
                 for (int row = 0; row < n; ++row)
-                    phi(n * h + row, col) = power(row, col);
-            power = multiplyWork(power, companion);
+                    phi(col, n * h + row) = power(col, row);
+            power = denseProduct(power, companion);
         }
     }
-    storeWork(phi, result);
+    storeDense(phi, result);
 }
 
 void VAR::movingAverageDerivatives(int periods, std::span<const int> order, const Matrix &phi,
@@ -368,33 +284,33 @@ void VAR::movingAverageDerivatives(int periods, std::span<const int> order, cons
     if (errorPending() || !checkEstimates(*this))
         return;
     const int n = equationCount;
-    const DenseWork companion = companionWork(*this, orderingOrIdentity(order, n));
-    const DenseWork companionTransposed = transposeWork(companion);
+    const DenseMatrix companion = companionWork(*this, orderingOrIdentity(order, n));
+    const DenseMatrix companionTransposed = denseTranspose(companion);
     const int np = companion.rows;
     const int nn = n * n;
     if (phi.rowCount() < n * periods || phi.columnCount() < n) {
         setErrorCode(errSizesDiffer);
         return;
     }
-    DenseWork derivatives(nn * periods, nn * (np / std::max(n, 1)));
+    DenseMatrix derivatives(nn * (np / std::max(n, 1)), nn * periods);
     for (int h = 1; h < periods; ++h) {
         // G_h = sum over m < h of J (F')^(h-1-m) (x) Phi_m (Luetkepohl 2005, Prop. 3.6).
-        DenseWork power = identityWork(np);
+        DenseMatrix power = denseIdentity(np);
         for (int m = h - 1; m >= 0; --m) {
             for (int aCol = 0; aCol < np; ++aCol)
                 for (int aRow = 0; aRow < n; ++aRow) {
-                    const double a = power(aRow, aCol);
+                    const double a = power(aCol, aRow);
                     if (a == 0.0)
                         continue;
                     for (int bCol = 0; bCol < n; ++bCol)
                         for (int bRow = 0; bRow < n; ++bRow)
-                            derivatives(nn * h + aRow * n + bRow, aCol * n + bCol) +=
-                                a * matrixAt(phi, n * m + bRow, bCol);
+                            derivatives(aCol * n + bCol, nn * h + aRow * n + bRow) +=
+                                a * *phi.elementAddress(bCol, n * m + bRow);
                 }
-            power = multiplyWork(power, companionTransposed);
+            power = denseProduct(power, companionTransposed);
         }
     }
-    storeWork(derivatives, result);
+    storeDense(derivatives, result);
 }
 
 void VAR::lagCoefficientCovariance(Matrix &result, std::span<const int> order,
@@ -426,10 +342,10 @@ void VAR::lagCoefficientCovariance(Matrix &result, std::span<const int> order,
             const int rowA = ordering[static_cast<std::size_t>(a % n)] * listed + a / n;
             const int rowB = ordering[static_cast<std::size_t>(b % n)] * listed + b / n;
             *lagged.elementAddress(b, a) =
-                observationCount * symmetricAt(*inverseMoments, rowA, rowB);
+                observationCount * *inverseMoments->elementAddress(rowB, rowA);
         }
     Matrix sigma;
-    storeWork(orderedCovariance(*this, ordering), sigma);
+    storeDense(orderedCovariance(*this, ordering), sigma);
     Matrix listedCovariance;
     if (!lagged.kroneckerProduct(sigma, &listedCovariance) || errorPending())
         return;
@@ -438,7 +354,7 @@ void VAR::lagCoefficientCovariance(Matrix &result, std::span<const int> order,
         expandLagCovariance(listedCovariance, result);
         return;
     }
-    storeWork(workFromMatrix(listedCovariance), result);
+    storeDense(denseFromMatrix(listedCovariance), result);
 }
 
 void VAR::expandLagCovariance(const Matrix &listed, Matrix &result) const
@@ -453,7 +369,7 @@ void VAR::expandLagCovariance(const Matrix &listed, Matrix &result) const
         setErrorCode(errSizesDiffer);
         return;
     }
-    DenseWork expanded(nn * p, nn * p);
+    DenseMatrix expanded(nn * p, nn * p);
     for (std::size_t a = 0; a < lags.size(); ++a)
         for (std::size_t b = a; b < lags.size(); ++b) {
             const int la = lags[a] - 1;
@@ -462,14 +378,14 @@ void VAR::expandLagCovariance(const Matrix &listed, Matrix &result) const
                 continue;
             for (int col = 0; col < nn; ++col)
                 for (int row = 0; row < nn; ++row) {
-                    const double value = matrixAt(listed, static_cast<int>(a) * nn + row,
-                                                  static_cast<int>(b) * nn + col);
-                    expanded(la * nn + row, lb * nn + col) = value;
+                    const double value = *listed.elementAddress(static_cast<int>(b) * nn + col,
+                                                                static_cast<int>(a) * nn + row);
+                    expanded(lb * nn + col, la * nn + row) = value;
                     if (la != lb)
-                        expanded(lb * nn + col, la * nn + row) = value;
+                        expanded(la * nn + row, lb * nn + col) = value;
                 }
         }
-    storeWork(expanded, result);
+    storeDense(expanded, result);
 }
 
 void VAR::vechCovariance(std::span<const int> order, Matrix &result) const
@@ -478,27 +394,27 @@ void VAR::vechCovariance(std::span<const int> order, Matrix &result) const
         return;
     const int n = equationCount;
     Matrix sigma;
-    storeWork(orderedCovariance(*this, orderingOrIdentity(order, n)), sigma);
+    storeDense(orderedCovariance(*this, orderingOrIdentity(order, n)), sigma);
     Matrix sigmaKronecker;
     Matrix duplication;
     duplicationMatrix(n, duplication);
     if (!sigma.kroneckerProduct(sigma, &sigmaKronecker) || errorPending())
         return;
     // D+ = (D'D)^-1 D'; D'D is diagonal (1 for a diagonal element, 2 otherwise).
-    const DenseWork d = workFromMatrix(duplication);
-    DenseWork pseudoInverse = transposeWork(d);
+    const DenseMatrix d = denseFromMatrix(duplication);
+    DenseMatrix pseudoInverse = denseTranspose(d);
     for (int row = 0; row < pseudoInverse.rows; ++row) {
         double count = 0.0;
         for (int col = 0; col < pseudoInverse.columns; ++col)
-            count += pseudoInverse(row, col);
+            count += pseudoInverse(col, row);
         for (int col = 0; col < pseudoInverse.columns; ++col)
-            pseudoInverse(row, col) /= count;
+            pseudoInverse(col, row) /= count;
     }
-    const DenseWork middle = multiplyWork(pseudoInverse, workFromMatrix(sigmaKronecker));
-    DenseWork covariance = multiplyWork(middle, transposeWork(pseudoInverse));
+    const DenseMatrix middle = denseProduct(pseudoInverse, denseFromMatrix(sigmaKronecker));
+    DenseMatrix covariance = denseProduct(middle, denseTranspose(pseudoInverse));
     for (double &value : covariance.values)
         value *= 2.0;
-    storeWork(covariance, result);
+    storeDense(covariance, result);
 }
 
 void VAR::factorizationDerivative(const TriangularMatrix &factored, Matrix &result,
@@ -509,7 +425,7 @@ void VAR::factorizationDerivative(const TriangularMatrix &factored, Matrix &resu
     const int n = equationCount;
     const int nn = n * n;
     const int nv = n * (n + 1) / 2;
-    DenseWork derivative(nn, nv);
+    DenseMatrix derivative(nv, nn);
     const TriangularMatrix &sigma = *residualCovariance;
     switch (factorization) {
     case 5:
@@ -518,23 +434,23 @@ void VAR::factorizationDerivative(const TriangularMatrix &factored, Matrix &resu
     case 2:
         // P(v, j) = Sigma(v, j) / sqrt(Sigma(j, j)).
         for (int j = 0; j < n; ++j) {
-            const double jj = symmetricAt(sigma, j, j);
+            const double jj = *sigma.elementAddress(j, j);
             const double s = 1.0 / std::sqrt(jj);
             for (int v = 0; v < n; ++v) {
                 const int vec = vecIndex(v, j, n);
                 if (v == j) {
-                    derivative(vec, vechIndex(j, j, n)) = s / 2.0;
+                    derivative(vechIndex(j, j, n), vec) = s / 2.0;
                     continue;
                 }
-                derivative(vec, v > j ? vechIndex(v, j, n) : vechIndex(j, v, n)) = s;
-                derivative(vec, vechIndex(j, j, n)) = -s * symmetricAt(sigma, j, v) / (2.0 * jj);
+                derivative(v > j ? vechIndex(v, j, n) : vechIndex(j, v, n), vec) = s;
+                derivative(vechIndex(j, j, n), vec) = -s * *sigma.elementAddress(v, j) / (2.0 * jj);
             }
         }
         break;
     case 1:
         for (int i = 0; i < n; ++i)
-            derivative(vecIndex(i, i, n), vechIndex(i, i, n)) =
-                0.5 / std::sqrt(symmetricAt(sigma, i, i));
+            derivative(vechIndex(i, i, n), vecIndex(i, i, n)) =
+                0.5 / std::sqrt(*sigma.elementAddress(i, i));
         break;
     case 0:
     case 6: {
@@ -543,30 +459,30 @@ void VAR::factorizationDerivative(const TriangularMatrix &factored, Matrix &resu
         Matrix commutation;
         eliminationMatrix(n, elimination);
         commutationMatrix(n, commutation);
-        const DenseWork e = workFromMatrix(elimination);
-        DenseWork identityPlusK = workFromMatrix(commutation);
+        const DenseMatrix e = denseFromMatrix(elimination);
+        DenseMatrix identityPlusK = denseFromMatrix(commutation);
         for (int i = 0; i < nn; ++i)
             identityPlusK(i, i) += 1.0;
-        DenseWork pKronecker(nn, nn);
+        DenseMatrix pKronecker(nn, nn);
         for (int c = 0; c < n; ++c)
             for (int r = c; r < n; ++r)
                 for (int k = 0; k < n; ++k)
-                    pKronecker(r * n + k, c * n + k) = symmetricAt(factored, r, c);
-        const DenseWork bracket = multiplyWork(
-            multiplyWork(multiplyWork(e, identityPlusK), pKronecker), transposeWork(e));
+                    pKronecker(c * n + k, r * n + k) = *factored.elementAddress(c, r);
+        const DenseMatrix bracket = denseProduct(
+            denseProduct(denseProduct(e, identityPlusK), pKronecker), denseTranspose(e));
         Matrix inverse;
-        storeWork(bracket, inverse);
+        storeDense(bracket, inverse);
         inverse.invertInPlace();
         if (errorPending())
             return;
-        derivative = multiplyWork(e, workFromMatrix(inverse), true);
+        derivative = denseProduct(e, denseFromMatrix(inverse), true);
         break;
     }
     default:
         // A user matrix or unit impulses do not depend on Sigma.
         break;
     }
-    storeWork(derivative, result);
+    storeDense(derivative, result);
 }
 
 std::unique_ptr<TriangularMatrix> VAR::equationCoefCovariance(int equation) const
@@ -597,7 +513,7 @@ std::unique_ptr<TriangularMatrix> VAR::equationCoefCovariance(int equation) cons
         return nullptr;
     }
     auto result = std::make_unique<TriangularMatrix>(*inverseMoments);
-    const double ssr = matrixAt(*equationSums, 2, equation);
+    const double ssr = *equationSums->elementAddress(equation, 2);
     const double scale = ssr / (observationCount - coefficientCount);
     const int k = result->order();
     for (int col = 0; col < k; ++col)

@@ -4,6 +4,7 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "var/var_object.h"
@@ -15,8 +16,6 @@ namespace zolvin {
 
 namespace {
 
-// The pivot-ratio tolerance of the residual covariance's Cholesky factor.
-constexpr double covarianceTolerance = 1e-11;
 // Below this sum of squared residuals an equation's likelihood is undefined.
 constexpr double perfectFitSsr = 1e-22;
 
@@ -37,7 +36,7 @@ double logDeterminant(const TriangularMatrix &covariance)
         for (int row = col; row < order; ++row)
             if (!std::isfinite(*factor.elementAddress(col, row)))
                 return naValue;
-    const int failed = factor.tryFactorCholesky(0, covarianceTolerance);
+    const int failed = factor.tryFactorCholesky(0, choleskyTolerance);
     if (errorPending() || failed >= 0)
         return naValue;
     double sum = 0.0;

@@ -2,6 +2,7 @@
 #include "core/memory/object_allocator.h"
 
 #include "core/memory/allocator_internal.h"
+#include "core/text/compiler_support.h"
 #include "platform/memory/virtual_memory.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ void* ZolvinObjectAllocator::allocate(std::size_t n)
     case ObjectSizeKind::single:
         return allocateSingleBlock(n);
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 void* ZolvinObjectAllocator::reallocate(void* p, std::size_t n)
@@ -103,7 +104,7 @@ void ZolvinObjectAllocator::free(void* p)
         freeSingleBlock(p);
         return;
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 std::int64_t ZolvinObjectAllocator::singleBlockCount() const

@@ -27,6 +27,7 @@
 #include "equation/specification_parser.h"
 #include "equation/views/graph_builder.h"
 #include "equation/views/test_dialogs.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
@@ -48,8 +49,6 @@ namespace zolvin {
 
 namespace {
 
-// The tolerance of the moment matrix's factor for the Newton direction.
-constexpr double newtonTolerance = 1e-11;
 // Rows of the tables, allocated ahead; the unused ones are hidden.
 constexpr int gradientTableSpareRows = 16;
 // Room of the group of series.
@@ -530,7 +529,7 @@ std::vector<double> newtonDirection(const std::vector<double> &moments,
             *matrix.elementAddress(j + 1, i + 1) = moments[static_cast<std::size_t>(i * k + j)];
     }
     *matrix.elementAddress(0, 0) = 1.0;
-    if (matrix.tryFactorCholesky(1, newtonTolerance) != -1 || errorPending()) {
+    if (matrix.tryFactorCholesky(1, choleskyTolerance) != -1 || errorPending()) {
         (void)dropRecoverableError();
         return direction;
     }

@@ -20,7 +20,8 @@
 #include "equation/views/saved_coefficients_internal.h"
 #include "equation/views/variable_tests.h"
 #include "numeric/dist/distributions.h"
-#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/linalg/linalg.h"
+#include "numeric/linalg/refined_solve.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "series/series.h"
@@ -36,8 +37,6 @@ namespace zolvin {
 
 namespace {
 
-// The pivot tolerance of the window's Cholesky factor.
-constexpr double windowTolerance = 1e-11;
 // Probabilities of the forecast tests above this are not drawn.
 constexpr double drawnProbability = 0.15;
 // The plus-minus sign of the band legends.
@@ -181,8 +180,8 @@ bool gatherRows(EquationEngine &engine, RegressionRows &rows)
 }
 
 // The moment sums of [y, x] over the rows of the window, kept in extended
-// precision between its extensions (each row added once), with the
-// solution of the window's normal equations.
+// precision between its extensions (each row added once), and the residual
+// side of the refinement of the window's normal equations.
 class WindowMoments {
 public:
     explicit WindowMoments(int k) : k_(k), sums_(static_cast<std::size_t>((k + 1) * (k + 1))) {}
@@ -197,65 +196,26 @@ public:
                 sums_[col * order + row] += p * (row == 0 ? y : x[row - 1]);
         }
     }
-    // The sums rounded into the packed lower triangle of the sym (order k + 1).
-    void copyTo(TriangularMatrix &target) const
+    // The sums as a packed lower triangle of order k + 1, y first.
+    std::vector<long double> packed() const
     {
         const auto order = static_cast<std::size_t>(k_ + 1);
+        std::vector<long double> made;
+        made.reserve(order * (order + 1) / 2);
         for (std::size_t col = 0; col < order; ++col)
             for (std::size_t row = col; row < order; ++row)
-                *target.elementAddress(static_cast<int>(col), static_cast<int>(row)) =
-                    static_cast<double>(sums_[col * order + row]);
+                made.push_back(sums_[col * order + row]);
+        return made;
     }
-    // b = (X'X)^-1 X'y with one step of refinement, and A = (X'X)^-1 (k x k,
-    // row-major), by Cholesky of X'X. Called once the pivot test has passed.
-    void solve(std::vector<long double> &b, std::vector<long double> &a) const
+    // The part of X'y that b leaves unexplained, X'y - X'X b, from the sums:
+    // the refinement step of the window's solve.
+    void unexplained(const std::vector<long double> &b, std::vector<long double> &correction) const
     {
         const auto k = static_cast<std::size_t>(k_);
-        // L L' = X'X, L lower triangular by rows.
-        std::vector<long double> l(k * k, 0.0L);
-        for (std::size_t j = 0; j < k; ++j) {
-            long double diagonal = xtx(j, j);
-            for (std::size_t p = 0; p < j; ++p)
-                diagonal -= l[j * k + p] * l[j * k + p];
-            l[j * k + j] = std::sqrt(diagonal);
-            for (std::size_t i = j + 1; i < k; ++i) {
-                long double sum = xtx(i, j);
-                for (std::size_t p = 0; p < j; ++p)
-                    sum -= l[i * k + p] * l[j * k + p];
-                l[i * k + j] = sum / l[j * k + j];
-            }
-        }
-        const auto solveFor = [&](std::vector<long double> &v) {
-            for (std::size_t i = 0; i < k; ++i) {
-                for (std::size_t p = 0; p < i; ++p)
-                    v[i] -= l[i * k + p] * v[p];
-                v[i] /= l[i * k + i];
-            }
-            for (std::size_t i = k; i-- > 0;) {
-                for (std::size_t p = i + 1; p < k; ++p)
-                    v[i] -= l[p * k + i] * v[p];
-                v[i] /= l[i * k + i];
-            }
-        };
-        for (std::size_t i = 0; i < k; ++i)
-            b[i] = xty(i);
-        solveFor(b);
-        std::vector<long double> correction(k);
         for (std::size_t i = 0; i < k; ++i) {
             correction[i] = xty(i);
             for (std::size_t j = 0; j < k; ++j)
                 correction[i] -= xtx(i, j) * b[j];
-        }
-        solveFor(correction);
-        for (std::size_t i = 0; i < k; ++i)
-            b[i] += correction[i];
-        std::vector<long double> column(k);
-        for (std::size_t j = 0; j < k; ++j) {
-            std::fill(column.begin(), column.end(), 0.0L);
-            column[j] = 1;
-            solveFor(column);
-            for (std::size_t i = 0; i < k; ++i)
-                a[i * k + j] = column[i];
         }
     }
 
@@ -320,32 +280,53 @@ bool computeRecursiveLeastSquares(std::span<const double> y, std::span<const dou
     }
     const auto rowOf = [&](int row) { return x.subspan(static_cast<std::size_t>(row) * uk, uk); };
     // 1. The first window of full rank: the moment sums grow by one row at a
-    //    time; once the window holds k rows a copy is put to the program's
-    //    pivot test (Cholesky of the regressor block, tolerance 1e-11).
+    //    time; once the window holds k rows they are put to the program's
+    //    pivot test (the long double Cholesky of the regressor block at
+    //    choleskyTolerance) and b = (X'X)^-1 X'y solved with one step of
+    //    refinement against the sums.
     WindowMoments moments(k);
-    TriangularMatrix tested(k + 1);
+    const int dependent[] = {0};
+    MomentSolveRequest request;
+    request.order = k + 1;
+    request.first = 1;
+    request.k = k;
+    request.rightHandSides = dependent;
+    request.tolerance = choleskyTolerance;
+    request.residual = [&](std::span<const std::vector<long double>> solved,
+                           std::vector<std::vector<long double>> &corrections) {
+        moments.unexplained(solved[0], corrections[0]);
+        return true;
+    };
+    MomentSolution solution;
     int window = 0;
     bool factored = false;
     for (; window < n && !factored; ++window) {
         moments.add(y[static_cast<std::size_t>(window)], rowOf(window));
         if (window + 1 < k)
             continue;
-        moments.copyTo(tested);
-        const int failed = tested.tryFactorCholesky(1, windowTolerance);
-        if (errorPending())
+        const std::vector<long double> sums = moments.packed();
+        request.wideMoments = &sums;
+        if (!solveRefined(request, solution))
             return false;
-        factored = failed < 0;
+        factored = solution.failedColumn < 0;
     }
     if (!factored) {
         setErrorWithText(errNearSingular, vstring(), vstring());
         return false;
     }
     out.windowRows = window;
-    // 2. b and A = (X'X)^-1 of the window in extended precision; the sum of
-    //    squares of its residuals.
-    std::vector<long double> b(uk);
+    // 2. A = (X'X)^-1 of the window from the same factor, column by column in
+    //    extended precision; the sum of squares of the window's residuals.
+    std::vector<long double> b = std::move(solution.solutions[0]);
     std::vector<long double> a(uk * uk);
-    moments.solve(b, a);
+    std::vector<long double> column(uk);
+    for (std::size_t j = 0; j < uk; ++j) {
+        std::fill(column.begin(), column.end(), 0.0L);
+        column[j] = 1;
+        solution.factor.solve(column);
+        for (std::size_t i = 0; i < uk; ++i)
+            a[i * uk + j] = column[i];
+    }
     long double ssr = 0;
     if (window > k)
         for (int row = 0; row < window; ++row) {

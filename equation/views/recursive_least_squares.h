@@ -54,7 +54,8 @@ struct RecursiveEstimates {
 
 // Recursive least squares over n rows (x row-major, n x k): the first
 // window of at least k rows whose regressors pass the Cholesky pivot test
-// (1e-11) gives b and A = (X'X)^-1 and the sum of squares of its residuals;
+// (choleskyTolerance, on the long double sums; solveRefined) gives b and
+// A = (X'X)^-1 and the sum of squares of its residuals;
 // each later row t updates them by the rank-one formula: u = A x,
 // f = 1 / (1 + x'u), A -= f u u', e = y - b'x, w = sqrt(f) e, SSR += w^2,
 // s = sqrt(SSR / (t + 1 - k)), b += e A x. The window's moment sums grow by

@@ -7,7 +7,9 @@ namespace zolvin {
 class Matrix;
 class Vector;
 
-// The pivot-ratio tolerance of the factorisations made inside the linear algebra.
+// The pivot-ratio tolerance of the program's Cholesky factorisations: a column whose
+// diagonal keeps less than this share after the earlier columns is near singular. The
+// one place the number is typed (tests/layering/check_tolerance_literal.sh).
 inline constexpr double choleskyTolerance = 1e-11;
 
 // The list of variables whose columns a moment matrix holds (regressors of an

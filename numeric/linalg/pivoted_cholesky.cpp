@@ -123,18 +123,37 @@ template void backSubstitute<double, long double>(const double *, int, int, cons
 template void backSubstitute<long double, long double>(const long double *, int, int, const char *,
                                                        long double *);
 
+namespace {
+
+// PivotedCholesky::factorize over moments of either precision.
+template <typename Moment>
+int factorizeMoments(PivotedCholesky &made, const std::vector<Moment> &packed, int m,
+                     double tolerance, bool drop, const std::vector<char> *alreadyDropped)
+{
+    made.order = m;
+    made.factor.assign(packed.begin(), packed.end());
+    if (drop && alreadyDropped)
+        made.dropped = *alreadyDropped;
+    else
+        made.dropped.assign(static_cast<std::size_t>(m), 0);
+    made.smallestRatio = 1.0;
+    return factorPivotRatioCholesky(made.factor.data(), m, 0, tolerance,
+                                    drop ? made.dropped.data() : nullptr, &made.smallestRatio);
+}
+
+} // namespace
+
 int PivotedCholesky::factorize(const std::vector<double> &packed, int m, double tolerance,
                                bool drop, const std::vector<char> *alreadyDropped)
 {
-    order = m;
-    factor.assign(packed.begin(), packed.end());
-    if (drop && alreadyDropped)
-        dropped = *alreadyDropped;
-    else
-        dropped.assign(static_cast<std::size_t>(m), 0);
-    smallestRatio = 1.0;
-    return factorPivotRatioCholesky(factor.data(), m, 0, tolerance, drop ? dropped.data() : nullptr,
-                                    &smallestRatio);
+    return factorizeMoments(*this, packed, m, tolerance, drop, alreadyDropped);
+}
+
+int PivotedCholesky::factorizeExtended(const std::vector<long double> &packed, int m,
+                                       double tolerance, bool drop,
+                                       const std::vector<char> *alreadyDropped)
+{
+    return factorizeMoments(*this, packed, m, tolerance, drop, alreadyDropped);
 }
 
 void PivotedCholesky::solve(std::vector<long double> &b) const

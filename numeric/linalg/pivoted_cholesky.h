@@ -71,6 +71,9 @@ struct PivotedCholesky {
     // before any test. Sets no error; -1 with error 1 pending after a user break.
     int factorize(const std::vector<double> &packed, int m, double tolerance, bool drop,
                   const std::vector<char> *alreadyDropped = nullptr);
+    // As factorize, from moments summed and kept in long double.
+    int factorizeExtended(const std::vector<long double> &packed, int m, double tolerance,
+                          bool drop, const std::vector<char> *alreadyDropped = nullptr);
     // Solves A x = b in place over the kept columns (dropped ones answer 0).
     void solve(std::vector<long double> &b) const;
     // The inverse of A over the kept columns, packed, of order kept count.

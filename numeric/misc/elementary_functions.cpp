@@ -1,6 +1,8 @@
 // elementary_functions.cpp: the edges of exp and log and their strip loops.
 #include "numeric/misc/elementary_functions.h"
 
+#include "core/text/compiler_support.h"
+
 #include <limits>
 
 namespace zolvin {
@@ -12,13 +14,6 @@ namespace zolvin {
 // file is compiled with -fno-trapping-math, which lets the compiler turn the
 // domain tests into vector selects; traps stay off in the system, and the
 // option changes no value.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
-#define ZOLVIN_STRIP_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define ZOLVIN_STRIP_VERSIONS
-#endif
-
 namespace elementary {
 
 // Above it exp overflows; below the underflow threshold it rounds to 0.
@@ -74,7 +69,7 @@ double logOutsideCore(double x)
 
 } // namespace elementary
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool elementaryExpStrip(const double *__restrict x, int length, double *__restrict result)
 {
     // The core over every element, whatever it holds (its table indices are
@@ -98,7 +93,7 @@ bool elementaryExpStrip(const double *__restrict x, int length, double *__restri
     return false;
 }
 
-ZOLVIN_STRIP_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool elementaryLogStrip(const double *__restrict x, int length, double *__restrict result)
 {
     // The core over every element, whatever it holds (its bit operations give

@@ -2,6 +2,7 @@
 #include "numeric/misc/random.h"
 
 #include "core/objects/expression_hook.h"
+#include "core/text/compiler_support.h"
 #include "core/text/na.h"
 #include "core/text/vstring.h"
 #include "numeric/dist/special_functions.h"
@@ -43,19 +44,12 @@ double fractionOfSum(double x, double y)
 
 // The recurrence's loop is built for the baseline processor and, where the
 // compiler can, for AVX2 and AVX-512 as well, chosen once at load time.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
-#define ZOLVIN_RECURRENCE_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define ZOLVIN_RECURRENCE_VERSIONS
-#endif
-
 // a[j] = (a[j-100] + a[j-37]) mod 1 for j = 100 .. n - 1. Every read reaches
 // back 37 places or more, so the compiler computes several j at once (the
 // integer conversion of the fraction step too is one vector instruction);
 // each value is the same addition, conversion and subtraction as one at a
 // time, so the draws keep their bits.
-ZOLVIN_RECURRENCE_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void extendRecurrence(double *a, int n)
 {
     for (int j = longLag; j < n; ++j)

@@ -10,8 +10,9 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/linalg/linalg.h"
+#include "numeric/linalg/refined_solve.h"
 #include "numeric/matrix/triangular_matrix.h"
-#include "numeric/matrix/vector.h"
 #include "output/dense_table.h"
 #include "platform/clock/clock.h"
 #include "series/series.h"
@@ -34,8 +35,6 @@ constexpr int hypothesisWidth = 380;
 constexpr int observationsWidth = 60;
 // F statistics and probabilities in the best fit of 8 characters.
 constexpr double grangerNumberFormat = -8;
-// The pivot tolerance of the regressions' Cholesky factor.
-constexpr double grangerPivotTolerance = 1e-11;
 // Probabilities below this are shown as 0.
 constexpr double smallestProbability = 1e-16;
 // Characters of the lag prompt's field.
@@ -226,20 +225,28 @@ double regressionSSR(TriangularMatrix &moments, const var_list &list, const samp
     const int k = list.count() - 1;
     if (k < 1 || moments.order() != k + 1)
         return naValue;
-    // 1. The regressors' block factored; a failing pivot is a singular regression.
-    const int failed = moments.tryFactorCholesky(1, grangerPivotTolerance);
-    if (failed != -1 || errorPending())
+    // 1. The regressors' block factored by the numeric library's solve from
+    //    moments; a failing pivot is a singular regression.
+    const std::vector<double> packed(moments.storage(),
+                                     moments.storage() + std::size_t(k + 1) * (k + 2) / 2);
+    const int dependent[] = {0};
+    MomentSolveRequest request;
+    request.moments = &packed;
+    request.order = k + 1;
+    request.first = 1;
+    request.k = k;
+    request.rightHandSides = dependent;
+    request.tolerance = choleskyTolerance;
+    MomentSolution solution;
+    if (!solveRefined(request, solution) || solution.failedColumn >= 0)
         return naValue;
-    Vector beta(k);
-    moments.solveCholesky(beta, nullptr);
-    if (errorPending())
-        return naValue;
+    std::vector<double> beta(solution.solutions[0].begin(), solution.solutions[0].end());
     // 2. The residual sum over the included observations, each member at its lag.
     std::vector<var_list::MemberColumn> columns;
     columns.reserve(static_cast<std::size_t>(k + 1));
     for (int j = 0; j <= k; ++j)
         columns.push_back(list.memberColumn(j));
-    const double *b = beta.storage();
+    const double *b = beta.data();
     long double sum = 0;
     for (int obs = smpl.first(); obs <= smpl.last(); ++obs) {
         if (!smpl.isIncluded(obs))

@@ -32,8 +32,8 @@ ActiveDenseTable *runGrangerCausality(series_list &group, const sample *smpl);
 // The sum of squared residuals of the least-squares regression of the list's
 // first member on its other members over the sample's included observations,
 // from moments, the moment matrix of the list's members over that sample
-// (order = member count; the regressors' block is factored in place). NA when
-// the regressors are collinear (pivot tolerance 1e-11), with no error; NA with
+// (order = member count; left as it is). NA when the regressors are collinear
+// (pivot tolerance choleskyTolerance), with no error; NA with
 // the error left set after a user break or for an NA in the moments (265).
 double regressionSSR(TriangularMatrix &moments, const var_list &list, const sample &smpl);
 

@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 
 #include <algorithm>
@@ -15,9 +16,6 @@
 namespace zolvin {
 
 namespace {
-
-// A relative pivot below this fraction of its diagonal marks the local system near singular.
-constexpr double localPolynomialTolerance = 1e-11;
 
 int bandwidthCount(const KernelOptions &options) { return options.bracket ? 3 : 1; }
 
@@ -300,7 +298,7 @@ int solveLocalPolynomial(std::vector<double> &coefficients, std::span<const doub
                 for (int l = 0; l < k; ++l)
                     sum -= factor[j * size + l] * factor[k * size + l];
                 if (j == k) {
-                    if (!(sum > localPolynomialTolerance * S[2 * j])) {
+                    if (!(sum > choleskyTolerance * S[2 * j])) {
                         singular = true;
                         break;
                     }

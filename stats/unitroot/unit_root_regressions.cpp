@@ -8,8 +8,8 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
+#include "numeric/linalg/refined_solve.h"
 #include "numeric/matrix/triangular_matrix.h"
-#include "numeric/matrix/vector.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
@@ -102,19 +102,32 @@ void restrictToList(sample &smpl, const var_list &list)
     (void)smpl.excludeMissing(membersAsColumns(list), nullptr, 0, 0, 9999);
 }
 
-// Cholesky of the regressor block at the tolerance and the solve; the k
-// coefficients into the vector. False with error 15 (or another) pending.
-bool solveFromMoments(TriangularMatrix &moments, double tolerance,
+// The regression of the moments' first member on the others by the numeric
+// library's solve from moments (the regressor block's long double factor at the
+// tolerance); the k coefficients into the vector. False with error 15 (or
+// another) pending.
+bool solveFromMoments(const TriangularMatrix &moments, double tolerance,
                       std::vector<double> &coefficients)
 {
     const int k = moments.order() - 1;
-    if (moments.factorCholesky(1, tolerance) != -1 || errorPending())
+    const std::vector<double> packed(moments.storage(),
+                                     moments.storage() + std::size_t(k + 1) * (k + 2) / 2);
+    const int dependent[] = {0};
+    MomentSolveRequest request;
+    request.moments = &packed;
+    request.order = k + 1;
+    request.first = 1;
+    request.k = k;
+    request.rightHandSides = dependent;
+    request.tolerance = tolerance;
+    MomentSolution solution;
+    if (!solveRefined(request, solution))
         return false;
-    Vector solution(k);
-    moments.solveCholesky(solution, nullptr);
-    if (errorPending())
+    if (solution.failedColumn >= 0) {
+        setErrorCode(errNearSingular);
         return false;
-    coefficients.assign(solution.storage(), solution.storage() + k);
+    }
+    coefficients.assign(solution.solutions[0].begin(), solution.solutions[0].end());
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/text/vstring.h"
 
+#include "numeric/linalg/linalg.h"
+
 #include <memory>
 #include <span>
 #include <utility>
@@ -22,7 +24,7 @@ class var_list;
 // and autoregressive regressions from moments, and the regressions with
 // residuals and of GLS detrending.
 inline constexpr double momentRegressionTolerance = 1e-6;
-inline constexpr double residualRegressionTolerance = 1e-11;
+inline constexpr double residualRegressionTolerance = choleskyTolerance;
 // The kind passed by the ADF, DF-GLS and ERS/Ng-Perron callers: deterministic
 // terms stay in the regression, as with kind 5.
 inline constexpr int testRegressionKind = 9;
@@ -94,8 +96,8 @@ int countDifferencedObservations(const series &values, const sample &smpl, int d
                                         std::vector<double> &coefficients, double &ssr,
                                         int &observations, int kind);
 // Least squares of the list's first member on its next k members, k + 1 the
-// moment matrix's order: the regressor block is Cholesky-factored in place
-// (pivot ratio 1e-6, error 15), coefficients receives the k values, ssr the
+// moment matrix's order: the regressor block's Cholesky factor in long double
+// (pivot ratio 1e-6, error 15; the moments are left as they are), coefficients receives the k values, ssr the
 // sum over the sample's included observations of the squared residuals from
 // the list's data. Errors 19 (fewer than k regressors in the list), 500 (SSR
 // NA).

@@ -5,6 +5,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 
 #include <cmath>
@@ -14,21 +15,6 @@
 #include <vector>
 
 namespace zolvin {
-
-// Pivot-ratio tolerance of the Cholesky factorisations of the test.
-static constexpr double johansenCholeskyTolerance = 1e-11;
-
-// Element (row, column) of a full matrix.
-static double &elementRef(const Matrix &m, int row, int column)
-{
-    return *m.elementAddress(column, row);
-}
-
-// Element (row, column) of a symmetric matrix.
-static double &symmetricElementRef(const TriangularMatrix &m, int row, int column)
-{
-    return *m.elementAddress(column, row);
-}
 
 // The inverse of a small square matrix, false with error 15 pending.
 [[nodiscard]] static bool invertSmallSquare(Matrix &m)
@@ -51,16 +37,16 @@ static double &symmetricElementRef(const TriangularMatrix &m, int row, int colum
         for (int term = 0; term < m; ++term) {
             double sum = 0.0;
             for (int obs = 0; obs < observations; ++obs)
-                sum += elementRef(z, obs, term) * elementRef(y, obs, col);
-            elementRef(sums, term, 0) = sum;
+                sum += *z.elementAddress(term, obs) * *y.elementAddress(col, obs);
+            *sums.elementAddress(0, term) = sum;
         }
         if (m > 0)
             factor.solveCholesky(coefficients, &sums);
         for (int obs = 0; obs < observations; ++obs) {
             double fitted = 0.0;
             for (int term = 0; term < m; ++term)
-                fitted += elementRef(coefficients, term, 0) * elementRef(z, obs, term);
-            elementRef(target, obs, col) = elementRef(y, obs, col) - fitted;
+                fitted += *coefficients.elementAddress(0, term) * *z.elementAddress(term, obs);
+            *target.elementAddress(col, obs) = *y.elementAddress(col, obs) - fitted;
         }
     }
     return !errorPending();
@@ -74,8 +60,8 @@ static void crossProductOver(const Matrix &a, const Matrix &b, double divisor, M
         for (int col = 0; col < b.columnCount(); ++col) {
             double sum = 0.0;
             for (int obs = 0; obs < a.rowCount(); ++obs)
-                sum += elementRef(a, obs, row) * elementRef(b, obs, col);
-            elementRef(target, row, col) = sum / divisor;
+                sum += *a.elementAddress(row, obs) * *b.elementAddress(col, obs);
+            *target.elementAddress(col, row) = sum / divisor;
         }
 }
 
@@ -87,8 +73,8 @@ static void multiplyInto(const Matrix &a, const Matrix &b, Matrix &target)
         for (int col = 0; col < b.columnCount(); ++col) {
             double sum = 0.0;
             for (int inner = 0; inner < a.columnCount(); ++inner)
-                sum += elementRef(a, row, inner) * elementRef(b, inner, col);
-            elementRef(target, row, col) = sum;
+                sum += *a.elementAddress(inner, row) * *b.elementAddress(col, inner);
+            *target.elementAddress(col, row) = sum;
         }
 }
 
@@ -98,7 +84,7 @@ static void copyMatrixInto(const Matrix &a, Matrix &target)
     target.resize(a.columnCount(), a.rowCount(), 0.0, false);
     for (int row = 0; row < a.rowCount(); ++row)
         for (int col = 0; col < a.columnCount(); ++col)
-            elementRef(target, row, col) = elementRef(a, row, col);
+            *target.elementAddress(col, row) = *a.elementAddress(col, row);
 }
 
 // The transpose of a into target.
@@ -107,7 +93,7 @@ static void transposeInto(const Matrix &a, Matrix &target)
     target.resize(a.rowCount(), a.columnCount(), 0.0, false);
     for (int row = 0; row < a.rowCount(); ++row)
         for (int col = 0; col < a.columnCount(); ++col)
-            elementRef(target, col, row) = elementRef(a, row, col);
+            *target.elementAddress(row, col) = *a.elementAddress(col, row);
 }
 
 // The lower triangle of a full symmetric matrix as a sym.
@@ -117,7 +103,7 @@ static void symmetricFromLower(const Matrix &a, TriangularMatrix &target)
     target.resizeOrder(n, 0.0, false);
     for (int col = 0; col < n; ++col)
         for (int row = col; row < n; ++row)
-            symmetricElementRef(target, row, col) = elementRef(a, row, col);
+            *target.elementAddress(col, row) = *a.elementAddress(col, row);
 }
 
 // Makes each column's largest-magnitude element positive (the first on
@@ -127,13 +113,13 @@ static void orientEigenvectors(Matrix &vectors)
     for (int col = 0; col < vectors.columnCount(); ++col) {
         int largest = 0;
         for (int row = 1; row < vectors.rowCount(); ++row)
-            if (std::fabs(elementRef(vectors, row, col)) >
-                std::fabs(elementRef(vectors, largest, col)))
+            if (std::fabs(*vectors.elementAddress(col, row)) >
+                std::fabs(*vectors.elementAddress(col, largest)))
                 largest = row;
-        if (elementRef(vectors, largest, col) >= 0.0)
+        if (*vectors.elementAddress(col, largest) >= 0.0)
             continue;
         for (int row = 0; row < vectors.rowCount(); ++row)
-            elementRef(vectors, row, col) = -elementRef(vectors, row, col);
+            *vectors.elementAddress(col, row) = -*vectors.elementAddress(col, row);
     }
 }
 
@@ -163,7 +149,7 @@ bool johansenReducedRank(const Matrix &dependent, const Matrix &levels, int s,
         Matrix moments;
         crossProductOver(shortRun, shortRun, 1.0, moments);
         symmetricFromLower(moments, factor);
-        if (factor.factorCholesky(0, johansenCholeskyTolerance) != -1 || errorPending())
+        if (factor.factorCholesky(0, choleskyTolerance) != -1 || errorPending())
             return false;
     }
     Matrix r0, r1;
@@ -176,12 +162,12 @@ bool johansenReducedRank(const Matrix &dependent, const Matrix &levels, int s,
     // L^-1 with S11 = L L'.
     TriangularMatrix s11Factor(s);
     symmetricFromLower(s11, s11Factor);
-    if (s11Factor.factorCholesky(0, johansenCholeskyTolerance) != -1 || errorPending())
+    if (s11Factor.factorCholesky(0, choleskyTolerance) != -1 || errorPending())
         return false;
     Matrix lowerInverse(s, s);
     for (int col = 0; col < s; ++col)
         for (int row = col; row < s; ++row)
-            elementRef(lowerInverse, row, col) = symmetricElementRef(s11Factor, row, col);
+            *lowerInverse.elementAddress(col, row) = *s11Factor.elementAddress(col, row);
     if (!invertSmallSquare(lowerInverse))
         return false;
     // S00^-1.
@@ -196,7 +182,7 @@ bool johansenReducedRank(const Matrix &dependent, const Matrix &levels, int s,
     multiplyInto(s01, lowerInverseT, u);
     for (int row = 0; row < k; ++row)
         for (int col = 0; col < k; ++col)
-            elementRef(s00InverseFull, row, col) = symmetricElementRef(s00Inverse, row, col);
+            *s00InverseFull.elementAddress(col, row) = *s00Inverse.elementAddress(col, row);
     Matrix uT, left, product;
     transposeInto(u, uT);
     multiplyInto(uT, s00InverseFull, left);
@@ -211,9 +197,9 @@ bool johansenReducedRank(const Matrix &dependent, const Matrix &levels, int s,
     eigenvalues.resize(1, s, 0.0, false);
     Matrix ordered(s, s);
     for (int col = 0; col < s; ++col) {
-        elementRef(eigenvalues, col, 0) = elementRef(*values, s - 1 - col, 0);
+        *eigenvalues.elementAddress(0, col) = *values->elementAddress(0, s - 1 - col);
         for (int row = 0; row < s; ++row)
-            elementRef(ordered, row, col) = elementRef(*vectors, row, s - 1 - col);
+            *ordered.elementAddress(col, row) = *vectors->elementAddress(s - 1 - col, row);
     }
     orientEigenvectors(ordered);
     // beta = L^-T V, alpha = S01 beta.
@@ -255,16 +241,16 @@ void Johansen::computeRankStatistics(Matrix &statistics) const
     symmetricFromLower(s00, s00Sym);
     const double lnDetS00 = std::log(s00Sym.determinant());
     const double ln2pi = std::log(2.0 * std::numbers::pi);
-    elementRef(statistics, k, 2) = -t / 2.0 * (k + k * ln2pi + lnDetS00);
+    *statistics.elementAddress(2, k) = -t / 2.0 * (k + k * ln2pi + lnDetS00);
     for (int i = k - 1; i >= 0; --i) {
         const int e = k - 1 - i;
-        elementRef(statistics, i, 0) = -t * std::log(1.0 - elementRef(eigenvalues, e, 0));
-        elementRef(statistics, i, 2) =
-            elementRef(statistics, i, 0) / 2.0 + elementRef(statistics, i + 1, 2);
+        *statistics.elementAddress(0, i) = -t * std::log(1.0 - *eigenvalues.elementAddress(0, e));
+        *statistics.elementAddress(2, i) =
+            *statistics.elementAddress(0, i) / 2.0 + *statistics.elementAddress(2, i + 1);
         double sum = 0.0;
         for (int j = e; j < k; ++j)
-            sum += std::log(1.0 - elementRef(eigenvalues, j, 0));
-        elementRef(statistics, i, 1) = -t * sum;
+            sum += std::log(1.0 - *eigenvalues.elementAddress(0, j));
+        *statistics.elementAddress(1, i) = -t * sum;
     }
 }
 
@@ -272,7 +258,7 @@ int Johansen::countCointegratingEquations(const Matrix &statistics, int level, i
 {
     const int k = endogenousCount;
     for (int r = 0; r < k; ++r) {
-        const double statistic = elementRef(statistics, k - 1 - r, traceFlag ? 1 : 0);
+        const double statistic = *statistics.elementAddress(traceFlag ? 1 : 0, k - 1 - r);
         const double critical = johansenCriticalValue(trendCase, k - 1 - r, level, traceFlag);
         if (isNA(critical) || statistic < critical)
             return r;
@@ -290,7 +276,7 @@ static void omegaFromAlpha(const Matrix &s00, const Matrix &alpha, const Matrix 
     copyMatrixInto(s00, omega);
     for (int row = 0; row < omega.rowCount(); ++row)
         for (int col = 0; col < omega.columnCount(); ++col)
-            elementRef(omega, row, col) -= elementRef(explained, row, col);
+            *omega.elementAddress(col, row) -= *explained.elementAddress(col, row);
 }
 
 bool Johansen::estimateNormalizedRelations(int r, double &logLikelihood)
@@ -306,24 +292,24 @@ bool Johansen::estimateNormalizedRelations(int r, double &logLikelihood)
     Matrix rest(free, s), c, c2(free, free);
     for (int col = 0; col < free; ++col)
         for (int row = 0; row < s; ++row)
-            elementRef(rest, row, col) = elementRef(beta, row, r + col);
+            *rest.elementAddress(col, row) = *beta.elementAddress(r + col, row);
     Matrix w;
     multiplyInto(s11, rest, w);
     transposeInto(w, c);
     for (int row = 0; row < free; ++row)
         for (int col = 0; col < free; ++col)
-            elementRef(c2, row, col) = elementRef(c, row, r + col);
+            *c2.elementAddress(col, row) = *c.elementAddress(r + col, row);
     normalizedBeta.resize(r, s, 0.0, false);
     Vector column(free), solution(free);
     for (int rel = 0; rel < r; ++rel) {
-        elementRef(normalizedBeta, rel, rel) = 1.0;
+        *normalizedBeta.elementAddress(rel, rel) = 1.0;
         for (int row = 0; row < free; ++row)
-            elementRef(column, row, 0) = elementRef(c, row, rel);
+            *column.elementAddress(0, row) = *c.elementAddress(rel, row);
         c2.solveSystem(column, solution);
         if (errorPending())
             return false;
         for (int row = 0; row < free; ++row)
-            elementRef(normalizedBeta, r + row, rel) = -elementRef(solution, row, 0);
+            *normalizedBeta.elementAddress(rel, r + row) = -*solution.elementAddress(0, row);
     }
     // 6. alpha = S01 beta B^-1, the least squares of R0 on R1 beta.
     Matrix betaT, betaTS11, b, bInverse, s01Beta;
@@ -359,21 +345,22 @@ bool Johansen::estimateNormalizedRelations(int r, double &logLikelihood)
         for (int bb = 0; bb < r; ++bb)
             for (int u = 0; u < free; ++u)
                 for (int v = 0; v < free; ++v)
-                    elementRef(kron, a * free + u, bb * free + v) =
-                        elementRef(information, a, bb) * elementRef(s11, r + u, r + v);
+                    *kron.elementAddress(bb * free + v, a * free + u) =
+                        *information.elementAddress(bb, a) * *s11.elementAddress(r + v, r + u);
     if (!invertSmallSquare(kron))
         return false;
     normalizedBetaStdErrors.resize(r, s, 0.0, false);
     for (int rel = 0; rel < r; ++rel)
         for (int u = 0; u < free; ++u)
-            elementRef(normalizedBetaStdErrors, r + u, rel) =
-                std::sqrt(elementRef(kron, rel * free + u, rel * free + u) / divisor);
+            *normalizedBetaStdErrors.elementAddress(rel, r + u) =
+                std::sqrt(*kron.elementAddress(rel * free + u, rel * free + u) / divisor);
     // Alpha: (Omega^-1 (x) B)^-1 = Omega (x) B^-1.
     normalizedAlphaStdErrors.resize(r, k, 0.0, false);
     for (int eq = 0; eq < k; ++eq)
         for (int rel = 0; rel < r; ++rel)
-            elementRef(normalizedAlphaStdErrors, eq, rel) = std::sqrt(
-                elementRef(residualCovariance, eq, eq) * elementRef(bInverse, rel, rel) / divisor);
+            *normalizedAlphaStdErrors.elementAddress(rel, eq) =
+                std::sqrt(*residualCovariance.elementAddress(eq, eq) *
+                          *bInverse.elementAddress(rel, rel) / divisor);
     return !errorPending();
 }
 
@@ -390,19 +377,19 @@ bool Johansen::fitRelationDeterministics(const Matrix &levels)
     Matrix deterministic(terms, observations), relation(r, observations);
     for (int term = 0; term < terms; ++term)
         for (int obs = 0; obs < observations; ++obs)
-            elementRef(deterministic, obs, term) = elementRef(levels, obs, s + term);
+            *deterministic.elementAddress(term, obs) = *levels.elementAddress(s + term, obs);
     for (int rel = 0; rel < r; ++rel)
         for (int obs = 0; obs < observations; ++obs) {
             double sum = 0.0;
             for (int row = 0; row < s; ++row)
-                sum += elementRef(levels, obs, row) * elementRef(normalizedBeta, row, rel);
-            elementRef(relation, obs, rel) = sum;
+                sum += *levels.elementAddress(row, obs) * *normalizedBeta.elementAddress(rel, row);
+            *relation.elementAddress(rel, obs) = sum;
         }
     Matrix moments;
     crossProductOver(deterministic, deterministic, 1.0, moments);
     TriangularMatrix factor(terms);
     symmetricFromLower(moments, factor);
-    if (factor.factorCholesky(0, johansenCholeskyTolerance) != -1 || errorPending())
+    if (factor.factorCholesky(0, choleskyTolerance) != -1 || errorPending())
         return false;
     // M c = D'(relation) for each relation; the terms enter with -c.
     relationDeterministics.resize(r, terms, 0.0, false);
@@ -411,12 +398,13 @@ bool Johansen::fitRelationDeterministics(const Matrix &levels)
         for (int term = 0; term < terms; ++term) {
             double sum = 0.0;
             for (int obs = 0; obs < observations; ++obs)
-                sum += elementRef(relation, obs, rel) * elementRef(deterministic, obs, term);
-            elementRef(sums, term, 0) = sum;
+                sum +=
+                    *relation.elementAddress(rel, obs) * *deterministic.elementAddress(term, obs);
+            *sums.elementAddress(0, term) = sum;
         }
         factor.solveCholesky(solution, &sums);
         for (int term = 0; term < terms; ++term)
-            elementRef(relationDeterministics, term, rel) = -elementRef(solution, term, 0);
+            *relationDeterministics.elementAddress(rel, term) = -*solution.elementAddress(0, term);
     }
     return !errorPending();
 }

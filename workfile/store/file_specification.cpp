@@ -2,6 +2,7 @@
 #include "workfile/store/file_specification.h"
 
 #include "core/app/shell_services.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "platform/fs/paths.h"
@@ -351,7 +352,7 @@ bool FileSpecification::checkError(CheckKind kind)
         reportFailure(errWritingFile);
         return true;
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 void FileSpecification::reportUserBreak()

@@ -3,6 +3,7 @@
 
 #include "core/objects/type_codes.h"
 #include "core/objects/worker_pool.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/scalar.h"
@@ -55,7 +56,7 @@ bool shapeSuitsKind(const MatrixHead &head, MatrixShapeKind kind)
     case MatrixShapeKind::symmetric:
         return rows == columns && rows * (rows + 1) / 2 == head.elementCount;
     }
-    __builtin_unreachable();
+    unreachable();
 }
 
 // Values moved at a time when a record's values are read: few system calls,
@@ -118,16 +119,9 @@ void decodeSingles(const std::uint8_t *bytes, int n, double *values)
 
 // The scan for the file's NA in one version per processor kind, chosen once
 // at load time where the compiler can build several.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
-#define ZOLVIN_SCAN_VERSIONS __attribute__((target_clones("avx2", "default")))
-#else
-#define ZOLVIN_SCAN_VERSIONS
-#endif
-
 // Makes every value whose bits are the file's NA (1e-37) NA, in place; the
 // values are in the memory's byte order.
-ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
+ZOLVIN_PROCESSOR_VERSIONS("avx2", "default") void replaceNAInFile(double *values, int n)
 {
     // The caller passes a block the read has just written, still in the
     // processor's cache, so the values cross memory once. The file's NA is
@@ -173,7 +167,7 @@ ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
 // read, in vector registers: the exponent bits of each value's upper
 // half-word are compared (a compare of 32-bit lanes, which every processor
 // of the kind has; the lower half-words' lanes are masked out).
-ZOLVIN_SCAN_VERSIONS bool holdsNA(const double *values, int n)
+ZOLVIN_PROCESSOR_VERSIONS("avx2", "default") bool holdsNA(const double *values, int n)
 {
     using Halves = std::uint32_t __attribute__((vector_size(32)));
     constexpr std::uint32_t exponent = 0x7FF00000U;
