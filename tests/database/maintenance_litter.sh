@@ -3,7 +3,8 @@
 # DBREBUILD leave no -wal or -shm of their source at a normal exit; the temporary files a
 # killed process left beside a target (named ".NAME.PID-N.tmp", with the companions of a
 # database made under that name) go at the next DBCOPY, DBREBUILD or DBCREATE of that target,
-# and a killed STORE(I)'s at the next STORE(I) of that file. The killed process is stood in for
+# and at the next open of that database; a killed STORE(I)'s at the next STORE(I) or FETCH(I)
+# of that file. The killed process is stood in for
 # by a process id that has ended. Usage: maintenance_litter.sh ZOLVIN
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
@@ -42,5 +43,17 @@ rm -f c.zdb
     fail "store(i): $(cat ../store.out)"
 [ "$(ls -A | tr '\n' ' ')" = ".b.zdb.$$-1.tmp X.db a.zdb b.zdb c.zdb e.zdb " ] ||
     fail "left beside the targets: $(ls -A | tr '\n' ' ')"
+
+# Opening a database removes its stale temporaries too, a read as much as a write, and so
+# does fetching an individual file; neither leaves a companion behind.
+litter a.zdb
+litter b.zdb
+litter X.db
+"$zolvin" -e 'create u 4' -e 'fetch(d=a.zdb) x' > ../open.out 2>&1 || fail "fetch from a: $(cat ../open.out)"
+"$zolvin" -e 'create u 4' -e 'genr y = 2' -e 'store(d=b.zdb) y' > ../write.out 2>&1 ||
+    fail "store into b: $(cat ../write.out)"
+"$zolvin" -e 'create u 4' -e 'fetch(i) x' > ../fetchi.out 2>&1 || fail "fetch(i) x: $(cat ../fetchi.out)"
+[ "$(ls -A | tr '\n' ' ')" = ".b.zdb.$$-1.tmp X.db a.zdb b.zdb c.zdb e.zdb " ] ||
+    fail "left after opening the targets: $(ls -A | tr '\n' ' ')"
 
 exit $status
