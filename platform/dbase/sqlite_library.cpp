@@ -1118,7 +1118,8 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
         size = length;
     } else {
         const sqlite3_int64 row = sqlite3_column_int64(read.get(), 0);
-        if (const int opened = sqlite3_blob_open(c->db, "main", "records", "image", row, 0, &c->reader);
+        if (const int opened =
+                sqlite3_blob_open(c->db, "main", "records", "image", row, 0, &c->reader);
             opened != SQLITE_OK) {
             const int result = engineFailure(*c, opened);
             closeReader(*c);

@@ -672,9 +672,11 @@ TEST_F(SqliteLibraryTest, ARecordIsReadWithItsTypeOnlyWhenItsNameIsItsAlone)
         int size = 0;
         ASSERT_EQ(library->open_blob_by_name(handle, name, 2, 1, size), 0);
         // BIG is read in place, above the size the select copies.
-        const std::vector<unsigned char> bytes =
-            std::string(name) == "BIG" ? std::vector<unsigned char>(300000, 7) : recordBytes(name, 1);
-        ASSERT_EQ(library->write_blob(handle, bytes.data(), static_cast<std::int64_t>(bytes.size())), 0);
+        const std::vector<unsigned char> bytes = std::string(name) == "BIG"
+                                                     ? std::vector<unsigned char>(300000, 7)
+                                                     : recordBytes(name, 1);
+        ASSERT_EQ(
+            library->write_blob(handle, bytes.data(), static_cast<std::int64_t>(bytes.size())), 0);
         RecordColumns columns;
         columns.type = type;
         ASSERT_EQ(library->set_blob_columns(handle, columns), 0);
@@ -706,7 +708,8 @@ TEST_F(SqliteLibraryTest, ARecordIsReadWithItsTypeOnlyWhenItsNameIsItsAlone)
     // Another program rebuilds the table without its key and adds Y and BIG a second
     // time, a record in lower case and one without a name.
     ASSERT_TRUE(runOnFile(file, "CREATE TABLE loose AS SELECT * FROM records;"
-                                "INSERT INTO loose SELECT * FROM records WHERE name IN ('Y', 'BIG');"
+                                "INSERT INTO loose SELECT * FROM records "
+                                "WHERE name IN ('Y', 'BIG');"
                                 "INSERT INTO loose SELECT 'gr2', type, freq, start, end, obs, "
                                 "last_write, last_update, is_generated, description, label, image "
                                 "FROM records WHERE name='GR';"

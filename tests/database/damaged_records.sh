@@ -37,7 +37,10 @@ done
 # Images that are whole but not the record's: a graph's record holding the group's or the
 # equation's image, a series' and a graph's record with 2 MB appended to a sound image, and an
 # individual graph file likewise. Each is refused with 491, and nothing is fetched.
-"$zolvin" -e 'create u 4' -e 'genr x = @trend' -e 'genr y = 2 * x + 1' -e 'group g x y'     -e 'equation eq.ls y c x' -e 'graph gr.line x' -e 'dbcreate t.zdb'     -e 'store(d=t.zdb) x gr g eq' -e 'store(i) gr' -e 'close t' > t.out 2>&1 || fail "making t: $(cat t.out)"
+"$zolvin" -e 'create u 4' -e 'genr x = @trend' -e 'genr y = 2 * x + 1' -e 'group g x y' \
+    -e 'equation eq.ls y c x' -e 'graph gr.line x' -e 'dbcreate t.zdb' \
+    -e 'store(d=t.zdb) x gr g eq' -e 'store(i) gr' -e 'close t' > t.out 2>&1 ||
+    fail "making t: $(cat t.out)"
 for case in 'GR:g' 'GR:eq' 'X:junk' 'GR:junk'; do
     name=${case%%:*}
     from=${case##*:}
