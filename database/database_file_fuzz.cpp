@@ -1,15 +1,29 @@
 // database_file_fuzz.cpp: untrusted bytes as the database layer meets them: as a database file
-// (opened, listed, every record read as an object image), as one record's image, and as the
-// text of the registry and of an alias map. The first byte chooses the reading.
+// (opened, listed, every record fetched as FETCH's general road reads it into a holding workfile,
+// and every object that loads printed: its current view, view 0 and view 1 in their text form), as
+// one record's image, and as the text of the registry and of an alias map. Every kind of object a
+// record can hold is read: series, groups, matrices, scalars, tables, graphs, VARs and the
+// equations of every estimator, with their records installed as at start-up. The first byte
+// chooses the reading.
 #include "core/dates/basedate.h"
+#include "core/objects/object_list.h"
+#include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "database/database_services.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "equation/equation_records.h"
+#include "graph/graph_attributes.h"
+#include "graph/graph_records.h"
+#include "numeric/matrix/scalar.h"
+#include "output/dense_records.h"
 #include "platform/dbase/database_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "series/series_services.h"
+#include "var/var_records.h"
+#include "workfile/store/holding_workfile.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
@@ -43,10 +57,51 @@ workfile &readingWorkfile()
     return *wf;
 }
 
+// Every view of the object that printing may reach, made and turned into
+// text; a view that fails leaves an error, which is dropped.
+void printViews(nobject &obj)
+{
+    for (const int code : {-1, 0, 1}) {
+        viewObject *view = obj.makeView(code, 1);
+        if (view && !errorPending())
+            (void)view->textForm(true);
+        if (view && view != &obj)
+            (void)releaseObject(view);
+        clearError();
+    }
+}
+
+// Prints every named object of the workfile but its internal series.
+void printEveryObject(workfile &wf)
+{
+    const objectList &list = *wf.objects();
+    for (int i = 0; i < list.count(); ++i)
+        if (auto *obj = dynamic_cast<nobject *>(list.at(i)); obj && !wf.isInternalSeries(*obj))
+            printViews(*obj);
+}
+
 void readImage(const std::vector<std::uint8_t> &bytes)
 {
     const CurrentWorkfileSwitch current(&readingWorkfile());
-    delete readObjectImageBytes(bytes.data(), bytes.size());
+    object *loaded = readObjectImageBytes(bytes.data(), bytes.size());
+    if (auto *named = dynamic_cast<nobject *>(loaded); named && !errorPending())
+        printViews(*named);
+    delete loaded;
+    clearError();
+}
+
+// A record read as FETCH's general road reads it: into a holding workfile of
+// its range, checked against the record's type and length, its objects printed.
+void fetchRecord(const std::string &file, const std::string &name)
+{
+    const CurrentWorkfileSwitch current(&readingWorkfile());
+    std::unique_ptr<HelperWF> holding =
+        loadHelperWorkfileFromFile(vstring(name), vstring(file), vstring());
+    if (holding && !errorPending()) {
+        const CurrentWorkfileSwitch inside(holding.get());
+        printEveryObject(*holding);
+    }
+    holding.reset();
     clearError();
 }
 
@@ -79,6 +134,7 @@ void readDatabaseFile(const std::uint8_t *data, std::size_t size)
     library.clear_error();
     stream.close();
     for (const std::string &name : names) {
+        fetchRecord(file, name);
         DBIOSpecification record(vstring(file), -1);
         record.setFileName(vstring(name));
         if (!record.openForReading(true)) {
@@ -100,9 +156,21 @@ void readDatabaseFile(const std::uint8_t *data, std::size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The workfile and the series as the program installs them at start-up.
+    // The workfile, the series and the records of every object kind as the
+    // program installs them at start-up: scalars, frozen tables, equations
+    // (19 with their results 17 and statistics 18), VARs (36 with their
+    // settings 50 and 51), graphs (46 and 56 with their attribute, series and
+    // object records) and the attribute blocks of named objects; and the
+    // database streams FETCH reads records through.
+    installScalarServices();
     installWorkfileServices();
     installSeriesServices();
+    installTableRecords();
+    installEquationRecords();
+    installVarRecords();
+    buildDefaultRecord();
+    installGraphRecords();
+    installDatabaseServices();
     zolvinIni().dbIniPath = vstring(scratch().path());
     qzDBRegistry::instance().setFolder(vstring(scratch().path()));
     return 0;

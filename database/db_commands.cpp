@@ -410,6 +410,7 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
         return nullptr;
     if (!database->showAllObjects() || !database->show())
         return nullptr;
+    warnOfDamagedRecordsTable(database->path());
     (void)programRuns;
     return database.release();
 }
@@ -494,6 +495,29 @@ bool repairDatabase(const vstring &path)
     }
     relist(findOpenDatabase(entryForPath(path)));
     return !errorPending();
+}
+
+void warnOfDamagedRecordsTable(const vstring &path)
+{
+    if (errorPending())
+        return;
+    DBIOSpecification stream;
+    DBSpec entry;
+    entry.path = path;
+    stream.assignSpec(entry, -1);
+    const int handle = stream.openDatabase(false);
+    if (handle < 0) {
+        (void)dropRecoverableError();
+        return;
+    }
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    int found = 0;
+    (void)library.check_record_key(handle, found);
+    const std::string text = library.get_errmsg();
+    library.clear_error();
+    stream.close();
+    if (found == 1)
+        (void)showQuestionDialog("Exclamation", vstring(std::string_view(text)));
 }
 
 vstring checkDatabase(const vstring &path)

@@ -38,6 +38,10 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
 // The readable records of the source into a new database at the target.
 [[nodiscard]] bool rebuildDatabase(const vstring &source, const vstring &target);
 [[nodiscard]] bool repairDatabase(const vstring &path);
+// Shows in the Exclamation box that the database's records table has lost its
+// key (another program rebuilt it without one), when it has: such a file is
+// read, never written, and DBREBUILD makes a sound copy. Nothing otherwise.
+void warnOfDamagedRecordsTable(const vstring &path);
 // The integrity check's message: "No errors were found in " + path, the
 // library's text, or "Errors were found in " + path. Empty with the error
 // pending when the database does not open.

@@ -208,6 +208,10 @@ bool DBIOSpecification::openForReading(bool binary)
     blobSize_ = size;
     blobOpen_ = 1;
     blobWriting_ = false;
+    std::string type;
+    if (library().get_read_record_type(handle_, type) != 0)
+        library().clear_error();
+    setRecordTypeWord(std::move(type));
     return true;
 }
 
@@ -403,6 +407,11 @@ bool DBIOSpecification::checkLibraryError()
     }
     case platform::dbErrorRecordExists:
         setErrorWithText(errObjectAlreadyExists, vstring(), "in " + entry_.path);
+        return false;
+    case platform::dbErrorDamagedRecord:
+        // The record the message names (the short road reads records on a
+        // stream of the database that names none).
+        setErrorWithText(errNotDatabankFile, fromStd(upperCased(quotedName(message))), "- " + text);
         return false;
     case platform::dbErrorCacheFull:
         linkCacheFull() = 1;

@@ -112,12 +112,18 @@ DirectSeriesFetch::Outcome DirectSeriesFetch::fetch(const vstring &name, const v
     // with no copy on the way.
     if (!whole)
         return Outcome::notTried;
+    std::string type;
+    if (platform::databaseLibrary().get_read_record_type(opened->handle(), type) != 0)
+        platform::databaseLibrary().clear_error();
     auto stream = std::make_unique<MemorySpec>(std::move(image));
     stream->setFileName(opened->displayName());
+    stream->setRecordTypeWord(type);
     std::unique_ptr<workIOFile> file = workIOFile::openOnStream(std::move(stream));
     basedate dates;
+    // A record its columns call another object's goes the general road, which refuses it.
     bool fits = file && !errorPending() && file->header().isImage != 0 && file->usesImageLayout() &&
                 file->header().objectType == typeSeries &&
+                imageTypeMatchesWord(typeSeries, file->stream().recordTypeWord()) &&
                 basedateFromRecord(file->header().rangeStart, dates) &&
                 dates.frequency == current->dates()->frequency;
     NobEntry entry;
@@ -138,6 +144,14 @@ DirectSeriesFetch::Outcome DirectSeriesFetch::fetch(const vstring &name, const v
     vstring label;
     if (!readSeriesValues(*file, entry.entry, values) || !file->readLabelText(entry, label))
         return Outcome::failed;
+    // As on the general road, bytes after the image's last record are the record's fault.
+    if (file->streamSize() > file->furthestReached()) {
+        const std::string detail = "- " +
+                                   std::to_string(file->streamSize() - file->furthestReached()) +
+                                   " bytes follow the end of the image";
+        setErrorWithText(errNotDatabankFile, name, vstring(std::string_view(detail)));
+        return Outcome::failed;
+    }
     // The header as loading the record into a holding workfile leaves it:
     // named (which marks it modified) with the stored name, the stored
     // conversion word, label and time, then renamed when fetched under

@@ -23,6 +23,9 @@
 #include "database/group_spec.h"
 #include "platform/clock/clock.h"
 #include "platform/dbase/database_library.h"
+#include "platform/dbase/lock_wait.h"
+#include "platform/fs/file.h"
+#include "platform/fs/file_lock.h"
 #include "platform/fs/paths.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -347,6 +350,21 @@ bool mergeWithStored(series &s, const vstring &database, const vstring &name, co
     return writeRecord(*target, database, name, true);
 }
 
+// Takes the update lock of an individual file for its read, merge and
+// replacement: a program storing into the same file meanwhile waits for it
+// and reads this one's result. True when held or when there is no file yet;
+// false with the lock error (477) when another program held it past the
+// database lock wait.
+bool lockIndividualFile(platform::FileUpdateLock &lock, const vstring &path)
+{
+    const std::string resolved = platform::resolvePath(std::string_view(path.view()));
+    if (lock.acquire(resolved, platform::databaseLockWaitMilliseconds()) !=
+        platform::FileUpdateLock::Outcome::timedOut)
+        return true;
+    setErrorWithText(errDatabase, vstring(), "the file " + path + " is locked by another process");
+    return false;
+}
+
 // Merges the series into the stored series in one write transaction of the
 // database (see mergeWithStored).
 bool mergeIntoStored(series &s, const vstring &database, const vstring &name, const vstring &path)
@@ -618,6 +636,11 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
     const bool isSeries = dynamic_cast<series *>(&obj) != nullptr;
     const bool overwriteAll = answer == fetchAnswerOverwriteAll ||
                               ((programRuns() || answer == fetchAnswerMergeAll) && !isSeries);
+    // An existing individual file is replaced, or read, merged and replaced,
+    // under its update lock (a new one is made atomically without it).
+    platform::FileUpdateLock fileLock;
+    if (!inDatabase && overwriteAll && !lockIndividualFile(fileLock, path))
+        return answer;
     bool stored = storeAs(obj, database, base, path, overwriteAll);
     if (!stored && errorCode() == errObjectAlreadyExists) {
         (void)dropRecoverableError();
@@ -632,6 +655,9 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
         } else {
             choice = fetchAnswerMerge;
         }
+        // Taken after the question: no other writer waits on an answer.
+        if (!inDatabase && !lockIndividualFile(fileLock, path))
+            return answer;
         if (choice == fetchAnswerMerge || choice == fetchAnswerMergeAll) {
             auto *s = dynamic_cast<series *>(&obj);
             stored = s ? mergeIntoStored(*s, inDatabase ? database : vstring(), base, path)
@@ -854,6 +880,8 @@ void fetchFromDatabankFiles(const vstring &name, int method)
         setErrorWithText(errPathNotFound, vstring(), "- " + vstring(std::string_view(stem)));
         return;
     }
+    // Temporaries a killed STORE left beside the file go at its next fetch too.
+    platform::removeStaleTemporaries(found);
     const vstring file{std::string_view(found)};
     const vstring extension = upperCased(getFileExtension(file));
     std::unique_ptr<HelperWF> holding =

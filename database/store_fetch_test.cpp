@@ -363,7 +363,7 @@ TEST_F(StoreFetchTest, GroupStorageLetters)
         return std::count(platform::databaseStatementLog().begin(),
                           platform::databaseStatementLog().end(),
                           std::string("SELECT rowid, CASE WHEN length(image) <= 262144 THEN "
-                                      "image END FROM records WHERE name=?1"));
+                                      "image END, type FROM records WHERE name=?1"));
     };
     for (const char *source : {"G=S", "G=T"}) {
         SCOPED_TRACE(source);

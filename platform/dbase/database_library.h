@@ -37,6 +37,8 @@ enum DatabaseLibraryError : int {
     dbErrorBadHandle = 2006,     // no such open database or no blob open
     dbErrorFile = 2007,          // the system refused a file operation
     dbErrorReadOnly = 2008,      // a write to a database file this process may not write
+    dbErrorDamagedRecord = 2009, // a record the file holds in a way this program never writes it
+                                 // (its name shared by two records); the message says how
 };
 
 // The formats the library names (the registry's format numbers).
@@ -167,6 +169,11 @@ public:
     // close_blob.
     virtual int read_record_image(DatabaseHandle handle, const std::string &name,
                                   std::vector<unsigned char> &bytes, bool &whole);
+    // The type word of the record last opened for reading by
+    // open_blob_by_name or read by read_record_image on the database, as its
+    // writer gave it in the query columns ("graph", "series", ...); empty
+    // when unknown. The base version answers empty.
+    virtual int get_read_record_type(DatabaseHandle handle, std::string &type);
 
     // --- Records ---
     virtual int delete_record_by_name(DatabaseHandle handle, const std::string &name) = 0;
@@ -220,6 +227,11 @@ public:
     // 0 and found 0 when the file is sound; found 1 with the problems in
     // the error message otherwise.
     virtual int check_all(DatabaseHandle handle, int &found) = 0;
+    // The quick part of the check, for an open: found 1 with the problem in
+    // the error message when the records table has lost its key (so that two
+    // records may share a name); 0 and found 0 otherwise. The base version
+    // finds nothing.
+    virtual int check_record_key(DatabaseHandle handle, int &found);
     virtual int prune_database(DatabaseHandle handle, int percentKept) = 0;
 
     // --- Exclusive holding ---

@@ -147,6 +147,11 @@ int ScriptedDatabaseLibrary::read_record_image(DatabaseHandle handle, const std:
                [&] { return under_.read_record_image(handle, name, bytes, whole); });
 }
 
+int ScriptedDatabaseLibrary::get_read_record_type(DatabaseHandle handle, std::string &type)
+{
+    return under_.get_read_record_type(handle, type);
+}
+
 int ScriptedDatabaseLibrary::write_blob(DatabaseHandle handle, const void *bytes,
                                         std::int64_t count)
 {
@@ -291,6 +296,11 @@ int ScriptedDatabaseLibrary::alias_map_read_from_buffer(AliasMapHandle map, cons
 int ScriptedDatabaseLibrary::check_all(DatabaseHandle handle, int &found)
 {
     return run("check_all", [&] { return under_.check_all(handle, found); });
+}
+
+int ScriptedDatabaseLibrary::check_record_key(DatabaseHandle handle, int &found)
+{
+    return run("check_record_key", [&] { return under_.check_record_key(handle, found); });
 }
 
 int ScriptedDatabaseLibrary::prune_database(DatabaseHandle handle, int percentKept)

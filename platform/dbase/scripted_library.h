@@ -65,6 +65,8 @@ public:
     int write_blob(DatabaseHandle handle, const void *bytes, std::int64_t count) override;
     int read_record_image(DatabaseHandle handle, const std::string &name,
                           std::vector<unsigned char> &bytes, bool &whole) override;
+    // Handed through uncounted: it reports on the read before it and cannot fail alone.
+    int get_read_record_type(DatabaseHandle handle, std::string &type) override;
     int seek_blob(DatabaseHandle handle, std::int64_t offset, int whence) override;
     int tell_blob(DatabaseHandle handle, std::int64_t &offset) override;
     int set_blob_columns(DatabaseHandle handle, const RecordColumns &columns) override;
@@ -99,6 +101,7 @@ public:
     int alias_map_write_to_buffer(AliasMapHandle map, std::string &text) override;
     int alias_map_read_from_buffer(AliasMapHandle map, const std::string &text) override;
     int check_all(DatabaseHandle handle, int &found) override;
+    int check_record_key(DatabaseHandle handle, int &found) override;
     int prune_database(DatabaseHandle handle, int percentKept) override;
     int get_errno() override;
     std::string get_errmsg() override;

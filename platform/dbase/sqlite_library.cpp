@@ -27,7 +27,8 @@ constexpr int schemaVersion = 1;
 // The image of a record by name: small ones come with the select, larger
 // ones are read in place (their rowid) from the database's pages.
 constexpr const char *readImageStatement =
-    "SELECT rowid, CASE WHEN length(image) <= 262144 THEN image END FROM records WHERE name=?1";
+    "SELECT rowid, CASE WHEN length(image) <= 262144 THEN image END, type FROM records "
+    "WHERE name=?1";
 // Longest record name.
 constexpr std::size_t maxRecordName = 63;
 
@@ -203,6 +204,8 @@ struct Connection {
     std::int64_t readerSize = 0;
     std::int64_t blobPosition = 0;
     RecordColumns columns;
+    // The type word of the record last read.
+    std::string readType;
     std::string lastWritten;
     // The running selection.
     sqlite3_stmt *selection = nullptr;
@@ -308,6 +311,13 @@ private:
     sqlite3_stmt *statement_ = nullptr;
     bool *inUse_ = nullptr; // the connection's mark of a kept statement
 };
+
+// A text column of the statement's row; empty for NULL.
+std::string columnText(sqlite3_stmt *statement, int column)
+{
+    const unsigned char *text = sqlite3_column_text(statement, column);
+    return text ? reinterpret_cast<const char *>(text) : std::string();
+}
 
 constexpr const char *lostKeyText =
     "its records table has lost its key (DBREBUILD copies its records into a sound database)";
@@ -431,6 +441,8 @@ public:
     int tell_blob(DatabaseHandle handle, std::int64_t &offset) override;
     int set_blob_columns(DatabaseHandle handle, const RecordColumns &columns) override;
     int close_blob(DatabaseHandle handle) override;
+    int get_read_record_type(DatabaseHandle handle, std::string &type) override;
+    int check_record_key(DatabaseHandle handle, int &found) override;
     int read_record_image(DatabaseHandle handle, const std::string &name,
                           std::vector<unsigned char> &bytes, bool &whole) override;
     int get_last_record_written(DatabaseHandle handle, std::string &name) override
@@ -539,6 +551,10 @@ private:
     }
     int createDatabase(const std::string &path);
     int configure(Connection &c);
+    // Steps the image select past the record it found: 0 when that was the
+    // only record of the name, else dbErrorDamagedRecord (or the engine's
+    // failure).
+    int refuseSharedName(Connection &c, Statement &read, const std::string &key);
     int runPlain(Connection &c, const char *sql);
     // Runs change in one transaction begun IMMEDIATE; change answers an
     // error number (0 to commit).
@@ -709,6 +725,9 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
         connections_.emplace(handle, std::move(kept));
         return 0;
     }
+    // Temporaries beside the file that a killed copy, rebuild or making of
+    // it left go at its next open, as at its next maintenance.
+    removeStaleTemporaries(path);
     // A file this process may not write is opened for reading only, and a
     // write to it is refused as such; with no write-ahead log beside it, it is
     // opened immutable, so that no companion file is made for the owner to
@@ -1057,6 +1076,7 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
     c->blobPosition = 0;
     c->blobOpen = false;
     c->columns = RecordColumns();
+    c->readType.clear();
     if (mode != 0) {
         int result = 0;
         if (!findWritable(handle, result))
@@ -1083,37 +1103,55 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
     // reading in place would cost more than the copy.
     Statement read(*c, readImageStatement);
     read.bind(1, key);
-    const int code = read.step();
+    int code = read.step();
     if (code == SQLITE_DONE)
         return fail(dbErrorNoRecord, "record '" + key + "' not found");
     if (code != SQLITE_ROW)
         return engineFailure(*c, code);
+    c->readType = columnText(read.get(), 2);
     if (sqlite3_column_type(read.get(), 1) != SQLITE_NULL) {
         const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(read.get(), 1));
         const int length = sqlite3_column_bytes(read.get(), 1);
         if (sqlite3_errcode(c->db) == SQLITE_NOMEM)
             return fail(dbErrorEngine, "out of memory");
         c->blob.assign(bytes, bytes + length);
-        c->blobOpen = true;
-        c->blobWriting = false;
-        c->blobName = key;
         size = length;
-        return 0;
+    } else {
+        const sqlite3_int64 row = sqlite3_column_int64(read.get(), 0);
+        if (const int opened =
+                sqlite3_blob_open(c->db, "main", "records", "image", row, 0, &c->reader);
+            opened != SQLITE_OK) {
+            const int result = engineFailure(*c, opened);
+            closeReader(*c);
+            return result;
+        }
+        c->readerSize = sqlite3_blob_bytes(c->reader);
+        size = static_cast<int>(c->readerSize);
     }
-    const sqlite3_int64 row = sqlite3_column_int64(read.get(), 0);
-    if (const int opened = sqlite3_blob_open(c->db, "main", "records", "image", row, 0, &c->reader);
-        opened != SQLITE_OK) {
-        const int result = engineFailure(*c, opened);
+    if (const int result = refuseSharedName(*c, read, key); result != 0) {
         closeReader(*c);
+        c->blob.clear();
         return result;
     }
-    const int length = sqlite3_blob_bytes(c->reader);
-    c->readerSize = length;
     c->blobOpen = true;
     c->blobWriting = false;
     c->blobName = key;
-    size = length;
     return 0;
+}
+
+int SqliteLibrary::refuseSharedName(Connection &c, Statement &read, const std::string &key)
+{
+    // With its key the table holds one record a name and the select ends
+    // here at once; without it a second record of the name makes the first
+    // no more the record than the second.
+    const int code = read.step();
+    if (code == SQLITE_DONE)
+        return 0;
+    if (code != SQLITE_ROW)
+        return engineFailure(c, code);
+    c.readType.clear();
+    return fail(dbErrorDamagedRecord, "record '" + key + "' is stored more than once: " +
+                                          lostKeyText);
 }
 
 int SqliteLibrary::read_record_image(DatabaseHandle handle, const std::string &name,
@@ -1132,19 +1170,37 @@ int SqliteLibrary::read_record_image(DatabaseHandle handle, const std::string &n
     Statement read(*c, readImageStatement);
     read.bind(1, key);
     const int code = read.step();
+    c->readType.clear();
     if (code == SQLITE_DONE)
         return fail(dbErrorNoRecord, "record '" + key + "' not found");
     if (code != SQLITE_ROW)
         return engineFailure(*c, code);
-    if (sqlite3_column_type(read.get(), 1) == SQLITE_NULL)
-        return 0;
-    const auto *image = static_cast<const unsigned char *>(sqlite3_column_blob(read.get(), 1));
-    const int length = sqlite3_column_bytes(read.get(), 1);
-    if (sqlite3_errcode(c->db) == SQLITE_NOMEM)
-        return fail(dbErrorEngine, "out of memory");
-    if (length > 0)
-        bytes.assign(image, image + length);
-    whole = true;
+    const std::string type = columnText(read.get(), 2);
+    if (sqlite3_column_type(read.get(), 1) != SQLITE_NULL) {
+        const auto *image = static_cast<const unsigned char *>(sqlite3_column_blob(read.get(), 1));
+        const int length = sqlite3_column_bytes(read.get(), 1);
+        if (sqlite3_errcode(c->db) == SQLITE_NOMEM)
+            return fail(dbErrorEngine, "out of memory");
+        if (length > 0)
+            bytes.assign(image, image + length);
+        whole = true;
+    }
+    if (const int result = refuseSharedName(*c, read, key); result != 0) {
+        bytes.clear();
+        whole = false;
+        return result;
+    }
+    c->readType = type;
+    return 0;
+}
+
+int SqliteLibrary::get_read_record_type(DatabaseHandle handle, std::string &type)
+{
+    type.clear();
+    Connection *c = find(handle);
+    if (!c)
+        return badHandle();
+    type = c->readType;
     return 0;
 }
 
@@ -1444,7 +1500,11 @@ int SqliteLibrary::select_record_by_search(DatabaseHandle handle,
     if (fields.empty())
         sql += "name";
     std::vector<std::string> values;
-    sql += " FROM records WHERE " + whereText(condition, values) + " ORDER BY " +
+    // Only records a lookup by name finds are listed: a name another program
+    // wrote in lower case, or none, is left to the check and to DBREBUILD,
+    // which copies the record under its name in upper case.
+    sql += " FROM records WHERE name<>'' AND name=upper(name) AND (" +
+           whereText(condition, values) + ") ORDER BY " +
            fieldNames[static_cast<int>(order)] + (descending ? " DESC" : "");
     Statement select(c->db, sql.c_str());
     if (!select.ok())
@@ -1700,6 +1760,18 @@ int SqliteLibrary::check_all(DatabaseHandle handle, int &found)
     return fail(dbErrorEngine, problems);
 }
 
+int SqliteLibrary::check_record_key(DatabaseHandle handle, int &found)
+{
+    found = 0;
+    Connection *c = find(handle);
+    if (!c)
+        return badHandle();
+    if (hasRecordKey(c->db))
+        return 0;
+    found = 1;
+    return fail(dbErrorDamagedRecord, c->path + " is damaged: " + lostKeyText);
+}
+
 // The program's library lives to the very end: objects destroyed at exit
 // (the registry's alias maps) may still call it.
 DatabaseLibrary &sqliteInstance()
@@ -1789,6 +1861,18 @@ int DatabaseLibrary::read_record_image(DatabaseHandle handle, const std::string 
     const int closed = close_blob(handle);
     bytes.resize(static_cast<std::size_t>(read));
     return result != 0 ? result : closed;
+}
+
+int DatabaseLibrary::get_read_record_type(DatabaseHandle, std::string &type)
+{
+    type.clear();
+    return 0;
+}
+
+int DatabaseLibrary::check_record_key(DatabaseHandle, int &found)
+{
+    found = 0;
+    return 0;
 }
 
 int DatabaseLibrary::begin_write_transaction(const std::string &)

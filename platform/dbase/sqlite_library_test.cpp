@@ -651,6 +651,104 @@ TEST_F(SqliteLibraryTest, ADamagedPageSpoilsOnlyItsRecords)
     (void)library->close_database(handle);
 }
 
+// Runs statements on a database file through a plain connection of the engine, as another
+// program would; false when one fails.
+bool runOnFile(const std::string &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    bool ran = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+               sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ran;
+}
+
+TEST_F(SqliteLibraryTest, ARecordIsReadWithItsTypeOnlyWhenItsNameIsItsAlone)
+{
+    const std::string file = path("loose.zdb");
+    ASSERT_TRUE(create(file));
+    DatabaseHandle handle = open(file, 1);
+    for (const auto &[name, type] : {std::pair{"GR", "graph"}, std::pair{"Y", "series"},
+                                     std::pair{"BIG", "matrix"}}) {
+        int size = 0;
+        ASSERT_EQ(library->open_blob_by_name(handle, name, 2, 1, size), 0);
+        // BIG is read in place, above the size the select copies.
+        const std::vector<unsigned char> bytes = std::string(name) == "BIG"
+                                                     ? std::vector<unsigned char>(300000, 7)
+                                                     : recordBytes(name, 1);
+        ASSERT_EQ(
+            library->write_blob(handle, bytes.data(), static_cast<std::int64_t>(bytes.size())), 0);
+        RecordColumns columns;
+        columns.type = type;
+        ASSERT_EQ(library->set_blob_columns(handle, columns), 0);
+        ASSERT_EQ(library->close_blob(handle), 0);
+    }
+    // Each read gives the type its writer stored; a failed one none.
+    int result = 0;
+    std::string type;
+    for (const auto &[name, expected] : {std::pair{"GR", "graph"}, std::pair{"BIG", "matrix"}}) {
+        (void)get(handle, name, result);
+        ASSERT_EQ(result, 0) << name;
+        EXPECT_EQ(library->get_read_record_type(handle, type), 0);
+        EXPECT_EQ(type, expected);
+    }
+    std::vector<unsigned char> image;
+    bool whole = false;
+    ASSERT_EQ(library->read_record_image(handle, "Y", image, whole), 0);
+    EXPECT_EQ(library->get_read_record_type(handle, type), 0);
+    EXPECT_EQ(type, "series");
+    EXPECT_EQ(library->read_record_image(handle, "NONE", image, whole), dbErrorNoRecord);
+    library->clear_error();
+    EXPECT_EQ(library->get_read_record_type(handle, type), 0);
+    EXPECT_EQ(type, "");
+    int found = 1;
+    EXPECT_EQ(library->check_record_key(handle, found), 0);
+    EXPECT_EQ(found, 0);
+    (void)library->close_database(handle);
+
+    // Another program rebuilds the table without its key and adds Y and BIG a second
+    // time, a record in lower case and one without a name.
+    ASSERT_TRUE(runOnFile(file, "CREATE TABLE loose AS SELECT * FROM records;"
+                                "INSERT INTO loose SELECT * FROM records "
+                                "WHERE name IN ('Y', 'BIG');"
+                                "INSERT INTO loose SELECT 'gr2', type, freq, start, end, obs, "
+                                "last_write, last_update, is_generated, description, label, image "
+                                "FROM records WHERE name='GR';"
+                                "INSERT INTO loose SELECT NULL, type, freq, start, end, obs, "
+                                "last_write, last_update, is_generated, description, label, image "
+                                "FROM records WHERE name='GR';"
+                                "DROP TABLE records; ALTER TABLE loose RENAME TO records;"));
+    handle = open(file, 0);
+    EXPECT_EQ(library->check_record_key(handle, found), dbErrorDamagedRecord);
+    EXPECT_EQ(found, 1);
+    EXPECT_NE(library->get_errmsg().find("is damaged: its records table has lost its key"),
+              std::string::npos)
+        << library->get_errmsg();
+    library->clear_error();
+    // A name held twice is no record to read, whichever way it is read.
+    (void)get(handle, "Y", result);
+    EXPECT_EQ(result, dbErrorDamagedRecord);
+    EXPECT_EQ(library->get_errmsg(), "record 'Y' is stored more than once: its records table has "
+                                     "lost its key (DBREBUILD copies its records into a sound "
+                                     "database)");
+    library->clear_error();
+    (void)get(handle, "BIG", result);
+    EXPECT_EQ(result, dbErrorDamagedRecord);
+    library->clear_error();
+    EXPECT_EQ(library->read_record_image(handle, "Y", image, whole), dbErrorDamagedRecord);
+    EXPECT_TRUE(image.empty());
+    library->clear_error();
+    EXPECT_EQ(library->get_read_record_type(handle, type), 0);
+    EXPECT_EQ(type, "");
+    EXPECT_EQ(get(handle, "GR", result), recordBytes("GR", 1));
+    EXPECT_EQ(result, 0);
+    // The list holds what a lookup finds: neither gr2 nor the record without a name.
+    EXPECT_EQ(names(handle), (std::vector<std::string>{"BIG", "BIG", "GR", "Y", "Y"}));
+    (void)get(handle, "gr2", result);
+    EXPECT_EQ(result, dbErrorNoRecord);
+    library->clear_error();
+    (void)library->close_database(handle);
+}
+
 TEST_F(SqliteLibraryTest, AliasMapsKeepTheOtherKeysOfTheirFile)
 {
     const std::string file = path("obalias.ini");

@@ -493,6 +493,16 @@ std::unique_ptr<HelperWF> loadHelperFromOpenedImage(std::unique_ptr<workIOFile> 
         forceError(errNotDatabankFile, objectName, vstring());
     if (!file || errorPending())
         return nullptr;
+    // A database record's image must hold the object its columns name: an
+    // image of another object (a group where the list says graph) is the
+    // file's fault, not a group to fetch.
+    const std::string &typeWord = file->stream().recordTypeWord();
+    if (!imageTypeMatchesWord(file->header().objectType, typeWord)) {
+        setErrorWithText(errNotDatabankFile, objectName,
+                         "- the record of a " + vstring(std::string_view(typeWord)) +
+                             " holds an image of another object");
+        return nullptr;
+    }
     const HoldFlagRaised hold;
     std::unique_ptr<HelperWF> holding = loadHelperFromImageFile(*file, target);
     // The record readers call a structure that does not add up (a record read
@@ -501,6 +511,14 @@ std::unique_ptr<HelperWF> loadHelperFromOpenedImage(std::unique_ptr<workIOFile> 
     if (errorCode() == errRecordUnderflow || errorCode() == errDirectoryIndexRange) {
         const vstring detail = errorDetail();
         forceError(errNotDatabankFile, objectName, "- " + detail);
+    }
+    // The image ends where its last record ends: bytes after it are no part
+    // of the object (a file or record with something appended).
+    if (!errorPending() && file->streamSize() > file->furthestReached()) {
+        const std::string detail = "- " +
+                                   std::to_string(file->streamSize() - file->furthestReached()) +
+                                   " bytes follow the end of the image";
+        setErrorWithText(errNotDatabankFile, objectName, vstring(std::string_view(detail)));
     }
     return errorPending() ? nullptr : std::move(holding);
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace zolvin {
 
@@ -77,9 +79,16 @@ public:
     // The name without directory and extension.
     const vstring &baseName() const { return baseName_; }
 
+    // The type word of the database record the stream reads ("graph", as its
+    // writer gave the record's query columns); empty for a file, or when the
+    // record names none. The image reader refuses an image of another type.
+    const std::string &recordTypeWord() const { return recordTypeWord_; }
+    void setRecordTypeWord(std::string word) { recordTypeWord_ = std::move(word); }
+
 protected:
     vstring fileName_; // full path or name of the stream
     vstring baseName_; // fileName_ without directory and extension
+    std::string recordTypeWord_; // see recordTypeWord
 };
 
 // A stream that stores nothing and counts: writing an object's image through

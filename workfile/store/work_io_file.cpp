@@ -15,6 +15,7 @@
 #include "workfile/store/object_factory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -281,8 +282,10 @@ bool workIOFile::checkRange(std::int64_t position, std::int64_t n, const char *w
         reportBadFile("a negative position or length");
         return false;
     }
-    if (streamSize_ < 0 || (position <= streamSize_ && n <= streamSize_ - position))
+    if (streamSize_ < 0 || (position <= streamSize_ && n <= streamSize_ - position)) {
+        furthestReached_ = std::max(furthestReached_, position + n);
         return true;
+    }
     const std::string detail = stream_->displayName().toStdString() + ": " + what + " of " +
                                std::to_string(n) + " bytes at offset " + std::to_string(position) +
                                " runs past the end of " + std::to_string(streamSize_) + " bytes";
@@ -750,6 +753,24 @@ int serializedImageSize(object &obj, bool isImage)
         return -1;
     return counter.extent() > std::numeric_limits<int>::max() ? -1
                                                               : static_cast<int>(counter.extent());
+}
+
+bool imageTypeMatchesWord(int headerObjectType, std::string_view typeWord)
+{
+    if (typeWord.empty())
+        return true;
+    const auto names = [typeWord](int code) {
+        const std::string_view name = typeNameText(code);
+        return !name.empty() && name.size() == typeWord.size() &&
+               std::equal(name.begin(), name.end(), typeWord.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    if (headerObjectType < 0 || headerObjectType >= typeNameCount)
+        return false;
+    return names(headerObjectType) ||
+           (headerObjectType == typeGroup && names(typeStringArray));
 }
 
 } // namespace zolvin

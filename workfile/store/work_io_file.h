@@ -79,6 +79,10 @@ public:
     bool usesImageLayout() const { return imageLayout_; }
     // Bytes in the stream being read; -1 when the stream cannot tell.
     std::int64_t streamSize() const { return streamSize_; }
+    // The end of the furthest part of the stream a read or range check has
+    // reached: once an object is loaded, where its image ends; bytes past it
+    // belong to no record.
+    std::int64_t furthestReached() const { return furthestReached_; }
     // Whether n bytes at position lie inside the stream; else error 49 with
     // what as detail. n < 0 is error 47.
     [[nodiscard]] bool checkRange(std::int64_t position, std::int64_t n, const char *what);
@@ -206,6 +210,7 @@ private:
     std::uint32_t textPosition_ = 0;          // label text of the last object written
     std::int32_t textLength_ = -1;            // its length; -1 without one
     std::int64_t streamSize_ = -1;            // reading: bytes in the stream; -1 unknown
+    std::int64_t furthestReached_ = 0;        // see furthestReached
     int recordDepth_ = 0;                     // records being built, nested
     std::int64_t recordsBuilt_ = 0;           // records built so far
     std::int64_t recordBudget_ = 0;           // most records a file of this size may refer to
@@ -214,6 +219,12 @@ private:
 
 // Most records built one inside another while reading.
 inline constexpr int maxRecordDepth = 64;
+
+// Whether an image header's object type is the object a database record's
+// type word (the lower-case type name its writer gave the record's columns)
+// names: a group's image also stands for a string array's. An empty word
+// names nothing to compare and matches.
+bool imageTypeMatchesWord(int headerObjectType, std::string_view typeWord);
 
 // Writes the object as a one-object image into the stream. True on success.
 [[nodiscard]] bool writeObjectImage(object &obj, std::unique_ptr<IOSpecification> stream);
