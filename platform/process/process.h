@@ -18,6 +18,7 @@ struct ProcessRequest {
     std::vector<std::string> arguments; // after the program's own name
     std::string workingFolder;          // empty: this process's working folder
     double timeLimitSeconds = 0;        // above 0: the child is ended once it runs longer
+                                        // (elapsed time of the program's clock)
     std::string inputFile;              // standard input; empty: none (/dev/null)
     std::string outputFile;             // standard output, created or emptied; empty: discarded
     std::vector<std::pair<std::string, std::string>> environment; // added to ours, or replacing
