@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -131,29 +132,36 @@ TEST(SystemProcessRunner, AMissingProgramOrFolderIsNotStartedAndSaysWhy)
 TEST(SystemProcessRunner, AUserBreakFromAnotherThreadEndsAHangingChild)
 {
     SystemProcessRunner runner;
+    ScratchFolder folder;
+    const double grace = processTerminationGraceMilliseconds / 1000.0;
     for (const bool ignoresTerm : {false, true}) {
         takeBreakRequest();
-        std::vector<std::string> steps{"--stderr=waiting", "--hang"};
+        const std::string ready = folder.file(ignoresTerm ? "ready-ignoring" : "ready");
+        std::vector<std::string> steps{"--stderr=waiting", "--touch=" + ready, "--hang"};
         if (ignoresTerm) // then only SIGKILL, after the grace period, ends it
             steps.insert(steps.begin(), "--ignore-term");
-        std::thread breaker([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The break comes once the child has taken its steps and hangs.
+        std::chrono::steady_clock::time_point breakTime;
+        std::thread breaker([&] {
+            for (int wait = 0; wait < 1000 && !std::filesystem::exists(ready); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            breakTime = std::chrono::steady_clock::now();
             requestBreak();
         });
-        ProcessOutcome outcome;
-        const double seconds = secondsTaken([&] { outcome = runner.run(standIn(steps)); });
+        const ProcessOutcome outcome = runner.run(standIn(steps));
+        const double sinceBreak =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - breakTime).count();
         breaker.join();
         EXPECT_EQ(outcome.end, ProcessEndKind::broken);
         EXPECT_EQ(outcome.errorTail, "waiting\n");
         // The flag stays raised for the caller's pump to turn into the user-break error.
         EXPECT_TRUE(takeBreakRequest());
-        const double grace = processTerminationGraceMilliseconds / 1000.0;
         if (ignoresTerm) {
-            EXPECT_GE(seconds, 0.2 + grace);
+            EXPECT_GE(sinceBreak, grace);
         } else {
-            EXPECT_LT(seconds, 0.2 + grace);
+            EXPECT_LT(sinceBreak, grace);
         }
-        EXPECT_LT(seconds, 0.2 + grace + 5);
+        EXPECT_LT(sinceBreak, grace + 5);
     }
 }
 

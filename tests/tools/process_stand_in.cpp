@@ -6,6 +6,7 @@
 //   --cwd              writes the working folder and a newline to standard output
 //   --env=NAME         writes the variable's value (empty when unset) and a newline
 //   --copy-input       copies standard input to standard output
+//   --touch=FILE       makes an empty FILE (so that a test knows the steps before it are taken)
 //   --ignore-term      ignores SIGTERM from here on
 //   --hang             sleeps for ever
 //   --exit=N           exits with status N
@@ -51,6 +52,9 @@ int main(int argc, char **argv)
             int character;
             while ((character = std::getchar()) != EOF)
                 std::putchar(character);
+        } else if (const char *file = valueAfter(argument, "--touch=")) {
+            if (std::FILE *made = std::fopen(file, "w"))
+                std::fclose(made);
         } else if (std::strcmp(argument, "--ignore-term") == 0) {
             std::signal(SIGTERM, SIG_IGN);
         } else if (std::strcmp(argument, "--hang") == 0) {
