@@ -23,6 +23,7 @@
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/vector.h"
+#include "platform/testing/program_run.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -617,13 +618,11 @@ TEST_F(ObjectCommands, ProgramEndToEnd)
     const fs::path folder = fs::temp_directory_path() / "zolvin-object-commands-end-to-end";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const std::string dir = folder.string();
     const std::string program =
         std::string(ZOLVIN_SOURCE_DIR) + "/tests/command/object_commands.prg";
-    const std::string command = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
-                                "/config' XDG_STATE_HOME='" + dir + "/state' '" + ZOLVIN_BINARY +
-                                "' --max-errors 20 < '" + program + "' > out.txt 2> err.txt";
-    (void)std::system(command.c_str());
+    const platform::ProcessOutcome outcome =
+        platform::runProgramInFolder(ZOLVIN_BINARY, folder, program, {"--max-errors", "20"});
+    ASSERT_TRUE(outcome.started()) << outcome.failure;
     workfile *saved =
         loadWorkfileFromFile(vstring(std::string_view((folder / "objects.zf1").string())));
     ASSERT_NE(saved, nullptr);

@@ -24,6 +24,7 @@
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/matrix_conversion.h"
 #include "numeric/matrix/scalar.h"
+#include "platform/testing/program_run.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -234,14 +235,11 @@ TEST_F(SeriesCommands, ProgramEndToEnd)
                    "GENR V = 1/X\n" // 1993: division by zero
                    "SAVE t\n";
     }
-    const std::string dir = folder.string();
-    const std::string command = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
-                                "/config' XDG_STATE_HOME='" + dir + "/state' '" + ZOLVIN_BINARY +
-                                "' --max-errors 5 < program.prg > out.txt 2> err.txt";
-    EXPECT_NE(std::system(command.c_str()), 0); // the division by zero is a failed line
-    std::ifstream errors(folder / "err.txt");
-    const std::string errorText((std::istreambuf_iterator<char>(errors)),
-                                std::istreambuf_iterator<char>());
+    const platform::ProcessOutcome outcome =
+        platform::runProgramInFolder(ZOLVIN_BINARY, folder, "program.prg", {"--max-errors", "5"});
+    EXPECT_EQ(outcome.end, platform::ProcessEndKind::exited) << outcome.failure;
+    EXPECT_NE(outcome.exitStatus, 0); // the division by zero is a failed line
+    const std::string &errorText = outcome.errorTail;
     // Each generation's status text when its line ends, then the error.
     EXPECT_EQ(errorText, "X successfully computed.\nY successfully computed.\n"
                          "Y successfully computed.\nZ successfully computed.\n"

@@ -27,6 +27,7 @@
 #include "expr/expression_services.h"
 #include "numeric/matrix/matrix_conversion.h"
 #include "numeric/matrix/scalar.h"
+#include "platform/testing/program_run.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
@@ -743,12 +744,9 @@ TEST_F(WorkfileCommands, SortEndToEndThroughTheProgram)
     makeSeries("Z", {10, 20, 30, 40, 50, 60});
     ASSERT_TRUE(saveWorkfileToFile(*currentWorkfile(),
                                    vstring(std::string_view((folder / "t.zf1").string())), false));
-    const std::string dir = folder.string();
-    const std::string command = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
-                                "/config' XDG_STATE_HOME='" + dir +
-                                "/state' sh -c \"printf 'load t\\nsort(d) x y\\nsave t2\\n' | '" +
-                                ZOLVIN_BINARY + "' > out.txt 2> err.txt\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const platform::ProcessOutcome outcome =
+        platform::runCommandsInFolder(ZOLVIN_BINARY, folder, "load t\nsort(d) x y\nsave t2\n");
+    ASSERT_TRUE(outcome.succeeded()) << outcome.failure << outcome.errorTail;
     workfile *sorted =
         loadWorkfileFromFile(vstring(std::string_view((folder / "t2.zf1").string())));
     ASSERT_NE(sorted, nullptr);
@@ -891,14 +889,10 @@ TEST_F(WorkfileCommands, GroupsEndToEndThroughTheProgram)
     makeSeries("Z", {5, 4, 3, 2, 1});
     ASSERT_TRUE(saveWorkfileToFile(*currentWorkfile(),
                                    vstring(std::string_view((folder / "t.zf1").string())), false));
-    const std::string dir = folder.string();
-    const std::string command =
-        "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
-        "/config' XDG_STATE_HOME='" + dir +
-        "/state' sh -c \"printf 'load t\\ngroup g x y(-1) log(z)\\ngroup g y(-1) log(z) x\\n"
-        "sort g\\nsave t2\\n' | '" +
-        ZOLVIN_BINARY + "' > out.txt 2> err.txt\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const platform::ProcessOutcome outcome = platform::runCommandsInFolder(
+        ZOLVIN_BINARY, folder,
+        "load t\ngroup g x y(-1) log(z)\ngroup g y(-1) log(z) x\nsort g\nsave t2\n");
+    ASSERT_TRUE(outcome.succeeded()) << outcome.failure << outcome.errorTail;
     workfile *sorted =
         loadWorkfileFromFile(vstring(std::string_view((folder / "t2.zf1").string())));
     ASSERT_NE(sorted, nullptr) << errorMessageText().text();

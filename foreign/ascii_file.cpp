@@ -6,6 +6,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "foreign/reader_registry.h"
 #include "numeric/matrix/nv_matrix.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ bool AsciiFile::openRead()
     if (!fillBuffer())
         return !errorPending();
     const std::size_t held = static_cast<std::size_t>(bufferEnd() - bufferPosition());
-    if (std::memchr(bufferPosition(), 0, std::min(held, foreignBufferBytes)) != nullptr) {
+    if (!looksLikeText(std::string_view(reinterpret_cast<const char *>(bufferPosition()), held))) {
         // A workbook, an archive or UTF-16 text under a text name.
         setErrorWithText(errFileTypeNotRecognized, info_.fileName,
                          vstring("a NUL byte among the first 16,384 bytes: not a text file"));

@@ -9,6 +9,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "foreign/ascii_file.h"
+#include "foreign/reader_registry.h"
 #include "foreign/transfer_arguments.h"
 #include "numeric/matrix/nv_matrix.h"
 #include "output/text_object.h"
@@ -21,12 +22,13 @@ namespace zolvin {
 
 namespace {
 
-// The kinds other than text are files this version does not read or write.
-bool requireTextKind(const FileInfo &info)
+// Whether this version reads and writes the info's kind: error 950 naming its feature if not.
+bool requireReader(const FileInfo &info)
 {
-    if (info.kind == ForeignFileKind::text)
+    const ForeignReader &reader = readerOfKind(info.kind);
+    if (reader.transfer)
         return true;
-    setErrorWithText(errNotAvailable, vstring("Lotus and Excel files"), info.fileName);
+    setErrorWithText(errNotAvailable, vstring(reader.unavailableName), info.fileName);
     return false;
 }
 
@@ -58,9 +60,9 @@ bool prepareFileInfo(FileInfo &info, bool &namesGiven)
     parseFileTypeOption(info);
     if (!resolveTransferFileName(info))
         return false;
-    info.kind = fileKindByExtension(info.fileName);
+    info.kind = readerForFileName(info.fileName).kind;
     info.isSpreadsheet = info.kind != ForeignFileKind::text;
-    if (!requireTextKind(info))
+    if (!requireReader(info))
         return false;
     if (info.isWrite) {
         info.ascii.tabDelimiter = true;
@@ -181,6 +183,13 @@ void showReport(TextObject *report)
 } // namespace
 
 void runTransfer(nvMatrix &target, FileInfo &info, IOSpecification &stream, bool namesGiven)
+{
+    if (errorPending() || !requireReader(info))
+        return;
+    readerOfKind(info.kind).transfer(target, info, stream, namesGiven);
+}
+
+void transferTextFile(nvMatrix &target, FileInfo &info, IOSpecification &stream, bool namesGiven)
 {
     if (errorPending())
         return;

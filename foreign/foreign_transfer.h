@@ -10,14 +10,18 @@ class IOSpecification;
 class nvMatrix;
 
 // A whole transfer of the target over an open stream, once the info is
-// complete: for a group read from text, the names line detection (unless
-// namesGiven: a names option decides); the target's preparation, the loop,
-// the target's finish. A read from a count that fails or stores nothing
-// releases the series it made. The READ.LOG report, when asked, is shown at
-// the end. Failures stay in the error state: 49 for a file without a data
-// cell (the target as it was), 616 for a file that is not text, 950 for the
-// spreadsheet kinds.
+// complete, by the reader of the info's kind (reader_registry.h). Failures
+// stay in the error state: 950 for a kind this version does not read (the
+// spreadsheet kinds), else the reader's.
 void runTransfer(nvMatrix &target, FileInfo &info, IOSpecification &stream, bool namesGiven);
+
+// The text reader's transfer: for a group read, the names line detection
+// (unless namesGiven: a names option decides); the target's preparation, the
+// loop, the target's finish. A read from a count that fails or stores
+// nothing releases the series it made. The READ.LOG report, when asked, is
+// shown at the end. Errors: 49 for a file without a data cell (the target as
+// it was), 616 for a file that is not text.
+void transferTextFile(nvMatrix &target, FileInfo &info, IOSpecification &stream, bool namesGiven);
 
 // The driver: the command's text and options made into the info, the file
 // name completed (asked on a terminal when missing: 142 where nothing can

@@ -4,6 +4,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
+#include "foreign/reader_registry.h"
 #include "numeric/matrix/nv_matrix.h"
 #include "workfile/store/io_specification.h"
 
@@ -186,63 +187,23 @@ void parseTransferCommand(const nvMatrix &target, FileInfo &info, const vstring 
     info.seriesText = vstring(rest.substr(end)).trimmed();
 }
 
-ForeignFileKind fileKindByExtension(const vstring &fileName)
-{
-    const std::string_view name = fileName.view();
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || name.size() - dot > 4 ||
-        name.find_first_of("/\\", dot) != std::string_view::npos)
-        return ForeignFileKind::text;
-    const std::string extension = upperText(name.substr(dot));
-    if (extension == ".WK3")
-        return ForeignFileKind::lotus3;
-    if (extension == ".WK1" || extension == ".WKS")
-        return ForeignFileKind::lotus;
-    if (extension == ".XLS" || extension == ".XLW")
-        return ForeignFileKind::excel;
-    return ForeignFileKind::text;
-}
-
 void parseFileTypeOption(FileInfo &info)
 {
-    struct TypeLetter {
-        const char *word;
-        ForeignFileKind kind;
-        bool bySeries;
-    };
-    static constexpr std::array<TypeLetter, 10> letters = {{
-        {"O", ForeignFileKind::text, false},
-        {"C", ForeignFileKind::text, false},
-        {"S", ForeignFileKind::text, true},
-        {"R", ForeignFileKind::text, true},
-        {"W", ForeignFileKind::lotus, false},
-        {"X", ForeignFileKind::lotus, true},
-        {"Y", ForeignFileKind::lotus3, false},
-        {"Z", ForeignFileKind::lotus3, true},
-        {"E", ForeignFileKind::excel, false},
-        {"F", ForeignFileKind::excel, true},
-    }};
     for (int slot = 0; info.options && slot < 20; ++slot) {
         const OptionParts option = splitOption(info.options[slot]);
         if (option.hasValue && option.key == "T") {
-            const std::string word = upperText(option.value.view());
-            if (word == "WKS" || word == "WK1" || word == "WK3" || word == "XLS" || word == "TXT" ||
-                word == "PRN" || word == "DAT" || word == "CSV") {
-                info.kind = word == "WK3"    ? ForeignFileKind::lotus3
-                            : word == "XLS"  ? ForeignFileKind::excel
-                            : word[0] == 'W' ? ForeignFileKind::lotus
-                                             : ForeignFileKind::text;
+            if (const ForeignReader *reader = readerOfTypeWord(upperText(option.value.view()))) {
+                info.kind = reader->kind;
                 return;
             }
             continue;
         }
-        if (option.hasValue)
+        if (option.hasValue || option.key.size() != 1)
             continue;
-        for (const TypeLetter &letter : letters) {
-            if (option.key != letter.word)
-                continue;
-            info.kind = letter.kind;
-            if (letter.bySeries)
+        bool bySeries = false;
+        if (const ForeignReader *reader = readerOfTypeLetter(option.key[0], bySeries)) {
+            info.kind = reader->kind;
+            if (bySeries)
                 info.byObservation = false;
             return;
         }

@@ -16,13 +16,9 @@ class nvMatrix;
 void parseTransferCommand(const nvMatrix &target, FileInfo &info, const vstring &text,
                           const vstring *options, bool isWrite);
 
-// The file kind of a name by its extension: .WK3 Lotus 3, .WK1 and .WKS
-// Lotus, .XLS and .XLW Excel, anything else text.
-ForeignFileKind fileKindByExtension(const vstring &fileName);
-
-// The type options (O, C, S, R, W, X, Y, Z, E, F, T=...): the first one
-// found sets the kind (for the default extension) and, for S, R, X, Z, F,
-// series in rows.
+// The type options (O, C, S, R, W, X, Y, Z, E, F, T=...), looked up in the
+// reader registry (reader_registry.h): the first one found sets the kind
+// (for the default extension) and, for S, R, X, Z, F, series in rows.
 void parseFileTypeOption(FileInfo &info);
 
 // The option keywords, in any letter case (values of NA=, CUSTOM=, COMMENT=,

@@ -5,6 +5,7 @@
 
 #include "output/dense_table.h"
 #include "output/output_test_fixtures_internal.h"
+#include "platform/testing/program_run.h"
 #include "platform/testing/test_files.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/object_factory.h"
@@ -148,14 +149,10 @@ protected:
             delete made;
         return std::unique_ptr<DenseSheet>(sheet);
     }
-    // Runs the program on the commands in the test's folder; its exit status.
-    int runProgram(const std::string &commands)
+    // Runs the program on the commands in the test's folder.
+    platform::ProcessOutcome runProgram(const std::string &commands)
     {
-        const std::string dir = folder.string();
-        const std::string line = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
-                                 "/config' XDG_STATE_HOME='" + dir + "/state' sh -c \"printf '" +
-                                 commands + "' | '" + ZOLVIN_BINARY + "' > out.txt 2> err.txt\"";
-        return std::system(line.c_str());
+        return platform::runCommandsInFolder(ZOLVIN_BINARY, folder, commands);
     }
 };
 
@@ -412,9 +409,9 @@ TEST_F(TableRecords, ProgramLoadsAndSavesTablesUnchanged)
     // The program loads t and saves it as t2: the same size and the table's
     // cells unchanged (the saves' time stamps may differ by a second), and the
     // table read back from t2 is the fixture's.
-    ASSERT_EQ(runProgram("load t\\\\nsave t2\\\\n"), 0)
-        << file_testing::fileText(folder / "err.txt");
-    EXPECT_EQ(file_testing::fileText(folder / "err.txt"), "");
+    const platform::ProcessOutcome outcome = runProgram("load t\nsave t2\n");
+    ASSERT_TRUE(outcome.succeeded()) << outcome.failure << outcome.errorTail;
+    EXPECT_EQ(outcome.errorTail, "");
     const std::string saved = file_testing::fileText(folder / "t2.zf1");
     EXPECT_EQ(saved.size(), bytes.size());
     EXPECT_NE(saved.find(cells), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include "output/output_test_fixtures_internal.h"
 #include "output/text_object.h"
+#include "platform/testing/program_run.h"
 #include "platform/testing/test_files.h"
 #include "workfile/store/workfile_io.h"
 
@@ -40,14 +41,10 @@ protected:
             return nullptr;
         return dynamic_cast<TextObject *>(loaded->findObject("NOTES", 0, false));
     }
-    // Runs the program on the commands in the test's folder; its exit status.
-    int runProgram(const std::string &commands)
+    // Runs the program on the commands in the test's folder.
+    platform::ProcessOutcome runProgram(const std::string &commands)
     {
-        const std::string dir = folder.string();
-        const std::string line = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
-                                 "/config' XDG_STATE_HOME='" + dir + "/state' sh -c \"printf '" +
-                                 commands + "' | '" + ZOLVIN_BINARY + "' > out.txt 2> err.txt\"";
-        return std::system(line.c_str());
+        return platform::runCommandsInFolder(ZOLVIN_BINARY, folder, commands);
     }
 
     std::unique_ptr<workfile> loaded;
@@ -76,9 +73,9 @@ TEST_F(TextRecords, ProgramLoadsAndSavesTextObjectsUnchanged)
     old[37] = static_cast<char>(432 >> 8);
     file_testing::writeFileText(folder / "old.zf1", old);
 
-    ASSERT_EQ(runProgram("load t\\\\nsave t2\\\\nload old\\\\nsave old2\\\\n"), 0)
-        << file_testing::fileText(folder / "err.txt");
-    EXPECT_EQ(file_testing::fileText(folder / "err.txt"), "");
+    const platform::ProcessOutcome outcome = runProgram("load t\nsave t2\nload old\nsave old2\n");
+    ASSERT_TRUE(outcome.succeeded()) << outcome.failure << outcome.errorTail;
+    EXPECT_EQ(outcome.errorTail, "");
     TextObject *saved = loadNotes("t2.zf1");
     ASSERT_NE(saved, nullptr) << errorMessageText().toStdString();
     EXPECT_EQ(saved->view(), notesText);

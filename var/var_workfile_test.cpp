@@ -10,6 +10,7 @@
 #include "numeric/matrix/scalar.h"
 #include "output/output_services.h"
 #include "output/text_object.h"
+#include "platform/testing/program_run.h"
 #include "platform/testing/test_files.h"
 #include "series/series_services.h"
 #include "var/var_object.h"
@@ -87,15 +88,10 @@ protected:
         ASSERT_TRUE(saveWorkfileToFile(*currentWorkfile(), pathOf("vars.zf1"), false))
             << errorMessageText().text();
     }
-    // Runs the program on the commands in the test's folder; its exit status.
-    int runProgram(const std::string &commands)
+    // Runs the program on the commands in the test's folder.
+    platform::ProcessOutcome runProgram(const std::string &commands)
     {
-        file_testing::writeFileText(folder / "commands.txt", commands);
-        const std::string dir = folder.string();
-        const std::string line = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
-                                 "/config' XDG_STATE_HOME='" + dir + "/state' '" + ZOLVIN_BINARY +
-                                 "' < commands.txt > out.txt 2> err.txt";
-        return std::system(line.c_str());
+        return platform::runCommandsInFolder(ZOLVIN_BINARY, folder, commands);
     }
     VAR *loadedVar(const char *name)
     {
@@ -151,16 +147,17 @@ TEST_F(VarWorkfile, ProgramCopiesAndEditsAVarOfALoadedWorkfile)
                                folder / "vars.zf1");
     VAR expected;
     var_testing::fillEstimatedVar(expected);
-    const int status = runProgram("load vars\n"
-                                  "copy v1 v2\n"
-                                  "v2.append(svar) @e1 = c(1)*@u1\n"
-                                  "save vars2\n"
-                                  "v2.cleartext(x)\n");
-    EXPECT_NE(status, 0);
+    const platform::ProcessOutcome outcome = runProgram("load vars\n"
+                                                        "copy v1 v2\n"
+                                                        "v2.append(svar) @e1 = c(1)*@u1\n"
+                                                        "save vars2\n"
+                                                        "v2.cleartext(x)\n");
+    EXPECT_EQ(outcome.end, platform::ProcessEndKind::exited);
+    EXPECT_NE(outcome.exitStatus, 0);
     // LOAD shows the range and sample; the failing line shows the message of
     // error 998, which is its subject alone, after the line number.
     EXPECT_EQ(file_testing::fileText(folder / "out.txt"), " Range:  1 200\n Sample: 1 200\n");
-    EXPECT_EQ(file_testing::fileText(folder / "err.txt"),
+    EXPECT_EQ(outcome.errorTail,
               "line 5: Text type to clear (SVAR or COINT) not specified correctly in required "
               "option argument.\n");
 

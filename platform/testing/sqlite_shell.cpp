@@ -1,9 +1,13 @@
-// sqlite_shell.cpp: the shell started by fork and exec with an argument vector, its output read
-// through a pipe.
+// sqlite_shell.cpp: the shell run once through the process runner, or kept running as a
+// session started by fork and exec with pipes to its standard input and output.
 #include "platform/testing/sqlite_shell.h"
+
+#include "platform/process/process.h"
+#include "platform/testing/test_files.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,39 +28,16 @@ std::string runSqliteShell(const std::string &path, const std::string &statement
                            int &exitStatus)
 {
     exitStatus = -1;
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        return {};
-    }
-    if (child == 0) {
-        ::dup2(pipeEnds[1], 1);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        ::execl(shellPath, "sqlite3", "-batch", path.c_str(), statements.c_str(),
-                static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The shell's output goes to a file beside the database, read and removed here.
+    ProcessRequest request;
+    request.program = shellPath;
+    request.arguments = {"-batch", path, statements};
+    request.outputFile = path + ".shell-output";
+    const ProcessOutcome outcome = processRunner().run(request);
+    const std::string output = file_testing::fileText(request.outputFile);
+    std::filesystem::remove(request.outputFile);
+    if (outcome.end == ProcessEndKind::exited)
+        exitStatus = outcome.exitStatus;
     return output;
 }
 

@@ -15,6 +15,7 @@
 #include "stats/unitroot/unit_root_values.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,9 @@ protected:
         savedFolder = zolvinIni().programFolder;
         const std::string folder = ::testing::TempDir() + "unit_root_equation_" +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+        ASSERT_FALSE(made) << folder << ": " << made.message();
         tablePath = folder + "/urctab.bin";
         writeTableFile(tablePath, normalRuleCoefficient);
         zolvinIni().programFolder = vstring(folder.c_str());

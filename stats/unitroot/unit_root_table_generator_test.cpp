@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -54,7 +55,9 @@ protected:
         savedFolder = zolvinIni().programFolder;
         const std::string folder = ::testing::TempDir() + "unit_root_generated_" +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+        ASSERT_FALSE(made) << folder << ": " << made.message();
         std::ofstream(folder + "/urctab.bin", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char *>(oneThread.data()),
                    static_cast<std::streamsize>(oneThread.size()));

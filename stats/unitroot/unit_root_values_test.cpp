@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -38,8 +39,9 @@ protected:
         folder = ::testing::TempDir() + "unit_root_values_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::remove((folder + "/urctab.bin").c_str());
-        std::string command = "mkdir -p '" + folder + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+        ASSERT_FALSE(made) << folder << ": " << made.message();
         zolvinIni().programFolder = vstring(folder.c_str());
         path = folder + "/urctab.bin";
         forgetUnitRootTables();
