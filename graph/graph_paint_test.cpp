@@ -5,9 +5,11 @@
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
+#include "graph/graph_picture.h"
 #include "graph/graph_selection.h"
 #include "graph/paint_thread.h"
 #include "platform/draw/device_context.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +300,28 @@ TEST(GraphLayout, PrinterKeepsTheFixedSizeAndShrinksToASmallerPage)
     tiny.graph->layout();
     EXPECT_LT(tiny.graph->zoomX, 0.1);
     EXPECT_LE(tiny.graph->plotRect.right, 1440);
+}
+
+TEST(GraphLayout, APrintedGraphStaysInsideThePageMargins)
+{
+    // An A4 page of 5953 by 8419 units at 720 dots per inch keeps 0.35 inch, 252 units, free
+    // on every side: the graph fills the 5449 units between the side margins (up to the grid
+    // of 50 units, 5 device units at the zoom of about 0.1) and is centred down the body.
+    platform::ScratchFolder scratch;
+    DeviceGraph g(graphTypeLine, columnsOf(2, 12), 12, 720, {0, 0, 5953, 8419});
+    std::string message;
+    ASSERT_TRUE(printGraphPage(*g.graph, scratch.file("page.pdf"), message)) << message;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    treeBox(*g.graph, left, top, right, bottom);
+    const double zoomX = g.graph->zoomX;
+    const double zoomY = g.graph->zoomY;
+    EXPECT_GE(left * zoomX, 252 - 5);
+    EXPECT_LE(right * zoomX, 5953 - 252 + 5);
+    EXPECT_NEAR((right - left) * zoomX, 5953 - 2 * 252, 10);
+    EXPECT_GE(top * zoomY, 252);
+    EXPECT_LE(bottom * zoomY, 8419 - 252);
+    EXPECT_NEAR(top * zoomY - 252, 8419 - 252 - bottom * zoomY, 10);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST(GraphLayout, APrintedPageIsFilledAcrossAndCentredDown)

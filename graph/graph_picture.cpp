@@ -24,6 +24,9 @@ namespace {
 // A4 in units of a 720-dot-per-inch page: 8.27 by 11.69 inches.
 constexpr int printPixelsPerInch = 720;
 constexpr platform::Size a4Page{5953, 8419};
+// A graph page keeps 0.35 inch free on every side (a PDF page has no unprintable border to
+// take off it): 252 units at 720 dots per inch.
+constexpr int graphPageMargin = printPixelsPerInch * 35 / 100;
 // The longest side of a picture, in pixels (well inside what a picture file can hold).
 constexpr double maxPictureSide = 30000.0;
 
@@ -207,7 +210,8 @@ bool printGraphPage(Graph &graph, const std::string &path, std::string &message)
     GraphDC &dc = graph.device();
     graph.laidOut = 0;
     dc.attach(page.get());
-    dc.setDrawingRect({0, 0, a4Page.width, a4Page.height});
+    dc.setDrawingRect({graphPageMargin, graphPageMargin, a4Page.width - graphPageMargin,
+                       a4Page.height - graphPageMargin});
     dc.setPrinting(1);
     dc.setColour(1);
     graph.paint();

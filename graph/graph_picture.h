@@ -75,7 +75,8 @@ platform::Size graphPictureSize(Graph &graph);
 std::string graphFilePath(const vstring &base, std::string_view extension);
 
 // Prints the graph as one A4 page of a PDF file at path: the device set to
-// printing, the graph fitted to the page by the print layout, then laid out
+// printing, the graph fitted by the print layout to the page inside its
+// margins (0.35 inch on every side), then laid out
 // again for the screen. False with message set when the file cannot be written.
 bool printGraphPage(Graph &graph, const std::string &path, std::string &message);
 

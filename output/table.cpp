@@ -14,6 +14,8 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace zolvin {
@@ -41,6 +43,80 @@ void writeOver(std::u32string &line, int position, std::u32string_view character
             return;
         line[at] = characters[k];
     }
+}
+
+// What a cell shows in a row of the text form.
+struct CellText {
+    int start = 0;             // where its first character goes on the line
+    std::u32string characters; // without leading or trailing blanks; empty when all blank
+    bool endsRow = false;      // a spanning text: nothing after it in the row
+};
+
+// A number that shows as a negative zero ("-0", " -0.000000", "(-0.00)", "-0.0E+00") loses its
+// sign: the minus goes, and what stood before it moves one place right, so that the digits
+// stay where a positive zero would put them.
+void dropNegativeZeroSign(std::u32string &characters)
+{
+    const auto isDigit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    const std::size_t size = characters.size();
+    std::size_t at = characters.find_first_not_of(U' ');
+    if (at < size && characters[at] == U'(')
+        ++at;
+    if (at >= size || characters[at] != U'-')
+        return;
+    const std::size_t minus = at++;
+    bool hasZero = false;
+    for (; at < size && (characters[at] == U'0' || characters[at] == U'.'); ++at)
+        hasZero = hasZero || characters[at] == U'0';
+    if (!hasZero)
+        return;
+    if (at < size && (characters[at] == U'E' || characters[at] == U'e')) {
+        ++at;
+        if (at < size && (characters[at] == U'+' || characters[at] == U'-'))
+            ++at;
+        const std::size_t exponent = at;
+        while (at < size && isDigit(characters[at]))
+            ++at;
+        if (at == exponent)
+            return;
+    }
+    if (at < size && characters[at] == U')')
+        ++at;
+    if (at < size && characters.find_first_not_of(U' ', at) != std::u32string::npos)
+        return;
+    for (std::size_t k = minus; k > 0; --k)
+        characters[k] = characters[k - 1];
+    characters[0] = U' ';
+}
+
+// The text a cell shows in a column starting at position, columnChars wide, of a line of
+// width W: where it goes by the cell's justification (a spanning text centred over the rest
+// of the line) and its characters; none when the cell shows nothing.
+std::optional<CellText> placeCellText(const cell &target, int position, int columnChars, int width,
+                                      bool spanning)
+{
+    if (target.isEmpty() && target.isBlankWhenEmpty())
+        return std::nullopt;
+    const std::optional<vstring> text = target.textForWidth(columnChars);
+    if (!text)
+        return std::nullopt;
+    std::u32string characters = utf8::decode(text->view());
+    dropNegativeZeroSign(characters);
+    const int length = static_cast<int>(characters.size());
+    int pad = 0;
+    if (spanning)
+        pad = std::max(0, (width - position - length) / 2);
+    else if (length < columnChars)
+        pad = target.isRightJustified() ? columnChars - length
+              : target.isCentred()      ? (columnChars - length) / 2
+                                        : 0;
+    const std::u32string_view shown = utf8::withoutTrailingBlanks(characters);
+    const std::size_t leading = std::min(shown.find_first_not_of(U' '), shown.size());
+    CellText placed;
+    placed.start = position + pad + static_cast<int>(leading);
+    placed.characters = std::u32string(shown.substr(leading));
+    placed.endsRow = spanning;
+    return placed;
 }
 
 } // namespace
@@ -533,53 +609,97 @@ int Table::nextVisibleRow(int purpose)
 
 // ---- Text form ----------------------------------------------------------------------
 
-std::u32string Table::textFormRow(int row, int width)
+Table::TextFormLayout Table::textFormLayout()
+{
+    std::vector<int> rows;
+    for (int row = firstShownRow_; row < rowCount_; ++row)
+        if (isRowShown(rowFlags(row), purposePrint))
+            rows.push_back(row);
+    const int width = std::clamp(totalWidth(-1) / 10, 0, maxTextFormWidth);
+    TextFormLayout layout;
+    layout.positions.assign(static_cast<std::size_t>(columnCount_) + 1, 0);
+    // One past the last character of each row's texts so far; -1 while a row has none.
+    std::vector<int> rowEnds(rows.size(), -1);
+    // The first character of each row's text in the current column, from the column's start,
+    // and its length; -1 where the row shows no text there.
+    std::vector<std::pair<int, int>> extents(rows.size());
+    int widened = 0; // characters the columns moved right, all told
+    for (int col = 0; col < columnCount_ && !errorPending(); ++col) {
+        const int columnChars = columnWidth(col) / 10;
+        int &position = layout.positions[static_cast<std::size_t>(col)];
+        int shift = 0;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            extents[k] = {-1, 0};
+            // A spanning text is centred over the finished line, not laid out in a column.
+            if (col > 0 && (rowFlags(rows[k]) & rowSpanning) != 0)
+                continue;
+            const cell *target = getCell(col, rows[k]);
+            const std::optional<CellText> shown =
+                target ? placeCellText(*target, 0, columnChars, width, false) : std::nullopt;
+            if (!shown || shown->characters.empty())
+                continue;
+            extents[k] = {shown->start, static_cast<int>(shown->characters.size())};
+            if (rowEnds[k] >= 0)
+                shift = std::max(shift, rowEnds[k] + 1 - (position + shown->start));
+        }
+        position += shift;
+        widened += shift;
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            if (extents[k].first >= 0)
+                rowEnds[k] = std::max(rowEnds[k], position + extents[k].first + extents[k].second);
+        layout.positions[static_cast<std::size_t>(col) + 1] = position + columnChars;
+    }
+    layout.width = std::min(width + widened, maxTextFormWidth);
+    return layout;
+}
+
+std::u32string Table::textFormRow(int row, const TextFormLayout &layout)
 {
     const int flags = rowFlags(row);
+    const int width = layout.width;
     std::u32string line = (flags & rowDoubleRule)
                               ? std::u32string(static_cast<std::size_t>(width), U'=')
                               : std::u32string(static_cast<std::size_t>(width) + 10, U' ');
-    int position = 0;
+    int textEnd = -1; // one past the last character written; -1 while none is
     for (int col = 0; col < columnCount_; ++col) {
-        const int columnChars = columnWidth(col) / 10;
+        const int position = layout.positions[static_cast<std::size_t>(col)];
         const cell *target = getCell(col, row);
-        if (!target) {
-            position += columnChars;
+        if (!target)
             continue;
-        }
         const bool spanning = col > 0 && (flags & rowSpanning) != 0;
-        bool endsRow = false;
-        if (!target->isEmpty() || !target->isBlankWhenEmpty()) {
-            if (const std::optional<vstring> text = target->textForWidth(columnChars)) {
-                const std::u32string characters = utf8::decode(text->view());
-                const int length = static_cast<int>(characters.size());
-                int pad = 0;
-                if (spanning)
-                    pad = std::max(0, (width - position - length) / 2);
-                else if (length < columnChars)
-                    pad = target->isRightJustified() ? columnChars - length
-                          : target->isCentred()      ? (columnChars - length) / 2
-                                                     : 0;
-                writeOver(line, position + pad, utf8::withoutTrailingBlanks(characters));
-                endsRow = spanning;
-            }
+        const std::optional<CellText> shown =
+            placeCellText(*target, position, columnWidth(col) / 10, width, spanning);
+        if (shown && !shown->characters.empty()) {
+            // The layout keeps column texts apart already; a spanning text, centred over the
+            // line, still moves past the text before it.
+            const int start = textEnd < 0 ? shown->start : std::max(shown->start, textEnd + 1);
+            writeOver(line, start, shown->characters);
+            textEnd = start + static_cast<int>(shown->characters.size());
         }
-        if (target->flags() & cellDoubleRule)
+        const bool endsRow = shown && shown->endsRow;
+        // A rule crosses the blanks that part its column from the next only when the next
+        // cell is a rule too (the getCell of that cell ends the use of this one).
+        if (target->flags() & cellDoubleRule) {
+            int ruleChars = columnWidth(col) / 10;
+            if (col + 1 < columnCount_ && (cellFlags(col + 1, row) & cellDoubleRule) != 0)
+                ruleChars = layout.positions[static_cast<std::size_t>(col) + 1] - position;
             writeOver(line, position,
-                      std::u32string(static_cast<std::size_t>(std::max(columnChars, 0)), U'='));
+                      std::u32string(static_cast<std::size_t>(std::max(ruleChars, 0)), U'='));
+        }
         if (endsRow)
             break;
-        position += columnChars;
     }
     return line;
 }
 
-void Table::writeTextLines(int width, const std::function<void(std::string_view)> &writer)
+void Table::writeTextLines(const TextFormLayout &layout,
+                           const std::function<void(std::string_view)> &writer)
 {
     // A line counts as a rule when it opens with ten "=" (a closing rule follows any other).
     const auto isRule = [](const std::u32string &line) {
         return line.compare(0, 10, U"==========") == 0;
     };
+    const int width = layout.width;
     const std::u32string rule(static_cast<std::size_t>(width), U'=');
     const std::string ruleLine = utf8::encode(rule);
     if (const vstring &shown = title(); !shown.isEmpty()) {
@@ -588,15 +708,25 @@ void Table::writeTextLines(int width, const std::function<void(std::string_view)
     }
     writer(ruleLine);
     bool lastIsRule = isRule(rule);
+    std::u32string lastRuleLine = rule; // the last line written when all "=", else empty
     for (int row = firstShownRow_; row < rowCount_ && !errorPending(); ++row) {
         if (!isRowShown(rowFlags(row), purposePrint))
             continue;
-        const std::u32string line = textFormRow(row, width);
+        const std::u32string line = textFormRow(row, layout);
+        const std::u32string_view trimmed = utf8::withoutTrailingBlanks(line);
+        const bool allRule =
+            !trimmed.empty() && trimmed.find_first_not_of(U'=') == std::u32string_view::npos;
+        // A rule row under the opening rule, or under a rule row like it, would double it.
+        if (allRule && trimmed == lastRuleLine)
+            continue;
+        lastRuleLine = allRule ? std::u32string(trimmed) : std::u32string();
         lastIsRule = isRule(line);
         writer(utf8::encode(line));
-        if (row == ruleAfterRow_ && !isRuleRow(row + 1, 0, columnCount_ - 1)) {
+        if (row == ruleAfterRow_ && lastRuleLine != rule &&
+            !isRuleRow(row + 1, 0, columnCount_ - 1)) {
             writer(ruleLine);
             lastIsRule = isRule(rule);
+            lastRuleLine = rule;
         }
     }
     if (!lastIsRule && !errorPending())
@@ -607,14 +737,16 @@ std::unique_ptr<TextObject> Table::toText()
 {
     if (errorPending())
         return nullptr;
-    const int width = std::clamp(totalWidth(-1) / 10, 0, maxTextFormWidth);
+    const TextFormLayout layout = textFormLayout();
+    if (errorPending())
+        return nullptr;
     const std::int64_t capacity =
-        static_cast<std::int64_t>(countVisibleRows(purposePrint) + 3) * (width + 12);
+        static_cast<std::int64_t>(countVisibleRows(purposePrint) + 3) * (layout.width + 12);
     auto text =
         std::make_unique<TextObject>(static_cast<int>(std::min<std::int64_t>(capacity, 1 << 30)));
     if (errorPending())
         return nullptr;
-    writeTextLines(width, [&text](std::string_view line) { text->appendLine(line); });
+    writeTextLines(layout, [&text](std::string_view line) { text->appendLine(line); });
     if (errorPending())
         return nullptr;
     return text;
@@ -625,11 +757,13 @@ vstring Table::toDisplayText()
     if (errorPending())
         return vstring();
     // Written straight from the rows: no text object in between, one copy at the end.
-    const int width = std::clamp(totalWidth(-1) / 10, 0, maxTextFormWidth);
+    const TextFormLayout layout = textFormLayout();
+    if (errorPending())
+        return vstring();
     std::string shown;
     shown.reserve(static_cast<std::size_t>(countVisibleRows(purposePrint) + 3) *
-                  static_cast<std::size_t>(width + 1));
-    writeTextLines(width, [&shown](std::string_view line) {
+                  static_cast<std::size_t>(layout.width + 1));
+    writeTextLines(layout, [&shown](std::string_view line) {
         while (!line.empty() && line.back() == ' ')
             line.remove_suffix(1);
         shown.append(line);

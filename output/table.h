@@ -183,7 +183,12 @@ public:
     // --- Text form, header and wrapped text ---
     // The table as a text object of CR LF lines (title, rule, shown rows,
     // closing rule), W = min(totalWidth / 10, 1024) characters wide; widths
-    // count characters (UTF-8 code points). Null with the error set.
+    // count characters (UTF-8 code points). Cells never run into each other:
+    // a column whose text would touch or overrun the text before it in a row
+    // moves right (with the columns after it, W growing alike), so that one
+    // blank at least parts them; a number that shows as a negative zero
+    // ("-0.000000") shows without its sign. Two equal rule lines never follow
+    // each other. Null with the error set.
     std::unique_ptr<TextObject> toText();
     // The lines of the text form as the terminal shows them: LF line ends,
     // trailing blanks dropped. Empty with the error set.
@@ -244,11 +249,25 @@ protected:
 private:
     // Forgets the lists of shown rows (a row's flags or the row count changed).
     void dropShownRows();
+    // Where the columns of the text form start and how wide its rules are.
+    struct TextFormLayout {
+        std::vector<int> positions; // columnCount + 1 entries: each column's start, then
+                                    // where the last one ends; characters, non-decreasing
+        int width = 0;              // W: characters of a rule line, 0 .. maxTextFormWidth
+    };
+    // The text form's columns: each as wide as the table says, except that a
+    // column moves right, with every column after it, as far as a text of a
+    // shown row needs so that one blank at least parts it from the texts
+    // before it in the row (a long label, a number wider than its column).
+    // W grows by the same amount, up to maxTextFormWidth.
+    TextFormLayout textFormLayout();
     // The text of one row of the text form, W + 10 characters (W for a rule row).
-    std::u32string textFormRow(int row, int width);
+    std::u32string textFormRow(int row, const TextFormLayout &layout);
     // Hands each line of the text form, UTF-8 without its line end, to the
-    // writer in order; W as for `toText`. Stops when an error is pending.
-    void writeTextLines(int width, const std::function<void(std::string_view)> &writer);
+    // writer in order. A rule line right after an equal one is left out.
+    // Stops when an error is pending.
+    void writeTextLines(const TextFormLayout &layout,
+                        const std::function<void(std::string_view)> &writer);
 
     int kindCode_ = tableKindPlain; // style of table; panes and filters switch on it
     vstring title_;                 // title line of the text form; empty by default

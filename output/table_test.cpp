@@ -134,6 +134,110 @@ TEST_F(TableTest, TextFormEdgeCases)
     EXPECT_EQ(cells.toDisplayText().toStdString(), "==========\n=====  | *\n==========\n");
 }
 
+// One cell of a layout case: a text, or a number with its w.d format.
+struct LayoutCell {
+    std::string text;
+    int flags = 0;
+    bool isNumber = false;
+    double value = 0.0;
+    double spec = 0.0;
+};
+
+// A number cell, right-justified as estimation output shows them.
+LayoutCell numberCell(double value, double spec)
+{
+    return {"", cellRightJustified, true, value, spec};
+}
+
+TEST_F(TableTest, TextFormKeepsEveryCellApartFromItsNeighbours)
+{
+    const int right = cellRightJustified;
+    const int centred = cellCentred;
+    struct Case {
+        const char *what;
+        std::vector<int> widths;                   // tenths of a character
+        std::vector<std::vector<LayoutCell>> rows; // an empty row is a double-rule row
+        std::string expected;                      // toDisplayText, worked by hand
+    };
+    const std::vector<Case> cases = {
+        // Widths that hold their texts stay as they are.
+        {"texts that fit",
+         {100, 80},
+         {{{"Variable", 0}, {"Coef", right}}, {{"C", centred}, {"0.5", right}}},
+         "==================\nVariable      Coef\n    C          0.5\n==================\n"},
+        // 14 characters centred in 13: the first from 0 to 13, so the second column moves
+        // from 13 to 15 (one blank at 14); W = 26 + 2.
+        {"centred headings wider than their columns",
+         {130, 130},
+         {{{"Critical Value", centred}, {"Critical Value", centred}}},
+         std::string(28, '=') + "\nCritical Value Critical Value\n" + std::string(28, '=') + "\n"},
+        // The label ends at 30; "2.150294" right in the 10 of column 1 starts at 10 + 2, so the
+        // column moves 19 to start at 29 and the number at 31. "0.1" below keeps the right
+        // edge (29 + 7 = 36). W = 20 + 19.
+        {"a long label before a right-justified number",
+         {100, 100},
+         {{{"Mean Absolute Percentage Error", 0}, {"2.150294", right}},
+          {{"RMSE", 0}, {"0.1", right}}},
+         std::string(39, '=') + "\nMean Absolute Percentage Error 2.150294\nRMSE" +
+             std::string(32, ' ') + "0.1\n" + std::string(39, '=') + "\n"},
+        // The lag "4" right in 3 ends at 3; "-0.0770" (7 in a column of 6) starts at its
+        // column, so column 1 moves 1 (to 4, ending at 11) and column 2 from 10 to 12.
+        {"numbers wider than their right-justified columns",
+         {30, 60, 60},
+         {{{"4", right}, {"-0.0770", right}, {"-0.0770", right}},
+          {{"5", right}, {"0.0260", right}, {"0.4640", right}}},
+         std::string(18, '=') + "\n  4 -0.0770 -0.0770\n  5 0.0260  0.4640\n" +
+             std::string(18, '=') + "\n"},
+        // "Test critical values:" ends at 21: the left-justified column 1 moves 12 (to 22) and
+        // the right-justified column 2 with it (to 32; "-3.7358" at 32 + 3). W = 30 + 12.
+        {"a label before a left- and a right-justified column",
+         {100, 100, 100},
+         {{{"Test critical values:", 0}, {"1% level", 0}, {"-3.7358", right}},
+          {{"", 0}, {"5% level", 0}, {"-3.1612", right}}},
+         std::string(42, '=') + "\nTest critical values: 1% level     -3.7358\n" +
+             std::string(22, ' ') + "5% level     -3.1612\n" + std::string(42, '=') + "\n"},
+        // Negative zeros lose their sign and keep the place of a positive zero (column 1 from
+        // 10 to 22); other negative numbers keep it.
+        {"negative zeros",
+         {100, 120},
+         {{{"R-squared", 0}, numberCell(-1e-9, 12.6)},
+          {{"a", 0}, {"(-0.00)", right}},
+          {{"b", 0}, {"-0.001", right}},
+          {{"c", 0}, {"-0.0E+00", right}},
+          {{"d", 0}, {"-0", 0}},
+          {{"e", 0}, numberCell(-0.5, 12.1)}},
+         std::string(22, '=') + "\nR-squared     0.000000\na" + std::string(15, ' ') + "(0.00)\nb" +
+             std::string(15, ' ') + "-0.001\nc" + std::string(14, ' ') + "0.0E+00\nd" +
+             std::string(10, ' ') + "0\ne" + std::string(17, ' ') + "-0.5\n" +
+             std::string(22, '=') + "\n"},
+        // A double-rule row under the opening rule or under another rule row is written once.
+        {"rule rows under a rule",
+         {50},
+         {{}, {{"a", 0}}, {}, {}, {{"b", 0}}},
+         "=====\na\n=====\nb\n=====\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GridTable table(static_cast<int>(c.widths.size()), static_cast<int>(c.rows.size()), 100);
+        for (std::size_t col = 0; col < c.widths.size(); ++col)
+            table.setColumnWidth(static_cast<int>(col), c.widths[col]);
+        for (std::size_t row = 0; row < c.rows.size(); ++row) {
+            const int r = static_cast<int>(row);
+            if (c.rows[row].empty())
+                table.addDoubleRule(r);
+            for (std::size_t col = 0; col < c.rows[row].size(); ++col) {
+                const LayoutCell &shown = c.rows[row][col];
+                const int k = static_cast<int>(col);
+                if (shown.isNumber)
+                    table.setNumberWithFlags(k, r, shown.value, shown.spec, shown.flags);
+                else
+                    table.setCStringWithFlags(k, r, shown.text.c_str(), shown.flags);
+            }
+        }
+        EXPECT_EQ(table.toDisplayText().toStdString(), c.expected);
+    }
+}
+
 TEST_F(TableTest, ShapeRowFlagsAndVisibleRows)
 {
     GridTable table(3, 4, 90);

@@ -309,8 +309,10 @@ TEST_F(EqualityTests, AnEmptyCellOfTwoClassifiersKeepsItsRow)
     EXPECT_EQ(cellOf(*means, 0, 1), "Categorized by values of A and B");
     EXPECT_EQ(testRow(*means, "Anova F-statistic")[0], "(2, 5)");
     const std::string text = means->toDisplayText().toStdString();
-    // Cell (2, 2) is the fourth of the list: label 2 and 2, count 0, then NA three times.
-    EXPECT_NE(text.find("2               0      NA         NA         NA"), std::string::npos)
+    // Cell (2, 2) is the fourth of the list: label 2 and 2, count 0, then NA three times (the
+    // standard deviations' column one further right, as "Probability" above it keeps a blank
+    // from "Value").
+    EXPECT_NE(text.find("2               0      NA          NA         NA"), std::string::npos)
         << text;
     EXPECT_NE(text.find("All"), std::string::npos);
 }

@@ -96,19 +96,20 @@ TEST_F(OneWayTabulation, CountsPercentsAndCumulatives)
 {
     // 3, 2 and 3 of the 8 values that are not NA.
     make({1, 1, 1, 2, 2, 3, 3, 3, naValue});
-    EXPECT_EQ(tabulate({}),
-              (std::vector<std::string>{
-                  "=====================================================", "Tabulation of Untitled",
-                  "Sample(adjusted): 1 8", // the sample less the NA value
-                  "Included observations: 8 after adjusting endpoints", "Number of categories: 3",
-                  "=====================================================",
-                  "                                 CumulativeCumulative",
-                  "    Value         Count   Percent     Count   Percent",
-                  "      1               3     37.50         3     37.50",
-                  "      2               2     25.00         5     62.50",
-                  "      3               3     37.50         8    100.00",
-                  "    Total             8    100.00         8    100.00",
-                  "====================================================="}));
+    EXPECT_EQ(
+        tabulate({}),
+        (std::vector<std::string>{
+            "======================================================", "Tabulation of Untitled",
+            "Sample(adjusted): 1 8", // the sample less the NA value
+            "Included observations: 8 after adjusting endpoints", "Number of categories: 3",
+            "======================================================",
+            "                                 Cumulative Cumulative",
+            "    Value         Count   Percent     Count    Percent",
+            "      1               3     37.50         3      37.50",
+            "      2               2     25.00         5      62.50",
+            "      3               3     37.50         8     100.00",
+            "    Total             8    100.00         8     100.00",
+            "======================================================"}));
 }
 
 TEST_F(OneWayTabulation, NAAsACategoryComesFirst)
@@ -118,9 +119,9 @@ TEST_F(OneWayTabulation, NAAsACategoryComesFirst)
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(lines[3], "Included observations: 9");
     EXPECT_EQ(lines[4], "Number of categories: 4");
-    EXPECT_EQ(lines[8], "     NA               1     11.11         1     11.11");
-    EXPECT_EQ(lines[9], "      1               3     33.33         4     44.44");
-    EXPECT_EQ(lines[12], "    Total             9    100.00         9    100.00");
+    EXPECT_EQ(lines[8], "     NA               1     11.11         1      11.11");
+    EXPECT_EQ(lines[9], "      1               3     33.33         4      44.44");
+    EXPECT_EQ(lines[12], "    Total             9    100.00         9     100.00");
 }
 
 TEST_F(OneWayTabulation, TooManyValuesOrTooFewPerValueAreBinned)

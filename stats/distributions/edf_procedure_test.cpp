@@ -189,9 +189,9 @@ TEST_F(EdfRun, EveryParameterGivenShowsFixedRows)
     EXPECT_TRUE(contains(text, "No. of Coefficients           0")) << text;
     EXPECT_TRUE(contains(text, "* Fixed parameter value")) << text;
     // MU and SIGMA: "*     " for the standard error, NA for z and the probability.
-    EXPECT_TRUE(contains(text, "MU            900.0000     *            NA           NA\n"))
+    EXPECT_TRUE(contains(text, "MU            900.0000     *            NA            NA\n"))
         << text;
-    EXPECT_TRUE(contains(text, "SIGMA           170.0000     *            NA           NA\n"))
+    EXPECT_TRUE(contains(text, "SIGMA           170.0000     *            NA            NA\n"))
         << text;
 }
 

@@ -245,10 +245,10 @@ TEST_F(SmoothProcedure, WritesFittedValuesAndForecastsAndShowsTheTable)
         "Method: Single Exponential",
         "Original Series: FLOW",
         "Forecast Series: XS",
-        "Parameters: Alpha                          0.3000",
-        "Sum of Squared Residuals                 2075334.",
-        "Root Mean Squared Error                  144.0602",
-        "End of Period Levels:Mean                788.4401",
+        "Parameters: Alpha                           0.3000",
+        "Sum of Squared Residuals                  2075334.",
+        "Root Mean Squared Error                   144.0602",
+        "End of Period Levels: Mean                788.4401",
     };
     for (const std::string &line : expected)
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;

@@ -42,9 +42,9 @@ while IFS='|' read -r typed title last; do
     type_line "$typed"
     shown=$(output_after "> $typed")
     echo "$shown" | grep -q "^ *$title *\$" || fail "$typed: no table titled $title"
-    # A lag row: the partial correlation's bar, the lag, its AC (a minus sign may touch it).
-    echo "$shown" | grep -Eq "\| *$last[ -][0-9.]" || fail "$typed: no row for lag $last"
-    echo "$shown" | grep -Eq "\| *$((last + 1))[ -][0-9.]" && fail "$typed: a row beyond lag $last"
+    # A lag row: the partial correlation's bar, the lag, a blank at least, its AC.
+    echo "$shown" | grep -Eq "\| *$last +-?[0-9.]" || fail "$typed: no row for lag $last"
+    echo "$shown" | grep -Eq "\| *$((last + 1)) +-?[0-9.]" && fail "$typed: a row beyond lag $last"
 done << 'EOF'
 x.correl|Correlogram of X|12
 x.ident|Correlogram of X|12

@@ -174,11 +174,13 @@ TEST_F(JohansenView, TableShowsExogenousWarningAndRestrictedConstant)
           "Warning: Critical values assume no exogenous series",
           "Lags interval (in first differences): 1 to 1", "Sample(adjusted): 3 90"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    // Case B: the coefficient headings are the three series and the constant.
-    EXPECT_NE(text.find("Y1           Y2           Y3            C"), std::string::npos) << text;
+    // Case B: the coefficient headings are the three series and the constant (the third
+    // column stands 3 further right: "1 Cointegrating Equation(s): " overruns the first two
+    // columns, and "Log likelihood" in the third keeps a blank from it).
+    EXPECT_NE(text.find("Y1           Y2              Y3            C"), std::string::npos) << text;
     // A group's test of three series shows the relations normalized for ranks 1 and 2.
-    EXPECT_NE(text.find("1 Cointegrating Equation(s"), std::string::npos) << text;
-    EXPECT_NE(text.find("2 Cointegrating Equation(s"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 Cointegrating Equation(s): Log likelihood"), std::string::npos) << text;
+    EXPECT_NE(text.find("2 Cointegrating Equation(s): Log likelihood"), std::string::npos) << text;
     EXPECT_EQ(text.find("3 Cointegrating Equation(s"), std::string::npos) << text;
 }
 
