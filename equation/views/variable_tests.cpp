@@ -317,11 +317,19 @@ std::unique_ptr<Table> resetTest(Equation &equation, const vstring &countText)
         setErrorCode(errInsufficientObservations);
         return nullptr;
     }
+    // So is one the machine's memory cannot hold: a work series per power
+    // and the regression's arrays.
+    const double regressors = (isNA(coefficients) ? 0.0 : coefficients) + count;
+    if (!auxiliaryRegressionFits(count, dependent->length(), used->included(),
+                                 static_cast<std::int64_t>(regressors)))
+        return nullptr;
     // 3-4. The fitted powers, found by their names while the scope lives.
     TestSeriesScope scope;
     std::vector<series *> powers;
     vstring specification = equation.specification;
     for (int i = 0; i < count; ++i) {
+        if (pumpAndCheckBreak() != 0)
+            return nullptr;
         const vstring name = vstring("Fitted^") + std::to_string(i + 2).c_str();
         specification += " " + name;
         powers.push_back(scope.add(name, std::make_unique<series>()));
