@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ void registerLagDialog()
 }
 
 // The integer value of a text: its leading integer, 0 when it has none.
+// Counts beyond the integers are as good as the largest (or the smallest):
+// no sample carries them, and the test says so.
 int leadingInteger(const vstring &text)
 {
     const std::string digits = text.trimmed().toStdString();
@@ -62,13 +65,11 @@ int leadingInteger(const vstring &text)
         ++begin;
     long long value = 0;
     const auto [end, failure] = std::from_chars(begin, digits.data() + digits.size(), value);
+    if (failure == std::errc::result_out_of_range)
+        return *begin == '-' ? INT_MIN : INT_MAX;
     if (failure != std::errc())
         return 0;
-    // Counts beyond any sample are as good as the largest int: the
-    // regression then has no observations and says so.
-    if (value > 1000000)
-        return 1000000;
-    return value < -1000000 ? -1000000 : static_cast<int>(value);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 // What a residual test reads of the tested equation, taken from one handler.

@@ -347,6 +347,13 @@ bool Mesh::addAutoBins(std::span<const double> data, int maxBins, AutoBins &bins
     if (dataRange(data, cells_, low, high)) {
         if (low == high) {
             bins = AutoBins{low, 1, 0, 1};
+        } else if (!std::isfinite(high - low)) {
+            // Values near both ends of the doubles span more than a double
+            // holds: no width of bins covers them.
+            setErrorWithText(errTooManyCategories, vstring(),
+                             vstring("for values from ") + formatNumber(low) + " to " +
+                                 formatNumber(high) + ", whose range is beyond the largest number");
+            return false;
         } else {
             // The width is the smallest of 1, 2 and 5 times a power of ten
             // that covers the range in at most maxBins bins.

@@ -341,5 +341,45 @@ TEST_F(MeshTest, ManyEmptyBinsAreRemovedInTimeLinearInTheData)
     }
 }
 
+TEST_F(MeshTest, AutomaticBinsOfValuesAtTheEdgesOfTheDoubles)
+{
+    // Values whose range a double still holds get bins of their own width;
+    // -1.7e308 to 1.7e308 spans more than a double (the range is infinite)
+    // and is refused with error 628, the grid as it was.
+    const double na = naValue;
+    const struct {
+        std::vector<double> data;
+        bool refused;
+        int categories; // the bins holding values, NA's among them, when accepted
+    } cases[] = {
+        // Range 2e300 in at most 5 bins: width 5e299; the values fall in
+        // [-1e300, -5e299), [0, 5e299) and [1e300, 1.5e300).
+        {{1e300, -1e300, 0}, false, 3},
+        // Range about 1e300: width 2e299; [-1e300, -8e299), [0, 2e299) and NA.
+        {{-1e300, na, 7.2e9}, false, 3},
+        // Range 7.2e9: width 2e9; [0, 2e9), [6e9, 8e9) and NA.
+        {{7.2e9, 0, na}, false, 3},
+        {{1.7e308, -1.7e308, 0}, true, 0},  // the range overflows
+        {{-1.7e308, 1e300, 1.7e308}, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data[0]);
+        LabeledMesh grid(3);
+        EXPECT_EQ(grid.addAutoBins(c.data, 5, "X"), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(errorCode(), errTooManyCategories);
+            EXPECT_EQ(grid.dimensionCount(), 0);
+            clearError();
+            continue;
+        }
+        EXPECT_EQ(errorCode(), 0);
+        grid.removeEmptyCategories();
+        EXPECT_EQ(grid.dimensionSize(0), c.categories);
+        std::vector<int> counts;
+        grid.categoryCounts(counts, 0);
+        EXPECT_EQ(counts, std::vector<int>(3, 1));
+    }
+}
+
 } // namespace
 } // namespace zolvin
