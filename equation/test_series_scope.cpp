@@ -1,6 +1,9 @@
 // test_series_scope.cpp: the live scopes of named work series.
 #include "equation/test_series_scope.h"
 
+#include "core/memory/allocator.h"
+#include "core/text/error_codes.h"
+#include "core/text/number_text.h"
 #include "series/series.h"
 
 #include <algorithm>
@@ -25,6 +28,17 @@ vstring keyOf(const vstring &word)
 }
 
 } // namespace
+
+bool auxiliaryRegressionFits(std::int64_t workSeries, std::int64_t length,
+                             std::int64_t observations, std::int64_t regressors)
+{
+    const double series = static_cast<double>(workSeries) * static_cast<double>(length);
+    const double arrays = static_cast<double>(observations) * static_cast<double>(regressors) +
+                          static_cast<double>(regressors) * static_cast<double>(regressors);
+    return fitsMachineMemory(8.0 * (series + arrays), errTooManyCoefficients,
+                             "for an auxiliary regression of " + formatLong(regressors) +
+                                 " regressors on " + formatLong(observations) + " observations");
+}
 
 TestSeriesScope::TestSeriesScope()
 {

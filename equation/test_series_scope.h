@@ -5,6 +5,7 @@
 
 #include "core/text/vstring.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,14 @@ class series;
 // The work series of a live scope that the word names exactly (any case);
 // null when none does.
 series *findTestSeries(const vstring &word);
+
+// Whether the auxiliary regression of a test fits the machine's memory
+// before anything of it is built: its work series, each of the workfile's
+// length, and the least-squares arrays of its observations and regressors
+// (the regressors by observation and their cross products), in doubles.
+// False with error 631 set, whose detail gives the sizes.
+[[nodiscard]] bool auxiliaryRegressionFits(std::int64_t workSeries, std::int64_t length,
+                                           std::int64_t observations, std::int64_t regressors);
 
 // Owns its series and makes them findable for its life; on every way out of
 // the test the scope goes and the series with it. Scopes do not nest: a new

@@ -267,8 +267,9 @@ public:
 
     // --- Paint thread (paint_thread.cpp) ---
     // Stops any paint of the tree, then starts one into the pane; while a
-    // program runs, or with waitForEnd, it is joined before this returns,
-    // else the caller sleeps 10 ms and goes on. Null with the error set when
+    // program runs, or with waitForEnd, it is joined before this returns (a
+    // user break ends the wait: the paint is stopped and the break stays
+    // pending for the command), else the caller sleeps 10 ms and goes on. Null with the error set when
     // no thread can be made.
     std::shared_ptr<graphPaintThread> startPaintThread(GraphPaintPane &pane,
                                                        bool waitForEnd = false);

@@ -11,6 +11,7 @@
 #include "platform/draw/device_context.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -485,6 +486,29 @@ TEST(GraphPaintThread, WhileAProgramRunsThePaintEndsBeforeTheStartReturns)
     EXPECT_EQ(thread->state(), ThreadState::finished);
     EXPECT_EQ(pane.paints, 1);
     EXPECT_FALSE(pane.device.commands().empty());
+}
+
+// A paint that does not end by itself (the held pane waits for a stop) ends
+// the wait of a running program when the user breaks: the paint is stopped
+// and the break stays for the command.
+TEST(GraphPaintThread, ABreakEndsTheWaitForAPaint)
+{
+    DeviceGraph g(graphTypeBar, columnsOf(2, 8), 8);
+    RecordingPane held(*g.graph, true);
+    programState().programRunning = true;
+    std::thread breaker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        platform::requestBreak();
+    });
+    std::shared_ptr<graphPaintThread> thread = g.graph->startPaintThread(held, true);
+    breaker.join();
+    programState().programRunning = false;
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->state(), ThreadState::stopped);
+    EXPECT_EQ(held.stoppedPaints, 1);
+    EXPECT_TRUE(platform::isBreakRequested());
+    EXPECT_TRUE(platform::takeBreakRequest());
+    EXPECT_FALSE(g.graph->hasPaintThread());
 }
 
 TEST(GraphPaintThread, AnErrorInAPaintEndsThatPaintOnly)

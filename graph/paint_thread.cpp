@@ -5,6 +5,7 @@
 #include "core/app/program_state.h"
 #include "core/text/error_state.h"
 #include "graph/graph.h"
+#include "platform/ui/ui.h"
 
 #include <chrono>
 #include <thread>
@@ -58,6 +59,24 @@ int graphPaintThread::threadMain()
 }
 
 // ---- Graph's side -----------------------------------------------------------------------
+
+namespace {
+
+// Waits for a paint to end. A user break ends the wait: the paint is stopped
+// at its next check point and the break stays for the command, which it ends.
+void waitForPaint(graphPaintThread &thread)
+{
+    while (thread.state() == ThreadState::running || thread.state() == ThreadState::created) {
+        if (platform::isBreakRequested()) {
+            thread.stop();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    thread.join();
+}
+
+} // namespace
 
 std::shared_ptr<graphPaintThread> Graph::paintThreadReference()
 {
@@ -113,7 +132,7 @@ std::shared_ptr<graphPaintThread> Graph::startPaintThread(GraphPaintPane &pane, 
         return nullptr;
     }
     if (waitForEnd || programState().programRunning)
-        thread->join();
+        waitForPaint(*thread);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return thread;

@@ -114,6 +114,11 @@ bool computeHistogram(const series &values, const sample &smpl, SeriesHistogram 
     values.statMedianAndCount(record, &s, 0, false);
     if (!errorPending() && record.minimum == record.maximum)
         setErrorCode(errZeroVariance);
+    // Values near both ends of the doubles span more than a double holds: no
+    // bin width covers them, and the bin count would be no number.
+    if (!errorPending() && !std::isfinite(record.maximum - record.minimum))
+        setErrorWithText(errOverflow, histogram.name,
+                         "of the range of the values, beyond the largest number");
     if (errorPending())
         return false;
     int first = -1;

@@ -278,6 +278,11 @@ bool runCommandLine(const vstring &line)
 
 bool batchInputStops(unsigned failedLines, unsigned maximum, int code)
 {
+    // An internal error ends the command that raised it and leaves nothing
+    // of it behind (its objects are replaced only when complete): it counts
+    // as one failed line, and the input goes on below the limit.
+    if (code == errInternal)
+        return failedLines >= maximum;
     return failedLines >= maximum || ErrorLog::isFatalCode(code);
 }
 

@@ -94,7 +94,8 @@ struct BatchErrorLimit {
 
 // Whether batch input stops after a failed line: the failed lines have
 // reached the maximum, or the code is fatal (ErrorLog::isFatalCode), such as
-// error 4 or the user break.
+// error 4 or the user break. The internal error (500), fatal to a running
+// program, ends only its own line here: it counts toward the maximum.
 bool batchInputStops(unsigned failedLines, unsigned maximum, int code);
 
 // Reads lines from the input until EXIT or its end, prompting when interactive;

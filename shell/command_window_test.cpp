@@ -119,6 +119,11 @@ TEST_F(CommandWindow, BatchInputStopsWhereAProgramWould)
         // A break between two lines stops the run before the next one runs.
         {"ok\nlate\nok\nok\n", 3, {"ok", "late"}, 1},
         {"oom\nok\n", 3, {"oom"}, 1},
+        // An internal error (an exception no layer caught, here) fails its
+        // line only: it counts as one failure toward the maximum.
+        {"throw\nok\nbad\nok\n", 3, {"throw", "ok", "bad", "ok"}, 1},
+        {"throw\nthrow\nok\n", 2, {"throw", "throw"}, 1},
+        {"throw\nok\n", 1, {"throw"}, 1},
         // 999 is not counted.
         {"silent\nok\n", 1, {"silent", "ok"}, 0},
         // EXIT ends the run; a failed line before it still fails the run.

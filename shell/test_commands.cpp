@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +267,13 @@ bool runTestCommand(const vstring &line)
         platform::postMessage(press);
         (void)platform::pumpMessages();
         return true;
+    }
+    if (word == "_THROW") {
+        // What a library's exception that no layer caught looks like to the
+        // outermost guard of the line (runCommandLine): the internal error.
+        const std::size_t blank = text.find(' ');
+        throw std::runtime_error(blank == std::string::npos ? "_THROW"
+                                                            : text.substr(blank + 1));
     }
     if (word != "_SPIN")
         return false;

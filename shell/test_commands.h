@@ -23,6 +23,8 @@ namespace zolvin {
 // to the current workfile, else the current workfile's window): its caption,
 // its bar's labels and the text of what its pane shows; "_MENU id" sends it
 // the menu command id and "_CLICK id" clicks its bar's button of that id.
+// "_THROW TEXT" throws std::runtime_error(TEXT) out of the line, as a
+// library's exception that no layer caught would (the internal error).
 // Answers false for every other line, or without
 // the variable.
 bool runTestCommand(const vstring &line);

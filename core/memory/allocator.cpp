@@ -7,7 +7,12 @@
 #include "core/memory/object_allocator.h"
 #include "core/memory/vmem_allocator.h"
 #include "core/text/error_state.h"
+#include "core/text/number_text.h"
+#include "core/text/vstring.h"
+#include "platform/memory/virtual_memory.h"
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace zolvin {
@@ -21,6 +26,22 @@ std::size_t blockRequestedSize(const void* p)
 {
     return static_cast<std::size_t>(
         allocator_internal::loadWord(static_cast<const char*>(p) - allocator_internal::wordBytes));
+}
+
+bool fitsMachineMemory(double bytes, int code, const vstring& what)
+{
+    const auto machine = platform::physicalMemoryBytes();
+    if (bytes >= 0 && bytes <= static_cast<double>(machine))
+        return true;
+    constexpr double megabyte = 1024.0 * 1024.0;
+    const double needed = std::ceil(bytes / megabyte);
+    const vstring amount = !(bytes >= 0) || std::isinf(bytes) ? vstring("an unbounded amount")
+                           : needed < 1e15 ? formatLong(static_cast<std::int64_t>(needed)) + " MB"
+                                           : formatNumber(needed) + " MB";
+    setErrorWithText(code, vstring(),
+                     what + " (needs " + amount + ", more than the machine's " +
+                         formatLong(static_cast<std::int64_t>(machine >> 20)) + " MB)");
+    return false;
 }
 
 // The program-wide instances are made on first use and never destroyed: static

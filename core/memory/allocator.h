@@ -50,6 +50,14 @@ void freeStringBlock(void* p);
 // (4097-31744) and single ranges above 31744 bytes.
 Allocator& objectAllocator();
 
+// Whether a computation that holds the given bytes at once can have them: at
+// most the machine's physical memory. Otherwise false with the code set (the
+// caller's own, so that a refusal made before anything is allocated is no
+// out-of-memory failure) and the detail "<what> (needs N MB, more than the
+// machine's M MB)". The bytes are a double so that products of large counts
+// cannot overflow; NA or a negative figure is refused as well.
+[[nodiscard]] bool fitsMachineMemory(double bytes, int code, const vstring& what);
+
 // The text of the memory report (the FREMEM command) over the program's whole
 // address space: totals, then the figures of every range.
 vstring memoryReportText();

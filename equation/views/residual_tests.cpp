@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ void registerLagDialog()
 }
 
 // The integer value of a text: its leading integer, 0 when it has none.
+// Counts beyond the integers are as good as the largest (or the smallest):
+// no sample carries them, and the test says so.
 int leadingInteger(const vstring &text)
 {
     const std::string digits = text.trimmed().toStdString();
@@ -62,13 +65,11 @@ int leadingInteger(const vstring &text)
         ++begin;
     long long value = 0;
     const auto [end, failure] = std::from_chars(begin, digits.data() + digits.size(), value);
+    if (failure == std::errc::result_out_of_range)
+        return *begin == '-' ? INT_MIN : INT_MAX;
     if (failure != std::errc())
         return 0;
-    // Counts beyond any sample are as good as the largest int: the
-    // regression then has no observations and says so.
-    if (value > 1000000)
-        return 1000000;
-    return value < -1000000 ? -1000000 : static_cast<int>(value);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 // What a residual test reads of the tested equation, taken from one handler.
@@ -315,6 +316,12 @@ std::unique_ptr<Table> heteroskedasticityTest(Equation &equation, int mode, cons
         setErrorCode(errInsufficientObservations);
         return nullptr;
     }
+    // So is one the machine's memory cannot hold: a work series per lag and
+    // the regression's arrays (the White terms are read from the workfile).
+    const std::int64_t length = naSeries()->length();
+    const auto observations = static_cast<std::int64_t>(tested.observations.size());
+    if (mode == 0 && !auxiliaryRegressionFits(lags + 1, length, observations, lags + 1))
+        return nullptr;
     const vstring name = tested.standardized ? "STD_RESID^2" : "RESID^2";
     TestSeriesScope scope;
     series *squares = scope.add(name, naSeries());
@@ -324,9 +331,12 @@ std::unique_ptr<Table> heteroskedasticityTest(Equation &equation, int mode, cons
         if (obs < squares->length())
             values[obs] = isNA(e) ? naValue : e * e;
     }
-    for (int lag = 1; mode == 0 && lag <= lags; ++lag)
+    for (int lag = 1; mode == 0 && lag <= lags; ++lag) {
+        if (pumpAndCheckBreak() != 0)
+            return nullptr;
         scope.add(name + "(-" + std::to_string(lag).c_str() + ")",
                   std::make_unique<series>(*squares, -lag));
+    }
     // 3-4. The auxiliary regression, which drops collinear regressors (a
     // dummy D and D^2 are the same series).
     const vstring specification =
@@ -379,9 +389,17 @@ std::unique_ptr<Table> serialCorrelationTest(Equation &equation, const vstring &
         setErrorCode(errInsufficientObservations);
         return nullptr;
     }
+    // So is one the machine's memory cannot hold: the residuals, a work
+    // series per derivative or fitted regressor and per lag, and the
+    // regression's arrays.
+    const std::int64_t length = naSeries()->length();
+    const auto regressors = static_cast<std::int64_t>(regressorCount) + lags;
+    if (!auxiliaryRegressionFits(1 + static_cast<std::int64_t>(tested.derivatives.size()) + lags,
+                                 length, static_cast<std::int64_t>(tested.observations.size()),
+                                 regressors))
+        return nullptr;
     TestSeriesScope scope;
     series *residuals = scope.add("RESID", naSeries());
-    const std::int64_t length = residuals->length();
     vstring specification = "RESID";
     if (tested.isList && !tested.hasArma) {
         // The regressors by their texts; for TSLS each (but C) a work series
@@ -413,6 +431,8 @@ std::unique_ptr<Table> serialCorrelationTest(Equation &equation, const vstring &
         if (obs < length)
             *residuals->elementAddress(0, obs) = tested.residuals[static_cast<std::size_t>(obs)];
     for (int lag = 1; lag <= lags; ++lag) {
+        if (pumpAndCheckBreak() != 0)
+            return nullptr;
         const vstring lagName = vstring("RESID(-") + std::to_string(lag).c_str() + ")";
         series *lagged = scope.add(lagName, naSeries());
         for (int obs : tested.observations) {

@@ -5,6 +5,7 @@
 // notes, the errors, and what stays as it was after every test.
 #include "equation/views/gradient_views.h"
 #include "equation/views/residual_tests.h"
+#include "equation/views/variable_tests.h"
 
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
@@ -17,6 +18,7 @@
 #include "equation/views/equation_views.h"
 #include "output/table.h"
 #include "platform/ui/test_driver.h"
+#include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
@@ -385,6 +387,67 @@ TEST_F(ResidualTests, SerialCorrelationOfAnExactFitIsNearSingular)
         EXPECT_EQ(objectNames(), before);
         for (int i = 1; i <= 4; ++i)
             EXPECT_EQ(coefficientC(i), 50.0 + i);
+    }
+}
+
+// A lag count that the sample carries but no machine's memory could is
+// refused before anything is built, with error 631 naming the sizes: on a
+// million observations, AUTO(999990) would make a million work series of
+// 8 MB each (8 TB) and a regression of as many columns; ARCHTEST and RESET
+// likewise. The session goes on; nothing is left behind.
+TEST_F(ResidualTests, CountsBeyondTheMachinesMemoryAreRefusedBeforeBuilding)
+{
+    for (const char *line : {"CREATE U 1000000", "SERIES X = @TREND/1000",
+                             "SERIES Y = 1 + 0.5*X + @SIN(@TREND)", "EQUATION EQM.LS Y C X"})
+        ASSERT_EQ(run(line), 0) << line << ": " << errorMessageText().text();
+    Equation &eq = *equationNamed("EQM");
+    const std::vector<std::string> before = objectNames();
+    const struct {
+        const char *test;
+        std::unique_ptr<Table> (*run)(Equation &);
+        const char *fragment;
+    } cases[] = {
+        {"AUTO", [](Equation &e) { return serialCorrelationTest(e, vstring("999990")); },
+         "for an auxiliary regression of 999992 regressors on 1000000 observations (needs "},
+        {"ARCHTEST", [](Equation &e) { return heteroskedasticityTest(e, 0, vstring("499990")); },
+         "for an auxiliary regression of 499991 regressors on 1000000 observations (needs "},
+        {"RESET", [](Equation &e) { return resetTest(e, vstring("999990")); },
+         "for an auxiliary regression of 999992 regressors on 1000000 observations (needs "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.test);
+        EXPECT_FALSE(c.run(eq));
+        EXPECT_EQ(errorCode(), errTooManyCoefficients);
+        const std::string message = errorMessageText().text();
+        EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+        EXPECT_NE(message.find("more than the machine's"), std::string::npos) << message;
+        clearError();
+        EXPECT_EQ(objectNames(), before);
+    }
+}
+
+// A break pending when a residual test starts stops it with error 1 and no
+// table; the next test runs as usual.
+TEST_F(ResidualTests, BreakStopsTheAuxiliaryBuild)
+{
+    Equation &eq = *equationNamed("EQ1");
+    const struct {
+        const char *test;
+        std::unique_ptr<Table> (*run)(Equation &);
+    } cases[] = {
+        {"AUTO", [](Equation &e) { return serialCorrelationTest(e, vstring("3")); }},
+        {"ARCHTEST", [](Equation &e) { return heteroskedasticityTest(e, 0, vstring("3")); }},
+        {"RESET", [](Equation &e) { return resetTest(e, vstring("2")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.test);
+        platform::requestBreak();
+        EXPECT_FALSE(c.run(eq));
+        EXPECT_EQ(errorCode(), errUserBreak);
+        clearError();
+        (void)platform::takeBreakRequest();
+        EXPECT_TRUE(c.run(eq)) << errorMessageText().text();
+        clearError();
     }
 }
 

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -113,14 +114,18 @@ bool estimateAuxiliary(Equation &auxiliary, const Equation &tested, const vstrin
     return auxiliary.estimate(&scratch, false);
 }
 
-// The count of RESET's fitted terms: the integer of the text, 1 below 1.
-int fittedTermCount(const vstring &text)
+// The count of RESET's fitted terms: the integer of the text, 1 below 1 or
+// without one; a count beyond the integers is the largest, which no sample
+// carries.
+long long fittedTermCount(const vstring &text)
 {
     const std::string digits = text.trimmed().toStdString();
-    int count = 0;
+    long long count = 0;
     const auto [end, failure] =
         std::from_chars(digits.data(), digits.data() + digits.size(), count);
-    if (failure != std::errc())
+    if (failure == std::errc::result_out_of_range)
+        count = !digits.empty() && digits[0] == '-' ? 0 : LLONG_MAX;
+    else if (failure != std::errc())
         count = 0;
     return count < 1 ? 1 : count;
 }
@@ -290,7 +295,7 @@ std::unique_ptr<Table> resetTest(Equation &equation, const vstring &countText)
     const vstring text = getTestVariableList(equation, countText, "RESET");
     if (text.isEmpty())
         return nullptr;
-    const int count = fittedTermCount(text);
+    const long long terms = fittedTermCount(text);
     // 2. Residuals, dependent variable and sample of the tested equation.
     std::unique_ptr<sample> used;
     std::unique_ptr<series> residuals;
@@ -313,15 +318,26 @@ std::unique_ptr<Table> resetTest(Equation &equation, const vstring &countText)
     // A count the sample cannot carry is refused before anything is built:
     // the auxiliary regression adds count coefficients to the equation's.
     const double coefficients = coefficientsOf(equation);
-    if (!isNA(coefficients) && coefficients + count > used->included()) {
+    if ((isNA(coefficients) ? 0.0 : coefficients) + static_cast<double>(terms) >
+        used->included()) {
         setErrorCode(errInsufficientObservations);
         return nullptr;
     }
+    // The count is now below the observations, an int.
+    const int count = static_cast<int>(terms);
+    // So is one the machine's memory cannot hold: a work series per power
+    // and the regression's arrays.
+    const double regressors = (isNA(coefficients) ? 0.0 : coefficients) + count;
+    if (!auxiliaryRegressionFits(count, dependent->length(), used->included(),
+                                 static_cast<std::int64_t>(regressors)))
+        return nullptr;
     // 3-4. The fitted powers, found by their names while the scope lives.
     TestSeriesScope scope;
     std::vector<series *> powers;
     vstring specification = equation.specification;
     for (int i = 0; i < count; ++i) {
+        if (pumpAndCheckBreak() != 0)
+            return nullptr;
         const vstring name = vstring("Fitted^") + std::to_string(i + 2).c_str();
         specification += " " + name;
         powers.push_back(scope.add(name, std::make_unique<series>()));

@@ -347,6 +347,13 @@ bool Mesh::addAutoBins(std::span<const double> data, int maxBins, AutoBins &bins
     if (dataRange(data, cells_, low, high)) {
         if (low == high) {
             bins = AutoBins{low, 1, 0, 1};
+        } else if (!std::isfinite(high - low)) {
+            // Values near both ends of the doubles span more than a double
+            // holds: no width of bins covers them.
+            setErrorWithText(errTooManyCategories, vstring(),
+                             vstring("for values from ") + formatNumber(low) + " to " +
+                                 formatNumber(high) + ", whose range is beyond the largest number");
+            return false;
         } else {
             // The width is the smallest of 1, 2 and 5 times a power of ten
             // that covers the range in at most maxBins bins.
@@ -474,6 +481,28 @@ void Mesh::removeCategory(int d, int a)
     recomputeCounts();
 }
 
+void Mesh::removeCategories(int d, std::span<const char> keep)
+{
+    const int s = stride(d);
+    const int k = sizes_[d];
+    // The new number of each old category, -1 for one that goes.
+    std::vector<int> renumbered(static_cast<std::size_t>(k), -1);
+    int kept = 0;
+    for (int e = 0; e < k; ++e)
+        if (e < static_cast<int>(keep.size()) && keep[e] != 0)
+            renumbered[e] = kept++;
+    if (kept == k)
+        return;
+    for (int &c : cells_) {
+        if (c < 0)
+            continue;
+        const int e = renumbered[(c / s) % k];
+        c = e < 0 ? -1 : c % s + s * (e + kept * (c / (s * k)));
+    }
+    sizes_[d] = kept;
+    recomputeCounts();
+}
+
 void Mesh::selectCellSample(sample &smpl, int cell) const
 {
     for (int obs = 0; obs < smpl.nobs(); ++obs)
@@ -583,6 +612,7 @@ bool LabeledMesh::addAutoBins(std::span<const double> data, int maxBins, const v
     if (!Mesh::addAutoBins(data, maxBins, bins))
         return false;
     names_.push_back(name);
+    labels_.reserve(labels_.size() + static_cast<std::size_t>(bins.binCount) + 2);
     labels_.push_back(CategoryLabel{1, naValue, naValue});
     const double w = bins.width();
     for (int c = 1; c <= bins.binCount + 1; ++c)
@@ -624,29 +654,42 @@ void LabeledMesh::removeCategory(int d, int c)
     Mesh::removeCategory(d, c);
 }
 
+void LabeledMesh::removeCategories(int d, std::span<const char> keep)
+{
+    const auto start = labels_.begin() + labelStart(d);
+    const int k = dimensionSize(d);
+    int kept = 0;
+    for (int c = 0; c < k; ++c)
+        if (c < static_cast<int>(keep.size()) && keep[c] != 0)
+            start[kept++] = start[c];
+    labels_.erase(start + kept, start + k);
+    Mesh::removeCategories(d, keep);
+}
+
 void LabeledMesh::removeEmptyCategories()
 {
     std::vector<int> counts;
-    for (int d = 0; d < dimensionCount(); ++d) {
+    std::vector<char> keep;
+    for (int d = 0; d < dimensionCount() && pumpAndCheckBreak() == 0; ++d) {
         categoryCounts(counts, d);
-        for (int c = static_cast<int>(counts.size()) - 1; c >= 0; --c)
-            if (counts[c] == 0)
-                removeCategory(d, c);
+        keep.assign(counts.size(), 0);
+        for (std::size_t c = 0; c < counts.size(); ++c)
+            keep[c] = counts[c] > 0 ? 1 : 0;
+        removeCategories(d, keep);
     }
 }
 
 void LabeledMesh::removeCategoriesWithoutData(std::span<const double> data)
 {
-    for (int d = 0; d < dimensionCount(); ++d) {
-        std::vector<int> counts(static_cast<std::size_t>(dimensionSize(d)), 0);
+    std::vector<char> keep;
+    for (int d = 0; d < dimensionCount() && pumpAndCheckBreak() == 0; ++d) {
+        keep.assign(static_cast<std::size_t>(dimensionSize(d)), 0);
         const int s = stride(d);
         const int k = dimensionSize(d);
         for (int obs = 0; obs < observationCount(); ++obs)
             if (cell(obs) >= 0 && obs < static_cast<int>(data.size()) && !isNA(data[obs]))
-                ++counts[(cell(obs) / s) % k];
-        for (int c = k - 1; c >= 0; --c)
-            if (counts[c] == 0)
-                removeCategory(d, c);
+                keep[(cell(obs) / s) % k] = 1;
+        removeCategories(d, keep);
     }
 }
 

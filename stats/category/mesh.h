@@ -105,6 +105,10 @@ public:
     void removeDimension(int d);
     // Entries in category c of dimension d are excluded, higher ones move down.
     void removeCategory(int d, int c);
+    // Entries in every category c of dimension d with keep[c] == 0 are
+    // excluded and the kept categories close up in their order: one pass over
+    // the entries however many categories go. keep has k_d entries.
+    void removeCategories(int d, std::span<const char> keep);
     // Include flags of the sample set exactly for the entries of the cell (or
     // of every inner cell a margin cell covers), then recounted.
     void selectCellSample(sample &smpl, int cell) const;
@@ -252,8 +256,10 @@ public:
     void dropNACategories();
     void removeDimension(int d);
     void removeCategory(int d, int c);
+    void removeCategories(int d, std::span<const char> keep);
     // For each dimension, every category without an included entry is
-    // removed, from the highest down.
+    // removed, in one pass over the entries per dimension. A break stops it
+    // between dimensions with error 1 pending.
     void removeEmptyCategories();
     // The same counting only entries whose data value is not NA.
     void removeCategoriesWithoutData(std::span<const double> data);

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <limits>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -280,6 +283,102 @@ TEST_F(MeshTest, BlocksQuantilesAndCategoryRemoval)
     EXPECT_EQ(categoriesOf(blocks, 1), (std::vector<int>{-1, -1, 2, 0, 1}));
     EXPECT_EQ(blocks.cellCount(), 6);
     EXPECT_EQ(blocks.marginCellCount(), 12);
+}
+
+TEST_F(MeshTest, CategoriesRemovedTogetherCloseUpInEveryDimension)
+{
+    // Entries in (d0, d1): (0, 1), (2, 0), (4, 1), (2, 3) on sizes 5 and 4.
+    Mesh grid(4);
+    ASSERT_TRUE(grid.addCategories(std::vector<int>{0, 2, 4, 2}, 5));
+    ASSERT_TRUE(grid.addCategories(std::vector<int>{1, 0, 1, 3}, 4));
+    // Keeping 0, 2 and 4 of dimension 0 renumbers them 0, 1, 2: cells d0 + 3 d1.
+    grid.removeCategories(0, std::vector<char>{1, 0, 1, 0, 1});
+    EXPECT_EQ(grid.dimensionSize(0), 3);
+    EXPECT_EQ((std::vector<int>{grid.cell(0), grid.cell(1), grid.cell(2), grid.cell(3)}),
+              (std::vector<int>{3, 1, 5, 10}));
+    // Dropping category 2 of dimension 1 (empty) moves 3 down; dropping 0 excludes entry 1.
+    grid.removeCategories(1, std::vector<char>{0, 1, 0, 1});
+    EXPECT_EQ(grid.dimensionSize(1), 2);
+    EXPECT_EQ(categoriesOf(grid, 1), (std::vector<int>{0, -1, 0, 1}));
+    EXPECT_EQ(categoriesOf(grid, 0), (std::vector<int>{0, -1, 2, 1}));
+    EXPECT_EQ(grid.cellCount(), 6);
+    EXPECT_EQ(grid.marginCellCount(), 12);
+}
+
+TEST_F(MeshTest, ManyEmptyBinsAreRemovedInTimeLinearInTheData)
+{
+    // 20,000 distinct values in [0, 1) put into at most 200,000 automatic
+    // bins (width 5e-6: 200,000 bins), most of them empty. Removing them one
+    // by one walked every entry per bin (about 4e9 steps, many seconds); one
+    // pass per dimension takes milliseconds.
+    constexpr int n = 20000;
+    std::vector<double> data(n);
+    for (int obs = 0; obs < n; ++obs)
+        data[obs] = static_cast<double>((static_cast<long long>(obs) * 7919) % 999983) / 999983.0;
+    LabeledMesh grid(n);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(grid.addAutoBins(data, 200000, "X"));
+    EXPECT_GT(grid.dimensionSize(0), 190000);
+    grid.dropNACategories();
+    grid.removeEmptyCategories();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(errorCode(), 0);
+    // What is left: no empty bin, every entry counted once, the bins in
+    // ascending order with each entry inside its own bin's interval.
+    std::vector<int> counts;
+    grid.categoryCounts(counts, 0);
+    EXPECT_EQ(std::count(counts.begin(), counts.end(), 0), 0);
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0), n);
+    EXPECT_GT(grid.dimensionSize(0), 10000);
+    for (int c = 1; c < grid.dimensionSize(0); ++c)
+        ASSERT_LT(grid.label(0, c - 1).upper, grid.label(0, c).value + 1e-12) << c;
+    for (int obs = 0; obs < n; ++obs) {
+        const CategoryLabel &bin = grid.label(0, grid.cell(obs));
+        ASSERT_LE(bin.value, data[obs] + 1e-12) << obs;
+        ASSERT_GT(bin.upper, data[obs] - 1e-12) << obs;
+    }
+}
+
+TEST_F(MeshTest, AutomaticBinsOfValuesAtTheEdgesOfTheDoubles)
+{
+    // Values whose range a double still holds get bins of their own width;
+    // -1.7e308 to 1.7e308 spans more than a double (the range is infinite)
+    // and is refused with error 628, the grid as it was.
+    const double na = naValue;
+    const struct {
+        std::vector<double> data;
+        bool refused;
+        int categories; // the bins holding values, NA's among them, when accepted
+    } cases[] = {
+        // Range 2e300 in at most 5 bins: width 5e299; the values fall in
+        // [-1e300, -5e299), [0, 5e299) and [1e300, 1.5e300).
+        {{1e300, -1e300, 0}, false, 3},
+        // Range about 1e300: width 2e299; [-1e300, -8e299), [0, 2e299) and NA.
+        {{-1e300, na, 7.2e9}, false, 3},
+        // Range 7.2e9: width 2e9; [0, 2e9), [6e9, 8e9) and NA.
+        {{7.2e9, 0, na}, false, 3},
+        {{1.7e308, -1.7e308, 0}, true, 0},  // the range overflows
+        {{-1.7e308, 1e300, 1.7e308}, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data[0]);
+        LabeledMesh grid(3);
+        EXPECT_EQ(grid.addAutoBins(c.data, 5, "X"), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(errorCode(), errTooManyCategories);
+            EXPECT_EQ(grid.dimensionCount(), 0);
+            clearError();
+            continue;
+        }
+        EXPECT_EQ(errorCode(), 0);
+        grid.removeEmptyCategories();
+        EXPECT_EQ(grid.dimensionSize(0), c.categories);
+        std::vector<int> counts;
+        grid.categoryCounts(counts, 0);
+        EXPECT_EQ(counts, std::vector<int>(3, 1));
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "core/app/program_state.h"
 #include "core/settings/zolvin_ini.h"
+#include "core/text/error_codes.h"
+#include "core/text/error_state.h"
 #include "numeric/dist/distributions.h"
 #include "output/table.h"
 #include "series/series_services.h"
@@ -14,6 +16,7 @@
 #include "stats/unitroot/unit_root_test_fixture_internal.h"
 #include "stats/unitroot/unit_root_values.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -243,6 +246,53 @@ TEST_F(TestEquationTests, DfglsStatisticTableAndResid)
     test.reset();
     EXPECT_EQ(wf->findObject(vstring("GLSRESID"), 0, false), own);
     EXPECT_EQ(own->storage()[0], 42.0);
+}
+
+// A lag that the sample carries but no machine's memory could is refused
+// before the test regression is built, with error 631 naming the sizes: on a
+// million observations a fixed ADF or DF-GLS lag of 999,990, the same
+// largest lag of an automatic choice and the same autoregressive spectral
+// lag of Phillips-Perron (a moment matrix of 999,994 squared doubles, 8 TB).
+TEST_F(TestEquationTests, LagsBeyondTheMachinesMemoryAreRefusedBeforeBuilding)
+{
+    workfile &big = openWorkfile("BIG", freqUndated, "1", "1000000");
+    series *x = countingSeries("X");
+    ASSERT_NE(x, nullptr);
+    // A walk of bounded steps: no test regression fits it exactly.
+    for (int obs = 1; obs < x->length(); ++obs)
+        x->storage()[obs] = x->storage()[obs - 1] + std::sin(1.7 * obs);
+    const struct {
+        const char *name;
+        int type;
+        int lagLength;
+        int maxLag;
+        int spectralMethod;
+        double bandwidth;
+    } cases[] = {
+        {"ADF LAG=999990", adfTest, 999990, -1, defaultSpectralMethod, -1.0},
+        {"DFGLS LAG=999990", dfglsTest, 999990, -1, defaultSpectralMethod, -1.0},
+        {"ADF MAXLAG=999990", adfTest, -1, 999990, defaultSpectralMethod, -1.0},
+        {"PP HAC=AR BAND=999990", ppTest, -1, -1, spectralOlsRegression, 999990.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitRootTest test(*x, *big.currentSample());
+        test.testType = c.type;
+        test.exogenous = 1;
+        test.lagLength = c.lagLength;
+        test.maxLag = c.maxLag;
+        test.spectralMethod = c.spectralMethod;
+        test.bandwidth = c.bandwidth;
+        std::unique_ptr<viewObject> view(test.run());
+        EXPECT_EQ(view, nullptr);
+        EXPECT_EQ(errorCode(), errTooManyCoefficients);
+        const std::string message = errorMessageText().text();
+        EXPECT_NE(message.find("for a test regression of 999994 regressors on 1000000 "
+                               "observations (needs "),
+                  std::string::npos)
+            << message;
+        clearError();
+    }
 }
 
 TEST_F(TestEquationTests, MissingTableFileEndsTheTestWithItsPath)

@@ -5,6 +5,7 @@
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/memory/allocator.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
@@ -21,6 +22,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace zolvin {
@@ -43,6 +45,18 @@ int integerSetting(double x)
     if (x <= static_cast<double>(INT_MIN))
         return INT_MIN;
     return static_cast<int>(std::trunc(x));
+}
+
+// Whether a test regression of the given regressors over the given
+// observations fits the machine's memory: the regressors by observation and
+// their moment matrix, in doubles. False with error 631 set.
+bool testRegressionFits(std::int64_t observations, std::int64_t regressors)
+{
+    const auto n = static_cast<double>(observations);
+    const auto k = static_cast<double>(regressors);
+    return fitsMachineMemory(8.0 * (n * k + k * k), errTooManyCoefficients,
+                             "for a test regression of " + formatLong(regressors) + " regressors on " +
+                                 formatLong(observations) + " observations");
 }
 
 // Whether a spectral method is an autoregressive estimate.
@@ -346,6 +360,11 @@ viewObject *UnitRootTest::run()
         setErrorCode(errInsufficientObservations);
         return nullptr;
     }
+    // So is one the machine's memory cannot hold: the lags, the level, the
+    // dependent variable and at most two deterministic terms.
+    if ((testType == adfTest || testType == dfglsTest) && lagLength >= 0 &&
+        !testRegressionFits(testSample.nobs(), std::int64_t{lagLength} + 4))
+        return nullptr;
     if (testType == adfTest)
         return runADF();
     if (testType == ppTest)
@@ -457,6 +476,8 @@ int UnitRootTest::selectLagLength(const series &values, const sample &smpl, int 
         setErrorCode(errInsufficientObservations);
         return -1;
     }
+    if (!testRegressionFits(smpl.nobs(), std::int64_t{maxLag} + 4))
+        return -1;
     // 4. The common sample: earlier observations give the lags where they exist.
     sample extended(smpl);
     extended.includeLags(maxLag + d + 1, nullptr, 0);
@@ -530,6 +551,8 @@ double UnitRootTest::arSpectralVariance(const series &values, const sample &smpl
                              formatNumber(std::trunc(bandwidth)) + vstring(" lags"));
         return naValue;
     }
+    if (!testRegressionFits(smpl.nobs(), std::int64_t{lags} + 4))
+        return naValue;
     // 3. The autoregression: the level, the terms, the lagged differences.
     series *target = temporaries_.temporary("ydtrend");
     std::vector<double> coefficients;

@@ -118,4 +118,21 @@ rc=$?
 [ "$rc" -eq 1 ] || fail "--max-errors 5 p.prg: exit status $rc, expected 1"
 [ "$(cat out)" = "next" ] || fail "--max-errors 5 p.prg: stdout was: $(cat out)"
 
+# 10. An internal error (here an exception no layer caught, made by the test command _THROW)
+#     fails its own line only: it counts as one failure toward --max-errors, and the input
+#     goes on below the limit; at the limit it stops as any failure does.
+printf 'CREATE U 10\n_THROW vector too long\nSTATUSLINE after one\n_THROW again\nSTATUSLINE after two\n_THROW third\nSTATUSLINE not reached\n' > internal.prg
+ZOLVIN_TEST_COMMANDS=1 "$zolvin" --max-errors 3 < internal.prg > out 2> err
+rc=$?
+check "internal error under --max-errors 3" 1 " Range:  1 10
+ Sample: 1 10
+after one
+after two" "line 2: Internal Error 500 vector too long
+line 4: Internal Error 500 again
+line 6: Internal Error 500 third"
+ZOLVIN_TEST_COMMANDS=1 "$zolvin" < internal.prg > out 2> err
+rc=$?
+check "internal error under the default limit" 1 " Range:  1 10
+ Sample: 1 10" "line 2: Internal Error 500 vector too long"
+
 exit $status
