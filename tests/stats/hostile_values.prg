@@ -6,6 +6,8 @@
 ' the largest integer, which 40 observations cannot carry (error 29; RESET(7200000000) ran with
 ' one term and a count of 25 digits took the default); unit root lags likewise.
 ' group: stats
+'! args: --max-errors 40
+'! status: 1
 create u 40
 series k = @mod(@trend, 4)
 series y = @sin(@trend) + @trend/10
