@@ -544,10 +544,17 @@ void TBaseWindow::retitleAndStamp()
     stampUpdate();
 }
 
+void TBaseWindow::refresh()
+{
+    retitleAndStamp();
+    if (pane_)
+        pane_->redraw();
+}
+
 void TBaseWindow::updateIfNeeded()
 {
     if (!dialogState().dialogActive && isDisplayUpdateAllowed() && hasPane() && needsUpdate())
-        retitleAndStamp();
+        refresh();
 }
 
 void TBaseWindow::refreshWorkfileWindows()

@@ -223,9 +223,11 @@ public:
     // older than the workfile's last change.
     virtual bool needsUpdate() const;
     void markNeedsUpdate() { needsUpdate_ = true; }
-    virtual void refresh() { retitleAndStamp(); }
+    // Follows what it shows: the caption anew, the window stamped and its
+    // pane marked for repainting.
+    virtual void refresh();
     void retitleAndStamp();
-    // Re-stamps when no dialog is open, display updates are allowed, the pane
+    // Refreshes when no dialog is open, display updates are allowed, the pane
     // exists and the window needs an update.
     void updateIfNeeded();
     // Brings the windows of the current workfile up to date (or this one

@@ -81,6 +81,19 @@ public:
             window->activate();
     }
     void focusCommandWindow() override { zolvin::focusCommandWindow(); }
+    // The windows of the current workfile are marked, never painted here (a
+    // program may change objects line after line): they are brought up to
+    // date before the next command is taken.
+    void refreshWorkfileWindows() override
+    {
+        workfile *current = currentWorkfile();
+        if (!current)
+            return;
+        TWindowList list;
+        list.collectWindows(current, TWindowList::allWindows);
+        for (TBaseWindow *window : list.windows())
+            window->markNeedsUpdate();
+    }
     void refreshObjectWindow(ObjectWindow &window, bool now) override
     {
         auto *shown = dynamic_cast<TBaseWindow *>(&window);

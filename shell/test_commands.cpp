@@ -14,9 +14,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/window.h"
 #include "shell/base_window.h"
 #include "shell/sub_window.h"
 #include "shell/wf_window.h"
+#include "shell/window_list.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -151,6 +153,10 @@ void grabWindow(const std::string &text)
 {
     const std::vector<std::string> words = commandWords(text, 1);
     std::string reason;
+    // What the screen shows once the pending paints are done, inside a
+    // program as well.
+    bringWindowsUpToDate();
+    platform::paintInvalidWindows();
     if (words.empty())
         setErrorWithCStrings(errUnableToOpenFile, "_GRAB", "needs a file name");
     else if (!windowGrabber())

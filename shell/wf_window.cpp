@@ -124,6 +124,8 @@ public:
         columnWidth = getListColumnWidth(characterWidth, nameCharacters);
     }
     std::string GetClassName() const override { return "TWFListSub"; }
+    // The list, the header's sample and default equation follow the workfile.
+    bool showsWorkfileData() const override { return true; }
 
     void seek(int index) override
     {
@@ -177,6 +179,7 @@ protected:
     void Paint(platform::DeviceContext &device, bool erase, const platform::Rect &area) override
     {
         lowerCaseNames = zolvinIni().workfileLowerCase;
+        eraseArea(device, erase, area);
         const int rulesTop = firstRowTop - 4;
         for (const PaintedText &text : window_.paintedTexts()) {
             if (text.y > rulesTop)

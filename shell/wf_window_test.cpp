@@ -15,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
+#include "shell/command_window.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/window_list.h"
@@ -22,6 +23,7 @@
 #include "workfile/store/workfile_list.h"
 #include "workfile/ui/ob_filter.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -408,6 +410,64 @@ TEST_F(WorkfileWindowTest, ClosingTheWindowClosesItsWorkfile)
     EXPECT_TRUE(openWorkfiles().removeWorkfile(first));
     platform::deleteCondemnedWindows();
     EXPECT_EQ(TWindowList::countWindows(), windows - 1);
+}
+
+// The texts the window's list pane drew in its last paint, one a line.
+std::string paintedListTexts(platform::TestDriver &driver, const TWFWindow &window)
+{
+    std::string texts;
+    for (const platform::DrawCommand &command : driver.screen().lastPaint(window.pane()->windowId()))
+        if (command.kind == platform::DrawKind::text)
+            texts += command.text + "\n";
+    return texts;
+}
+
+// The fields of the status line the frame drew in its last paint.
+std::string paintedWorkfileField(platform::TestDriver &driver, const platform::Window &frame)
+{
+    for (const platform::DrawCommand &command : driver.screen().lastPaint(frame.windowId()))
+        if (command.kind == platform::DrawKind::text && command.text.rfind("WF = ", 0) == 0)
+            return command.text;
+    return "no workfile field";
+}
+
+// Each line typed in the command window is painted before the next one is
+// taken: the list shows what GENR, SERIES, READ and an equation made, the
+// header the default equation, the caption and the status line the file a
+// SAVE gave. Nothing is asked of the windows in between: the test reads only
+// what the screen was last given.
+TEST_F(WorkfileWindowTest, WhatALineChangedIsPaintedBeforeTheNextLine)
+{
+    platform::ScratchFolder folder;
+    frame().moveWindow(0, 0, 1024, 768);
+    auto *command = commandWindow();
+    ASSERT_NE(command, nullptr);
+    const auto type = [&](const std::string &line) {
+        command->enterLine(line);
+        driver.pump();
+    };
+    std::string data;
+    for (int obs = 0; obs < 6; ++obs)
+        data += std::to_string(obs) + " " + std::to_string(obs * 2) + "\n";
+    std::ofstream(folder.file("pair.txt")) << data;
+    type("create u 6");
+    TWFWindow &window = windowOfCurrent();
+    EXPECT_EQ(paintedListTexts(driver, window).find("x1"), std::string::npos);
+    type("series x1 = @trend");
+    type("genr x2 = x1^2");
+    type("read " + folder.file("pair.txt") + " gdp income");
+    type("equation eq1.ls gdp c income");
+    const std::string painted = paintedListTexts(driver, window);
+    for (const char *name : {"c\n", "eq1\n", "gdp\n", "income\n", "resid\n", "x1\n", "x2\n"})
+        EXPECT_NE(painted.find(name), std::string::npos) << "the list lacks " << name << painted;
+    EXPECT_NE(painted.find("default eq: eq1"), std::string::npos)
+        << "the header lacks the default equation:\n" << painted;
+    // SAVE under a name: the caption and the status line follow at once.
+    EXPECT_EQ(paintedWorkfileField(driver, frame()), "WF = untitled");
+    type("save " + folder.file("other"));
+    EXPECT_EQ(window.captionText().toStdString(),
+              "Workfile: OTHER - (" + folder.file("other.zf1") + ")");
+    EXPECT_EQ(paintedWorkfileField(driver, frame()), "WF = other");
 }
 
 } // namespace

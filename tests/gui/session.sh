@@ -1,0 +1,54 @@
+#!/bin/sh
+# session.sh: a working session on zolvin-gui (Qt's offscreen platform), pictured after its
+# steps. Quarterly data from 1950:1 to 2000:4: X1 from a seeded NRND, X2 its square, twelve
+# series read from a text file, and EQ1 estimated by least squares. Each "_grab" writes the main
+# window, which must match its committed reference in session/ (at most 0.5 % of its pixels
+# differing by more than 48 in a channel: the working folder in the status line differs between
+# runs), and each "_window" text must name what the window shows:
+#   workfile.png  the workfile window lists every object made (C, EQ1, the twelve series, RESID,
+#                 X1, X2) and names EQ1 as its default equation;
+#   saved.png     a second workfile saved as OTHER: its caption and the status line name it.
+# A mismatch keeps the picture and a difference image in KEEP. Without a display the test is
+# skipped (status 77). Group: gui.
+# Usage: session.sh ZOLVIN_GUI KEEP
+gui="$1"
+keep="$2"
+here=$(cd "$(dirname "$0")" && pwd)
+fixed="$here/session"
+. "$(cd "$here/.." && pwd)/sandbox.sh"
+
+mkdir -p "$XDG_CONFIG_HOME/zolvin"
+printf '[Position]\r\nX=0\r\nY=0\r\nW=1024\r\nH=768\r\nMax=0\r\n' \
+    > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
+# Twelve columns of 204 quarters: column j of row i is 1000 + 3 i + 50 j + (7 i j mod 10) / 4.
+awk 'BEGIN { for (i = 0; i < 204; i++) { line = "";
+    for (j = 1; j <= 12; j++) line = line (j > 1 ? " " : "") sprintf("%.4f", 1000 + 3 * i + 50 * j + (7 * i * j % 10) / 4);
+    print line } }' > data.txt
+names='gdp consumption invest gov exports imports m1 rate cpi wages jobs prices'
+
+# compare PICTURE: the picture against session/PICTURE.
+compare() {
+    share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
+        -e "_comparepicture $1 $fixed/$1" -e exit 2> /dev/null | tail -n 1)
+    if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
+        fail "$1 differs from session/$1 in a share of $share of its pixels"
+        mkdir -p "$keep" && cp "$1" "$keep/" && cp "$1_difference.png" "$keep/" 2> /dev/null
+        echo "kept in $keep"
+    fi
+}
+
+QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create q 1950:1 2000:4' \
+    -e 'rndseed 12345' -e 'series x1 = nrnd' -e 'genr x2 = x1^2' -e "read data.txt $names" \
+    -e 'equation eq1.ls gdp c x1' -e '_grab workfile.png' -e '_window' \
+    -e 'create u 6' -e 'save other' -e '_grab saved.png' -e '_window' -e exit > out 2> err
+rc=$?
+[ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
+[ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
+for name in c eq1 $names resid x1 x2; do
+    grep -Eq "^   (.* )?$name( |\$)" out || fail "the workfile window does not list $name"
+done
+grep -q 'default eq: eq1' out || fail "the workfile window names no default equation EQ1"
+grep -q "^Workfile: OTHER - (.*/other.zf1)\$" out || fail "the caption does not name OTHER"
+compare workfile.png
+compare saved.png
+exit $status
