@@ -7,6 +7,9 @@
 # runs), and each "_window" text must name what the window shows:
 #   workfile.png  the workfile window lists every object made (C, EQ1, the twelve series, RESID,
 #                 X1, X2) and names EQ1 as its default equation;
+#   series.png    X1's sheet: the dates in the row header beside its values;
+#   group.png     the group of GDP and CONSUMPTION: the dates in the row header, the member
+#                 names over the columns, every value whole in its column;
 #   saved.png     a second workfile saved as OTHER: its caption and the status line name it.
 # A mismatch keeps the picture and a difference image in KEEP. Without a display the test is
 # skipped (status 77). Group: gui.
@@ -40,6 +43,8 @@ compare() {
 QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create q 1950:1 2000:4' \
     -e 'rndseed 12345' -e 'series x1 = nrnd' -e 'genr x2 = x1^2' -e "read data.txt $names" \
     -e 'equation eq1.ls gdp c x1' -e '_grab workfile.png' -e '_window' \
+    -e 'show x1' -e '_grab series.png' -e 'group g gdp consumption' -e 'show g' \
+    -e '_grab group.png' -e '_window' \
     -e 'create u 6' -e 'save other' -e '_grab saved.png' -e '_window' -e exit > out 2> err
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
@@ -48,7 +53,12 @@ for name in c eq1 $names resid x1 x2; do
     grep -Eq "^   (.* )?$name( |\$)" out || fail "the workfile window does not list $name"
 done
 grep -q 'default eq: eq1' out || fail "the workfile window names no default equation EQ1"
+# The group's sheet as text: its header row and the first quarter in the best fit of 12.
+grep -q '^     obs          GDP      CONSUMPTION$' out || fail "the group sheet has no name header"
+grep -q '^   1950:1     1050.000000  1100.000000$' out || fail "the group sheet lacks 1950:1"
 grep -q "^Workfile: OTHER - (.*/other.zf1)\$" out || fail "the caption does not name OTHER"
 compare workfile.png
+compare series.png
+compare group.png
 compare saved.png
 exit $status
