@@ -176,6 +176,10 @@ public:
     void closePane();
     // Moves the pane to its origin with the rest of the client area.
     void layoutPane();
+    // Widens the window so that its pane shows its view whole (the pane's
+    // preferred width), as far as the frame's client allows: the window moves
+    // left when it would pass the client's right edge. Never narrows it.
+    void widenToShowPane();
     virtual int currentViewCode() const { return 0; }
     virtual nobject *getObject() const { return nullptr; }
     virtual nobject *viewOwner() const { return nullptr; }

@@ -115,6 +115,37 @@ TEST_F(EquationWindows, EstimateReopensAfterAnErrorAndCancelKeepsTheResults)
     window->shutDown();
 }
 
+// The estimation output opens in a window wide enough for all its columns
+// (Prob. included) while the frame's client has room, and no wider than the
+// client when it has not; the window keeps its place in the cascade when it fits.
+TEST_F(EquationWindows, TheOutputTableIsShownWhole)
+{
+    struct Case {
+        int frameWidth;
+        bool whole;
+    };
+    for (const Case &c : {Case{1024, true}, Case{420, false}}) {
+        frame().moveWindow(0, 0, c.frameWidth, 700);
+        ASSERT_TRUE(executeCommandText(vstring("EQUATION E2.LS Y C X1")));
+        TEquationWindow *window = windowOf(equationNamed("E2"));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->dispatchCommand(1001));
+        ASSERT_EQ(shownCode(*window), 1);
+        const int wanted = window->pane()->preferredWidth();
+        const int room = window->client().clientRect().width();
+        ASSERT_GT(wanted, 0);
+        if (c.whole) {
+            EXPECT_GE(window->pane()->clientRect().width(), wanted) << "frame " << c.frameWidth;
+            EXPECT_LE(window->windowRect().right, room);
+        } else {
+            EXPECT_EQ(window->windowRect().left, 0);
+            EXPECT_EQ(window->windowRect().width(), room) << "frame " << c.frameWidth;
+        }
+        window->shutDown();
+        platform::deleteCondemnedWindows();
+    }
+}
+
 TEST_F(EquationWindows, FocusMakesTheUntitledEquationAndClosingKeepsANamedOne)
 {
     ASSERT_TRUE(executeCommandText(vstring("EQUATION E1.LS Y C X1")));

@@ -565,6 +565,19 @@ void TTableWindow::redraw()
     invalidateAll();
 }
 
+int TTableWindow::preferredWidth() const
+{
+    if (!table_ || tableKind_ != gridPaneKind || !columnEdges_)
+        return 0;
+    const std::vector<int> &e = *columnEdges_;
+    const int columns = std::min(table_->columnCount(), static_cast<int>(e.size()) - 1);
+    if (columns <= 0)
+        return 0;
+    const int fixedLeft = table_->fixedLeftColumn() && columns > 1 ? e[1] : 0;
+    return e[static_cast<std::size_t>(columns)] - fixedLeft + 2 * margin_ +
+           platform::systemMetrics().scrollBarWidth + 2;
+}
+
 bool TTableWindow::isStale() const
 {
     if (!table_ || tableKind_ != gridPaneKind)

@@ -10,6 +10,7 @@
 #   series.png    X1's sheet: the dates in the row header beside its values;
 #   group.png     the group of GDP and CONSUMPTION: the dates in the row header, the member
 #                 names over the columns, every value whole in its column;
+#   equation.png  EQ1's window: the estimation output whole, its Prob. column included;
 #   saved.png     a second workfile saved as OTHER: its caption and the status line name it.
 # A mismatch keeps the picture and a difference image in KEEP. Without a display the test is
 # skipped (status 77). Group: gui.
@@ -44,7 +45,7 @@ QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create q 1950:1 2000
     -e 'rndseed 12345' -e 'series x1 = nrnd' -e 'genr x2 = x1^2' -e "read data.txt $names" \
     -e 'equation eq1.ls gdp c x1' -e '_grab workfile.png' -e '_window' \
     -e 'show x1' -e '_grab series.png' -e 'group g gdp consumption' -e 'show g' \
-    -e '_grab group.png' -e '_window' \
+    -e '_grab group.png' -e '_window' -e 'show eq1' -e '_grab equation.png' \
     -e 'create u 6' -e 'save other' -e '_grab saved.png' -e '_window' -e exit > out 2> err
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
@@ -60,5 +61,6 @@ grep -q "^Workfile: OTHER - (.*/other.zf1)\$" out || fail "the caption does not 
 compare workfile.png
 compare series.png
 compare group.png
+compare equation.png
 compare saved.png
 exit $status
