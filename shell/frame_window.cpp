@@ -436,6 +436,8 @@ void exitProgram()
         return;
     }
     TZolvinFrame *frame = shellState().frame;
+    // Each workfile was asked about above: its window closes without asking again.
+    const WorkfileQuestionsAnswered answered;
     if (frame && frame->hasHandle() && !frame->CanClose())
         return;
     requestProgramExit();

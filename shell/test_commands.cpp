@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -254,9 +255,17 @@ bool runTestCommand(const vstring &line)
     }
     if (word == "_CLICK") {
         // A press of the left mouse button on the button of that id in the
-        // addressed window's bar, as a user's click arrives.
+        // addressed window's bar, as a user's click arrives; "_CLICK CLOSE"
+        // presses the close button of the addressed window's caption.
         const std::vector<std::string> words = commandWords(text, 1);
         TBaseWindow *window = addressedWindow();
+        if (window && !words.empty() && strcasecmp(words[0].c_str(), "CLOSE") == 0) {
+            platform::Message press{platform::MessageKind::nonClientLeftDown, window->windowId()};
+            press.code = platform::hitClose;
+            platform::postMessage(press);
+            (void)platform::pumpMessages();
+            return true;
+        }
         platform::Button *target = nullptr;
         for (platform::Button *button :
              window ? window->buttons() : std::vector<platform::Button *>())

@@ -25,6 +25,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zolvin {
@@ -401,6 +402,8 @@ TEST_F(WorkfileWindowTest, ClosingTheWindowClosesItsWorkfile)
     workfile *first = currentWorkfile();
     run("create u 3");
     TWFWindow &second = windowOfCurrent();
+    // A new workfile counts as changed: No lets it close unsaved.
+    scriptedQuestions().queueAnswer(platform::buttonNo);
     second.CloseWindow();
     platform::deleteCondemnedWindows();
     EXPECT_EQ(openWorkfiles().count(), 1);
@@ -468,6 +471,70 @@ TEST_F(WorkfileWindowTest, WhatALineChangedIsPaintedBeforeTheNextLine)
     EXPECT_EQ(window.captionText().toStdString(),
               "Workfile: OTHER - (" + folder.file("other.zf1") + ")");
     EXPECT_EQ(paintedWorkfileField(driver, frame()), "WF = other");
+}
+
+
+// Every road that closes a changed workfile asks "Save changes to NAME?":
+// the window's close button, titled or untitled (Cancel keeps it and its
+// windows, No closes it unsaved, Yes saves it first), and EXIT, which asks
+// once and does not ask again as the frame closes the window.
+TEST_F(WorkfileWindowTest, ClosingAChangedWorkfileAsks)
+{
+    platform::ScratchFolder folder;
+    const bool dialogsBefore = std::exchange(dialogState().dialogsAvailable, true);
+    const std::string file = folder.file("macro1.zf1");
+    const auto asked = [] {
+        std::vector<std::string> texts;
+        for (const auto &question : scriptedQuestions().asked())
+            texts.push_back(question.text);
+        scriptedQuestions().clearAsked();
+        return texts;
+    };
+    const std::vector<std::string> once{"Save changes to MACRO1?"};
+    run("create u 6");
+    run(("save " + file).c_str());
+    run("genr zz = @trend");
+    scriptedQuestions().clearAsked();
+    // Cancel (the default answer): MACRO1 stays open and changed.
+    driver.pressNonClient(windowOfCurrent(), platform::hitClose);
+    driver.pump();
+    clearError();
+    EXPECT_EQ(asked(), once);
+    ASSERT_NE(currentWorkfile(), nullptr);
+    EXPECT_TRUE(currentWorkfile()->isModified());
+    // No: closed, the file as it was.
+    scriptedQuestions().queueAnswer(platform::buttonNo);
+    driver.pressNonClient(windowOfCurrent(), platform::hitClose);
+    driver.pump();
+    EXPECT_EQ(asked(), once);
+    EXPECT_EQ(openWorkfiles().count(), 0);
+    run(("load " + file).c_str());
+    EXPECT_EQ(currentWorkfile()->findObject(vstring("ZZ"), 0, false), nullptr);
+    // Yes: saved first, then closed.
+    run("genr zz = @trend");
+    scriptedQuestions().queueAnswer(platform::buttonYes);
+    driver.pressNonClient(windowOfCurrent(), platform::hitClose);
+    driver.pump();
+    EXPECT_EQ(asked(), once);
+    EXPECT_EQ(openWorkfiles().count(), 0);
+    run(("load " + file).c_str());
+    EXPECT_NE(currentWorkfile()->findObject(vstring("ZZ"), 0, false), nullptr);
+    // An untitled workfile asks as well.
+    run("create u 3");
+    run("genr y = 1");
+    driver.pressNonClient(windowOfCurrent(), platform::hitClose);
+    driver.pump();
+    clearError();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Save changes to UNTITLED?"});
+    EXPECT_EQ(openWorkfiles().count(), 2);
+    // EXIT asks of the changed workfile once (MACRO1, saved, is not asked
+    // about); after No the frame closes its window without asking again.
+    scriptedQuestions().queueAnswer(platform::buttonNo);
+    exitProgram();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Save changes to UNTITLED?"});
+    EXPECT_TRUE(isProgramExitRequested());
+    clearProgramExitRequest();
+    dialogState().dialogsAvailable = dialogsBefore;
 }
 
 } // namespace

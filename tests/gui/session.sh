@@ -58,6 +58,24 @@ grep -q 'default eq: eq1' out || fail "the workfile window names no default equa
 grep -q '^     obs          GDP      CONSUMPTION$' out || fail "the group sheet has no name header"
 grep -q '^   1950:1     1050.000000  1100.000000$' out || fail "the group sheet lacks 1950:1"
 grep -q "^Workfile: OTHER - (.*/other.zf1)\$" out || fail "the caption does not name OTHER"
+# Closing a changed workfile by the close button of its window asks "Save changes to MACRO1?"
+# on the desktop ("_GRABMODAL" pictures it and answers): Cancel keeps MACRO1 open and changed,
+# No closes it unsaved, Yes saves it first.
+QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create macro1 a 1990 1995' \
+    -e 'series gdp = @trend' -e 'save macro1' -e 'genr zz = gdp/2' \
+    -e '_grabmodal cancel.png Cancel' -e '_click close' -e '_window' \
+    -e '_grabmodal no.png No' -e '_click close' -e '_window' -e 'load macro1' -e '_window' \
+    -e 'genr zz = gdp/2' -e '_grabmodal yes.png Yes' -e '_click close' -e 'load macro1' \
+    -e '_window' -e exit > close.out 2> err
+rc=$?
+[ "$rc" -eq 0 ] || fail "closing MACRO1: exit status $rc: $(cat err)"
+[ -s cancel.png ] && [ -s no.png ] && [ -s yes.png ] || fail "a close asked no question"
+# Three windows printed: after Cancel (ZZ listed), after the LOAD that follows No (no ZZ),
+# after the LOAD that follows Yes (ZZ saved); nothing after No.
+[ "$(grep -c '^Workfile: MACRO1 - ' close.out)" -eq 3 ] || fail "closing MACRO1: $(cat close.out)"
+awk '/^Workfile/ { n++ } /^   zz$/ { z[n] = 1 } END { exit !(z[1] && !z[2] && z[3]) }' \
+    close.out || fail "ZZ kept by Cancel, dropped by No, saved by Yes: $(cat close.out)"
+
 compare workfile.png
 compare series.png
 compare group.png
