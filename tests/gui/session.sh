@@ -11,6 +11,8 @@
 #   group.png     the group of GDP and CONSUMPTION: the dates in the row header, the member
 #                 names over the columns, every value whole in its column;
 #   equation.png  EQ1's window: the estimation output whole, its Prob. column included;
+#   graph.png     LINE GDP CONSUMPTION: the untitled graph in a graph window of its own (an
+#                 unnamed LS then opens an equation window, "Equation: UNTITLED");
 #   saved.png     a second workfile saved as OTHER: its caption and the status line name it.
 # A mismatch keeps the picture and a difference image in KEEP. Without a display the test is
 # skipped (status 77). Group: gui.
@@ -46,6 +48,7 @@ QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create q 1950:1 2000
     -e 'equation eq1.ls gdp c x1' -e '_grab workfile.png' -e '_window' \
     -e 'show x1' -e '_grab series.png' -e 'group g gdp consumption' -e 'show g' \
     -e '_grab group.png' -e '_window' -e 'show eq1' -e '_grab equation.png' \
+    -e 'line gdp consumption' -e '_grab graph.png' -e '_window' -e 'ls gdp c x1' -e '_window' \
     -e 'create u 6' -e 'save other' -e '_grab saved.png' -e '_window' -e exit > out 2> err
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
@@ -57,6 +60,8 @@ grep -q 'default eq: eq1' out || fail "the workfile window names no default equa
 # The group's sheet as text: its header row and the first quarter in the best fit of 12.
 grep -q '^     obs          GDP      CONSUMPTION$' out || fail "the group sheet has no name header"
 grep -q '^   1950:1     1050.000000  1100.000000$' out || fail "the group sheet lacks 1950:1"
+grep -q '^Graph: UNTITLED   Workfile: UNTITLED$' out || fail "LINE opened no graph window"
+grep -q '^Equation: UNTITLED   Workfile: UNTITLED$' out || fail "LS opened no equation window"
 grep -q "^Workfile: OTHER - (.*/other.zf1)\$" out || fail "the caption does not name OTHER"
 # Closing a changed workfile by the close button of its window asks "Save changes to MACRO1?"
 # on the desktop ("_GRABMODAL" pictures it and answers): Cancel keeps MACRO1 open and changed,
@@ -80,5 +85,6 @@ compare workfile.png
 compare series.png
 compare group.png
 compare equation.png
+compare graph.png
 compare saved.png
 exit $status
