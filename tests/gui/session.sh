@@ -75,6 +75,8 @@ QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create macro1 a 1990
 rc=$?
 [ "$rc" -eq 0 ] || fail "closing MACRO1: exit status $rc: $(cat err)"
 [ -s cancel.png ] && [ -s no.png ] && [ -s yes.png ] || fail "a close asked no question"
+# The question box over the main window: its question icon and the whole question.
+compare cancel.png
 # Three windows printed: after Cancel (ZZ listed), after the LOAD that follows No (no ZZ),
 # after the LOAD that follows Yes (ZZ saved); nothing after No.
 [ "$(grep -c '^Workfile: MACRO1 - ' close.out)" -eq 3 ] || fail "closing MACRO1: $(cat close.out)"
