@@ -186,7 +186,11 @@ void build(Shown &shown, Dialog &dialog)
             widget = label;
         }
         const Rect rect = control->windowRect();
-        widget->setGeometry(pixelRect(rect, scale));
+        QRect place = pixelRect(rect, scale);
+        // A drop-down list's template height holds its open list: closed, it is one line high.
+        if (qobject_cast<QComboBox *>(widget))
+            place.setHeight(std::min(place.height(), widget->sizeHint().height()));
+        widget->setGeometry(place);
         widget->setEnabled(control->isEnabled());
         shown.of[widget] = control;
     }
