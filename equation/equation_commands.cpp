@@ -479,7 +479,9 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
 void estimateThroughDialog(Equation *named, int method)
 {
     if (named) {
-        if (!named->estimateInteractively(residualSeries(), method) || !named->window())
+        // Estimated through the dialog, the equation shows its output in its
+        // window, opening one when it has none.
+        if (!named->estimateInteractively(residualSeries(), method))
             return;
         std::unique_ptr<viewObject> output(named->makeView(viewOutput, 1));
         if (output && !errorPending())

@@ -13,6 +13,7 @@
 #include "core/objects/object.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "graph/graph.h"
 #include "graph/multiple_graph.h"
@@ -141,8 +142,15 @@ void declaredGraphCommand(CommandInterpreter &interpreter, const vstring &name)
         (void)releaseObject(made);
         return;
     }
-    // An untitled graph is shown as a view of its own (a copy where windows
-    // keep one) and goes when this ends.
+    // An untitled graph lives in a window of its own, which holds it; where
+    // no window takes it, it is shown as a view of its own (its picture at
+    // the terminal) and goes when this ends.
+    if (windowHook().showObject(*made, nullptr, 0) && made->window())
+        return;
+    if (errorPending()) {
+        (void)releaseObject(made);
+        return;
+    }
     (void)displayView(*made, vstring("Untitled"));
     (void)releaseObject(made);
 }

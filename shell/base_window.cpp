@@ -452,6 +452,7 @@ TSubWindow *TBaseWindow::showView(viewObject *view)
         return nullptr;
     }
     layoutPane();
+    widenToShowPane();
     replaceButtonBar(view->buttonBar());
     if (nobject *owner = viewOwner())
         owner->setCurrentView(view->paneCode());
@@ -484,6 +485,22 @@ void TBaseWindow::printView(viewObject &view)
         return;
     const vstring title = isUntitled() ? vstring("Untitled") : name_;
     platform::showTextView(typeNameOf(view).toStdString(), title.toStdString(), text.toStdString());
+}
+
+void TBaseWindow::widenToShowPane()
+{
+    const int wanted = pane_ ? pane_->preferredWidth() : 0;
+    if (wanted <= 0 || isMaximised() || isMinimised())
+        return;
+    const platform::Rect outer = windowRect();
+    const int width = wanted + paneX_ + outer.width() - clientRect().width();
+    const int room = client().clientRect().width();
+    const int fitted = std::min(width, std::max(room, outer.width()));
+    if (fitted <= outer.width())
+        return;
+    const int left = std::clamp(room - fitted, 0, outer.left);
+    moveWindow(left, outer.top, fitted, outer.height());
+    layoutPane();
 }
 
 void TBaseWindow::closePane()
@@ -544,10 +561,17 @@ void TBaseWindow::retitleAndStamp()
     stampUpdate();
 }
 
+void TBaseWindow::refresh()
+{
+    retitleAndStamp();
+    if (pane_)
+        pane_->redraw();
+}
+
 void TBaseWindow::updateIfNeeded()
 {
     if (!dialogState().dialogActive && isDisplayUpdateAllowed() && hasPane() && needsUpdate())
-        retitleAndStamp();
+        refresh();
 }
 
 void TBaseWindow::refreshWorkfileWindows()

@@ -176,6 +176,10 @@ public:
     void closePane();
     // Moves the pane to its origin with the rest of the client area.
     void layoutPane();
+    // Widens the window so that its pane shows its view whole (the pane's
+    // preferred width), as far as the frame's client allows: the window moves
+    // left when it would pass the client's right edge. Never narrows it.
+    void widenToShowPane();
     virtual int currentViewCode() const { return 0; }
     virtual nobject *getObject() const { return nullptr; }
     virtual nobject *viewOwner() const { return nullptr; }
@@ -223,9 +227,11 @@ public:
     // older than the workfile's last change.
     virtual bool needsUpdate() const;
     void markNeedsUpdate() { needsUpdate_ = true; }
-    virtual void refresh() { retitleAndStamp(); }
+    // Follows what it shows: the caption anew, the window stamped and its
+    // pane marked for repainting.
+    virtual void refresh();
     void retitleAndStamp();
-    // Re-stamps when no dialog is open, display updates are allowed, the pane
+    // Refreshes when no dialog is open, display updates are allowed, the pane
     // exists and the window needs an update.
     void updateIfNeeded();
     // Brings the windows of the current workfile up to date (or this one

@@ -19,6 +19,7 @@
 #include "shell/frame_window.h"
 #include "shell/shell_state.h"
 #include "shell/test_commands.h"
+#include "shell/window_list.h"
 
 #include <algorithm>
 #include <exception>
@@ -268,6 +269,8 @@ bool runCommandLine(const vstring &line)
     try {
         if (!runTestCommand(line))
             installedHandler()(line);
+        // What the line changed is shown before the next line is taken.
+        bringWindowsUpToDate();
     } catch (const std::bad_alloc &) {
         showEscapedFailure(errOutOfMemory, nullptr);
     } catch (const std::exception &failure) {

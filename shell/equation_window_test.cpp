@@ -4,6 +4,7 @@
 #include "shell/equation_window.h"
 
 #include "command/command_interpreter.h"
+#include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
 #include "equation/equation_object.h"
 #include "numeric/testing/longley.h"
@@ -14,10 +15,14 @@
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/sub_window.h"
+#include "shell/window_list.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -113,6 +118,86 @@ TEST_F(EquationWindows, EstimateReopensAfterAnErrorAndCancelKeepsTheResults)
     EXPECT_EQ(e0.specification.toStdString(), "Y C X1");
     EXPECT_EQ(shownCode(*window), 1);
     window->shutDown();
+}
+
+// The estimation output opens in a window wide enough for all its columns
+// (Prob. included) while the frame's client has room, and no wider than the
+// client when it has not; the window keeps its place in the cascade when it fits.
+TEST_F(EquationWindows, TheOutputTableIsShownWhole)
+{
+    struct Case {
+        int frameWidth;
+        bool whole;
+    };
+    for (const Case &c : {Case{1024, true}, Case{420, false}}) {
+        frame().moveWindow(0, 0, c.frameWidth, 700);
+        ASSERT_TRUE(executeCommandText(vstring("EQUATION E2.LS Y C X1")));
+        TEquationWindow *window = windowOf(equationNamed("E2"));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->dispatchCommand(1001));
+        ASSERT_EQ(shownCode(*window), 1);
+        const int wanted = window->pane()->preferredWidth();
+        const int room = window->client().clientRect().width();
+        ASSERT_GT(wanted, 0);
+        if (c.whole) {
+            EXPECT_GE(window->pane()->clientRect().width(), wanted) << "frame " << c.frameWidth;
+            EXPECT_LE(window->windowRect().right, room);
+        } else {
+            EXPECT_EQ(window->windowRect().left, 0);
+            EXPECT_EQ(window->windowRect().width(), room) << "frame " << c.frameWidth;
+        }
+        window->shutDown();
+        platform::deleteCondemnedWindows();
+    }
+}
+
+// An unnamed LS opens the untitled equation in an equation window (not a
+// view window of its output table), and LINE of two series an untitled graph
+// in a graph window; each window holds its object.
+TEST_F(EquationWindows, AnUnnamedEstimationAndAGraphOpenTheirOwnWindows)
+{
+    const auto captions = [] {
+        std::vector<std::string> texts;
+        TWindowList list;
+        list.collectWindows(TWindowList::allWindows);
+        for (TBaseWindow *window : list.windows()) {
+            window->updateCaption();
+            texts.push_back(window->captionText().toStdString());
+        }
+        return texts;
+    };
+    const auto shows = [&](const std::string &caption) {
+        const std::vector<std::string> texts = captions();
+        return std::find(texts.begin(), texts.end(), caption) != texts.end();
+    };
+    ASSERT_TRUE(executeCommandText(vstring("LS Y C X1"))) << errorMessageText().text();
+    EXPECT_TRUE(shows("Equation: UNTITLED   Workfile: UNTITLED")) << ::testing::PrintToString(captions());
+    EXPECT_FALSE(shows("Table - (untitled)"));
+    auto *equationWindow = dynamic_cast<TEquationWindow *>(getActiveObjectWindow());
+    ASSERT_NE(equationWindow, nullptr);
+    EXPECT_EQ(shownCode(*equationWindow), 1);
+    ASSERT_TRUE(executeCommandText(vstring("LINE Y X1"))) << errorMessageText().text();
+    EXPECT_TRUE(shows("Graph: UNTITLED   Workfile: UNTITLED")) << ::testing::PrintToString(captions());
+    TBaseWindow *graphWindow = getActiveObjectWindow();
+    ASSERT_NE(graphWindow, nullptr);
+    ASSERT_NE(graphWindow->getObject(), nullptr);
+    EXPECT_EQ(graphWindow->getObject()->typeCode(), typeGraph);
+    EXPECT_EQ(graphWindow->pane()->paneKind(), 1);
+    graphWindow->shutDown();
+    equationWindow->shutDown();
+    platform::deleteCondemnedWindows();
+
+    // A named equation estimated through the dialog of "EQUATION E3.LS" opens its window.
+    const bool dialogsBefore = std::exchange(dialogState().dialogsAvailable, true);
+    driver.scriptDialog("EqSpec").type(604, "y c x1").press(1);
+    ASSERT_TRUE(executeCommandText(vstring("EQUATION E3.LS"))) << errorMessageText().text();
+    dialogState().dialogsAvailable = dialogsBefore;
+    Equation &e3 = equationNamed("E3");
+    ASSERT_TRUE(e3.hasEstimates());
+    auto *e3Window = dynamic_cast<TEquationWindow *>(e3.window());
+    ASSERT_NE(e3Window, nullptr) << "E3 estimated through its dialog opened no window";
+    EXPECT_EQ(shownCode(*e3Window), 1);
+    e3Window->shutDown();
 }
 
 TEST_F(EquationWindows, FocusMakesTheUntitledEquationAndClosingKeepsANamedOne)

@@ -312,6 +312,14 @@ std::vector<std::string> TZolvinFrame::statusFieldTexts() const
             "DB = " + (database.isEmpty() ? std::string("none") : database.toStdString()), path};
 }
 
+void TZolvinFrame::refreshStatusFields()
+{
+    if (!hasHandle() || statusFieldTexts() == paintedFields_)
+        return;
+    const platform::Rect client = clientRect();
+    invalidateRect({client.left, statusLineTop_ - 1, client.right, client.bottom});
+}
+
 void TZolvinFrame::Paint(platform::DeviceContext &device, bool, const platform::Rect &)
 {
     const ShellState &state = shellState();
@@ -330,6 +338,7 @@ void TZolvinFrame::Paint(platform::DeviceContext &device, bool, const platform::
     const int textY = bandTop + (state.guiCharHeight + 8 - device.textMetrics().height) / 2;
 
     const std::vector<std::string> fields = statusFieldTexts();
+    paintedFields_ = fields;
     int fieldsWidth = 0;
     for (const std::string &field : fields)
         fieldsWidth += field.empty() ? 0 : device.textExtent(field).width + gap;
@@ -427,6 +436,8 @@ void exitProgram()
         return;
     }
     TZolvinFrame *frame = shellState().frame;
+    // Each workfile was asked about above: its window closes without asking again.
+    const WorkfileQuestionsAnswered answered;
     if (frame && frame->hasHandle() && !frame->CanClose())
         return;
     requestProgramExit();

@@ -109,6 +109,10 @@ public:
     void recordPlacement();
     // The field texts of the status line in their order (workfile, database, path).
     std::vector<std::string> statusFieldTexts() const;
+    // Marks the status line for repainting when its fields differ from those
+    // painted last (the current workfile renamed, saved under another name or
+    // another one current; the working folder or default database changed).
+    void refreshStatusFields();
 
 protected:
     bool SetupWindow() override;
@@ -143,6 +147,7 @@ private:
     int lastProcsIndex_ = -1;
     int lastObjectsIndex_ = -1;
     int lastViewOptionsIndex_ = -1;
+    std::vector<std::string> paintedFields_; // the status fields of the last paint
 };
 
 // Asks the frame to close, as EXIT and File/Exit do: when its CanClose agrees

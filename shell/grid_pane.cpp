@@ -95,20 +95,18 @@ void drawBevelFrame(DeviceContext &dc, int left, int top, int right, int bottom)
                  platform::stockBrush(StockBrush::lightGray));
 }
 
-// A sunken box: a light rectangle in the button face, dark top and left edges.
+// A sunken box: a light rectangle, dark top and left edges.
 void drawInsetBox(DeviceContext &dc, int left, int top, int right, int bottom)
 {
+    // The brush selected (the paint's hollow brush) leaves the cell's text drawn before it.
     const platform::Pen oldPen = dc.selectPen(
         {platform::PenStyle::solid, 1, platform::systemColour(SystemColour::buttonHighlight)});
-    const platform::Brush oldBrush =
-        dc.selectBrush(platform::solidBrush(platform::systemColour(SystemColour::buttonFace)));
     dc.rectangle({left, top, right, bottom});
     dc.selectPen(
         {platform::PenStyle::solid, 1, platform::systemColour(SystemColour::buttonShadow)});
     line(dc, left, bottom - 1, left, top);
     dc.lineTo({right - 1, top});
     dc.selectPen(oldPen);
-    dc.selectBrush(oldBrush);
 }
 
 // The first n bytes of a text, backed off to the start of a character.
@@ -265,8 +263,10 @@ void TTableWindow::paintGrid(DeviceContext &dc, const Rect &clip)
     }
     const Colour oldText = dc.setTextColour(state.textColour);
     const Colour oldBack = dc.setBackgroundColour(state.backColour);
-    const auto oldMode = dc.setBackgroundMode(grid ? platform::BackgroundMode::opaque
-                                                   : platform::BackgroundMode::transparent);
+    // Text is drawn transparent: the paint erased the cells (and a highlight
+    // or a spanning band is filled first), and an opaque text box taller
+    // than the row would cover the grid line below it.
+    const auto oldMode = dc.setBackgroundMode(platform::BackgroundMode::transparent);
     const platform::Brush oldBrush = dc.selectBrush(hollowBrush());
     const platform::Pen oldPen = dc.selectPen(textPen());
 

@@ -580,9 +580,18 @@ int TListSub::drawDetailText(platform::DeviceContext &dc, int x, int y, std::str
     return x;
 }
 
-void TListSub::Paint(platform::DeviceContext &device, bool, const platform::Rect &area)
+void TListSub::Paint(platform::DeviceContext &device, bool erase, const platform::Rect &area)
 {
+    eraseArea(device, erase, area);
     paintList(device, area);
+}
+
+void TListSub::eraseArea(platform::DeviceContext &device, bool erase, const platform::Rect &area)
+{
+    // What was drawn there before (a longer name, a row since gone) goes first.
+    if (erase)
+        device.fillRect(area.isEmpty() ? clientRect() : area,
+                        platform::solidBrush(platform::systemColour(platform::SystemColour::window)));
 }
 
 void TListSub::paintList(platform::DeviceContext &dc, const platform::Rect &area)

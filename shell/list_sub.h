@@ -107,6 +107,8 @@ public:
 
     // --- Painting ---
     void paintList(platform::DeviceContext &dc, const platform::Rect &area);
+    // With erase, fills the area (the client area when empty) with the window colour.
+    void eraseArea(platform::DeviceContext &device, bool erase, const platform::Rect &area);
     // Segments separated by byte 1 and a byte n; each segment drawn at x, x
     // then moved on n digit widths. A segment beginning with a byte of 128 or
     // more ends the text. Answers the x after the last segment.

@@ -157,6 +157,9 @@ public:
                                     : platform::StatusEchoKind::commandEnd);
         platform::setTextWindowEcho(true);
         platform::setViewOutput(true);
+        // Without a terminal nobody answers, from the start-up file to the
+        // windows' close checks at the end.
+        dialogState().dialogsAvailable = dialogsOnTerminal;
         installLayerServices();
     }
     ~ZolvinRuntime()

@@ -81,6 +81,19 @@ public:
             window->activate();
     }
     void focusCommandWindow() override { zolvin::focusCommandWindow(); }
+    // The windows of the current workfile are marked, never painted here (a
+    // program may change objects line after line): they are brought up to
+    // date before the next command is taken.
+    void refreshWorkfileWindows() override
+    {
+        workfile *current = currentWorkfile();
+        if (!current)
+            return;
+        TWindowList list;
+        list.collectWindows(current, TWindowList::allWindows);
+        for (TBaseWindow *window : list.windows())
+            window->markNeedsUpdate();
+    }
     void refreshObjectWindow(ObjectWindow &window, bool now) override
     {
         auto *shown = dynamic_cast<TBaseWindow *>(&window);
@@ -451,7 +464,8 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
     // table objects, which holds it; an unnamed one goes with that window.
     // A text object likewise opens its window, an editor of its text.
     if ((!view || view == &object) && windowsShown() &&
-        (object.typeCode() == typeTable || object.typeCode() == typeText)) {
+        (object.typeCode() == typeTable || object.typeCode() == typeText ||
+         (object.typeCode() == typeGraph && object.nameText().isEmpty()))) {
         if (auto *window = dynamic_cast<TBaseWindow *>(object.window())) {
             window->activate();
             return window;
@@ -481,8 +495,10 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
         return nullptr;
     }
     // An unnamed object (the group a SHOW of several series makes) ends with
-    // its command: a copy of its view is shown in a view window instead.
-    if (object.nameText().isEmpty()) {
+    // its command: a copy of its view is shown in a view window instead. An
+    // untitled equation or VAR lives in its own window, which holds it.
+    if (object.nameText().isEmpty() && object.typeCode() != typeEquation &&
+        object.typeCode() != typeVar) {
         (void)displayViewInWindow(*view, vstring("Untitled"));
         (void)releaseIfUnnamed(view);
         return nullptr;

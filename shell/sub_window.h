@@ -73,6 +73,9 @@ public:
     // band) when the window paints; nothing here.
     virtual void paintOwnerBand(platform::DeviceContext &dc) {}
     // Runs the command on the view (viewObject::viewCommand), then invalidates the pane.
+    // The width in pixels the pane needs to show its view whole, its scroll
+    // bar included; 0 when it does not say (the window keeps its width).
+    virtual int preferredWidth() const { return 0; }
     virtual void paneCommand(int n);
     virtual int paneOperation(int operation) { return 0; }
     // True without a view; else what the view's close confirmation answers.

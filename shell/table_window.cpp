@@ -11,6 +11,7 @@
 #include "output/dense_table.h"
 #include "output/display_units_dialog.h"
 #include "output/spreadsheet.h"
+#include "output/screen_font.h"
 #include "output/table.h"
 #include "output/table_window_hook.h"
 #include "platform/ui/backend.h"
@@ -188,7 +189,10 @@ void TTableWindow::computeMetrics()
 {
     const FontMetrics metrics = measureFontMetrics(table_->font());
     lineHeight_ = metrics.lineHeight;
-    charWidth_ = std::max(metrics.charWidth, 1);
+    // The average width of the font as drawn (the larger of 2/17 of
+    // "Coefficient" and a digit): a column of n characters holds an n-digit
+    // number of its display format.
+    charWidth_ = std::max(screenFontHook().characterWidth(table_->font()), 1);
 }
 
 void TTableWindow::countPane()
@@ -561,6 +565,19 @@ void TTableWindow::redraw()
     invalidateAll();
 }
 
+int TTableWindow::preferredWidth() const
+{
+    if (!table_ || tableKind_ != gridPaneKind || !columnEdges_)
+        return 0;
+    const std::vector<int> &e = *columnEdges_;
+    const int columns = std::min(table_->columnCount(), static_cast<int>(e.size()) - 1);
+    if (columns <= 0)
+        return 0;
+    const int fixedLeft = table_->fixedLeftColumn() && columns > 1 ? e[1] : 0;
+    return e[static_cast<std::size_t>(columns)] - fixedLeft + 2 * margin_ +
+           platform::systemMetrics().scrollBarWidth + 2;
+}
+
 bool TTableWindow::isStale() const
 {
     if (!table_ || tableKind_ != gridPaneKind)
@@ -728,7 +745,7 @@ TBaseTableWindow::TBaseTableWindow(platform::MdiClient &client, Table &table)
 
 int TBaseTableWindow::initialWidth(const Table &table)
 {
-    const int c = std::max(measureFontMetrics(programFonts().table).charWidth, 1);
+    const int c = std::max(screenFontHook().characterWidth(programFonts().table), 1);
     const platform::SystemMetrics &system = platform::systemMetrics();
     const int wanted =
         table.totalWidth(-1) * c / 10 + 6 * c + 2 * system.frameWidth + system.scrollBarWidth + 2;

@@ -69,6 +69,9 @@ public:
     bool wantsFocus() const override { return editor() != nullptr; }
     bool isEditing() const override { return editor() != nullptr; }
     void redraw() override;
+    // The grid's columns (right of a fixed left column), its margins and the
+    // vertical scroll bar; 0 for a header pane.
+    int preferredWidth() const override;
     // Shuts the headers and the editor down, keeps a sheet's state in the
     // sheet, then the pane itself.
     void ShutDownWindow() override;

@@ -7,6 +7,7 @@
 #include "core/objects/window_hook.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
+#include "output/screen_font.h"
 #include "output/spreadsheet.h"
 #include "output/table_window_hook.h"
 #include "platform/draw/device_context.h"
@@ -248,7 +249,8 @@ TEST_F(TableWindows, EditModeRebuildsThePaneOnTheSameTable)
 
 TEST_F(TableWindows, ATableObjectsWindowIsSizedByTheTable)
 {
-    const int c = measureFontMetrics(programFonts().table).charWidth;
+    // The table font's average width as drawn.
+    const int c = screenFontHook().characterWidth(programFonts().table);
     ASSERT_GT(c, 0);
     // Narrow and wide tables: between 40 and 80 character widths.
     EXPECT_EQ(TBaseTableWindow::initialWidth(*std::unique_ptr<Table>(plainTable(1, 2, 50))),

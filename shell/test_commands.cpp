@@ -14,9 +14,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/window.h"
 #include "shell/base_window.h"
 #include "shell/sub_window.h"
 #include "shell/wf_window.h"
+#include "shell/window_list.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <strings.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +155,10 @@ void grabWindow(const std::string &text)
 {
     const std::vector<std::string> words = commandWords(text, 1);
     std::string reason;
+    // What the screen shows once the pending paints are done, inside a
+    // program as well.
+    bringWindowsUpToDate();
+    platform::paintInvalidWindows();
     if (words.empty())
         setErrorWithCStrings(errUnableToOpenFile, "_GRAB", "needs a file name");
     else if (!windowGrabber())
@@ -249,9 +256,17 @@ bool runTestCommand(const vstring &line)
     }
     if (word == "_CLICK") {
         // A press of the left mouse button on the button of that id in the
-        // addressed window's bar, as a user's click arrives.
+        // addressed window's bar, as a user's click arrives; "_CLICK CLOSE"
+        // presses the close button of the addressed window's caption.
         const std::vector<std::string> words = commandWords(text, 1);
         TBaseWindow *window = addressedWindow();
+        if (window && !words.empty() && strcasecmp(words[0].c_str(), "CLOSE") == 0) {
+            platform::Message press{platform::MessageKind::nonClientLeftDown, window->windowId()};
+            press.code = platform::hitClose;
+            platform::postMessage(press);
+            (void)platform::pumpMessages();
+            return true;
+        }
         platform::Button *target = nullptr;
         for (platform::Button *button :
              window ? window->buttons() : std::vector<platform::Button *>())

@@ -22,7 +22,8 @@ namespace zolvin {
 // "_WINDOW" prints the addressed window (the active window when it belongs
 // to the current workfile, else the current workfile's window): its caption,
 // its bar's labels and the text of what its pane shows; "_MENU id" sends it
-// the menu command id and "_CLICK id" clicks its bar's button of that id.
+// the menu command id and "_CLICK id" clicks its bar's button of that id
+// ("_CLICK CLOSE" the close button of its caption).
 // "_THROW TEXT" throws std::runtime_error(TEXT) out of the line, as a
 // library's exception that no layer caught would (the internal error).
 // Answers false for every other line, or without

@@ -26,12 +26,14 @@
 #include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
 #include "shell/view_window.h"
+#include "shell/workfile_close_check.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
 #include "workfile/ui/ob_filter.h"
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace zolvin {
 
@@ -124,6 +126,8 @@ public:
         columnWidth = getListColumnWidth(characterWidth, nameCharacters);
     }
     std::string GetClassName() const override { return "TWFListSub"; }
+    // The list, the header's sample and default equation follow the workfile.
+    bool showsWorkfileData() const override { return true; }
 
     void seek(int index) override
     {
@@ -177,6 +181,7 @@ protected:
     void Paint(platform::DeviceContext &device, bool erase, const platform::Rect &area) override
     {
         lowerCaseNames = zolvinIni().workfileLowerCase;
+        eraseArea(device, erase, area);
         const int rulesTop = firstRowTop - 4;
         for (const PaintedText &text : window_.paintedTexts()) {
             if (text.y > rulesTop)
@@ -304,14 +309,49 @@ void TWFWindow::CleanupWindow()
     TOHWindow::CleanupWindow();
 }
 
+bool TWFWindow::askToSaveChanges()
+{
+    if (errorPending())
+        return false;
+    workfile *wf = holder();
+    if (answered_ || WorkfileQuestionsAnswered::active() || noQuestionsNow() || !wf)
+        return true;
+    if (confirmCloseWorkfile(*wf))
+        return true;
+    if (!errorPending())
+        setErrorCode(errSilent);
+    return false;
+}
+
+bool TWFWindow::CanClose()
+{
+    if (pane() && !pane()->canCloseView())
+        return false;
+    if (!askToSaveChanges())
+        return false;
+    const bool outer = std::exchange(answered_, true);
+    const bool agrees = TOHWindow::CanClose();
+    answered_ = outer;
+    return agrees;
+}
+
 void TWFWindow::CloseWindow(int returnValue)
 {
     workfile *wf = holder();
+    // The question comes first: Cancel keeps the workfile with every window.
+    if (!askToSaveChanges()) {
+        showPendingError();
+        return;
+    }
+    const bool outer = std::exchange(answered_, true);
     // The workfile's object windows close first (asking about untitled
     // objects); one left open keeps the workfile and this window.
-    if (wf && !windowHook().closeWorkfileObjectWindows(*wf))
+    if (wf && !windowHook().closeWorkfileObjectWindows(*wf)) {
+        answered_ = outer;
         return;
+    }
     TOHWindow::CloseWindow(returnValue);
+    answered_ = outer;
     if (wf == nullptr || hasHandle() || openWorkfiles().indexOf(wf) < 0)
         return;
     (void)openWorkfiles().removeWorkfile(wf);

@@ -59,9 +59,13 @@ public:
     bool isModified() const override;
     // Saves the workfile under the window's file; a pending error is shown.
     bool writeFile() override;
-    // True without a question: the workfile's own close check asks about
-    // unsaved changes (EXIT, CLOSE), once.
-    bool askToSaveChanges() override { return true; }
+    // The workfile's question where a user can answer, titled or untitled:
+    // "Save changes to NAME?" (Yes saves first, No closes unsaved, Cancel
+    // keeps it: the silent error 999 and false). Asked once per close: not
+    // again while EXIT's questions stand answered or this close asked it.
+    bool askToSaveChanges() override;
+    // The pane's agreement, then the workfile's question.
+    bool CanClose() override;
     // Untitled workfile windows never close one another; their cell is the workfiles'.
     bool oneUntitledOnly() const override { return false; }
     bool warnOnCloseUntitled() const override { return false; }
@@ -136,7 +140,8 @@ private:
     // The menu index for a right click on the selection.
     int selectionMenuIndex();
 
-    int anchor_ = -1; // the item a Shift click extends from; -1 before any click
+    int anchor_ = -1;      // the item a Shift click extends from; -1 before any click
+    bool answered_ = false; // this close asked the save question already
 };
 
 // Opens the window of an open workfile (nothing without the frame): the

@@ -15,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
+#include "shell/command_window.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/window_list.h"
@@ -22,7 +23,9 @@
 #include "workfile/store/workfile_list.h"
 #include "workfile/ui/ob_filter.h"
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zolvin {
@@ -399,6 +402,8 @@ TEST_F(WorkfileWindowTest, ClosingTheWindowClosesItsWorkfile)
     workfile *first = currentWorkfile();
     run("create u 3");
     TWFWindow &second = windowOfCurrent();
+    // A new workfile counts as changed: No lets it close unsaved.
+    scriptedQuestions().queueAnswer(platform::buttonNo);
     second.CloseWindow();
     platform::deleteCondemnedWindows();
     EXPECT_EQ(openWorkfiles().count(), 1);
@@ -408,6 +413,128 @@ TEST_F(WorkfileWindowTest, ClosingTheWindowClosesItsWorkfile)
     EXPECT_TRUE(openWorkfiles().removeWorkfile(first));
     platform::deleteCondemnedWindows();
     EXPECT_EQ(TWindowList::countWindows(), windows - 1);
+}
+
+// The texts the window's list pane drew in its last paint, one a line.
+std::string paintedListTexts(platform::TestDriver &driver, const TWFWindow &window)
+{
+    std::string texts;
+    for (const platform::DrawCommand &command : driver.screen().lastPaint(window.pane()->windowId()))
+        if (command.kind == platform::DrawKind::text)
+            texts += command.text + "\n";
+    return texts;
+}
+
+// The fields of the status line the frame drew in its last paint.
+std::string paintedWorkfileField(platform::TestDriver &driver, const platform::Window &frame)
+{
+    for (const platform::DrawCommand &command : driver.screen().lastPaint(frame.windowId()))
+        if (command.kind == platform::DrawKind::text && command.text.rfind("WF = ", 0) == 0)
+            return command.text;
+    return "no workfile field";
+}
+
+// Each line typed in the command window is painted before the next one is
+// taken: the list shows what GENR, SERIES, READ and an equation made, the
+// header the default equation, the caption and the status line the file a
+// SAVE gave. Nothing is asked of the windows in between: the test reads only
+// what the screen was last given.
+TEST_F(WorkfileWindowTest, WhatALineChangedIsPaintedBeforeTheNextLine)
+{
+    platform::ScratchFolder folder;
+    frame().moveWindow(0, 0, 1024, 768);
+    auto *command = commandWindow();
+    ASSERT_NE(command, nullptr);
+    const auto type = [&](const std::string &line) {
+        command->enterLine(line);
+        driver.pump();
+    };
+    std::string data;
+    for (int obs = 0; obs < 6; ++obs)
+        data += std::to_string(obs) + " " + std::to_string(obs * 2) + "\n";
+    std::ofstream(folder.file("pair.txt")) << data;
+    type("create u 6");
+    TWFWindow &window = windowOfCurrent();
+    EXPECT_EQ(paintedListTexts(driver, window).find("x1"), std::string::npos);
+    type("series x1 = @trend");
+    type("genr x2 = x1^2");
+    type("read " + folder.file("pair.txt") + " gdp income");
+    type("equation eq1.ls gdp c income");
+    const std::string painted = paintedListTexts(driver, window);
+    for (const char *name : {"c\n", "eq1\n", "gdp\n", "income\n", "resid\n", "x1\n", "x2\n"})
+        EXPECT_NE(painted.find(name), std::string::npos) << "the list lacks " << name << painted;
+    EXPECT_NE(painted.find("default eq: eq1"), std::string::npos)
+        << "the header lacks the default equation:\n" << painted;
+    // SAVE under a name: the caption and the status line follow at once.
+    EXPECT_EQ(paintedWorkfileField(driver, frame()), "WF = untitled");
+    type("save " + folder.file("other"));
+    EXPECT_EQ(window.captionText().toStdString(),
+              "Workfile: OTHER - (" + folder.file("other.zf1") + ")");
+    EXPECT_EQ(paintedWorkfileField(driver, frame()), "WF = other");
+}
+
+
+// Every road that closes a changed workfile asks "Save changes to NAME?":
+// the window's close button, titled or untitled (Cancel keeps it and its
+// windows, No closes it unsaved, Yes saves it first), and EXIT, which asks
+// once and does not ask again as the frame closes the window.
+TEST_F(WorkfileWindowTest, ClosingAChangedWorkfileAsks)
+{
+    platform::ScratchFolder folder;
+    const bool dialogsBefore = std::exchange(dialogState().dialogsAvailable, true);
+    const std::string file = folder.file("macro1.zf1");
+    const auto asked = [] {
+        std::vector<std::string> texts;
+        for (const auto &question : scriptedQuestions().asked())
+            texts.push_back(question.text);
+        scriptedQuestions().clearAsked();
+        return texts;
+    };
+    const std::vector<std::string> once{"Save changes to MACRO1?"};
+    run("create u 6");
+    run(("save " + file).c_str());
+    run("genr zz = @trend");
+    scriptedQuestions().clearAsked();
+    // Cancel (the default answer): MACRO1 stays open and changed.
+    driver.pressNonClient(windowOfCurrent(), platform::hitClose);
+    driver.pump();
+    clearError();
+    EXPECT_EQ(asked(), once);
+    ASSERT_NE(currentWorkfile(), nullptr);
+    EXPECT_TRUE(currentWorkfile()->isModified());
+    // No: closed, the file as it was.
+    scriptedQuestions().queueAnswer(platform::buttonNo);
+    driver.pressNonClient(windowOfCurrent(), platform::hitClose);
+    driver.pump();
+    EXPECT_EQ(asked(), once);
+    EXPECT_EQ(openWorkfiles().count(), 0);
+    run(("load " + file).c_str());
+    EXPECT_EQ(currentWorkfile()->findObject(vstring("ZZ"), 0, false), nullptr);
+    // Yes: saved first, then closed.
+    run("genr zz = @trend");
+    scriptedQuestions().queueAnswer(platform::buttonYes);
+    driver.pressNonClient(windowOfCurrent(), platform::hitClose);
+    driver.pump();
+    EXPECT_EQ(asked(), once);
+    EXPECT_EQ(openWorkfiles().count(), 0);
+    run(("load " + file).c_str());
+    EXPECT_NE(currentWorkfile()->findObject(vstring("ZZ"), 0, false), nullptr);
+    // An untitled workfile asks as well.
+    run("create u 3");
+    run("genr y = 1");
+    driver.pressNonClient(windowOfCurrent(), platform::hitClose);
+    driver.pump();
+    clearError();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Save changes to UNTITLED?"});
+    EXPECT_EQ(openWorkfiles().count(), 2);
+    // EXIT asks of the changed workfile once (MACRO1, saved, is not asked
+    // about); after No the frame closes its window without asking again.
+    scriptedQuestions().queueAnswer(platform::buttonNo);
+    exitProgram();
+    EXPECT_EQ(asked(), std::vector<std::string>{"Save changes to UNTITLED?"});
+    EXPECT_TRUE(isProgramExitRequested());
+    clearProgramExitRequest();
+    dialogState().dialogsAvailable = dialogsBefore;
 }
 
 } // namespace

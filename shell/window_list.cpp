@@ -13,6 +13,9 @@
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
 
+#include <utility>
+#include <vector>
+
 namespace zolvin {
 
 namespace {
@@ -132,6 +135,27 @@ void TWindowList::restampWindows(workfile *wf)
     collectWindows(wf, allWindows);
     for (TBaseWindow *window : windows_)
         window->retitleAndStamp();
+}
+
+void bringWindowsUpToDate()
+{
+    TZolvinFrame *frame = shellState().frame;
+    if (!frame || !frame->hasHandle() || dialogState().dialogActive || !isDisplayUpdateAllowed())
+        return;
+    TWindowList list;
+    list.collectWindows(TWindowList::allWindows);
+    std::vector<std::pair<TBaseWindow *, int>> windows;
+    for (TBaseWindow *window : list.windows())
+        windows.emplace_back(window, window->windowId());
+    // A refresh may remake a view: every window is looked up again first.
+    for (const auto &[window, id] : windows) {
+        if (!stillOpen(window, id) || !window->showsViews())
+            continue;
+        window->updateCaption();
+        if (stillOpen(window, id))
+            window->updateIfNeeded();
+    }
+    frame->refreshStatusFields();
 }
 
 int TWindowList::countWindows()

@@ -67,6 +67,16 @@ private:
     workfile *workfile_ = nullptr;
 };
 
+// Brings every window up to date before the next command is taken (from
+// the command window, -e, standard input or the desktop's message loop):
+// each caption follows its file or object, each window marked or showing
+// workfile data older than its workfile's last change is refreshed (its pane
+// marked for repainting), and the status line's fields follow the current
+// workfile. Nothing while a dialog is open or a quiet program runs. The paints
+// come when the message loop is next idle, or at once through
+// `platform::paintInvalidWindows`.
+void bringWindowsUpToDate();
+
 // Turns the "ButtonBar" setting on or off and shows or removes the bars of
 // every open window to match.
 void setButtonBarOption(bool shown);

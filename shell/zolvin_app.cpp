@@ -5,6 +5,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/resources.h"
 #include "shell/frame_window.h"
+#include "shell/workfile_close_check.h"
 
 namespace zolvin {
 
@@ -77,7 +78,9 @@ void ZolvinApp::closeFrame()
     if (!frame_ || !frame_->hasHandle())
         return;
     // The end of the run: the close check saves the placement; a window that
-    // refuses cannot keep a program whose input has ended.
+    // refuses cannot keep a program whose input has ended, so no workfile is
+    // asked about here (EXIT and the frame's own close asked before).
+    const WorkfileQuestionsAnswered answered;
     frame_->CanClose();
     frame_->Destroy();
 }

@@ -499,6 +499,17 @@ std::vector<Window *> allWindows()
     return windows;
 }
 
+void paintInvalidWindows()
+{
+    // A paint may close another window: each is looked up again by its id.
+    std::vector<int> ids;
+    for (const auto &[id, window] : liveWindows)
+        ids.push_back(id);
+    for (const int id : ids)
+        if (Window *window = findWindow(id); window && window->hasHandle())
+            window->UpdateWindow();
+}
+
 Window *focusWindow()
 {
     return findWindow(focusId);

@@ -220,6 +220,9 @@ private:
 Window *findWindow(int windowId);
 // Every live window, oldest first.
 std::vector<Window *> allWindows();
+// Paints every window that waits for a paint, oldest first, without taking
+// any other message: what the screen shows once the pending paints are done.
+void paintInvalidWindows();
 // The window with the keyboard focus; null when none.
 Window *focusWindow();
 

@@ -19,6 +19,7 @@
 #include "shell/start_up.h"
 #include "shell/start_up_file.h"
 #include "shell/test_commands.h"
+#include "shell/window_list.h"
 #include "shell/zolvin_app.h"
 
 #include <iostream>
@@ -167,6 +168,9 @@ int runDesktop(ZolvinApp &application, platform::QtBackend &backend, GuiRuntime 
             break;
         backend.takeInputNow();
         platform::pumpMessages();
+        // What the start-up file or a menu command changed is painted before the line.
+        bringWindowsUpToDate();
+        platform::pumpMessages();
         const unsigned errorsBefore = shownCommandErrorCount();
         if (CommandWindow *window = commandWindow())
             window->enterLine(line);
@@ -179,6 +183,10 @@ int runDesktop(ZolvinApp &application, platform::QtBackend &backend, GuiRuntime 
         platform::pumpMessages();
         // Lines entered while a menu command ran run now that it has ended.
         runTypedAheadLines();
+        // What a menu command, a button or a dialog changed is painted
+        // before anything else is taken.
+        bringWindowsUpToDate();
+        platform::pumpMessages();
         const TZolvinFrame *frame = application.frame();
         if (isProgramExitRequested() || platform::isTerminationRequested() || !frame ||
             !frame->hasHandle())

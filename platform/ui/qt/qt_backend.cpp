@@ -4,6 +4,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/ui/busy.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/qt/qt_device.h"
 #include "platform/ui/window.h"
@@ -154,7 +155,8 @@ int menuBandHeight(const Window &window)
 // with their parent: nothing shows or hides them on their own.
 bool isShownChild(const Window &child)
 {
-    if (!child.hasHandle() || child.isMinimised())
+    // A dialog is shown by the Qt dialog the dialog driver builds over it.
+    if (!child.hasHandle() || child.isMinimised() || dynamic_cast<const Dialog *>(&child))
         return false;
     return child.isVisible() || !dynamic_cast<const MdiChild *>(&child);
 }
@@ -411,6 +413,13 @@ void QtBackend::windowChanged(Window &window)
     }
     const int id = window.windowId();
     auto found = state_->widgets.find(id);
+    // A dialog shows as the Qt dialog the dialog driver builds over it,
+    // never as a blank top-level window of its own beside it.
+    if (dynamic_cast<const Dialog *>(&window)) {
+        if (found != state_->widgets.end())
+            found->second->hide();
+        return;
+    }
     if (!window.isVisible() || !window.hasHandle()) {
         if (found != state_->widgets.end())
             found->second->hide();

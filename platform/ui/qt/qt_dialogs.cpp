@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -62,6 +64,51 @@ std::string fieldLabel(const DialogTemplate *dialogTemplate, int editId)
     while (!shown.empty() && (shown.back() == ':' || shown.back() == ' '))
         shown.pop_back();
     return shown.empty() ? "field " + std::to_string(editId) : shown;
+}
+
+// The standard pixmap a template's icon control names ("exclamation",
+// "question", ...); false for any other static text.
+bool iconNamed(const Control &control, QStyle::StandardPixmap &pixmap)
+{
+    if (control.childId() != -1 || !dynamic_cast<const StaticText *>(&control))
+        return false;
+    static const std::map<std::string, QStyle::StandardPixmap> icons = {
+        {"exclamation", QStyle::SP_MessageBoxWarning},
+        {"question", QStyle::SP_MessageBoxQuestion},
+        {"information", QStyle::SP_MessageBoxInformation},
+        {"asterisk", QStyle::SP_MessageBoxInformation},
+        {"stop", QStyle::SP_MessageBoxCritical},
+        {"hand", QStyle::SP_MessageBoxCritical}};
+    const auto found = icons.find(control.text());
+    if (found == icons.end())
+        return false;
+    pixmap = found->second;
+    return true;
+}
+
+// Makes room for wrapped texts taller than their place: each such label
+// grows, and the widgets below it and the dialog move down as much.
+void fitWrappedTexts(QDialog &window)
+{
+    int grown = 0;
+    const QList<QLabel *> labels = window.findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (!label->wordWrap())
+            continue;
+        const QRect place = label->geometry();
+        const int needed = label->heightForWidth(place.width());
+        if (needed <= place.height())
+            continue;
+        const int extra = needed - place.height();
+        for (QWidget *widget : window.findChildren<QWidget *>())
+            if (widget != label && widget->parentWidget() == &window &&
+                widget->geometry().top() >= place.bottom())
+                widget->move(widget->x(), widget->y() + extra);
+        label->setGeometry(place.adjusted(0, 0, 0, extra));
+        grown += extra;
+    }
+    if (grown > 0)
+        window.setFixedSize(window.width(), window.height() + grown);
 }
 
 // One dialog's widgets beside the library's controls.
@@ -124,16 +171,32 @@ void build(Shown &shown, Dialog &dialog)
                 combo->addItem(QString::fromStdString(item));
             combo->setCurrentIndex(list->selected());
             widget = combo;
+        } else if (QStyle::StandardPixmap pixmap; iconNamed(*control, pixmap)) {
+            // The icon the template names, drawn as the desktop's own.
+            auto *icon = new QLabel(&shown.window);
+            const QRect place = pixelRect(control->windowRect(), scale);
+            const int side = std::min(place.width(), place.height());
+            icon->setPixmap(shown.window.style()->standardIcon(pixmap).pixmap(side, side));
+            widget = icon;
         } else {
-            widget = new QLabel(text, &shown.window);
+            auto *label = new QLabel(text, &shown.window);
+            // A message longer than its line wraps; fitWrappedTexts makes room.
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            widget = label;
         }
         const Rect rect = control->windowRect();
-        widget->setGeometry(pixelRect(rect, scale));
+        QRect place = pixelRect(rect, scale);
+        // A drop-down list's template height holds its open list: closed, it is one line high.
+        if (qobject_cast<QComboBox *>(widget))
+            place.setHeight(std::min(place.height(), widget->sizeHint().height()));
+        widget->setGeometry(place);
         widget->setEnabled(control->isEnabled());
         shown.of[widget] = control;
     }
     shown.message = new QLabel(&shown.window);
     shown.message->setGeometry(4, area.height(), area.width() - 8, scale.down * 2);
+    fitWrappedTexts(shown.window);
 }
 
 // Moves the widgets' values into the controls; false with the refused field's
