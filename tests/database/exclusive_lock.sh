@@ -26,16 +26,21 @@ waited=$((($(date +%s%N) - start) / 1000000))
 wait "$holder" || fail "the holding process failed: $(cat holder.err)"
 ! grep -qi 'error' holder.err || fail "holding process: $(cat holder.err)"
 [ "$rc" -ne 0 ] || fail "the other process read the database under the exclusive lock"
-# One wait of 2 seconds: not less, and not two of them.
+# One wait of 2 seconds: not less, and not two of them. The second bound leaves out the time
+# the same command takes without a lock (measured below), which a loaded machine or a checking
+# build can stretch past a second.
 [ "$waited" -ge 2000 ] || fail "the other process gave up after $waited ms"
-[ "$waited" -lt 3800 ] || fail "the other process waited $waited ms, more than one wait"
 grep -q 'the database file .*ex.zdb is locked by another process' other.err ||
     fail "message: $(cat other.err)"
 # The holder's end leaves no companion file.
 [ "$(ls -A t)" = "ex.zdb" ] || fail "files left: $(ls -A t | tr '\n' ' ')"
 
+start=$(date +%s%N)
 "$zolvin" -e 'create q 1960:1 1961:4' -e 'fetch(d=t/ex.zdb) x y' > after.out 2> after.err ||
     fail "fetch after the holder ended: $(cat after.err)"
+unlocked=$((($(date +%s%N) - start) / 1000000))
+[ $((waited - unlocked)) -lt 3800 ] ||
+    fail "the other process waited $waited ms ($unlocked ms without the lock), more than one wait"
 if command -v sqlite3 > /dev/null; then
     [ "$(sqlite3 t/ex.zdb 'PRAGMA integrity_check;')" = "ok" ] || fail "integrity check"
     [ "$(sqlite3 t/ex.zdb 'SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);')" = "X,Y" ] ||
