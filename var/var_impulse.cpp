@@ -10,6 +10,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/text_case.h"
 #include "equation/views/graph_builder.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/dense_matrix.h"
@@ -81,24 +82,9 @@ std::vector<vstring> impulseTokens(const vstring &text)
 // The option's name and value around its first "=", both trimmed.
 std::pair<std::string, std::string> impulseOptionPair(const std::string &option)
 {
-    const auto trim = [](std::string text) {
-        const auto first = text.find_first_not_of(' ');
-        if (first == std::string::npos)
-            return std::string();
-        const auto last = text.find_last_not_of(' ');
-        return text.substr(first, last - first + 1);
-    };
     const auto at = option.find('=');
-    return {trim(option.substr(0, at)), trim(option.substr(at + 1))};
-}
-
-std::string trimmedText(const std::string &text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+    return {std::string(trimmedBlanks(std::string_view(option).substr(0, at))),
+            std::string(trimmedBlanks(std::string_view(option).substr(at + 1)))};
 }
 
 // Element of a workfile matrix-family object given as a user factorization.
@@ -286,19 +272,11 @@ std::string lowerCase(std::string text)
     return text;
 }
 
-std::string upperCase(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // An output-matrix name cut to its longest and upper-cased.
 vstring outputMatrixName(const vstring &name)
 {
-    return vstring(std::string_view(
-        upperCase(trimmedText(name.toStdString())).substr(0, impRspOutputNameLength)));
+    return vstring(std::string_view(asciiUpperCopy(std::string(trimmedBlanks(name.toStdString())))
+                                        .substr(0, impRspOutputNameLength)));
 }
 
 } // namespace
@@ -372,18 +350,20 @@ int ImpRsp::parseOptions(const vstring &arguments, std::span<const vstring> opti
                 display = displayCombinedGraphs;
         }
     }
-    const std::string text = trimmedText(arguments.toStdString());
+    const std::string text = std::string(trimmedBlanks(arguments.toStdString()));
     if (periods < impRspMinPeriods || text.empty())
         dialogWanted = true;
     if (!text.empty()) {
         const auto first = text.find('@');
-        responsesText = vstring(std::string_view(trimmedText(text.substr(0, first))));
+        responsesText =
+            vstring(std::string_view(std::string(trimmedBlanks(text.substr(0, first)))));
         if (first != std::string::npos) {
             const std::string rest = text.substr(first + 1);
             const auto second = rest.find('@');
-            shocksText = vstring(std::string_view(trimmedText(rest.substr(0, second))));
+            shocksText =
+                vstring(std::string_view(std::string(trimmedBlanks(rest.substr(0, second)))));
             if (second != std::string::npos) {
-                const std::string ordering = trimmedText(rest.substr(second + 1));
+                const std::string ordering = std::string(trimmedBlanks(rest.substr(second + 1)));
                 if (!ordering.empty() && isCholesky(factorization))
                     orderingText = vstring(std::string_view(ordering));
             }
@@ -468,7 +448,8 @@ void ImpRsp::checkSettings()
             continue;
         // A name longer than the output names may be is refused, not cut:
         // a cut name would make a matrix nobody asked for.
-        const vstring upper(std::string_view(upperCase(trimmedText(name->toStdString()))));
+        const vstring upper(
+            std::string_view(asciiUpperCopy(std::string(trimmedBlanks(name->toStdString())))));
         if (upper.length() > impRspOutputNameLength) {
             setErrorWithText(errIllegalName, upper, vstring());
             return;

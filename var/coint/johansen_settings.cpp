@@ -1,5 +1,6 @@
 // johansen_settings.cpp: the Johansen test's settings from the COINT command's option words and
 // arguments, their checks, and the settings a group keeps for its next test.
+#include "core/text/text_case.h"
 #include "var/coint/johansen.h"
 
 #include "core/settings/zolvin_ini.h"
@@ -37,16 +38,6 @@ static bool isJohansenInteger(const std::string &word)
     return true;
 }
 
-// The text without blanks at either end.
-static std::string johansenTrimmed(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 // The text's words but the token "C", joined by one blank.
 static std::string withoutConstantToken(const std::string &text)
 {
@@ -63,8 +54,8 @@ static std::string withoutConstantToken(const std::string &text)
 static void readJohansenAssignment(Johansen &test, const std::string &word)
 {
     const std::size_t equals = word.find('=');
-    const std::string name = johansenTrimmed(word.substr(0, equals));
-    const std::string value = johansenTrimmed(word.substr(equals + 1));
+    const std::string name = std::string(trimmedBlanks(word.substr(0, equals)));
+    const std::string value = std::string(trimmedBlanks(word.substr(equals + 1)));
     if (name == "MAXITER" || name == "M") {
         test.maxIterations = std::atoi(value.c_str());
     } else if (name == "CVG" || name == "C") {
@@ -106,12 +97,12 @@ int Johansen::parseOptions(const vstring &arguments, std::span<const vstring> op
     std::string remaining(arguments.view());
     const std::size_t at = remaining.find("@ ");
     if (at != std::string::npos) {
-        exogenousText = johansenTrimmed(remaining.substr(at + 1));
+        exogenousText = std::string(trimmedBlanks(remaining.substr(at + 1)));
         remaining = remaining.substr(0, at);
     }
     const std::vector<std::string> words = johansenWords(remaining);
     if (!words.empty() && isJohansenInteger(words[0]))
-        lagText = johansenTrimmed(remaining);
+        lagText = std::string(trimmedBlanks(remaining));
     if (lagText.empty()) {
         lagText = fallbackLagText;
         trendGiven = false;
