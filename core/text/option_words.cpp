@@ -43,6 +43,12 @@ bool OptionWords::has(std::string_view word) const
     return find(word) != nullptr;
 }
 
+bool OptionWords::hasValue(std::string_view word) const
+{
+    const Item *item = find(word);
+    return item && item->hasValue;
+}
+
 vstring OptionWords::text(std::string_view word) const
 {
     const Item *item = find(word);

@@ -29,6 +29,8 @@ public:
     bool empty() const { return items_.empty(); }
     // True when the word is given, alone or with a value.
     bool has(std::string_view word) const;
+    // True when the word is given as word=value (the value may be empty).
+    bool hasValue(std::string_view word) const;
     // The value after '=' of the word; empty when the word is absent or has none.
     vstring text(std::string_view word) const;
     // The value of word=n into value: an integer (optional sign, digits) from

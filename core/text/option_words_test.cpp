@@ -139,6 +139,8 @@ TEST_F(OptionWordsTest, TheLastOfARepeatedWordCounts)
     // The word alone after word=value: present, and its value now empty.
     const OptionWords flag = read({"SE=BOOT", "SE"});
     EXPECT_TRUE(flag.has("SE"));
+    EXPECT_FALSE(flag.hasValue("SE"));
+    EXPECT_TRUE(read({"SE", "SE="}).hasValue("SE"));
     EXPECT_EQ(flag.text("SE").toStdString(), "");
 }
 

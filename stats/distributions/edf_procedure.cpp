@@ -223,7 +223,7 @@ void parseEdfOptions(EdfOptions &record, std::span<const vstring> options)
     // 3. Parameters and the distribution.
     for (int i = 0; i < 3; ++i) {
         const std::string word = "P" + std::to_string(i + 1);
-        if (!words.has(word))
+        if (!words.hasValue(word))
             continue;
         vstring &text = record.parameterTexts[static_cast<std::size_t>(i)];
         text = words.text(word);
