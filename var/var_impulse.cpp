@@ -10,6 +10,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/option_words.h"
 #include "core/text/text_case.h"
 #include "equation/views/graph_builder.h"
 #include "numeric/linalg/linalg.h"
@@ -77,14 +78,6 @@ std::vector<vstring> impulseTokens(const vstring &text)
     for (vstring token = scan.nextToken(); !token.isEmpty(); token = scan.nextToken())
         tokens.push_back(token);
     return tokens;
-}
-
-// The option's name and value around its first "=", both trimmed.
-std::pair<std::string, std::string> impulseOptionPair(const std::string &option)
-{
-    const auto at = option.find('=');
-    return {std::string(trimmedBlanks(std::string_view(option).substr(0, at))),
-            std::string(trimmedBlanks(std::string_view(option).substr(at + 1)))};
 }
 
 // Element of a workfile matrix-family object given as a user factorization.
@@ -296,47 +289,49 @@ int ImpRsp::parseOptions(const vstring &arguments, std::span<const vstring> opti
         factorization = factorCholesky;
         stdErrorKind = 0;
         accumulate = 0;
+        const OptionWords words(options);
+        if (words.hasValue("FNAME"))
+            userMatrixName = words.text("FNAME");
+        if (words.hasValue("MATBYS"))
+            byShockMatrixName = words.text("MATBYS");
+        if (words.hasValue("MATBYR"))
+            byResponseMatrixName = words.text("MATBYR");
+        if (words.hasValue("SE")) {
+            const vstring text = words.text("SE");
+            const std::string_view value = text.view();
+            if (value == "BOOT")
+                stdErrorKind = 3;
+            else if (value == "A")
+                stdErrorKind = 1;
+            else if (value == "MC" || value == "MCARLO")
+                stdErrorKind = 2;
+            else if (value == "NONE")
+                stdErrorKind = 0;
+        }
+        if (words.hasValue("IMP")) {
+            const vstring text = words.text("IMP");
+            const std::string_view value = text.view();
+            if (value == "NONORT")
+                factorization = factorNonOrthogonal;
+            else if (value == "UNIT" || value == "U")
+                factorization = factorUnit;
+            else if (value == "GEN" || value == "G")
+                factorization = factorGeneralized;
+            else if (value == "STRUCT" || value == "S")
+                factorization = factorStructural;
+            else if (value == "USER")
+                factorization = factorUser;
+            else if (value == "MLECHOL")
+                factorization = factorCholeskyMle;
+        }
+        int count = 0;
+        if (words.hasValue("REP") && impulseInteger(words.text("REP"), count))
+            repetitions = count;
+        // The words without a value: the number of periods and the display letters.
         for (const vstring &entry : options) {
             const std::string option = entry.toStdString();
-            if (option.empty())
+            if (option.empty() || option.find('=') != std::string::npos)
                 continue;
-            if (option.find('=') != std::string::npos) {
-                const auto [name, value] = impulseOptionPair(option);
-                if (name == "FNAME") {
-                    userMatrixName = vstring(std::string_view(value));
-                } else if (name == "MATBYS") {
-                    byShockMatrixName = vstring(std::string_view(value));
-                } else if (name == "MATBYR") {
-                    byResponseMatrixName = vstring(std::string_view(value));
-                } else if (name == "SE") {
-                    if (value == "BOOT")
-                        stdErrorKind = 3;
-                    else if (value == "A")
-                        stdErrorKind = 1;
-                    else if (value == "MC" || value == "MCARLO")
-                        stdErrorKind = 2;
-                    else if (value == "NONE")
-                        stdErrorKind = 0;
-                } else if (name == "IMP") {
-                    if (value == "NONORT")
-                        factorization = factorNonOrthogonal;
-                    else if (value == "UNIT" || value == "U")
-                        factorization = factorUnit;
-                    else if (value == "GEN" || value == "G")
-                        factorization = factorGeneralized;
-                    else if (value == "STRUCT" || value == "S")
-                        factorization = factorStructural;
-                    else if (value == "USER")
-                        factorization = factorUser;
-                    else if (value == "MLECHOL")
-                        factorization = factorCholeskyMle;
-                } else if (name == "REP") {
-                    int count = 0;
-                    if (impulseInteger(vstring(std::string_view(value)), count))
-                        repetitions = count;
-                }
-                continue;
-            }
             int number = 0;
             if (impulseInteger(entry, number))
                 periods = number;
