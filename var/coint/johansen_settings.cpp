@@ -5,6 +5,7 @@
 
 #include "core/settings/zolvin_ini.h"
 #include "core/text/na.h"
+#include "core/text/option_words.h"
 #include "var/johansen_spec.h"
 #include "var/var_object.h"
 
@@ -50,21 +51,23 @@ static std::string withoutConstantToken(const std::string &text)
     return result;
 }
 
-// Reads one NAME=VALUE word into the settings it names; other names are ignored.
-static void readJohansenAssignment(Johansen &test, const std::string &word)
+// Reads the NAME=VALUE options into the settings they name: MAXITER (M), CVG
+// (C) and SAVE; the long spelling wins over the short one.
+static void readJohansenAssignments(Johansen &test, const OptionWords &words)
 {
-    const std::size_t equals = word.find('=');
-    const std::string name = std::string(trimmedBlanks(word.substr(0, equals)));
-    const std::string value = std::string(trimmedBlanks(word.substr(equals + 1)));
-    if (name == "MAXITER" || name == "M") {
-        test.maxIterations = std::atoi(value.c_str());
-    } else if (name == "CVG" || name == "C") {
+    for (const char *key : {"M", "MAXITER"})
+        if (words.hasValue(key))
+            test.maxIterations = std::atoi(words.text(key).toStdString().c_str());
+    for (const char *key : {"C", "CVG"}) {
+        if (!words.hasValue(key))
+            continue;
+        const std::string value = words.text(key).toStdString();
         char *end = nullptr;
         const double number = std::strtod(value.c_str(), &end);
         test.convergence = (value == "NA" || end == value.c_str()) ? naValue : number;
-    } else if (name == "SAVE") {
-        test.saveName = value;
     }
+    if (words.hasValue("SAVE"))
+        test.saveName = words.text("SAVE").toStdString();
 }
 
 int Johansen::parseOptions(const vstring &arguments, std::span<const vstring> options,
@@ -90,10 +93,9 @@ int Johansen::parseOptions(const vstring &arguments, std::span<const vstring> op
                 lagText = "0 0";
             else if (lag > 0)
                 lagText = "1 " + std::to_string(lag);
-        } else if (word.find('=') != std::string::npos) {
-            readJohansenAssignment(*this, word);
         }
     }
+    readJohansenAssignments(*this, OptionWords(options));
     std::string remaining(arguments.view());
     const std::size_t at = remaining.find("@ ");
     if (at != std::string::npos) {
