@@ -35,13 +35,6 @@ std::vector<qzDatabase *> &openList()
     return list;
 }
 
-std::string upperCasedName(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string lowerCasedText(std::string text)
 {
     for (char &c : text)
@@ -493,7 +486,7 @@ bool qzDatabase::refreshList()
         if (split.typeWord.empty())
             break;
         dbEntry entry;
-        entry.name = vstring(std::string_view(upperCasedName(split.name)));
+        entry.name = vstring(std::string_view(asciiUpperCopy(split.name)));
         entry.typeCode = typeCodeOfTypeWord(split.typeWord, split.freq);
         entry.typeWord = split.typeWord;
         entry.description = queryDetailText(split.rest, columnCodes_);
@@ -529,7 +522,7 @@ void qzDatabase::addWrittenEntry(const vstring &name, const std::string &typeWor
                                  const std::string &freq)
 {
     dbEntry entry;
-    entry.name = vstring(std::string_view(upperCasedName(name.toStdString())));
+    entry.name = vstring(std::string_view(asciiUpperCopy(name.toStdString())));
     entry.typeCode = typeCodeOfTypeWord(typeWord, freq);
     entry.typeWord = typeWord;
     const auto same = std::find_if(entries_.begin(), entries_.end(),
@@ -549,7 +542,7 @@ bool qzDatabase::removeEntries(const vstring &pattern)
 {
     if (errorPending())
         return false;
-    const std::string name = upperCasedName(pattern.trimmed().toStdString());
+    const std::string name = asciiUpperCopy(pattern.trimmed().toStdString());
     const int handle = spec_.openDatabase(true);
     if (handle < 0)
         return false;
@@ -578,8 +571,8 @@ bool qzDatabase::renameEntry(const vstring &oldName, const vstring &newName)
 {
     if (errorPending())
         return false;
-    const std::string from = upperCasedName(oldName.trimmed().toStdString());
-    const std::string to = upperCasedName(newName.trimmed().toStdString());
+    const std::string from = asciiUpperCopy(oldName.trimmed().toStdString());
+    const std::string to = asciiUpperCopy(newName.trimmed().toStdString());
     const int handle = spec_.openDatabase(true);
     if (handle < 0)
         return false;

@@ -9,6 +9,7 @@
 #include "core/app/shell_services.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "core/text/option_words.h"
 #include "core/text/text_case.h"
 #include "database/database_object.h"
 #include "database/db_io_specification.h"
@@ -24,14 +25,6 @@
 namespace zolvin {
 
 namespace {
-
-// The text in upper case.
-vstring upperCasedWord(const vstring &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.toStdString().c_str());
-    return upper;
-}
 
 // A maintenance failure as a program error: 801 for a missing database, 8
 // for an existing target, 477 with the library's text otherwise.
@@ -158,7 +151,7 @@ void openCommand(CommandInterpreter &interpreter, int)
 {
     const std::vector<vstring> words = argumentWords(interpreter);
     vstring alias;
-    if (words.size() > 1 && upperCasedWord(wordAt(words, 1)) == "AS")
+    if (words.size() > 1 && wordAt(words, 1).upperCased() == "AS")
         alias = wordAt(words, 2);
     const vstring name = interpreter.hasOption("?") ? vstring() : wordAt(words, 0);
     (void)openDatabaseCommand(interpreter.keyword, name, alias, optionsOf(interpreter),
@@ -257,7 +250,7 @@ void maintainCommand(CommandInterpreter &interpreter, int)
     }
     if (keyword == "DBDELETE") {
         if (!program && showQuestionDialog("YNQuestion", "Delete the entire database: " +
-                                                             upperCasedWord(entry.path)) != answerYes)
+                                                             entry.path.upperCased()) != answerYes)
             return;
         (void)removeDatabase(entry.path);
         return;
@@ -363,9 +356,7 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
             setErrorWithText(errNotAvailable, vstring("Database dialogs"), vstring());
         return nullptr;
     }
-    const bool exclusive = std::any_of(options.begin(), options.end(), [](const vstring &option) {
-        return upperCasedWord(option) == "EXCLUSIVE";
-    });
+    const bool exclusive = OptionWords(options).has("EXCLUSIVE");
     qzDBRegistry &registry = qzDBRegistry::instance();
     DBSpec entry;
     const bool resolved = resolveEntry(name, options, entry);
@@ -375,7 +366,7 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
         return nullptr;
     }
     if (!alias.isEmpty()) {
-        const vstring made = registry.makeDatabaseAlias(upperCasedWord(alias), true, 15);
+        const vstring made = registry.makeDatabaseAlias(alias.upperCased(), true, 15);
         if (made.isEmpty())
             return nullptr;
         entry.alias = made;

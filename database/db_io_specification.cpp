@@ -44,13 +44,6 @@ std::string quotedName(const std::string &message)
     return message.substr(open + 1, close - open - 1);
 }
 
-std::string upperCased(std::string text)
-{
-    for (char &c : text)
-        c = asciiUpper(c);
-    return text;
-}
-
 // The record's query columns as the object and the current sample give them.
 platform::RecordColumns columnsOf(nobject &obj)
 {
@@ -391,7 +384,7 @@ bool DBIOSpecification::checkLibraryError()
                          message.starts_with("file '") ? " The DB " + text : text);
         return false;
     case platform::dbErrorExists:
-        setErrorWithText(errAlreadyExists, fromStd(upperCased(quotedName(message))), vstring());
+        setErrorWithText(errAlreadyExists, fromStd(asciiUpperCopy(quotedName(message))), vstring());
         return false;
     case platform::dbErrorIllegalName:
         setErrorWithText(errIllegalDatabaseName, fromStd(quotedName(message)), vstring());
@@ -400,9 +393,10 @@ bool DBIOSpecification::checkLibraryError()
         vstring database = entry_.alias;
         if (database.isEmpty())
             database = qzDBRegistry::instance().resolveDatabaseName(entry_.path);
-        setErrorWithText(errObjectNotFound,
-                         fromStd(upperCased(database.toStdString() + "::" + quotedName(message))),
-                         vstring());
+        setErrorWithText(
+            errObjectNotFound,
+            fromStd(asciiUpperCopy(database.toStdString() + "::" + quotedName(message))),
+            vstring());
         return false;
     }
     case platform::dbErrorRecordExists:
@@ -411,7 +405,8 @@ bool DBIOSpecification::checkLibraryError()
     case platform::dbErrorDamagedRecord:
         // The record the message names (the short road reads records on a
         // stream of the database that names none).
-        setErrorWithText(errNotDatabankFile, fromStd(upperCased(quotedName(message))), "- " + text);
+        setErrorWithText(errNotDatabankFile, fromStd(asciiUpperCopy(quotedName(message))),
+                         "- " + text);
         return false;
     case platform::dbErrorCacheFull:
         linkCacheFull() = 1;

@@ -1,5 +1,6 @@
 // db_query.cpp: select lists, column codes, type words and detail texts of database lists.
 #include "database/db_query.h"
+#include "core/text/text_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,18 +11,6 @@ namespace zolvin {
 
 namespace {
 
-// The text without blanks at either end.
-std::string trimmedQueryText(const std::string &text)
-{
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-        ++first;
-    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-        --last;
-    return text.substr(first, last - first);
-}
-
 // The items of a comma-separated text, trimmed.
 std::vector<std::string> commaItems(const std::string &text)
 {
@@ -29,7 +18,7 @@ std::vector<std::string> commaItems(const std::string &text)
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
-        items.push_back(trimmedQueryText(text.substr(start, comma - start)));
+        items.push_back(std::string(trimmedBlanks(text.substr(start, comma - start))));
         if (comma == std::string::npos)
             return items;
         start = comma + 1;
@@ -109,7 +98,7 @@ QueryRow splitQueryRow(const std::string &row)
     if (second == std::string::npos)
         return split;
     const std::size_t third = row.find(',', second + 1);
-    split.typeWord = trimmedQueryText(row.substr(second + 1, third - second - 1));
+    split.typeWord = std::string(trimmedBlanks(row.substr(second + 1, third - second - 1)));
     if (third != std::string::npos)
         split.rest = row.substr(third + 1);
     return split;
@@ -117,7 +106,7 @@ QueryRow splitQueryRow(const std::string &row)
 
 std::string queryDetailText(const std::string &rest, const std::vector<int> &codes)
 {
-    const std::string text = trimmedQueryText(rest);
+    const std::string text = std::string(trimmedBlanks(rest));
     std::string detail;
     std::size_t comma = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {

@@ -26,13 +26,6 @@ namespace zolvin {
 
 namespace {
 
-std::string upperCasedRecordName(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool hasWildcards(const std::string &text)
 {
     return text.find_first_of("*?") != std::string::npos;
@@ -46,8 +39,7 @@ void splitRecordName(const vstring &text, vstring &database, std::string &name, 
     const std::size_t split = view.find("::");
     hasDatabase = split != std::string_view::npos;
     database = hasDatabase ? vstring(view.substr(0, split)).trimmed() : vstring();
-    name = upperCasedRecordName(
-        std::string(hasDatabase ? view.substr(split + 2) : view));
+    name = asciiUpperCopy(std::string(hasDatabase ? view.substr(split + 2) : view));
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
 }
@@ -88,7 +80,7 @@ std::vector<std::string> namesMatching(DBIOSpecification &stream, const std::str
 // The database's name in questions: its alias, upper-cased.
 std::string shownDatabaseName(const DBIOSpecification &stream)
 {
-    return upperCasedRecordName(stream.entry().alias.toStdString());
+    return asciiUpperCopy(stream.entry().alias.toStdString());
 }
 
 // Deletes one record or every record matching a pattern, through the open
@@ -254,7 +246,7 @@ std::string mappedWildcardName(const std::string &name, const std::string &sourc
     for (const char c : targetPattern)
         mapped += (c == '*' || c == '?') && piece < pieces.size() ? pieces[piece++]
                                                                   : std::string(1, c);
-    return upperCasedRecordName(mapped);
+    return asciiUpperCopy(mapped);
 }
 
 bool deleteDatabaseRecords(const vstring &database, const vstring &name,
@@ -265,7 +257,7 @@ bool deleteDatabaseRecords(const vstring &database, const vstring &name,
     DBIOSpecification stream;
     if (!resolveStream(database, options, stream))
         return false;
-    const std::string pattern = upperCasedRecordName(name.trimmed().toStdString());
+    const std::string pattern = asciiUpperCopy(name.trimmed().toStdString());
     if (!databaseQuestionsAllowed() || answer == answerAll)
         return deleteMatching(stream, pattern);
     const std::vector<std::string> names = namesMatching(stream, pattern);
@@ -295,7 +287,7 @@ bool renameDatabaseRecord(const vstring &database, const vstring &oldName, const
     std::string target;
     bool hasDatabase = false;
     splitRecordName(newName, newDatabase, target, hasDatabase);
-    const std::string source = upperCasedRecordName(oldName.trimmed().toStdString());
+    const std::string source = asciiUpperCopy(oldName.trimmed().toStdString());
     if (hasWildcards(source) || hasWildcards(target)) {
         setErrorWithText(errWildcardNotAllowed, vstring(std::string_view(source)), vstring());
         return false;
@@ -367,7 +359,7 @@ bool copyWithDatabaseNames(const vstring &source, const vstring &destination, bo
     int answer = overwrite || !databaseQuestionsAllowed() ? answerAll : 102;
     for (int i = 0; i < objects.count() && !errorPending() && answer != answerCancel; ++i) {
         object *obj = objects.at(i);
-        const std::string own = upperCasedRecordName(obj->nameText().toStdString());
+        const std::string own = asciiUpperCopy(obj->nameText().toStdString());
         const std::string target = toName.empty()         ? own
                                    : hasWildcards(fromName) ? mappedWildcardName(own, fromName, toName)
                                                             : toName;

@@ -35,13 +35,6 @@ bool sameText(const vstring &a, const vstring &b)
     return equalsIgnoringCase(a.view(), b.view());
 }
 
-vstring upperCased(const vstring &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.text());
-    return upper;
-}
-
 vstring lowerCased(const vstring &text)
 {
     std::string lower(text.view());
@@ -81,7 +74,7 @@ vstring aliasBase(const vstring &text)
     if (const std::size_t dot = base.find_last_of('.');
         dot != std::string_view::npos && base.size() - dot <= 4)
         base = base.substr(0, dot);
-    return upperCased(vstring(base));
+    return vstring(base).upperCased();
 }
 
 // The format's kind: 0 file, 1 server, 2 link.
@@ -229,7 +222,7 @@ void qzDBRegistry::load(const vstring &folder)
         DBSpec::fromText(*entry, vstring(std::string_view(line)), zolvinIni().currentFolder);
         if (entry->path.isEmpty() && entry->alias.isEmpty())
             continue;
-        entry->alias = upperCased(entry->alias);
+        entry->alias = entry->alias.upperCased();
         entries_.push_back(std::move(entry));
     }
 }
@@ -483,7 +476,7 @@ bool qzDBRegistry::addEntry(DBSpec &record)
         return false;
     if (record.format == 0)
         record.format = 1;
-    record.alias = upperCased(record.alias);
+    record.alias = record.alias.upperCased();
     if (!record.alias.isEmpty() && findByAlias(record.alias)) {
         setErrorWithText(errDatabaseNameInUse, vstring(), record.alias);
         return false;

@@ -1,6 +1,7 @@
 // store_fetch.cpp: STORE, FETCH and UPDATE between the current workfile, databases and
 // individual files.
 #include "database/store_fetch.h"
+#include "core/text/text_case.h"
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
@@ -68,13 +69,6 @@ public:
 };
 
 int nestingCount = 0;
-
-vstring upperCased(const vstring &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.text());
-    return upper;
-}
 
 std::vector<vstring> wordsOf(const vstring &text)
 {
@@ -149,7 +143,7 @@ bool writeRecord(object &obj, const vstring &database, const vstring &name, bool
         return false;
     }
     stream->setReplace(overwrite);
-    stream->setFileName(upperCased(name));
+    stream->setFileName(name.upperCased());
     return writeObjectImage(obj, std::move(stream));
 }
 
@@ -312,12 +306,12 @@ bool mergeWithStored(series &s, const vstring &database, const vstring &name, co
 {
     std::unique_ptr<HelperWF> stored =
         database.isEmpty() ? loadHelperFromDBTextFile(path)
-                           : loadHelperWorkfileFromFile(upperCased(name), database, vstring());
+                           : loadHelperWorkfileFromFile(name.upperCased(), database, vstring());
     if (!stored)
         return false;
     workfile *wf = currentWorkfile();
     series *old = nullptr;
-    for (const vstring &candidate : {upperCased(name), vstring(s.header().name)}) {
+    for (const vstring &candidate : {name.upperCased(), vstring(s.header().name)}) {
         old = dynamic_cast<series *>(stored->findObject(candidate, 0, false));
         if (old)
             break;
@@ -463,7 +457,7 @@ void FetchErrHolder::collect()
     if (name.view().starts_with("- "))
         name = vstring(name.view().substr(2));
     names_ += name.trimmed() + " ";
-    showStatusMessage(upperCased(name.trimmed()) + " not found");
+    showStatusMessage(name.trimmed().upperCased() + " not found");
 }
 
 void FetchErrHolder::report()
@@ -519,7 +513,7 @@ bool writeDatabankFile(series &s, const vstring &path, bool overwrite)
     auto comment = [&line](const vstring &piece) { line("\"c" + piece + "\""); };
     comment(lastUpdatedText(s.modificationTime()));
     const vstring name(s.header().name);
-    if (upperCased(baseNameOf(path)) != name)
+    if (baseNameOf(path).upperCased() != name)
         comment("Name: " + name);
     for (int field = 1; field <= 3; ++field) {
         const vstring labelText = s.labelField(field);
@@ -646,9 +640,9 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
         (void)dropRecoverableError();
         int choice = answer;
         if (!programRuns() && answer != fetchAnswerMergeAll) {
-            const vstring question = inDatabase ? upperCased(baseNameOf(database)) +
+            const vstring question = inDatabase ? baseNameOf(database).upperCased() +
                                                       " already contains an object named " +
-                                                      upperCased(base) + "."
+                                                      base.upperCased() + "."
                                                 : "A file named " + path + " already exists.";
             choice = showQuestionDialog("OverwriteMergeAll", question);
             answer = choice;
@@ -725,7 +719,7 @@ bool prepareHeldGroup(HelperWF &holding, const vstring &database, int method, in
         std::vector<vstring> members;
         for (int i = 0; i < group->count(); ++i) {
             // A member read as a database link ("MACRO::X") is the series X.
-            const vstring text = upperCased(group->getMemberText(i));
+            const vstring text = vstring(group->getMemberText(i)).upperCased();
             const std::size_t split = text.view().rfind("::");
             members.push_back(split == std::string_view::npos
                                   ? text
@@ -785,7 +779,7 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
         const vstring matched = stream.findNamesMatching(name);
         if (matched.trimmed().isEmpty()) {
             if (!errorPending())
-                setErrorWithText(errObjectNotFound, upperCased(database) + "::" + name, vstring());
+                setErrorWithText(errObjectNotFound, database.upperCased() + "::" + name, vstring());
             return false;
         }
         for (const vstring &each : wordsOf(matched))
@@ -795,7 +789,7 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
         return !errorPending();
     }
     if (!databaseKnown(database)) {
-        setErrorWithText(errObjectNotFound, upperCased(database) + "::" + name, vstring());
+        setErrorWithText(errObjectNotFound, database.upperCased() + "::" + name, vstring());
         return false;
     }
     showStatusMessage("Fetching " + name);
@@ -815,7 +809,7 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
             vstring shown = database;
             if (shown == defaultDatabaseText)
                 shown = zolvinIni().defaultDatabaseEntry().alias;
-            setErrorWithText(errObjectNotFound, upperCased(shown) + "::" + name, vstring());
+            setErrorWithText(errObjectNotFound, shown.upperCased() + "::" + name, vstring());
         }
         return false;
     }
@@ -883,7 +877,7 @@ void fetchFromDatabankFiles(const vstring &name, int method)
     // Temporaries a killed STORE left beside the file go at its next fetch too.
     platform::removeStaleTemporaries(found);
     const vstring file{std::string_view(found)};
-    const vstring extension = upperCased(getFileExtension(file));
+    const vstring extension = getFileExtension(file).upperCased();
     std::unique_ptr<HelperWF> holding =
         extension == ".DB" ? loadHelperFromDBTextFile(file)
                            : loadHelperWorkfileFromFile(file, vstring(), vstring());
@@ -910,10 +904,10 @@ void fetchObjectList(const vstring &names, int method, const vstring &database, 
         // The database before "::" keeps its letter case (a path); the name follows the name rules.
         const std::size_t split = text.find("::");
         vstring part;
-        vstring name = upperCased(vstring(std::string_view(text)));
+        vstring name = vstring(std::string_view(text)).upperCased();
         if (split != std::string::npos) {
             part = vstring(std::string_view(text).substr(0, split)).trimmed();
-            name = upperCased(vstring(std::string_view(text).substr(split + 2))).trimmed();
+            name = vstring(std::string_view(text).substr(split + 2)).upperCased().trimmed();
         }
         const vstring db = part.isEmpty() ? database : part;
         // "::NAME" without an explicit database searches; a database turns the search off.
@@ -1005,7 +999,7 @@ void storeCommand(CommandInterpreter &interpreter, int)
             db = vstring(defaultDatabaseText);
         if (bare)
             db = database;
-        const vstring pattern = upperCased(scoped || bare ? base : baseNameOf(word));
+        const vstring pattern = vstring(scoped || bare ? base : baseNameOf(word)).upperCased();
         objectList matched(20, false);
         matched.collectObjectsByNames(pattern, 0, false, true);
         if (errorPending())

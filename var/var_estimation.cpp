@@ -8,6 +8,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/option_words.h"
 #include "output/text_object.h"
 #include "series/series_list.h"
 #include "var/var_handler.h"
@@ -145,11 +146,9 @@ void VAR::parseEstimationOptions(int newKind, int &newTrendCase, int &newCointCo
     if (!johansenSpec)
         johansenSpec = std::make_unique<JohansenSpec>(this);
     JohansenSpec defaults(this);
-    for (const vstring &option : options) {
-        if (option.isEmpty())
-            continue;
+    const OptionWords words(options);
+    for (const vstring &option : words.words()) {
         const std::string_view word = option.view();
-        const int equals = option.findChar('=');
         if (word == "A")
             newTrendCase = trendCaseOfA;
         else if (word == "B")
@@ -160,18 +159,16 @@ void VAR::parseEstimationOptions(int newKind, int &newTrendCase, int &newCointCo
             newTrendCase = trendCaseOfE;
         else if (isNumberText(word))
             newCointCount = toInt(word);
-        else if (word == "RESTRICT") {
-            if (cointRestrictionText)
-                johansenSpec->restrict = 1;
-        } else if (equals > 0) {
-            const vstring key = option.left(equals - 1).trimmed();
-            const vstring value = option.mid(equals + 1).trimmed();
-            if (key == "MAXITER" || key == "M")
-                johansenSpec->maxIterations = toInt(value.view());
-            else if (key == "CVG" || key == "C")
-                johansenSpec->convergence = toNumber(value.view());
-        }
     }
+    if (words.has("RESTRICT") && cointRestrictionText)
+        johansenSpec->restrict = 1;
+    // The short and the long spelling name the same setting; the long one wins.
+    for (const char *key : {"M", "MAXITER"})
+        if (words.hasValue(key))
+            johansenSpec->maxIterations = toInt(words.text(key).view());
+    for (const char *key : {"C", "CVG"})
+        if (words.hasValue(key))
+            johansenSpec->convergence = toNumber(words.text(key).view());
     if (newTrendCase > 4)
         newTrendCase = 0;
     if (newCointCount < 1 || newCointCount > maxCointegratingEquations)

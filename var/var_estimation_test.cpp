@@ -28,8 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include "var/johansen_spec.h"
 #include <cmath>
 #include <fstream>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -846,6 +848,50 @@ TEST_F(VarEstimation, VecPutsItsCointegrationTermsFirst)
     clearError();
     installVecServices(nullptr);
     EXPECT_EQ(run("var v3.ec 1 1 y1 y2"), errNotAvailable);
+}
+
+// The EC options: letters and a count read in order, MAXITER/M and CVG/C only
+// with a value (a bare C is no convergence), the last of a repeated word
+// counting, and values out of range taking the defaults.
+TEST(VarEstimationOptions, EcOptionsSetTrendCountAndIterationSettings)
+{
+    struct Case {
+        std::vector<const char *> items;
+        int trendCase;
+        int cointCount;
+        int maxIterations;  // 0: the default
+        double convergence; // 0: the default
+    };
+    const Case cases[] = {
+        {{}, 0, 1, 0, 0},
+        {{"A", "2"}, 3, 2, 0, 0},
+        {{"B", "D"}, 1, 1, 0, 0},
+        {{"E", "12"}, 2, 1, 0, 0}, // a count beyond 11 becomes 1
+        {{"MAXITER=50", "CVG=0.001"}, 0, 1, 50, 0.001},
+        {{"M=7", "C=1e-6"}, 0, 1, 7, 1e-6},
+        {{"MAXITER=50", "MAXITER=60"}, 0, 1, 60, 0},
+        {{"M=0", "CVG=-1"}, 0, 1, 0, 0}, // non-positive: the defaults
+        {{"C"}, 0, 1, 0, 0},             // a bare C sets no convergence
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.items.empty() ? "none" : c.items.front());
+        VAR var;
+        std::vector<vstring> options(20);
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            options[i] = vstring(c.items[i]);
+        int trendCase = 0;
+        int cointCount = 1;
+        var.parseEstimationOptions(2, trendCase, cointCount, options);
+        ASSERT_NE(var.johansenSpec, nullptr);
+        const JohansenSpec defaults(&var);
+        EXPECT_EQ(trendCase, c.trendCase);
+        EXPECT_EQ(cointCount, c.cointCount);
+        EXPECT_EQ(var.johansenSpec->maxIterations,
+                  c.maxIterations ? c.maxIterations : defaults.maxIterations);
+        EXPECT_DOUBLE_EQ(var.johansenSpec->convergence,
+                         c.convergence ? c.convergence : defaults.convergence);
+        EXPECT_EQ(var.johansenSpec->restrict, 0); // RESTRICT needs a restriction text
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/option_words.h"
+#include "core/text/text_case.h"
 #include "equation/views/graph_builder.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/dense_matrix.h"
@@ -76,29 +78,6 @@ std::vector<vstring> impulseTokens(const vstring &text)
     for (vstring token = scan.nextToken(); !token.isEmpty(); token = scan.nextToken())
         tokens.push_back(token);
     return tokens;
-}
-
-// The option's name and value around its first "=", both trimmed.
-std::pair<std::string, std::string> impulseOptionPair(const std::string &option)
-{
-    const auto trim = [](std::string text) {
-        const auto first = text.find_first_not_of(' ');
-        if (first == std::string::npos)
-            return std::string();
-        const auto last = text.find_last_not_of(' ');
-        return text.substr(first, last - first + 1);
-    };
-    const auto at = option.find('=');
-    return {trim(option.substr(0, at)), trim(option.substr(at + 1))};
-}
-
-std::string trimmedText(const std::string &text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
 }
 
 // Element of a workfile matrix-family object given as a user factorization.
@@ -286,19 +265,11 @@ std::string lowerCase(std::string text)
     return text;
 }
 
-std::string upperCase(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // An output-matrix name cut to its longest and upper-cased.
 vstring outputMatrixName(const vstring &name)
 {
-    return vstring(std::string_view(
-        upperCase(trimmedText(name.toStdString())).substr(0, impRspOutputNameLength)));
+    return vstring(std::string_view(asciiUpperCopy(std::string(trimmedBlanks(name.toStdString())))
+                                        .substr(0, impRspOutputNameLength)));
 }
 
 } // namespace
@@ -318,47 +289,49 @@ int ImpRsp::parseOptions(const vstring &arguments, std::span<const vstring> opti
         factorization = factorCholesky;
         stdErrorKind = 0;
         accumulate = 0;
+        const OptionWords words(options);
+        if (words.hasValue("FNAME"))
+            userMatrixName = words.text("FNAME");
+        if (words.hasValue("MATBYS"))
+            byShockMatrixName = words.text("MATBYS");
+        if (words.hasValue("MATBYR"))
+            byResponseMatrixName = words.text("MATBYR");
+        if (words.hasValue("SE")) {
+            const vstring text = words.text("SE");
+            const std::string_view value = text.view();
+            if (value == "BOOT")
+                stdErrorKind = 3;
+            else if (value == "A")
+                stdErrorKind = 1;
+            else if (value == "MC" || value == "MCARLO")
+                stdErrorKind = 2;
+            else if (value == "NONE")
+                stdErrorKind = 0;
+        }
+        if (words.hasValue("IMP")) {
+            const vstring text = words.text("IMP");
+            const std::string_view value = text.view();
+            if (value == "NONORT")
+                factorization = factorNonOrthogonal;
+            else if (value == "UNIT" || value == "U")
+                factorization = factorUnit;
+            else if (value == "GEN" || value == "G")
+                factorization = factorGeneralized;
+            else if (value == "STRUCT" || value == "S")
+                factorization = factorStructural;
+            else if (value == "USER")
+                factorization = factorUser;
+            else if (value == "MLECHOL")
+                factorization = factorCholeskyMle;
+        }
+        int count = 0;
+        if (words.hasValue("REP") && impulseInteger(words.text("REP"), count))
+            repetitions = count;
+        // The words without a value: the number of periods and the display letters.
         for (const vstring &entry : options) {
             const std::string option = entry.toStdString();
-            if (option.empty())
+            if (option.empty() || option.find('=') != std::string::npos)
                 continue;
-            if (option.find('=') != std::string::npos) {
-                const auto [name, value] = impulseOptionPair(option);
-                if (name == "FNAME") {
-                    userMatrixName = vstring(std::string_view(value));
-                } else if (name == "MATBYS") {
-                    byShockMatrixName = vstring(std::string_view(value));
-                } else if (name == "MATBYR") {
-                    byResponseMatrixName = vstring(std::string_view(value));
-                } else if (name == "SE") {
-                    if (value == "BOOT")
-                        stdErrorKind = 3;
-                    else if (value == "A")
-                        stdErrorKind = 1;
-                    else if (value == "MC" || value == "MCARLO")
-                        stdErrorKind = 2;
-                    else if (value == "NONE")
-                        stdErrorKind = 0;
-                } else if (name == "IMP") {
-                    if (value == "NONORT")
-                        factorization = factorNonOrthogonal;
-                    else if (value == "UNIT" || value == "U")
-                        factorization = factorUnit;
-                    else if (value == "GEN" || value == "G")
-                        factorization = factorGeneralized;
-                    else if (value == "STRUCT" || value == "S")
-                        factorization = factorStructural;
-                    else if (value == "USER")
-                        factorization = factorUser;
-                    else if (value == "MLECHOL")
-                        factorization = factorCholeskyMle;
-                } else if (name == "REP") {
-                    int count = 0;
-                    if (impulseInteger(vstring(std::string_view(value)), count))
-                        repetitions = count;
-                }
-                continue;
-            }
             int number = 0;
             if (impulseInteger(entry, number))
                 periods = number;
@@ -372,18 +345,20 @@ int ImpRsp::parseOptions(const vstring &arguments, std::span<const vstring> opti
                 display = displayCombinedGraphs;
         }
     }
-    const std::string text = trimmedText(arguments.toStdString());
+    const std::string text = std::string(trimmedBlanks(arguments.toStdString()));
     if (periods < impRspMinPeriods || text.empty())
         dialogWanted = true;
     if (!text.empty()) {
         const auto first = text.find('@');
-        responsesText = vstring(std::string_view(trimmedText(text.substr(0, first))));
+        responsesText =
+            vstring(std::string_view(std::string(trimmedBlanks(text.substr(0, first)))));
         if (first != std::string::npos) {
             const std::string rest = text.substr(first + 1);
             const auto second = rest.find('@');
-            shocksText = vstring(std::string_view(trimmedText(rest.substr(0, second))));
+            shocksText =
+                vstring(std::string_view(std::string(trimmedBlanks(rest.substr(0, second)))));
             if (second != std::string::npos) {
-                const std::string ordering = trimmedText(rest.substr(second + 1));
+                const std::string ordering = std::string(trimmedBlanks(rest.substr(second + 1)));
                 if (!ordering.empty() && isCholesky(factorization))
                     orderingText = vstring(std::string_view(ordering));
             }
@@ -468,7 +443,8 @@ void ImpRsp::checkSettings()
             continue;
         // A name longer than the output names may be is refused, not cut:
         // a cut name would make a matrix nobody asked for.
-        const vstring upper(std::string_view(upperCase(trimmedText(name->toStdString()))));
+        const vstring upper(
+            std::string_view(asciiUpperCopy(std::string(trimmedBlanks(name->toStdString())))));
         if (upper.length() > impRspOutputNameLength) {
             setErrorWithText(errIllegalName, upper, vstring());
             return;

@@ -1,6 +1,7 @@
 // text_case.h: ASCII case mapping and the settings' case flags for dialog, output and sheet text.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zolvin {
@@ -33,6 +34,29 @@ inline bool isAsciiLetter(char c)
 inline bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// A copy with the ASCII letters in upper case (asciiUpper on every byte); the
+// one upper-casing of plain texts, in place of private copies in each folder.
+inline std::string asciiUpperCopy(std::string_view text)
+{
+    std::string result(text);
+    for (char &c : result)
+        c = asciiUpper(c);
+    return result;
+}
+
+// The text without the blanks (bytes 0x01-0x20, see isBlankChar) at its two
+// ends; a view into the text.
+inline std::string_view trimmedBlanks(std::string_view text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) - 1u < 0x20u)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) - 1u < 0x20u)
+        --last;
+    return text.substr(first, last - first);
 }
 
 // True when the two texts are equal but for ASCII letter case.

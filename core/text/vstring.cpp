@@ -102,6 +102,14 @@ vstring &vstring::assignUpperCase(const char *text)
     return *this;
 }
 
+vstring vstring::upperCased() const
+{
+    vstring copy(*this);
+    for (int i = 0; i < copy.length(); ++i)
+        copy.text_[i] = asciiUpper(copy.text_[i]);
+    return copy;
+}
+
 vstring &vstring::assignSubstring(const vstring &source, int offset, int n)
 {
     const int sourceLength = source.length();

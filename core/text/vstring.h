@@ -116,7 +116,13 @@ public:
     // changes. Answers the position just past the last character written.
     char *overwriteAt(const vstring &source, int offset);
 
-    // --- Case, in place (ASCII letters only) ---
+    // --- Case (ASCII letters only) ---
+
+    // A copy with every ASCII letter in upper case; other bytes (UTF-8 among
+    // them) as they are. The one upper-casing of a vstring.
+    vstring upperCased() const;
+
+    // In place:
 
     // Upper-cases every character not between double quotes; each '"' toggles
     // the quoted state and stays in the text.

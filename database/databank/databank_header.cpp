@@ -38,15 +38,6 @@ std::string_view trimmedView(std::string_view text)
     return text;
 }
 
-// The text in upper case (ASCII letters).
-vstring upperCaseText(std::string_view text)
-{
-    std::string upper(text);
-    for (char &c : upper)
-        c = asciiUpper(c);
-    return vstring(upper);
-}
-
 // Reads the integer at the start of the text as "%ld" would: blanks, a sign,
 // digits; what follows is ignored. False when there is none or it does not
 // fit 32 bits.
@@ -111,7 +102,7 @@ void takeCommentLine(DatabankHeader &header, std::string_view line)
         return;
     }
     if (line.size() >= 5 && equalsIgnoringCase(line.substr(0, 5), "NAME:"))
-        header.storedName = upperCaseText(trimmedView(line.substr(5)));
+        header.storedName = vstring(trimmedView(line.substr(5))).upperCased();
 }
 
 // The next line into line; error 49 when the text has ended (a failure of

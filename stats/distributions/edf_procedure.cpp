@@ -8,6 +8,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/option_words.h"
 #include "equation/estimation_options.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/dist/distributions.h"
@@ -78,22 +79,6 @@ std::array<vstring, optionSlotCount> optionSlots(std::span<const vstring> option
     for (std::size_t i = 0; i < options.size() && i < slots.size(); ++i)
         slots[i] = options[i];
     return slots;
-}
-
-// Whether a slot holds the word, in any case.
-bool hasWordAnyCase(const std::array<vstring, optionSlotCount> &slots, std::string_view word)
-{
-    for (const vstring &slot : slots) {
-        const std::string_view text = slot.view();
-        if (text.size() != word.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < text.size() && same; ++i)
-            same = std::toupper(static_cast<unsigned char>(text[i])) == word[i];
-        if (same)
-            return true;
-    }
-    return false;
 }
 
 // The value of a parameter text at the first observation of the current
@@ -229,32 +214,27 @@ void parseEdfOptions(EdfOptions &record, std::span<const vstring> options)
     record.maxIterationsText = common.maxIterationsText;
     if (options.empty())
         return;
+    const OptionWords words(options);
     // 2. Starting values from C.
-    if (hasWordAnyCase(slots, "S")) {
+    if (words.has("S")) {
         record.userStart = 1;
         record.computedStart = 0;
     }
     // 3. Parameters and the distribution.
-    for (const vstring &slot : slots) {
-        const std::string_view text = slot.view();
-        const std::size_t equals = text.find('=');
-        if (equals == std::string_view::npos)
+    for (int i = 0; i < 3; ++i) {
+        const std::string word = "P" + std::to_string(i + 1);
+        if (!words.hasValue(word))
             continue;
-        const vstring name = vstring(text.substr(0, equals)).trimmed();
-        const vstring value = vstring(text.substr(equals + 1)).trimmed();
-        for (int i = 0; i < 3; ++i)
-            if (name.view() == (vstring("P") + formatInt(i + 1)).view()) {
-                record.parameterTexts[static_cast<std::size_t>(i)] = value;
-                record.parameterTexts[static_cast<std::size_t>(i)].toDialogCase();
-            }
-        if (name.view() != "TYPE")
-            continue;
-        for (const EdfTypeWord &entry : edfTypeWords)
-            if (value.view() == entry.word) {
-                record.distribution = entry.code;
-                break;
-            }
+        vstring &text = record.parameterTexts[static_cast<std::size_t>(i)];
+        text = words.text(word);
+        text.toDialogCase();
     }
+    const vstring type = words.text("TYPE");
+    for (const EdfTypeWord &entry : edfTypeWords)
+        if (type.view() == entry.word) {
+            record.distribution = entry.code;
+            break;
+        }
 }
 
 void writeEdfEstimationOptions(const EdfOptions &record, basic_dist &distribution)

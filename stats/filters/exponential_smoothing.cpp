@@ -2,6 +2,7 @@
 // the open parameters follow one fixed order of trials, so that a fit is reproducible to the
 // bit; the smoothed series is written only once the fit has succeeded.
 #include "stats/filters/exponential_smoothing.h"
+#include "core/text/text_case.h"
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
@@ -499,7 +500,8 @@ bool parseSmoothingOptions(SmoothingSettings &settings, std::span<const vstring>
     if (!found || letter[0] == 0)
         return false;
     settings.method = static_cast<int>(found - methodLetters);
-    const std::vector<std::string> words = blankSeparatedWords(upperCased(arguments.toStdString()));
+    const std::vector<std::string> words =
+        blankSeparatedWords(asciiUpperCopy(arguments.toStdString()));
     if (words.empty())
         return false;
     settings.targetName = vstring(words[0].c_str());
@@ -534,8 +536,8 @@ bool askSmoothingSettings(SmoothingSettings &settings, const series &source)
     record.cycles = formatInt(settings.cycles).toStdString();
     if (!runSmoothDialog(record))
         return false;
-    settings.targetName = vstring(upperCased(filterTrimmed(record.name)).c_str());
-    settings.sampleText = vstring(upperCased(record.sampleText).c_str());
+    settings.targetName = vstring(asciiUpperCopy(std::string(trimmedBlanks(record.name))).c_str());
+    settings.sampleText = vstring(asciiUpperCopy(record.sampleText).c_str());
     if (!readCycles(record.cycles, settings.cycles))
         return false;
     for (int m = 0; m < 5; ++m)

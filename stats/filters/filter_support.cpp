@@ -1,5 +1,6 @@
 // filter_support.cpp: the stretch of a filter, its output series, its words and its dialogs.
 #include "stats/filters/filter_support.h"
+#include "core/text/text_case.h"
 
 #include "command/command_interpreter.h"
 #include "core/dates/sample.h"
@@ -76,27 +77,11 @@ series *storeOutputSeries(const vstring &name, std::span<const double> values)
     return target;
 }
 
-std::string upperCased(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string lowerCased(std::string text)
 {
     for (char &c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::string filterTrimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return std::string(text);
 }
 
 std::vector<std::string> blankSeparatedWords(std::string_view text)

@@ -42,9 +42,7 @@ bool checkOutputName(const vstring &name, const series *source);
 series *storeOutputSeries(const vstring &name, std::span<const double> values);
 
 // Word handling of the filters' options and arguments.
-std::string upperCased(std::string text);
 std::string lowerCased(std::string text);
-std::string filterTrimmed(std::string_view text);
 std::vector<std::string> blankSeparatedWords(std::string_view text);
 
 // The platform dialogs of the filters ("HPFilterSpec", "SmoothSpec"); true for OK.

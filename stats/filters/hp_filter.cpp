@@ -2,6 +2,7 @@
 // matrix, in time and memory proportional to the observations; the trend series is written
 // only once the run has succeeded.
 #include "stats/filters/hp_filter.h"
+#include "core/text/text_case.h"
 
 #include "command/command_interpreter.h"
 #include "core/dates/basedate.h"
@@ -248,9 +249,9 @@ bool readHpOptions(std::span<const vstring> options, const vstring &arguments, v
             return false;
         }
     }
-    name = vstring(upperCased(filterTrimmed(record.name)).c_str());
+    name = vstring(asciiUpperCopy(std::string(trimmedBlanks(record.name))).c_str());
     // The parameter text read as a decimal integer (its leading digits).
-    const std::string text = filterTrimmed(record.lambda);
+    const std::string text = std::string(trimmedBlanks(record.lambda));
     long long value = 0;
     std::size_t at = 0;
     const bool negative = at < text.size() && text[at] == '-';

@@ -1,6 +1,7 @@
 // principal_components.cpp: principal components of a group: the settings, the eigen
 // decomposition in descending order, the score series, the kept vector and matrix, and the table.
 #include "stats/multivariate/principal_components.h"
+#include "core/text/text_case.h"
 
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
@@ -101,13 +102,6 @@ platform::DialogTemplate pcompTemplate()
     return form;
 }
 
-vstring upperCaseName(std::string_view text)
-{
-    vstring made;
-    made.assignUpperCase(std::string(text).c_str());
-    return made;
-}
-
 // The name checked by the object-name rule and, when an object of that name
 // exists, for its type; error 72 with the name otherwise.
 bool checkPcompOutputName(const vstring &name, int typeCode)
@@ -184,7 +178,7 @@ void savePcompObject(const vstring &givenName, int typeCode, const Matrix &value
 {
     if (givenName.trimmed().isEmpty() || errorPending())
         return;
-    const vstring name = upperCaseName(givenName.trimmed().view());
+    const vstring name = givenName.trimmed().upperCased();
     workfile *wf = currentWorkfile();
     object *existing = wf ? wf->findObject(name, 0, false) : nullptr;
     Matrix *target = nullptr;
@@ -300,9 +294,9 @@ int runPcompDialog(PcompSettings &settings)
         return 0;
     settings.correlation = data.correlation != 0 ? 1 : 0;
     settings.dof = data.dof != 0 ? 1 : 0;
-    settings.componentNames = upperCaseName(data.componentNames);
-    settings.eigenvalueName = upperCaseName(data.eigenvalueName);
-    settings.eigenvectorName = upperCaseName(data.eigenvectorName);
+    settings.componentNames = vstring(data.componentNames).upperCased();
+    settings.eigenvalueName = vstring(data.eigenvalueName).upperCased();
+    settings.eigenvectorName = vstring(data.eigenvectorName).upperCased();
     return 1;
 }
 
@@ -318,15 +312,15 @@ bool validatePcompNames(const vstring &componentNames, const vstring &eigenvalue
             setErrorCode(errPcompTooManyComponents);
             return false;
         }
-        if (!checkPcompOutputName(upperCaseName(names[k]), typeSeries))
+        if (!checkPcompOutputName(vstring(names[k]).upperCased(), typeSeries))
             return false;
     }
     // 2. The eigenvalue vector and the eigenvector matrix.
     const vstring values = eigenvalueName.trimmed();
-    if (!values.isEmpty() && !checkPcompOutputName(upperCaseName(values.view()), typeVector))
+    if (!values.isEmpty() && !checkPcompOutputName(values.upperCased(), typeVector))
         return false;
     const vstring vectors = eigenvectorName.trimmed();
-    return vectors.isEmpty() || checkPcompOutputName(upperCaseName(vectors.view()), typeMatrix);
+    return vectors.isEmpty() || checkPcompOutputName(vectors.upperCased(), typeMatrix);
 }
 
 DenseTable *computePrincipalComponents(series_list &group, const sample &smpl,
@@ -466,7 +460,7 @@ void makeComponentSeries(const series_list &group, const sample &smpl,
     auto made = std::make_unique<series_list>(scoreGroupRoom);
     const std::vector<std::string_view> names = splitBlankWords(settings.componentNames.view());
     for (std::size_t j = 0; j < names.size() && static_cast<int>(j) < k; ++j) {
-        (void)made->addOutputSeries(upperCaseName(names[j]), true);
+        (void)made->addOutputSeries(vstring(names[j]).upperCased(), true);
         if (errorPending())
             return;
     }

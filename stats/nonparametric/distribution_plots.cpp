@@ -1,5 +1,6 @@
 // distribution_plots.cpp: QQPLOT and CDFPLOT: options, dialogs, plotted columns and views.
 #include "stats/nonparametric/distribution_plots.h"
+#include "core/text/text_case.h"
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
@@ -40,14 +41,6 @@ DistributionGraphHook *installedGraphHook = nullptr;
 constexpr std::size_t optionWordLimit = 20;
 constexpr int bandObservationLimit = 2501; // bands only below this many observations
 constexpr int bandPumpRows = 250;
-
-std::string upperCasedWord(const vstring &word)
-{
-    std::string text = word.toStdString();
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string lowerCasedWord(std::string text)
 {
@@ -306,7 +299,7 @@ bool graphAvailable(bool multiple)
 bool saveDistributionMatrix(workfile &wf, const Matrix &saved, const std::string &typedName,
                             const std::string &historyText)
 {
-    const vstring name(upperCasedWord(vstring(typedName.c_str())).c_str());
+    const vstring name(asciiUpperCopy(typedName).c_str());
     object *existing = wf.findObject(name, 0, false);
     Matrix *kept = nullptr;
     if (existing) {
@@ -350,7 +343,7 @@ bool QQPlotOptions::parse(QuantileMethodOptions &method, std::span<const vstring
     *this = QQPlotOptions();
     const std::size_t count = std::min(options.size(), optionWordLimit);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string key = upperCasedWord(options[i]);
+        const std::string key = asciiUpperCopy(options[i].view());
         if (key.compare(0, 2, "S=") == 0) {
             if (key.size() == 2)
                 continue;
@@ -419,7 +412,7 @@ bool DistPlotOptions::parse(QuantileMethodOptions &method, std::span<const vstri
     *this = DistPlotOptions();
     const std::size_t count = std::min(options.size(), optionWordLimit);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string key = upperCasedWord(options[i]);
+        const std::string key = asciiUpperCopy(options[i].view());
         if (key.compare(0, 2, "O=") == 0) {
             matrixName = options[i].toStdString().substr(2, 63);
         } else if (key == "C") {
@@ -700,9 +693,7 @@ viewObject *distributionPlotView(series_list &group, std::span<const vstring> op
     const bool saving = !parsed.matrixName.empty();
     // The matrix name of O= is checked before anything is computed: a name
     // too long is refused (error 17), never cut to another name.
-    if (saving &&
-        checkObjectName(vstring(upperCasedWord(vstring(parsed.matrixName.c_str())).c_str()),
-                        true) != 0)
+    if (saving && checkObjectName(vstring(asciiUpperCopy(parsed.matrixName).c_str()), true) != 0)
         return nullptr;
     Matrix saved;
     if (saving) {

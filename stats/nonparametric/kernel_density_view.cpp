@@ -1,5 +1,6 @@
 // kernel_density_view.cpp: KDENSITY, the kernel density view of a series.
 #include "stats/nonparametric/kernel_density_view.h"
+#include "core/text/text_case.h"
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
@@ -34,13 +35,6 @@ namespace zolvin {
 namespace {
 
 constexpr int largestGridPoints = 10000;
-
-std::string upperCasedText(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string lowerCasedText(std::string text)
 {
@@ -145,7 +139,7 @@ void KernelDensityOptions::parse(std::span<const vstring> options)
     const std::size_t count = std::min<std::size_t>(options.size(), 20);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string word = options[i].toStdString();
-        const std::string key = upperCasedText(word);
+        const std::string key = asciiUpperCopy(word);
         if (key.size() == 3 && key.compare(0, 2, "K=") == 0) {
             const char letters[] = {'E', 'R', 'N', 'U', 'B', 'T', 'C'};
             if (std::find(std::begin(letters), std::end(letters), key[2]) == std::end(letters))
@@ -184,7 +178,7 @@ bool KernelDensityOptions::check(std::string &reason)
 {
     if (!dropRecoverableError())
         return false;
-    const int points = evaluateIntegerExpression(vstring(upperCasedText(pointsText).c_str()));
+    const int points = evaluateIntegerExpression(vstring(asciiUpperCopy(pointsText).c_str()));
     const bool pointsFailed = errorPending();
     if (!dropRecoverableError())
         return false;
@@ -195,7 +189,7 @@ bool KernelDensityOptions::check(std::string &reason)
         return false;
     }
     if (userBandwidth) {
-        const double h = evaluateScalarExpression(vstring(upperCasedText(bandwidthText).c_str()));
+        const double h = evaluateScalarExpression(vstring(asciiUpperCopy(bandwidthText).c_str()));
         if (!dropRecoverableError())
             return false;
         if (isNA(h) || !(h > 0.0)) {
@@ -251,9 +245,8 @@ void KernelDensityOptions::toKernelOptions(KernelOptions &record) const
     record.kernelName = kernelDisplayName(record.kernel);
     record.userBandwidth = userBandwidth ? 1 : 0;
     if (userBandwidth)
-        record.bandwidth =
-            evaluateScalarExpression(vstring(upperCasedText(bandwidthText).c_str()));
-    record.gridPoints = evaluateIntegerExpression(vstring(upperCasedText(pointsText).c_str()));
+        record.bandwidth = evaluateScalarExpression(vstring(asciiUpperCopy(bandwidthText).c_str()));
+    record.gridPoints = evaluateIntegerExpression(vstring(asciiUpperCopy(pointsText).c_str()));
     record.linearBinning = linearBinning ? 1 : 0;
     record.bracket = bracket ? 1 : 0;
 }
@@ -291,7 +284,7 @@ bool keepDensityMatrix(series &source, const KernelDensityOptions &parsed,
     workfile *wf = currentWorkfile();
     if (!wf)
         return false;
-    const vstring name(upperCasedText(parsed.matrixName).c_str());
+    const vstring name(asciiUpperCopy(parsed.matrixName).c_str());
     object *existing = wf->findObject(name, 0, false);
     Matrix *kept = nullptr;
     if (existing) {
@@ -346,7 +339,7 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
     // The matrix name of O= is checked before anything is estimated: a name
     // too long is refused (error 17), never cut to another name.
     if (!parsed.matrixName.empty() &&
-        checkObjectName(vstring(upperCasedText(parsed.matrixName).c_str()), true) != 0)
+        checkObjectName(vstring(asciiUpperCopy(parsed.matrixName).c_str()), true) != 0)
         return nullptr;
 
     // The values of the series over the current sample, NA left out, read run by run.

@@ -1,9 +1,11 @@
 // johansen_settings.cpp: the Johansen test's settings from the COINT command's option words and
 // arguments, their checks, and the settings a group keeps for its next test.
+#include "core/text/text_case.h"
 #include "var/coint/johansen.h"
 
 #include "core/settings/zolvin_ini.h"
 #include "core/text/na.h"
+#include "core/text/option_words.h"
 #include "var/johansen_spec.h"
 #include "var/var_object.h"
 
@@ -37,16 +39,6 @@ static bool isJohansenInteger(const std::string &word)
     return true;
 }
 
-// The text without blanks at either end.
-static std::string johansenTrimmed(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 // The text's words but the token "C", joined by one blank.
 static std::string withoutConstantToken(const std::string &text)
 {
@@ -59,21 +51,23 @@ static std::string withoutConstantToken(const std::string &text)
     return result;
 }
 
-// Reads one NAME=VALUE word into the settings it names; other names are ignored.
-static void readJohansenAssignment(Johansen &test, const std::string &word)
+// Reads the NAME=VALUE options into the settings they name: MAXITER (M), CVG
+// (C) and SAVE; the long spelling wins over the short one.
+static void readJohansenAssignments(Johansen &test, const OptionWords &words)
 {
-    const std::size_t equals = word.find('=');
-    const std::string name = johansenTrimmed(word.substr(0, equals));
-    const std::string value = johansenTrimmed(word.substr(equals + 1));
-    if (name == "MAXITER" || name == "M") {
-        test.maxIterations = std::atoi(value.c_str());
-    } else if (name == "CVG" || name == "C") {
+    for (const char *key : {"M", "MAXITER"})
+        if (words.hasValue(key))
+            test.maxIterations = std::atoi(words.text(key).toStdString().c_str());
+    for (const char *key : {"C", "CVG"}) {
+        if (!words.hasValue(key))
+            continue;
+        const std::string value = words.text(key).toStdString();
         char *end = nullptr;
         const double number = std::strtod(value.c_str(), &end);
         test.convergence = (value == "NA" || end == value.c_str()) ? naValue : number;
-    } else if (name == "SAVE") {
-        test.saveName = value;
     }
+    if (words.hasValue("SAVE"))
+        test.saveName = words.text("SAVE").toStdString();
 }
 
 int Johansen::parseOptions(const vstring &arguments, std::span<const vstring> options,
@@ -99,19 +93,18 @@ int Johansen::parseOptions(const vstring &arguments, std::span<const vstring> op
                 lagText = "0 0";
             else if (lag > 0)
                 lagText = "1 " + std::to_string(lag);
-        } else if (word.find('=') != std::string::npos) {
-            readJohansenAssignment(*this, word);
         }
     }
+    readJohansenAssignments(*this, OptionWords(options));
     std::string remaining(arguments.view());
     const std::size_t at = remaining.find("@ ");
     if (at != std::string::npos) {
-        exogenousText = johansenTrimmed(remaining.substr(at + 1));
+        exogenousText = std::string(trimmedBlanks(remaining.substr(at + 1)));
         remaining = remaining.substr(0, at);
     }
     const std::vector<std::string> words = johansenWords(remaining);
     if (!words.empty() && isJohansenInteger(words[0]))
-        lagText = johansenTrimmed(remaining);
+        lagText = std::string(trimmedBlanks(remaining));
     if (lagText.empty()) {
         lagText = fallbackLagText;
         trendGiven = false;

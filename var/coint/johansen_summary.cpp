@@ -1,6 +1,7 @@
 // johansen_summary.cpp: the five-model summary of the Johansen test: the test estimated under
 // every trend case on the same data, the ranks each rank test selects at 5%, and the log
 // likelihood, Akaike and Schwarz criteria by rank and model with the smallest marked.
+#include "core/text/text_case.h"
 #include "var/coint/johansen.h"
 
 #include "core/app/shell_services.h"
@@ -62,13 +63,6 @@ int summarySelection(const std::vector<double> &ll, int model, int k, bool trace
             return j;
     }
     return k;
-}
-
-std::string summaryUpperCased(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The three "Data Trend:" heading rows, the first label given.
@@ -192,15 +186,14 @@ DenseTable *makeJohansenSummaryTable(VAR &var, const std::string &exogenousText,
     table->setTitle("Johansen Cointegration Test Summary");
     int row = 0;
     addDateAndSampleLines(*table, *summary.estimationSample, row, false);
-    table->setTextWithFlags(
-        0, row++,
-        vstring(std::string_view("Series: " +
-                                 summaryUpperCased(std::string(var.endogenousText.view())))),
-        summaryLeft);
+    table->setTextWithFlags(0, row++,
+                            vstring(std::string_view("Series: " + asciiUpperCopy(std::string(
+                                                                      var.endogenousText.view())))),
+                            summaryLeft);
     if (!exogenousText.empty()) {
         table->setTextWithFlags(
             0, row++,
-            vstring(std::string_view("Exogenous series: " + summaryUpperCased(exogenousText))),
+            vstring(std::string_view("Exogenous series: " + asciiUpperCopy(exogenousText))),
             summaryLeft);
         table->setCStringWithFlags(
             0, row++, "Warning: Rank Test critical values derived assuming no exogenous series",

@@ -1,5 +1,6 @@
 // johansen_view.cpp: the COINT view of a VAR and of a group: the test's data from the workfile,
 // the "Johansen Cointegration Test" table, and the settings kept afterwards.
+#include "core/text/text_case.h"
 #include "var/coint/johansen.h"
 
 #include "command/command_interpreter.h"
@@ -95,14 +96,6 @@ std::vector<std::string> johansenLagWords(const std::string &text)
     return words;
 }
 
-// Upper-case copy of a text.
-std::string johansenUpperCased(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 } // namespace
 
 bool Johansen::prepareData(VAR &var, Design &design)
@@ -135,7 +128,7 @@ bool Johansen::prepareData(VAR &var, Design &design)
         return false;
     std::vector<int> exogenousMembers;
     for (int j = 0; j < exogenous.count(); ++j)
-        if (johansenUpperCased(std::string(exogenous.getMemberText(j).view())) != "C")
+        if (asciiUpperCopy(std::string(exogenous.getMemberText(j).view())) != "C")
             exogenousMembers.push_back(j);
     const int k = endogenous.count();
     const int lagCount = static_cast<int>(lags.size());
@@ -280,7 +273,7 @@ void johansenHeadingRow(DenseTable &table, int &row, const std::vector<std::stri
 {
     for (std::size_t col = 0; col < names.size(); ++col)
         table.setTextWithFlags(static_cast<int>(col), row,
-                               vstring(std::string_view(johansenUpperCased(names[col]))),
+                               vstring(std::string_view(asciiUpperCopy(names[col]))),
                                johansenCentred);
     ++row;
 }
@@ -368,7 +361,7 @@ void Johansen::writeUnrestrictedCoefficients(DenseTable &table, int &row, const 
     for (int j = 0; j < k; ++j, ++row) {
         table.setText(
             0, row,
-            vstring(std::string_view("D(" + johansenUpperCased(design.endogenousNames[j]) + ")")));
+            vstring(std::string_view("D(" + asciiUpperCopy(design.endogenousNames[j]) + ")")));
         for (int i = 0; i < k; ++i)
             table.setNumber(i + 1, row, *alpha.elementAddress(i, j), johansenCoefficientFormat);
     }
@@ -409,9 +402,9 @@ bool Johansen::writeNormalizedRelations(DenseTable &table, int &row, const Desig
         ++row;
         table.setText(0, row++, "Adjustment coefficients (std.err. in parentheses)");
         for (int l = 0; l < n; ++l) {
-            table.setText(0, row,
-                          vstring(std::string_view(
-                              "D(" + johansenUpperCased(design.endogenousNames[l]) + ")")));
+            table.setText(
+                0, row,
+                vstring(std::string_view("D(" + asciiUpperCopy(design.endogenousNames[l]) + ")")));
             for (int m = 0; m < r; ++m)
                 table.setNumber(m + 1, row, *normalizedAlpha.elementAddress(m, l),
                                 johansenCoefficientFormat);
@@ -440,7 +433,7 @@ bool storeJohansenSaveMatrix(const std::string &name, const Matrix &values)
         setErrorWithText(errNotAvailable, vstring("SAVE= without a workfile"), vstring());
         return false;
     }
-    const vstring upperName(std::string_view(johansenUpperCased(name)));
+    const vstring upperName(std::string_view(asciiUpperCopy(name)));
     if (auto *existing = dynamic_cast<Matrix *>(wf->findObject(upperName, 0, false));
         existing && existing->typeCode() == values.typeCode()) {
         existing->resize(values.columnCount(), values.rowCount(), 0.0, false);
@@ -498,11 +491,11 @@ DenseTable *Johansen::makeOutput(VAR &var, int n)
                                             johansenTrendText(trendCase))));
     table->setText(0, row++,
                    vstring(std::string_view(
-                       "Series: " + johansenUpperCased(std::string(var.endogenousText.view())))));
+                       "Series: " + asciiUpperCopy(std::string(var.endogenousText.view())))));
     if (!exogenousText.empty()) {
         table->setText(
             0, row++,
-            vstring(std::string_view("Exogenous series: " + johansenUpperCased(exogenousText))));
+            vstring(std::string_view("Exogenous series: " + asciiUpperCopy(exogenousText))));
         table->setText(0, row++, "Warning: Critical values assume no exogenous series");
     }
     if (k > johansenTableTrends)
@@ -537,7 +530,7 @@ viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
     test.cointegratingCount = var.cointCount;
     if (var.johansenSpec) {
         test.loadSpecification(*var.johansenSpec);
-        test.exogenousText = johansenUpperCased(std::string(var.exogenousText.view()));
+        test.exogenousText = asciiUpperCopy(std::string(var.exogenousText.view()));
     }
     test.saveName.clear();
     const std::string fallback =
