@@ -93,6 +93,11 @@ void LaggedValues::forEachStretch(const std::function<void(const ValueStretch &)
                            smpl_.includeFlags().data() + first});
         return;
     }
+    if (smpl_.gaps() == 0 && smpl_.included() == smpl_.last() - smpl_.first() + 1) {
+        // Every observation from the first to the last is included: one run.
+        visit(ValueStretch{data_ + first + lag_, first, last - first + 1});
+        return;
+    }
     for (int obs = smpl_.nextIncludedFrom(first, last); obs <= last;) {
         const int runEnd = smpl_.includedRunEnd(obs, last);
         visit(ValueStretch{data_ + obs + lag_, obs, runEnd - obs + 1});
