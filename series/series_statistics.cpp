@@ -16,6 +16,7 @@
 #include "series/var_list.h"
 #include "stats/index/index.h"
 #include "stats/index/statistics_record.h"
+#include "stats/index/sum_of_values.h"
 
 #include <algorithm>
 #include <climits>
@@ -318,7 +319,11 @@ double series::observationCountOverSample(const sample *smpl, int lag) const
 
 double series::sumOverSample(const sample *smpl, int lag) const
 {
-    return sumField(*this, smpl, lag, &StatisticsRecord::sum);
+    if (!canRead(smpl))
+        return naValue;
+    StatisticsRecord record;
+    sumOf(record, LaggedValues(*this, *smpl, lag), false);
+    return errorPending() ? naValue : record.sum;
 }
 
 double series::sumOfSquaresOverSample(const sample *smpl, int lag) const

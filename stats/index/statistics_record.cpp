@@ -1,6 +1,7 @@
 // statistics_record.cpp: the statistics record and its moment kernels: passes over stretches of
 // values with eight partial sums each, added a block of eight at a time.
 #include "stats/index/statistics_record.h"
+#include "stats/index/sum_of_values.h"
 
 #include "core/objects/worker_pool.h"
 #include "core/text/na.h"
@@ -186,6 +187,36 @@ struct SumsPass {
     {
         addLanes(sum, block.sum);
         addLanes(squares, block.squares);
+        naCount += block.naCount;
+    }
+};
+
+// The sum alone, the same partial sums as SumsPass; NA values are counted.
+struct TotalPass {
+    Lanes sum = {};
+    long long naCount = 0;
+
+    void addOne(int lane, double x)
+    {
+        if (isNA(x)) {
+            ++naCount;
+            return;
+        }
+        sum[lane] += x;
+    }
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane)
+            sum[lane] += masked ? kept(x[lane], keep[lane]) : x[lane];
+    }
+    bool finite() const
+    {
+        return allFinite(sum);
+    }
+    void fold(const TotalPass &block)
+    {
+        addLanes(sum, block.sum);
         naCount += block.naCount;
     }
 };
@@ -676,6 +707,17 @@ void momentsOf(StatisticsRecord &record, const StretchSource &stretches, bool ke
 void sumsOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA)
 {
     sumsOfStretches(record, stretches, keepNA);
+}
+
+void sumOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA)
+{
+    TotalPass total;
+    const long long visited = runPass(total, stretches, false);
+    const long long n = keepNA ? visited : visited - total.naCount;
+    if (n == 0)
+        return;
+    record.count = static_cast<std::int32_t>(n);
+    record.sum = total.naCount == 0 || !keepNA ? sumOrNA(total.sum) : naValue;
 }
 
 void descriptiveOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)
