@@ -32,6 +32,29 @@
 // @sumsq and @obs make the first pass only. The remaining time of a command line is the
 // kernel (memory bound at about 4 GB/s here: 8 MB a pass), the run finder over 2 MB of
 // flags, and the statement's own compile, sample text parse and assignment.
+//
+// Measured on 2026-12-15, Release build (-O2), pinned with `taskset -c 2,3` (two cores) on
+// the same machine (load average 6 to 11), wall time, median of 3 repetitions, per call:
+//                                              before     after
+//   scalar s = @sum(x)   (commandLines/sum)    230 us     115 to 155 us
+//   scalar s = @mean(x)  (commandLines/mean)   534 us     350 to 420 us
+//   scalar s = @stdev(x) (commandLines/stdev)  792 us     510 to 590 us
+//   series sum, runs of 3 (include flags)      560 us     280 to 370 us
+//   series sum, runs of 999 (run by run)       260 us     200 to 300 us
+// and against numpy's 20 x sum in the same run (bench/peer/pairs.py --core 2,3
+// sample_statistics_two_cores, 5 rounds, ours wall, numpy's processor time): 2.9 ms
+// against 4.8 ms, a ratio of 0.61 (0.60 to 0.72) against the goal of 1.0; on one core
+// (--core 2, 3 rounds) 2.8 ms against 4.2 ms, 0.66.
+// What changed: every pass keeps its partial sums per block of 65,536 positions, the
+// blocks added in order, so that a pass over at least 262,144 values shares its blocks
+// between the worker pool's threads and gives the same digits on any number of them
+// (a sample inside one block gets the digits it had before); @sum adds the values alone
+// instead of the values and their squares (most of the gain on one core); a sample
+// without gaps is read as one run without scanning its 2 MB of include flags. Two
+// threads do not halve a pass: 16 blocks of 512 KB each take about 15 us, and the
+// helper's wake-up through the pool's condition variable costs a few blocks' time on
+// this shared machine. @mean and @stdev make two passes; the second (deviations) is
+// now the larger part of their time.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -16,6 +16,7 @@
 #include "series/var_list.h"
 #include "stats/index/index.h"
 #include "stats/index/statistics_record.h"
+#include "stats/index/sum_of_values.h"
 
 #include <algorithm>
 #include <climits>
@@ -91,6 +92,11 @@ void LaggedValues::forEachStretch(const std::function<void(const ValueStretch &)
     if (flagged_) {
         visit(ValueStretch{data_ + first + lag_, first, last - first + 1,
                            smpl_.includeFlags().data() + first});
+        return;
+    }
+    if (smpl_.gaps() == 0 && smpl_.included() == smpl_.last() - smpl_.first() + 1) {
+        // Every observation from the first to the last is included: one run.
+        visit(ValueStretch{data_ + first + lag_, first, last - first + 1});
         return;
     }
     for (int obs = smpl_.nextIncludedFrom(first, last); obs <= last;) {
@@ -313,7 +319,11 @@ double series::observationCountOverSample(const sample *smpl, int lag) const
 
 double series::sumOverSample(const sample *smpl, int lag) const
 {
-    return sumField(*this, smpl, lag, &StatisticsRecord::sum);
+    if (!canRead(smpl))
+        return naValue;
+    StatisticsRecord record;
+    sumOf(record, LaggedValues(*this, *smpl, lag), false);
+    return errorPending() ? naValue : record.sum;
 }
 
 double series::sumOfSquaresOverSample(const sample *smpl, int lag) const

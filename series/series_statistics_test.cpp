@@ -27,11 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -557,6 +559,148 @@ TEST_F(StatisticsTest, IntegerTestReportsTheObservationNotItsLag)
     EXPECT_EQ(checkIntegerValues(*x, start.get(), 0, &firstBad, true), 1);
     EXPECT_EQ(firstBad, -1);
     EXPECT_FALSE(errorPending());
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// The observation road: the statistics of a series over a sample found one
+// observation at a time (the sample's include test, the lag's range and the NA
+// test per observation), each sum kept as eight partial sums by observation
+// modulo 8 within blocks of 65,536 observations, the blocks added in order.
+// The strip road (runs of the sample read straight from the series, the blocks
+// shared among threads) must give these digits exactly.
+struct ObservationRoad {
+    ObservationRoad(const series &x, const sample &smpl, int lag)
+    {
+        const double *data = x.storage();
+        positions.reserve(static_cast<std::size_t>(x.length()));
+        values.reserve(static_cast<std::size_t>(x.length()));
+        for (int obs = 0; obs < x.length(); ++obs) {
+            const long long at = static_cast<long long>(obs) + lag;
+            if (!smpl.isIncluded(obs) || at < 0 || at >= x.length() || isNA(data[at]))
+                continue;
+            positions.push_back(obs);
+            values.push_back(data[at]);
+        }
+    }
+    template <class F> double blockedSum(F term) const
+    {
+        double total[8] = {};
+        double block[8] = {};
+        long long current = -1;
+        const auto fold = [&] {
+            for (int lane = 0; lane < 8; ++lane) {
+                total[lane] += block[lane];
+                block[lane] = 0;
+            }
+        };
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const long long b = positions[i] / 65536;
+            if (b != current && current >= 0)
+                fold();
+            current = b;
+            block[positions[i] % 8] += term(values[i]);
+        }
+        fold();
+        return ((total[0] + total[1]) + (total[2] + total[3])) +
+               ((total[4] + total[5]) + (total[6] + total[7]));
+    }
+    double count() const { return static_cast<double>(values.size()); }
+    double sum() const { return blockedSum([](double v) { return v; }); }
+    double squares() const { return blockedSum([](double v) { return v * v; }); }
+    // Two passes: the mean corrected by the sum of deviations from the first.
+    double firstMean() const { return sum() / count(); }
+    double deviations() const
+    {
+        const double m = firstMean();
+        return blockedSum([m](double v) { return v - m; });
+    }
+    double squaredDeviations() const
+    {
+        const double m = firstMean();
+        return blockedSum([m](double v) { return (v - m) * (v - m); });
+    }
+    double mean() const { return firstMean() + deviations() / count(); }
+    double variance() const
+    {
+        const double s1 = deviations();
+        return (squaredDeviations() - s1 * s1 / count()) / count();
+    }
+    double stdev() const { return std::sqrt(count() * variance() / (count() - 1)); }
+    double minimum() const { return *std::min_element(values.begin(), values.end()); }
+    double maximum() const { return *std::max_element(values.begin(), values.end()); }
+
+    std::vector<long long> positions;
+    std::vector<double> values;
+};
+
+TEST_F(StatisticsTest, StripRoadMatchesTheObservationRoadBitForBit)
+{
+    // Values of mixed size about a large offset, so that any other order of
+    // addition changes the last digits; NA at every 997th observation in Y.
+    constexpr int n = 300000;
+    makeWorkfile(n);
+    std::mt19937_64 draws(20261215);
+    std::normal_distribution<double> normal;
+    std::vector<double> clean(n);
+    std::vector<double> gappy(n);
+    for (int obs = 0; obs < n; ++obs) {
+        clean[obs] = 1e6 + normal(draws) * (obs % 3 == 0 ? 1e3 : 0.1);
+        gappy[obs] = obs % 997 == 5 ? NA : clean[obs] - 1e6;
+    }
+    const series *x = named("X", clean);
+    const series *y = named("Y", gappy);
+
+    // Samples as flag patterns: the whole range, long runs with gaps (read run
+    // by run), an IF condition (short runs, read through the flags), one block
+    // only, a range starting inside a block.
+    const auto flags = [&](auto included) {
+        std::string text(n, '0');
+        for (int obs = 0; obs < n; ++obs)
+            text[obs] = included(obs) ? '1' : '0';
+        return text;
+    };
+    const struct {
+        const char *name;
+        std::string flags;
+    } samples[] = {
+        {"whole", flags([](int) { return true; })},
+        {"gaps", flags([](int obs) {
+             return !(obs >= 100000 && obs < 100011) && !(obs >= 200000 && obs <= 200500) &&
+                    obs % 70001 != 3;
+         })},
+        {"if x > 1e6", flags([&](int obs) { return clean[obs] > 1e6; })},
+        {"if y > 0 in 1000..280000",
+         flags([&](int obs) { return obs >= 1000 && obs <= 280000 && !isNA(gappy[obs]) && gappy[obs] > 0; })},
+        {"one block", flags([](int obs) { return obs >= 70000 && obs <= 80000; })},
+        {"from inside a block", flags([](int obs) { return obs >= 65530; })},
+    };
+    for (const auto &each : samples) {
+        const auto smpl = sampleOf(each.flags);
+        for (const series *s : {x, y}) {
+            for (const int lag : {0, -3}) {
+                SCOPED_TRACE(std::string(each.name) + (s == x ? ", X" : ", Y") +
+                             ", lag " + std::to_string(lag));
+                const ObservationRoad road(*s, *smpl, lag);
+                ASSERT_GT(road.count(), 2);
+                StatisticsRecord record;
+                s->statMoments(record, smpl.get(), lag, false);
+                EXPECT_EQ(s->observationCountOverSample(smpl.get(), lag), road.count());
+                EXPECT_EQ(s->sumOverSample(smpl.get(), lag), road.sum());
+                EXPECT_EQ(s->sumOfSquaresOverSample(smpl.get(), lag), road.squares());
+                EXPECT_EQ(s->meanOverSample(smpl.get(), lag), road.mean());
+                EXPECT_EQ(s->varianceOverSample(smpl.get(), lag), road.variance());
+                EXPECT_EQ(record.standardDeviation, road.stdev());
+                EXPECT_EQ(s->minimumOverSample(smpl.get(), lag), road.minimum());
+                EXPECT_EQ(s->maximumOverSample(smpl.get(), lag), road.maximum());
+                EXPECT_FALSE(errorPending());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 # their ratio, with the load average before each round. Not part of the build or the tests;
 # run it by hand from the top of the source tree, after a benchmark build (`make bench`):
 #     /usr/bin/python3 bench/peer/pairs.py [--build build/bench] [--core 5] [--rounds 5] [PAIR...]
+# (--core takes a list as taskset -c does, e.g. 2,3, for the groups measured on two cores)
 # with PAIR a group name of the table below (all groups when none is given); --list names them.
 #
 # Each side's figure is its own median of several runs inside one process: Google Benchmark's
@@ -87,6 +88,15 @@ GROUPS = {
         "peer": (["/usr/bin/python3", "{peer}/sample_statistics.py"],
                  {"sum": (r"20 x sum median ([0-9.]+) s", 1.0)}),
         "pairs": [(60, "20 x scalar s = @sum(x), 1e6 obs", "sum", "sum", 1.0, "numpy sum")],
+    },
+    # Run with --core on two processors (e.g. --core 2,3): our @sum shares its blocks
+    # between the worker pool's two threads, so its figure is wall time.
+    "sample_statistics_two_cores": {
+        "ours": [("sum", "sample_statistics_bench", "commandLines/sum", "real_time", 7)],
+        "peer": (["/usr/bin/python3", "{peer}/sample_statistics.py"],
+                 {"sum": (r"20 x sum median ([0-9.]+) s", 1.0)}),
+        "pairs": [(118, "20 x scalar s = @sum(x), 1e6 obs, two cores, wall", "sum", "sum", 1.0,
+                   "numpy sum")],
     },
     "random_fill": {
         "ours": [("fill", "random_fill_bench", "^generation/rnd", "cpu_time", 7)],
@@ -311,7 +321,7 @@ def combine(values, labels, fastest=False):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default="build/bench")
-    parser.add_argument("--core", type=int, default=5)
+    parser.add_argument("--core", default="5", help="a processor or a list for taskset -c")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--show-peer", action="store_true", help="print the peer's last output")
@@ -327,7 +337,7 @@ def main():
         open(empty + suffix, "w").close()
     places = {"source": source, "peer": os.path.join(source, "bench", "peer"),
               "build": os.path.abspath(options.build), "empty": empty}
-    print("# core %d, %d rounds, %s" % (options.core, options.rounds,
+    print("# core %s, %d rounds, %s" % (options.core, options.rounds,
                                         time.strftime("%Y-%m-%d %H:%M")))
     print("# issue | work | peer | ours s | peer's s | ratio (range of rounds) | goal | met | load")
     for name in options.groups or GROUPS:

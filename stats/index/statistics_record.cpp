@@ -1,7 +1,9 @@
 // statistics_record.cpp: the statistics record and its moment kernels: passes over stretches of
 // values with eight partial sums each, added a block of eight at a time.
 #include "stats/index/statistics_record.h"
+#include "stats/index/sum_of_values.h"
 
+#include "core/objects/worker_pool.h"
 #include "core/text/na.h"
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace zolvin {
 
@@ -37,6 +41,19 @@ constexpr int laneCount = 8;
 // Values a pass adds at full speed before it looks at its partial sums for an
 // NA among them; a length that held one is added again value by value.
 constexpr long long checkedLength = 1024;
+// Positions of one block: every pass keeps its partial sums per block of
+// positions, each block's starting from 0, and adds the blocks' partial sums
+// to its own in the order of the blocks. The blocks of one pass are
+// independent, so that the worker pool may share them out.
+constexpr long long blockLength = 65536;
+// Values a pass must hold before its blocks are shared among threads.
+constexpr long long sharedValues = 4 * blockLength;
+
+// The block of a position (rounded down for negative positions).
+long long blockOf(long long position)
+{
+    return position >= 0 ? position / blockLength : -((-position - 1) / blockLength) - 1;
+}
 
 using Lanes = double[laneCount];
 
@@ -112,9 +129,25 @@ struct PartialExtremes {
         maximum[lane] = high > maximum[lane] ? high : maximum[lane];
     }
 
+    // The extremes of a later block taken in.
+    void fold(const PartialExtremes &block)
+    {
+        for (int lane = 0; lane < laneCount; ++lane) {
+            minimum[lane] = block.minimum[lane] < minimum[lane] ? block.minimum[lane] : minimum[lane];
+            maximum[lane] = block.maximum[lane] > maximum[lane] ? block.maximum[lane] : maximum[lane];
+        }
+    }
+
     Lanes minimum;
     Lanes maximum;
 };
+
+// The partial sums of a later block added to a pass's own.
+void addLanes(Lanes &sums, const Lanes &block)
+{
+    for (int lane = 0; lane < laneCount; ++lane)
+        sums[lane] += block[lane];
+}
 
 // Each pass below adds one value to a partial sum, skipping NA (addOne), or
 // eight values of a block starting at a position divisible by 8 to the eight
@@ -150,6 +183,42 @@ struct SumsPass {
     {
         return allFinite(sum);
     }
+    void fold(const SumsPass &block)
+    {
+        addLanes(sum, block.sum);
+        addLanes(squares, block.squares);
+        naCount += block.naCount;
+    }
+};
+
+// The sum alone, the same partial sums as SumsPass; NA values are counted.
+struct TotalPass {
+    Lanes sum = {};
+    long long naCount = 0;
+
+    void addOne(int lane, double x)
+    {
+        if (isNA(x)) {
+            ++naCount;
+            return;
+        }
+        sum[lane] += x;
+    }
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane)
+            sum[lane] += masked ? kept(x[lane], keep[lane]) : x[lane];
+    }
+    bool finite() const
+    {
+        return allFinite(sum);
+    }
+    void fold(const TotalPass &block)
+    {
+        addLanes(sum, block.sum);
+        naCount += block.naCount;
+    }
 };
 
 // Second pass: Σd and Σd², d = x - mean.
@@ -178,6 +247,11 @@ struct DeviationsPass {
     bool finite() const
     {
         return allFinite(deviations);
+    }
+    void fold(const DeviationsPass &block)
+    {
+        addLanes(deviations, block.deviations);
+        addLanes(squares, block.squares);
     }
 };
 
@@ -214,6 +288,12 @@ struct ShapePass {
     {
         return allFinite(cubes);
     }
+    void fold(const ShapePass &block)
+    {
+        addLanes(cubes, block.cubes);
+        addLanes(fourths, block.fourths);
+        extremes.fold(block.extremes);
+    }
 };
 
 // The extremes alone; NA values are counted. The sum of x·0 over a block is
@@ -247,6 +327,12 @@ struct ExtremesPass {
     bool finite() const
     {
         return allFinite(check);
+    }
+    void fold(const ExtremesPass &block)
+    {
+        extremes.fold(block.extremes);
+        addLanes(check, block.check);
+        naCount += block.naCount;
     }
 };
 
@@ -331,15 +417,162 @@ template <class Visit> void forEachStretch(const StretchSource &stretches, Visit
     stretches.forEachStretch(visit);
 }
 
-// Runs a pass over every stretch and answers the number of values visited.
-template <class Pass, class Stretches>
-long long runPass(Pass &pass, const Stretches &stretches, bool clean)
+// The part of a stretch from its value `from`, count values long.
+ValueStretch piece(const ValueStretch &stretch, long long from, long long count)
 {
+    return ValueStretch{stretch.data + from, stretch.position + from, static_cast<int>(count),
+                        stretch.included ? stretch.included + from : nullptr};
+}
+
+// A block's pass and the number of values it visited.
+template <class Pass> struct BlockResult {
+    Pass pass;
     long long visited = 0;
-    forEachStretch(stretches, [&](const ValueStretch &stretch) {
-        visited += feedStretch(pass, stretch, clean);
+};
+
+// Feeds stretches to a pass in their order, one block of positions at a time:
+// the values of a block go to a pass of its own started as `start`, which is
+// folded into the pass when the stretches leave the block (a block that
+// visited no value is not folded).
+template <class Pass> class BlocksInOrder {
+public:
+    BlocksInOrder(Pass &pass, bool clean) : pass_(pass), start_(pass), block_{pass}, clean_(clean) {}
+    void feed(const ValueStretch &stretch)
+    {
+        for (long long i = 0; i < stretch.count;) {
+            const long long position = stretch.position + i;
+            const long long index = blockOf(position);
+            const long long take =
+                std::min<long long>(stretch.count - i, (index + 1) * blockLength - position);
+            if (!open_ || index != current_) {
+                close();
+                current_ = index;
+                open_ = true;
+            }
+            block_.visited += feedStretch(block_.pass, piece(stretch, i, take), clean_);
+            i += take;
+        }
+    }
+    // Folds the last block and answers the number of values visited.
+    long long finish()
+    {
+        close();
+        return visited_;
+    }
+
+private:
+    void close()
+    {
+        if (open_ && block_.visited > 0)
+            pass_.fold(block_.pass);
+        visited_ += block_.visited;
+        block_ = BlockResult<Pass>{start_};
+        open_ = false;
+    }
+
+    Pass &pass_;
+    const Pass start_;
+    BlockResult<Pass> block_;
+    long long current_ = 0;
+    bool open_ = false;
+    bool clean_;
+    long long visited_ = 0;
+};
+
+// The same over stretches whose positions rise from one to the next, the
+// blocks shared among the worker pool's threads and folded in their order
+// afterwards: the same digits as blocksInOrder. False (nothing done) when
+// memory for the blocks' passes runs out.
+template <class Pass>
+bool blocksShared(Pass &pass, const Pass &start, const std::vector<ValueStretch> &stretches,
+                  bool clean, long long &visited)
+try {
+    const long long firstBlock = blockOf(stretches.front().position);
+    const ValueStretch &lastStretch = stretches.back();
+    const long long lastBlock = blockOf(lastStretch.position + lastStretch.count - 1);
+    const long long blocks = lastBlock - firstBlock + 1;
+    std::vector<BlockResult<Pass>> results(static_cast<std::size_t>(blocks), BlockResult<Pass>{start});
+    WorkerPool &pool = WorkerPool::shared();
+    pool.run(static_cast<int>(blocks), pool.participants(), [&](int part, int) {
+        const long long blockStart = (firstBlock + part) * blockLength;
+        const long long blockEnd = blockStart + blockLength;
+        // The first stretch that ends inside this block or after it.
+        auto s = std::partition_point(stretches.begin(), stretches.end(),
+                                      [&](const ValueStretch &stretch) {
+                                          return stretch.position + stretch.count <= blockStart;
+                                      });
+        BlockResult<Pass> &block = results[static_cast<std::size_t>(part)];
+        for (; s != stretches.end() && s->position < blockEnd; ++s) {
+            const long long from = std::max<long long>(blockStart - s->position, 0);
+            const long long to = std::min<long long>(blockEnd - s->position, s->count);
+            block.visited += feedStretch(block.pass, piece(*s, from, to - from), clean);
+        }
     });
-    return visited;
+    visited = 0;
+    for (const BlockResult<Pass> &block : results) {
+        if (block.visited > 0)
+            pass.fold(block.pass);
+        visited += block.visited;
+    }
+    return true;
+} catch (const std::bad_alloc &) {
+    return false;
+}
+
+// Runs a pass over every stretch and answers the number of values visited.
+// A pass over enough values in rising positions shares its blocks among the
+// worker pool's threads; either way the digits are those of BlocksInOrder.
+template <class Pass> long long runPass(Pass &pass, const ValueRun &run, bool clean)
+{
+    if (run.stride == 1) {
+        const ValueStretch whole{run.data, 0, run.count};
+        long long visited = 0;
+        if (run.count >= sharedValues && WorkerPool::shared().participants() > 1 &&
+            blocksShared(pass, Pass(pass), std::vector<ValueStretch>{whole}, clean, visited))
+            return visited;
+        BlocksInOrder<Pass> blocks(pass, clean);
+        blocks.feed(whole);
+        return blocks.finish();
+    }
+    BlocksInOrder<Pass> blocks(pass, clean);
+    for (int i = 0; i < run.count; ++i)
+        blocks.feed(ValueStretch{&run.data[static_cast<long long>(i) * run.stride], i, 1});
+    return blocks.finish();
+}
+
+template <class Pass> long long runPass(Pass &pass, const StretchSource &source, bool clean)
+{
+    std::vector<ValueStretch> stretches;
+    bool listed = true;
+    bool rising = true;
+    long long total = 0;
+    try {
+        source.forEachStretch([&](const ValueStretch &stretch) {
+            if (stretch.count <= 0)
+                return;
+            if (!stretches.empty()) {
+                const ValueStretch &before = stretches.back();
+                rising = rising && stretch.position >= before.position + before.count;
+            }
+            total += stretch.count;
+            stretches.push_back(stretch);
+        });
+    } catch (const std::bad_alloc &) {
+        listed = false;
+    }
+    if (!listed) {
+        BlocksInOrder<Pass> blocks(pass, clean);
+        source.forEachStretch([&](const ValueStretch &stretch) { blocks.feed(stretch); });
+        return blocks.finish();
+    }
+    long long visited = 0;
+    if (rising && total >= sharedValues && WorkerPool::shared().participants() > 1 &&
+        blocksShared(pass, Pass(pass), stretches, clean, visited))
+        return visited;
+    BlocksInOrder<Pass> blocks(pass, clean);
+    for (const ValueStretch &stretch : stretches)
+        blocks.feed(stretch);
+    return blocks.finish();
 }
 
 // The first value equal to 0 in the order of the stretches (0 when there is
@@ -474,6 +707,17 @@ void momentsOf(StatisticsRecord &record, const StretchSource &stretches, bool ke
 void sumsOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA)
 {
     sumsOfStretches(record, stretches, keepNA);
+}
+
+void sumOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA)
+{
+    TotalPass total;
+    const long long visited = runPass(total, stretches, false);
+    const long long n = keepNA ? visited : visited - total.naCount;
+    if (n == 0)
+        return;
+    record.count = static_cast<std::int32_t>(n);
+    record.sum = total.naCount == 0 || !keepNA ? sumOrNA(total.sum) : naValue;
 }
 
 void descriptiveOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)

@@ -46,7 +46,7 @@ struct ValueRun {
 // them in order.
 struct ValueStretch {
     const double *data = nullptr;
-    long long position = 0; // place of data[0]; any value, only its remainder by 8 counts
+    long long position = 0; // place of data[0]; its remainder by 8 and its block count
     int count = 0;
     const std::int16_t *included = nullptr; // flag of each value; null: every value is read
 };
@@ -72,11 +72,15 @@ private:
 };
 
 // Every sum below is kept as eight partial sums, the value at position p going
-// to partial sum p mod 8, each added in order and the eight joined pairwise at
-// the end: the result depends on the values and their positions only, not on
-// how they are cut into stretches or where they lie in memory, and its rounding
-// error grows with an eighth of the count. A sum that leaves the range of
-// doubles is NA.
+// to partial sum p mod 8, and the eight joined pairwise at the end. The
+// positions are cut into blocks of 65,536 (from 0): within a block each partial
+// sum is added in order starting from 0, and the blocks' partial sums are added
+// in the order of the blocks. The result depends on the values and their
+// positions only, not on how they are cut into stretches, where they lie in
+// memory or how many threads share the blocks (a pass over at least 262,144
+// values in rising positions shares them among the worker pool's threads).
+// Values inside one block are summed exactly as one running sum per partial
+// sum. A sum that leaves the range of doubles is NA.
 
 // Fills count, sum, mean, variance, sum of squares, squared deviations and
 // standard deviation by two passes over the values (the second corrects the
