@@ -132,6 +132,9 @@ CommandWindow::CommandWindow(platform::MdiClient &client)
     });
     theCommandWindow = this;
     platform::shellWindows().commandWindow = this;
+    // Docked above the other windows: typing a command leaves the object
+    // window last used the active one to the eye and to Activate Next.
+    setDocked(true);
 }
 
 CommandWindow::~CommandWindow()

@@ -53,6 +53,21 @@ constexpr int insertedObjectsIndex = 61;
 // The Help popup of "ViewEq" when no update help file exists.
 constexpr int helpPopupIndex = 91;
 constexpr int recentFileCommandCount = 10;
+// The Window menu lists at most this many windows.
+constexpr int windowListCount = 9;
+
+// The windows the Window menu lists and Activate Next passes through: every
+// window but the docked command window, in the client's order.
+std::vector<TBaseWindow *> listedWindows()
+{
+    TWindowList list;
+    list.collectWindows(TWindowList::allWindows);
+    std::vector<TBaseWindow *> windows;
+    for (TBaseWindow *window : list.windows())
+        if (window->windowKind() != BaseWindowKind::command)
+            windows.push_back(window);
+    return windows;
+}
 constexpr const char *homePage = "https://zolvin.org/";
 
 // The File items that need a workfile: fetch, DRI, read, store, write, 279, TSD import and export.
@@ -212,6 +227,12 @@ void TZolvinFrame::addFrameCommands()
         addCommand(commandFirstRecentFile + i,
                    [this, i] { openRecentFile(commandFirstRecentFile + i); });
     addCommand(commandStatusButton, [this] { EvStatusButton(); });
+    for (int i = 0; i < windowListCount; ++i)
+        addCommand(commandFirstWindow + i, [i] {
+            const std::vector<TBaseWindow *> windows = listedWindows();
+            if (i < static_cast<int>(windows.size()))
+                windows[static_cast<std::size_t>(i)]->activate();
+        });
 }
 
 // Steps 1 and 2 of the set-up: the GUI font and its measures.
@@ -620,6 +641,23 @@ void TZolvinFrame::initWindowPopup(platform::Menu &popup)
         active && active->windowKind() != BaseWindowKind::command && active->paneKind() == 3;
     popup.greyItem(199, !editFocus);
     popup.greyItem(198, TWindowList::countWindows() == 0);
+    // The list of open windows below a separator, the active one checked.
+    bool listed = false;
+    for (int i = 0; i < windowListCount; ++i)
+        listed = popup.removeItem(commandFirstWindow + i) || listed;
+    if (listed && popup.itemCount() > 0 && popup.itemAt(popup.itemCount() - 1)->separator)
+        popup.removeAt(popup.itemCount() - 1);
+    const std::vector<TBaseWindow *> windows = listedWindows();
+    if (windows.empty())
+        return;
+    popup.appendSeparator();
+    const platform::MdiChild *shownActive = client_->captionActiveChild();
+    for (int i = 0; i < windowListCount && i < static_cast<int>(windows.size()); ++i) {
+        TBaseWindow *window = windows[static_cast<std::size_t>(i)];
+        popup.appendItem(commandFirstWindow + i,
+                         "&" + std::to_string(i + 1) + " " + window->caption());
+        popup.checkItem(commandFirstWindow + i, window == shownActive);
+    }
 }
 
 } // namespace zolvin

@@ -40,6 +40,7 @@ enum FrameCommandId : int {
     commandUpdateManual = 1914,
     commandHomePage = 1911,
     commandFirstRecentFile = 1400, // 1400-1409
+    commandFirstWindow = 1420,     // 1420-1428: the Window menu's list of open windows
     commandStatusButton = 2222,
 };
 

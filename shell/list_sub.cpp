@@ -91,15 +91,13 @@ TListSub::~TListSub() = default;
 
 int TListSub::getListColumnWidth(int width, int n)
 {
-    // The sample text's extent over its 49 characters, times n: with the
-    // list font measured fixed pitch, n character widths.
-    const int sampleLength = 49;
-    return width * sampleLength / sampleLength * n + 23;
+    // n average character widths of the list font, and room for the icon.
+    return width * n + 23;
 }
 
 int TListSub::textWidth(std::string_view text) const
 {
-    return static_cast<int>(text.size()) * characterWidth;
+    return platform::measureTextWidth(text);
 }
 
 int TListSub::itemCount() const

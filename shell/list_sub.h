@@ -5,6 +5,7 @@
 
 #include "core/objects/object_list.h"
 #include "platform/draw/geometry.h"
+#include "platform/ui/backend.h"
 #include "shell/sub_window.h"
 
 #include <memory>
@@ -138,8 +139,8 @@ public:
     bool labelMode = true;
     int nameColumnPercent = 100;
     int nameCharacters = 18;
-    // The list font's character width (the font is measured fixed pitch).
-    int characterWidth = 7;
+    // The average character width of the list font (the GUI font the pane draws in).
+    int characterWidth = platform::measureAverageCharacterWidth();
     // Horizontal range of the last layout (columns beyond the visible ones).
     int horizontalRange = 0;
 

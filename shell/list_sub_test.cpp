@@ -385,20 +385,27 @@ TEST(ListPaneText, DetailSegmentsAdvanceDigitWidthsAndStopAtHighBytes)
 
 TEST(ListPaneText, LongNamesEndInAnEllipsis)
 {
+    // Names are measured in the font the pane draws them in: the limits are
+    // the drawn widths of the texts expected.
     TListSub pane(nullptr, nullptr);
+    const auto width = [](std::string_view text) { return platform::measureTextWidth(text); };
+    EXPECT_EQ(pane.textWidth("ABCDEFG .."), width("ABCDEFG .."));
+    EXPECT_LT(width("iiiiiiiiii"), width("WWWWWWWWWW")); // not one fixed pitch
     struct Case {
         std::string name;
         int limit;
         std::string shown;
     };
     const Case cases[] = {
-        {"ABCDEFGHIJ", 35, "ABCDEFGHIJ"},   // ten characters stay whole
-        {"ABCDEFGHIJK", 77, "ABCDEFGHIJK"}, // fits
-        {"ABCDEFGHIJK", 70, "ABCDEFG .."},  // 70 pixels: ten characters
-        {"LONGSERIESNAMEX", 127, "LONGSERIESNAMEX"},
+        {"ABCDEFGHIJ", 35, "ABCDEFGHIJ"}, // ten characters stay whole
+        {"ABCDEFGHIJK", width("ABCDEFGHIJK"), "ABCDEFGHIJK"}, // fits exactly
+        {"ABCDEFGHIJK", width("ABCDEFG .."), "ABCDEFG .."},
+        {"ABCDEFGHIJK", width("ABCDEFG ..") - 1, "ABCDEF .."},
+        {"LONGSERIESNAMEX", width("LONGSERIESNAMEX"), "LONGSERIESNAMEX"},
     };
-    // Label mode: a name ending in a double quote keeps its quote after the ellipsis;
-    // column 126 leaves 99 pixels, 71 once the ellipsis is allowed for.
+    // Label mode: a name ending in a double quote keeps its quote after the
+    // ellipsis; the column leaves room for nine characters and the ellipsis.
+    const int column = 27 + width(" ..\"") + width("\"ABCDEFGHI");
     struct Quoted {
         std::string name;
         std::string shown;
@@ -409,7 +416,7 @@ TEST(ListPaneText, LongNamesEndInAnEllipsis)
         {"\"ABCDEFGH. JKLMNOPQR\"", "\"ABCDEFG ..\""}, // dots and blanks before the cut go
     };
     for (const Quoted &q : quoted)
-        EXPECT_EQ(pane.fittedQuotedName(q.name, 126), q.shown) << q.name;
+        EXPECT_EQ(pane.fittedQuotedName(q.name, column), q.shown) << q.name;
     for (const Case &c : cases) {
         const std::string shown = pane.fittedName(c.name, c.limit);
         EXPECT_EQ(shown, c.shown) << c.name;

@@ -216,12 +216,22 @@ void runPaneOperation(int id)
 
 void activateNextWindow()
 {
+    // The docked command window is never brought up: the next is counted
+    // from the window shown active (the one last used while the command
+    // window has the focus).
     TWindowList list;
     list.collectWindows(TWindowList::allWindows);
-    const std::vector<TBaseWindow *> &windows = list.windows();
+    std::vector<TBaseWindow *> windows;
+    for (TBaseWindow *window : list.windows())
+        if (window->windowKind() != BaseWindowKind::command)
+            windows.push_back(window);
     if (windows.empty())
         return;
-    const auto at = std::find(windows.begin(), windows.end(), getActiveObjectWindow());
+    TBaseWindow *current = getActiveObjectWindow();
+    if (!current || current->windowKind() == BaseWindowKind::command)
+        current = dynamic_cast<TBaseWindow *>(current ? current->client().captionActiveChild()
+                                                      : nullptr);
+    const auto at = std::find(windows.begin(), windows.end(), current);
     TBaseWindow *next =
         at == windows.end() || std::next(at) == windows.end() ? windows.front() : *std::next(at);
     next->activate();

@@ -25,6 +25,7 @@
 #include "series/series.h"
 #include "shell/command_window.h"
 #include "shell/edit_client.h"
+#include "shell/frame_window.h"
 #include "shell/object_dialogs.h"
 #include "shell/object_window_commands.h"
 #include "shell/shell_state.h"
@@ -36,6 +37,7 @@
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -857,6 +859,64 @@ TEST_F(ObjectWindowTest, ActivateNextWraps)
     ASSERT_EQ(order[order.size() - 2], x);
     EXPECT_TRUE(x->dispatchCommand(198));
     EXPECT_EQ(getActiveObjectWindow(), y);
+}
+
+// The command window is docked: typing a command there leaves the object
+// window last used drawn active and on top, Activate Next counts from it and
+// passes the command window by, and the Window menu lists the other windows,
+// the one shown active checked; choosing one brings it up.
+TEST_F(ObjectWindowTest, TheCommandWindowLeavesTheLastWindowActiveToTheEye)
+{
+    run("series x = 1");
+    run("series y = 1");
+    TNOBWindow *x = openObjectWindow(objectNamed("X"));
+    TNOBWindow *y = openObjectWindow(objectNamed("Y"));
+    ASSERT_TRUE(x && y);
+    platform::MdiClient &client = *frame().mdiClient();
+    TWFWindow *list = workfileWindowOf(*currentWorkfile());
+    ASSERT_NE(list, nullptr);
+    x->activate();
+    focusCommandWindow();
+    ASSERT_EQ(client.activeChild(), commandWindow());
+    EXPECT_EQ(client.captionActiveChild(), x);
+    // Drawn bottom to top: X, activated last but for the command window, lies above Y.
+    std::vector<platform::MdiChild *> order = client.stackingOrder();
+    const auto place = [&order](const platform::MdiChild *child) {
+        return std::find(order.begin(), order.end(), child) - order.begin();
+    };
+    EXPECT_GT(place(x), place(y));
+    EXPECT_GT(place(x), place(list));
+
+    // Activate Next from the command window: the window after X is Y, then
+    // the list wraps to the workfile window, never to the command window.
+    for (TBaseWindow *expected : std::vector<TBaseWindow *>{y, list, x}) {
+        EXPECT_TRUE(commandWindow()->dispatchCommand(198));
+        focusCommandWindow();
+        EXPECT_EQ(client.captionActiveChild(), expected);
+        order = client.stackingOrder();
+        EXPECT_EQ(order.back(), commandWindow());
+        EXPECT_EQ(order[order.size() - 2], expected);
+    }
+
+    // The Window menu: its own items, a separator, then the windows.
+    platform::Menu *windowMenu = frame().openMenuPopup(7);
+    ASSERT_NE(windowMenu, nullptr);
+    const std::vector<std::string> texts = windowMenu->texts();
+    ASSERT_GE(texts.size(), 3u);
+    const std::vector<std::string> listed(texts.end() - 3, texts.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"&1 " + list->caption(), "&2 " + x->caption(),
+                                                "&3 " + y->caption()}));
+    EXPECT_TRUE(windowMenu->itemAt(windowMenu->itemCount() - 4)->separator);
+    EXPECT_TRUE(windowMenu->isChecked(commandFirstWindow + 1));
+    EXPECT_FALSE(windowMenu->isChecked(commandFirstWindow + 2));
+    // Opened again, the list is replaced, not doubled.
+    windowMenu = frame().openMenuPopup(7);
+    EXPECT_EQ(windowMenu->texts().size(), texts.size());
+    EXPECT_TRUE(frame().dispatchCommand(commandFirstWindow + 2));
+    EXPECT_EQ(client.captionActiveChild(), y);
+    order = client.stackingOrder();
+    EXPECT_EQ(std::find(order.begin(), order.end(), y) - order.begin(),
+              static_cast<std::ptrdiff_t>(order.size()) - 2);
 }
 
 } // namespace

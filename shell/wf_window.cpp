@@ -48,7 +48,7 @@ constexpr int labelToggleCommand = 231; // Label +/-: names in columns or one a 
 
 int textWidth(const std::string &text)
 {
-    return static_cast<int>(text.size()) * WorkfileListLayout::listCharWidth;
+    return platform::measureTextWidth(text);
 }
 
 std::string lowerCased(std::string text)
@@ -118,7 +118,6 @@ public:
     {
         labelMode = false;
         nameColumnPercent = 85;
-        characterWidth = WorkfileListLayout::listCharWidth;
         rowHeight = WorkfileListLayout::rowHeight;
         headerRows = WorkfileListLayout::headerRows;
         nameCharacters = WorkfileListLayout::nameCharacters;
@@ -219,13 +218,19 @@ TListSub *TWFWindow::listPane() const
 
 // ---- Layout ---------------------------------------------------------------------------------
 
+int WorkfileListLayout::listCharWidth()
+{
+    static const int width = std::max(platform::measureAverageCharacterWidth(), 1);
+    return width;
+}
+
 WorkfileListLayout WorkfileListLayout::make(int width, int height, int charHeight)
 {
     WorkfileListLayout layout;
     layout.paneWidth = width;
     layout.paneHeight = height;
     layout.charHeight = charHeight;
-    layout.columnWidth = nameCharacters * listCharWidth + 23;
+    layout.columnWidth = nameCharacters * listCharWidth() + 23;
     layout.firstRowTop = charHeight / 4 + headerRows * rowHeight + 3;
     layout.rowsPerColumn = std::max((height - charHeight / 4 - 3) / rowHeight - headerRows, 1);
     return layout;
@@ -234,8 +239,13 @@ WorkfileListLayout WorkfileListLayout::make(int width, int height, int charHeigh
 WorkfileListLayout TWFWindow::layout() const
 {
     const int charHeight = shellState().guiCharHeight > 0 ? shellState().guiCharHeight : 16;
+    // The pane as it is on the screen, once it exists; else as a new window's.
+    if (TListSub *list = listPane(); list && list->hasHandle()) {
+        const platform::Rect client = list->clientRect();
+        return WorkfileListLayout::make(client.width(), client.height(), charHeight);
+    }
     const int columnWidth =
-        WorkfileListLayout::nameCharacters * WorkfileListLayout::listCharWidth + 23;
+        WorkfileListLayout::nameCharacters * WorkfileListLayout::listCharWidth() + 23;
     return WorkfileListLayout::make(paneColumns * columnWidth, paneCharRows * charHeight,
                                     charHeight);
 }
@@ -246,7 +256,7 @@ TWFWindow::TWFWindow(platform::MdiClient &client, workfile &wf)
     : TOHWindow(
           client, wf,
           paneColumns *
-                  (WorkfileListLayout::nameCharacters * WorkfileListLayout::listCharWidth + 23) +
+                  (WorkfileListLayout::nameCharacters * WorkfileListLayout::listCharWidth() + 23) +
               3)
 {
     // The window's own answers come before the object windows' table.
@@ -407,7 +417,7 @@ std::vector<PaintedText> TWFWindow::paintedTexts() const
     texts.push_back(
         {left, lineTwo,
          sample::formatText(*wf->currentSample(), lower ? 1 : 0, nullptr).toStdString()});
-    const std::string rule(place.paneWidth / WorkfileListLayout::listCharWidth, '-');
+    const std::string rule(place.paneWidth / WorkfileListLayout::listCharWidth(), '-');
     texts.push_back({0, place.firstRowTop - 4, rule});
     texts.push_back({0, place.firstRowTop - 2, rule});
     const std::vector<nobject *> listed = listedObjects();
@@ -432,8 +442,13 @@ std::string TWFWindow::textForm() const
     std::map<int, std::string> lines; // by y
     for (const PaintedText &text : paintedTexts()) {
         std::string &line = lines[text.y];
-        const std::size_t column =
-            static_cast<std::size_t>(text.x / WorkfileListLayout::listCharWidth);
+        std::size_t column =
+            static_cast<std::size_t>(text.x / WorkfileListLayout::listCharWidth());
+        // Proportional text may end past where the next text's column
+        // begins: that text then follows one blank after it.
+        const std::size_t used = line.find_last_not_of(' ');
+        if (used != std::string::npos && used >= column)
+            column = used + 2;
         if (line.size() < column)
             line.resize(column, ' ');
         line.replace(column, std::min(text.text.size(), line.size() - column), text.text);

@@ -11,11 +11,12 @@
 
 namespace zolvin {
 
-// Where the workfile window's list puts things, in pixels of the pane. The
-// list font is measured as a fixed-pitch font: every character is
-// `listCharWidth` wide, so the text form (x / listCharWidth) lines up.
+// Where the workfile window's list puts things, in pixels of the pane. Text
+// is measured in the font the list is drawn in; the text form puts each text
+// at column x / listCharWidth().
 struct WorkfileListLayout {
-    static constexpr int listCharWidth = 7;   // average character width of the list font
+    // The average character width of the list font, as the screen draws it.
+    static int listCharWidth();
     static constexpr int rowHeight = 15;      // one row of the list
     static constexpr int headerRows = 2;      // rows kept for the header lines
     static constexpr int nameCharacters = 18; // characters a name column is measured for
@@ -95,7 +96,7 @@ public:
     // The header lines and the items as painted, the two rules included as
     // texts of '-' at the rules' rows.
     std::vector<PaintedText> paintedTexts() const;
-    // The painted texts as lines: each text at column x / listCharWidth.
+    // The painted texts as lines: each text at column x / listCharWidth().
     std::string textForm() const;
     // The item index at the point, or the header answers -1 range, -2
     // sample, -8 filter, -9 default equation; -99 below the last row.

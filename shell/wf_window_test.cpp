@@ -16,6 +16,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
 #include "shell/command_window.h"
+#include "shell/list_sub.h"
+#include "shell/shell_state.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/window_list.h"
@@ -23,6 +25,7 @@
 #include "workfile/store/workfile_list.h"
 #include "workfile/ui/ob_filter.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -209,6 +212,42 @@ TEST_F(WorkfileWindowTest, CopyPutsTheNamesOnTheClipboardAndPasteNeedsAnotherWin
     EXPECT_EQ(target->findObject(vstring("Z"), 0, false), nullptr);
 }
 
+// The text form lays the list out in the pane as it is on the screen: a
+// window tall enough for every name shows one column, a short one more.
+TEST_F(WorkfileWindowTest, TheTextFormFollowsThePanesSize)
+{
+    run("create u 10");
+    for (int i = 1; i <= 24; ++i)
+        run(("series x" + std::to_string(i) + " = 1").c_str());
+    TWFWindow &window = windowOfCurrent();
+    const auto secondColumnRows = [&window] {
+        const std::string form = window.textForm();
+        int rows = 0;
+        std::size_t start = 0;
+        while (start < form.size()) {
+            const std::size_t end = form.find('\n', start);
+            const std::string line = form.substr(start, end - start);
+            // An item row: a name at column 3 and another further right.
+            if (line.rfind("   ", 0) == 0 && line.find("  x", 4) != std::string::npos)
+                ++rows;
+            start = end == std::string::npos ? form.size() : end + 1;
+        }
+        return rows;
+    };
+    const platform::Rect placed = window.windowRect();
+    window.moveWindow(placed.left, placed.top, placed.width(), 600); // 26 items fit
+    EXPECT_EQ(secondColumnRows(), 0) << window.textForm();
+    window.moveWindow(placed.left, placed.top, placed.width(), 300);
+    TListSub *list = window.listPane();
+    ASSERT_NE(list, nullptr);
+    const int rows = (list->clientRect().height() - shellState().guiCharHeight / 4 - 3) /
+                         WorkfileListLayout::rowHeight -
+                     WorkfileListLayout::headerRows;
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 26);
+    EXPECT_EQ(secondColumnRows(), std::min(rows, 26 - rows)) << window.textForm();
+}
+
 TEST_F(WorkfileWindowTest, HeaderShowsRangeSampleFilterAndDefaultEquation)
 {
     zolvinIni().workfileLowerCase = false;
@@ -216,7 +255,7 @@ TEST_F(WorkfileWindowTest, HeaderShowsRangeSampleFilterAndDefaultEquation)
     run("series x");
     TWFWindow &window = windowOfCurrent();
     const std::string form = window.textForm();
-    EXPECT_NE(form.find(" Range:  1990:1 1991:4"), std::string::npos) << form;
+    EXPECT_NE(form.find(" Range: 1990:1 1991:4"), std::string::npos) << form;
     EXPECT_NE(form.find(" Sample: 1990:1 1991:4"), std::string::npos) << form;
     EXPECT_NE(form.find("Filter: *"), std::string::npos) << form;
     EXPECT_NE(form.find("Default Eq: None"), std::string::npos) << form;

@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolvin::platform {
 
 class DeviceContext;
+struct LogicalFont;
 class Menu;
 class Window;
 
@@ -28,6 +30,13 @@ struct SystemMetrics {
 };
 
 const SystemMetrics &systemMetrics();
+
+// Text measured as a window's device draws it on the screen: the width of
+// a UTF-8 text in the font (the GUI font when none is given), and the GUI
+// font's average character width. The same on every backend.
+int measureTextWidth(std::string_view text);
+int measureTextWidth(std::string_view text, const LogicalFont &font);
+int measureAverageCharacterWidth();
 
 enum class CursorShape { arrow, wait };
 

@@ -2,6 +2,8 @@
 // it.
 #include "platform/ui/headless_backend.h"
 
+#include "platform/draw/device_context.h"
+#include "platform/draw/font_table.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
@@ -18,6 +20,24 @@ CursorShape currentCursor = CursorShape::arrow;
 constexpr int headlessPixelsPerInch = 96;
 
 } // namespace
+
+int measureTextWidth(std::string_view text, const LogicalFont &font)
+{
+    // A window's text is drawn in the sans-serif face at the font's em (10
+    // points without a height), so it is measured there.
+    const int em = graphFontEm(font.height);
+    return graphTextExtent(font.weight >= 700, em != 0 ? em : (10 * 96 + 36) / 72, text);
+}
+
+int measureTextWidth(std::string_view text)
+{
+    return measureTextWidth(text, guiFont());
+}
+
+int measureAverageCharacterWidth()
+{
+    return averageCharacterWidth(measureTextWidth("Coefficien"), measureTextWidth("0123456789"));
+}
 
 const SystemMetrics &systemMetrics()
 {

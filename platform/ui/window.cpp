@@ -574,6 +574,28 @@ void MdiClient::activate(MdiChild *child)
     child->SetFocus();
 }
 
+MdiChild *MdiClient::captionActiveChild() const
+{
+    if (!activeChild_ || !activeChild_->isDocked())
+        return activeChild_;
+    for (auto it = activations_.rbegin(); it != activations_.rend(); ++it)
+        if ((*it)->hasHandle() && !(*it)->isDocked())
+            return *it;
+    return nullptr;
+}
+
+std::vector<MdiChild *> MdiClient::stackingOrder() const
+{
+    std::vector<MdiChild *> order;
+    for (MdiChild *child : mdiChildren())
+        if (std::find(activations_.begin(), activations_.end(), child) == activations_.end())
+            order.push_back(child);
+    for (MdiChild *child : activations_)
+        if (child->hasHandle())
+            order.push_back(child);
+    return order;
+}
+
 bool MdiClient::isChildMaximised() const
 {
     return activeChild_ && activeChild_->isMaximised();

@@ -247,6 +247,13 @@ public:
     // Makes the child active: the old one is deactivated and loses the focus,
     // the new one is activated and gains it. Nothing when it is active already.
     void activate(MdiChild *child);
+    // The child drawn with an active caption: the active child, or, while a
+    // docked child is active, the undocked child activated last (null when none).
+    MdiChild *captionActiveChild() const;
+    // The created children from bottom to top: those never activated in
+    // creation order, then the rest by last activation, so a child activated
+    // comes to the top.
+    std::vector<MdiChild *> stackingOrder() const;
     // True while the active child is maximised.
     bool isChildMaximised() const;
     // Closes every child whose CanClose agrees; false when any refused.
@@ -274,9 +281,14 @@ public:
     void Destroy() override;
     // Makes this the active child.
     void activate() { client_.activate(this); }
+    // A docked child (the command window) keeps its own place on the client:
+    // while it is active, the child active before it keeps its active caption.
+    bool isDocked() const { return docked_; }
+    void setDocked(bool docked) { docked_ = docked; }
 
 private:
     MdiClient &client_;
+    bool docked_ = false;
     int clientId_; // the client's id: the client may go before this child
 };
 

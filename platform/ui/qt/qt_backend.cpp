@@ -161,19 +161,27 @@ bool isShownChild(const Window &child)
     return child.isVisible() || !dynamic_cast<const MdiChild *>(&child);
 }
 
-// The children a window shows, bottom first, in creation order with the
-// active child of an MDI client last.
+// The children a window shows, bottom first: in creation order, an MDI
+// client's children as last activated (the active child on top).
 std::vector<Window *> shownChildren(const Window &window)
 {
     std::vector<Window *> shown;
-    Window *active = nullptr;
-    if (const auto *client = dynamic_cast<const MdiClient *>(&window))
-        active = client->activeChild();
+    if (const auto *client = dynamic_cast<const MdiClient *>(&window)) {
+        // Other children (none, as a rule) below the MDI children, stacked
+        // as last activated.
+        const std::vector<MdiChild *> stacked = client->stackingOrder();
+        for (Window *child : window.children())
+            if (isShownChild(*child) &&
+                std::find(stacked.begin(), stacked.end(), child) == stacked.end())
+                shown.push_back(child);
+        for (MdiChild *child : stacked)
+            if (isShownChild(*child))
+                shown.push_back(child);
+        return shown;
+    }
     for (Window *child : window.children())
-        if (isShownChild(*child) && child != active)
+        if (isShownChild(*child))
             shown.push_back(child);
-    if (active && isShownChild(*active))
-        shown.push_back(active);
     return shown;
 }
 
@@ -710,7 +718,7 @@ void QtBackend::State::drawDecoration(QImage &image, const Window &window, Point
     const Rect caption{outer.left + inset, outer.top + inset, outer.right - inset,
                        outer.top + inset + metrics.captionHeight};
     const auto *child = dynamic_cast<const MdiChild *>(&window);
-    const bool active = child && child->client().activeChild() == child;
+    const bool active = child && child->client().captionActiveChild() == child;
     device.fillRect(caption, solidBrush(active ? rgb(0, 0, 128) : rgb(128, 128, 128)));
     LogicalFont bold = guiFont();
     bold.weight = 700;

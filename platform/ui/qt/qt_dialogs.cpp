@@ -119,6 +119,21 @@ struct Shown {
     int pressed = 0;                    // the button a user pressed; 0: closed
 };
 
+bool readBack(Shown &shown, Dialog &dialog);
+
+// The controls' enabling, texts and checks shown again after a control's
+// notification may have changed them.
+void showControls(Shown &shown)
+{
+    for (const auto &[widget, control] : shown.of) {
+        widget->setEnabled(control->isEnabled());
+        if (auto *line = qobject_cast<QLineEdit *>(widget))
+            line->setText(QString::fromStdString(static_cast<Control *>(control)->text()));
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->isCheckable())
+            button->setChecked(static_cast<Button *>(control)->isChecked());
+    }
+}
+
 void build(Shown &shown, Dialog &dialog)
 {
     const DialogUnits scale = dialogUnits();
@@ -170,6 +185,19 @@ void build(Shown &shown, Dialog &dialog)
             for (const std::string &item : list->items())
                 combo->addItem(QString::fromStdString(item));
             combo->setCurrentIndex(list->selected());
+            // A user's choice is the list's notification to the dialog, with
+            // what was typed read in first: the dialog may end on it (the
+            // estimation dialog switches method) or change other controls.
+            QObject::connect(combo, &QComboBox::activated, &shown.window,
+                             [&shown, &dialog, list](int index) {
+                                 if (!readBack(shown, dialog))
+                                     return;
+                                 (void)list->choose(index);
+                                 if (dialog.isEnded())
+                                     shown.window.done(0);
+                                 else
+                                     showControls(shown);
+                             });
             widget = combo;
         } else if (QStyle::StandardPixmap pixmap; iconNamed(*control, pixmap)) {
             // The icon the template names, drawn as the desktop's own.
@@ -248,6 +276,9 @@ void QtDialogs::runDialog(Dialog &dialog)
     while (!dialog.isEnded() && !isTerminationRequested()) {
         shown.pressed = 0;
         shown.window.exec();
+        // Ended by a control's notification (a list's choice).
+        if (dialog.isEnded())
+            return;
         // Closed by the window's own button or Esc: Cancel.
         if (shown.pressed == 0)
             return;

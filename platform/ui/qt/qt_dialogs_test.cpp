@@ -3,9 +3,11 @@
 #include "platform/ui/qt/qt_dialogs.h"
 
 #include "platform/ui/qt/qt_test_desktop_internal.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,13 @@ template <typename Widget> Widget *openWidget(const QString &text = {})
         if (text.isEmpty() || widget->text() == text)
             return widget;
     return nullptr;
+}
+
+// The open dialog's drop-down list.
+QComboBox *openCombo()
+{
+    auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    return window ? window->findChild<QComboBox *>() : nullptr;
 }
 
 // Runs the steps one after another once Qt's dialog loop runs, each at its own turn.
@@ -117,6 +126,75 @@ TEST(QtDialogs, CancelKeepsTheRecord)
     installDialogDriver(nullptr);
     EXPECT_TRUE(opened);
     EXPECT_EQ(edit.text(), "kept");
+}
+
+// A dialog whose drop-down list, filled at set-up, ends it on a choice as
+// the estimation dialog does on a new method, keeping what was typed.
+class ChoiceDialog : public Dialog {
+public:
+    static constexpr int listId = 635;
+    static constexpr int switched = 100;
+    ChoiceDialog() : Dialog(nullptr, "DesktopChoice")
+    {
+        addCommand(listId, [this] {
+            auto *list = dynamic_cast<DropDownList *>(control(listId));
+            chosen = list ? list->selected() : -1;
+            typed = control(OneEdit::fieldId)->caption();
+            EndDialog(switched);
+        });
+    }
+    int chosen = -1;
+    std::string typed;
+
+protected:
+    bool SetupWindow() override
+    {
+        if (!Dialog::SetupWindow())
+            return false;
+        auto *list = dynamic_cast<DropDownList *>(control(listId));
+        for (const char *method : {"LS", "TSLS", "ARCH"})
+            list->addItem(method);
+        (void)list->select(0);
+        return true;
+    }
+};
+
+TEST(QtDialogs, AChoiceInADropDownListReachesTheDialog)
+{
+    testDesktop();
+    DialogTemplate choice{"DesktopChoice", "Choice", {200, 80}, {}};
+    choice.controls = {{ControlKind::dropDownList, ChoiceDialog::listId, "", {5, 5, 150, 60}},
+                       {ControlKind::edit, OneEdit::fieldId, "", {5, 25, 150, 37}},
+                       {ControlKind::defaultButton, buttonOk, "OK", {40, 60, 90, 75}}};
+    registerDialogTemplate(choice);
+    QtDialogs dialogs;
+    installDialogDriver(&dialogs);
+    ChoiceDialog dialog;
+    QStringList shown;
+    runSteps({
+        [&] {
+            QComboBox *combo = openCombo();
+            for (int i = 0; combo && i < combo->count(); ++i)
+                shown << combo->itemText(i);
+            openWidget<QLineEdit>()->setText("y c x");
+        },
+        [] {
+            QComboBox *combo = openCombo();
+            combo->setCurrentIndex(1);
+            emit combo->activated(1);
+        },
+        // Still open when the choice went unheard.
+        [] {
+            if (QPushButton *ok = openWidget<QPushButton>("OK"))
+                ok->click();
+        },
+    });
+    const int result = dialog.Execute();
+    installDialogDriver(nullptr);
+    EXPECT_EQ(shown, (QStringList{"LS", "TSLS", "ARCH"}));
+    EXPECT_EQ(result, ChoiceDialog::switched);
+    EXPECT_EQ(dialog.chosen, 1);
+    EXPECT_EQ(dialog.typed, "y c x");
 }
 
 } // namespace
