@@ -17,6 +17,7 @@
 #                            the trend of E, then S1, S2, S3 (row: equation)
 #   llf, nobs                the log likelihood and T
 #   resid_ssr                sum of squared residuals of each equation (row)
+#   relation                 case B's relation beta' y(-1) + C over 1974Q3-1987Q3 (row)
 #   irf                      irf(9).irfs of case B (row: period * k + response, col: shock)
 #   sigma_u                  sigma_u (divisor T)
 #   table                    the statistics of the estimation output worked by hand from
@@ -101,6 +102,8 @@ for rank in (1, 2):
         put(case, rank, "system", [[np.linalg.det(S), lls, -2 * lls / T + 2 * P / T,
                                     -2 * lls / T + P * np.log(T) / T]])
         if case == "B" and rank == 1:
+            # The relation over 1974Q3-1987Q3: beta' y(-1) plus the restricted constant.
+            put(case, rank, "relation", (y[1:-1] @ res.beta + res.det_coef_coint.T)[:, :1])
             irfs = res.irf(9).irfs
             put(case, rank, "irf", irfs.reshape(-1, irfs.shape[2]))
 
