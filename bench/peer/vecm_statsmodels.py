@@ -2,7 +2,8 @@
 """Times statsmodels' VECM(y, k_ar_diff=4, coint_rank=2, deterministic="co").fit() on 10,000
 observations of five series tied by two cointegrating relations, as bench/vec_estimation_bench.cpp
 simulates them (same rule and coefficients; numpy's generator, so other draws); processor time,
-best and median of 20 fits. Run with Debian's python3 and python3-statsmodels, pinned to the core
+best and median of 5 fits (each takes seconds: statsmodels forms
+T x T projection matrices). Run with Debian's python3 and python3-statsmodels, pinned to the core
 the benchmark uses (bench/peer/pairs.py runs the pair):
     taskset -c 5 /usr/bin/python3 bench/peer/vecm_statsmodels.py
 """
@@ -29,9 +30,9 @@ for t in range(1, OBSERVATIONS):
     y[t, 4] = y[t, 1] + 0.3 * y[t, 2] + u5
 
 times = []
-for _ in range(20):
+for _ in range(5):
     start = time.process_time()
     VECM(y, k_ar_diff=4, coint_rank=2, deterministic="co").fit()
     times.append(time.process_time() - start)
 times.sort()
-print("statsmodels VECM fit: best %.3f ms, median %.3f ms" % (times[0] * 1e3, times[10] * 1e3))
+print("statsmodels VECM fit: best %.3f ms, median %.3f ms" % (times[0] * 1e3, times[2] * 1e3))
