@@ -682,6 +682,12 @@ TEST_F(VecDenmark, RelationGraphAndSeries)
     ASSERT_NE(seriesNamed("COINTEQ02"), nullptr);
     EXPECT_EQ(*seriesNamed("COINTEQ02")->elementAddress(0, 10), *relation->elementAddress(0, 10));
     EXPECT_EQ(group->count(), 1);
+    // The menu's view 16 is MAKECOINT without a name: COINTEQ03.
+    programState().programRunning = true;
+    EXPECT_EQ(vec("VE").makeView(varViewMakeCointegration, 0), nullptr);
+    programState().programRunning = false;
+    EXPECT_FALSE(errorPending());
+    EXPECT_NE(seriesNamed("COINTEQ03"), nullptr);
 }
 
 } // namespace
