@@ -6,8 +6,16 @@
 // rule (numpy's draws, not these: the timing, not the numbers, is compared). Goal: a tenth of
 // statsmodels' time.
 //
-// Figures: see the report of the change that added this file (bench/README.md lists the
-// pairs); run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, `make bench`):
+// Figures (GCC 12, build/release at -O2 with -DZOLVIN_BENCH=ON, an 8-core virtual machine
+// shared with seven other builds, load 18 to 30, bench/peer/pairs.py: pinned with taskset -c 5,
+// processor time, 3 alternating rounds, 2026-12-15): vecCommand 0.115 s against statsmodels'
+// 14.9 s, ratio 0.008 (0.005 to 0.008 by round), inside the tenth aimed at. statsmodels forms
+// T x T projection matrices in its fit, hence its seconds. Where the time went (perf): the
+// Johansen regressions read every element through the matrices' checked element address
+// (261 ms processor time); read through their storage, 83 ms, of which about half is now the
+// filling and first touch of the data matrices (page faults of fresh memory on this machine).
+//
+// Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, `make bench`):
 //   taskset -c 5 build/bench/bench/vec_estimation_bench --benchmark_repetitions=5
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"

@@ -45,8 +45,7 @@ bool Johansen::estimateRestricted(VAR &var)
         return false;
     // 1. The restricted road is not in this version.
     if (restrict != 0) {
-        setErrorWithText(errNotAvailable, vstring("Restricted cointegrating relations"),
-                         vstring());
+        setErrorWithText(errNotAvailable, vstring("Restricted cointegrating relations"), vstring());
         return false;
     }
     // 2. The eigen solution on the VEC's own data.
@@ -128,12 +127,11 @@ bool VARhandler::buildVECLists()
         for (int member = 0; member < regressors.count(); ++member) {
             if (regressors.getMember(member) != differences[i].get())
                 continue;
-            const int lag = endogenous.memberLag(static_cast<int>(i)) +
-                            regressors.memberLag(member);
-            regressors.setMemberText(member, "D(" + endogenousName(static_cast<int>(i)) +
-                                                 (lag == 0 ? vstring()
-                                                           : "(" + formatInt(lag) + ")") +
-                                                 ")");
+            const int lag =
+                endogenous.memberLag(static_cast<int>(i)) + regressors.memberLag(member);
+            regressors.setMemberText(member,
+                                     "D(" + endogenousName(static_cast<int>(i)) +
+                                         (lag == 0 ? vstring() : "(" + formatInt(lag) + ")") + ")");
         }
     dependent = ownedDependent.get();
     n = endogenousCount;

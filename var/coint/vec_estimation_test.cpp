@@ -81,8 +81,7 @@ double peer(const std::string &trendCase, int rank, const std::string &quantity,
 {
     const auto found = statsmodels().find({trendCase, rank, quantity});
     if (found == statsmodels().end() || !found->second.count({row, col})) {
-        ADD_FAILURE() << "no " << trendCase << " " << quantity << " (" << row << ", " << col
-                      << ")";
+        ADD_FAILURE() << "no " << trendCase << " " << quantity << " (" << row << ", " << col << ")";
         return naValue;
     }
     return found->second.at({row, col});
@@ -115,9 +114,9 @@ protected:
         loadDenmark();
         // The centred seasonal dummies of quarters 1 to 3.
         for (int q = 1; q <= 3; ++q)
-            ASSERT_EQ(run("series s" + std::to_string(q) + " = @seas(" + std::to_string(q) +
-                          ") - 0.25"),
-                      0);
+            ASSERT_EQ(
+                run("series s" + std::to_string(q) + " = @seas(" + std::to_string(q) + ") - 0.25"),
+                0);
     }
     void TearDown() override
     {
@@ -239,8 +238,8 @@ TEST_F(VecDenmark, EveryTrendCaseMatchesStatsmodels)
         // The normalized element has no standard error; the free ones have statsmodels'.
         EXPECT_EQ(at(*v.cointVectorSE, 0, 0), 0.0);
         for (int row = 1; row < 4 + restricted; ++row)
-            EXPECT_TRUE(near(at(*v.cointVectorSE, row, 0),
-                             peer(c.letter, 1, "beta_se", row) * scale, 1e-8))
+            EXPECT_TRUE(
+                near(at(*v.cointVectorSE, row, 0), peer(c.letter, 1, "beta_se", row) * scale, 1e-8))
                 << "beta se " << row;
         for (int eq = 0; eq < 4; ++eq) {
             SCOPED_TRACE(eq);
@@ -254,8 +253,8 @@ TEST_F(VecDenmark, EveryTrendCaseMatchesStatsmodels)
             EXPECT_TRUE(near(at(*v.coefficientSE, 0, eq), alphaSe, 1e-8));
             // Gamma: rows 1 .. 4 are D(LRM(-1)) .. D(IDE(-1)).
             for (int j = 0; j < 4; ++j) {
-                EXPECT_TRUE(near(at(*v.coefficients, 1 + j, eq), peer(c.letter, 1, "gamma", eq, j),
-                                 1e-9))
+                EXPECT_TRUE(
+                    near(at(*v.coefficients, 1 + j, eq), peer(c.letter, 1, "gamma", eq, j), 1e-9))
                     << "gamma " << j;
                 EXPECT_TRUE(near(at(*v.coefficientSE, 1 + j, eq),
                                  peer(c.letter, 1, "gamma_se", eq, j) * scale, 1e-8))
@@ -287,12 +286,11 @@ TEST_F(VecDenmark, EveryTrendCaseMatchesStatsmodels)
                     << "det se " << j;
             }
             // Sums of squared residuals of the equations.
-            EXPECT_TRUE(near(at(*v.equationSums, 2, eq), peer(c.letter, 1, "resid_ssr", eq),
-                             1e-9));
+            EXPECT_TRUE(near(at(*v.equationSums, 2, eq), peer(c.letter, 1, "resid_ssr", eq), 1e-9));
         }
         ASSERT_TRUE(v.johansenSpec);
-        EXPECT_TRUE(near(v.johansenSpec->restrictedLogLikelihood, peer(c.letter, 1, "llf", 0),
-                         1e-11));
+        EXPECT_TRUE(
+            near(v.johansenSpec->restrictedLogLikelihood, peer(c.letter, 1, "llf", 0), 1e-11));
     }
 }
 
@@ -333,8 +331,7 @@ TEST_F(VecDenmark, RelationsMatchUrca)
     const std::pair<const char *, const char *> cases[] = {{"B", "b,"}, {"C", ""}, {"D", "d,"}};
     for (const auto &[letter, option] : cases) {
         SCOPED_TRACE(letter);
-        ASSERT_EQ(run(std::string("var ve.ec(") + option + "1) 1 1 lrm lry ibo ide @ s1 s2 s3"),
-                  0);
+        ASSERT_EQ(run(std::string("var ve.ec(") + option + "1) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
         const std::vector<double> &v1 = johansen_testing::peerValues(
             johansen_testing::peerFile("denmark_cajo.txt"), std::string(letter) + " longrun V1");
         ASSERT_FALSE(v1.empty());
@@ -353,8 +350,7 @@ TEST_F(VecDenmark, RelationTermsAndTheirDeterministicRows)
     const sample *used = nullptr;
     for (const auto &[letter, option] : cases) {
         SCOPED_TRACE(letter);
-        ASSERT_EQ(run(std::string("var ve.ec(") + option + "1) 1 1 lrm lry ibo ide @ s1 s2 s3"),
-                  0);
+        ASSERT_EQ(run(std::string("var ve.ec(") + option + "1) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
         VAR &v = vec("VE");
         const Matrix &b = *v.cointVectors;
         const bool trendRow = letter[0] != 'C';
@@ -395,8 +391,8 @@ TEST_F(VecDenmark, RelationTermsAndTheirDeterministicRows)
             EXPECT_TRUE(near(at(*vec("VE2").adjustmentCoefficients, eq, rel),
                              peer("C", 2, "alpha", eq, rel), 1e-9));
     }
-    EXPECT_TRUE(near(vec("VE2").johansenSpec->restrictedLogLikelihood, peer("C", 2, "llf", 0),
-                     1e-11));
+    EXPECT_TRUE(
+        near(vec("VE2").johansenSpec->restrictedLogLikelihood, peer("C", 2, "llf", 0), 1e-11));
 }
 
 // Unit impulses of the case B VEC through its levels form: statsmodels' irf(9).irfs, period h
@@ -415,7 +411,7 @@ TEST_F(VecDenmark, ImpulseResponsesMatchStatsmodels)
                 EXPECT_TRUE(near(at(*u, h, shock * 4 + response),
                                  peer("B", 1, "irf", h * 4 + response, shock), 1e-9, 1.0))
                     << h << " " << response << " " << shock;
-    EXPECT_TRUE(near(at(*u, 1, 0), 1.049816046, 1e-9));  // period 2, LRM to LRM
+    EXPECT_TRUE(near(at(*u, 1, 0), 1.049816046, 1e-9));   // period 2, LRM to LRM
     EXPECT_TRUE(near(at(*u, 2, 11), 0.6801899316, 1e-9)); // period 3, IDE to IBO
 }
 
@@ -427,8 +423,8 @@ TEST_F(VecDenmark, OutcomeOfTheRelationEstimationAndItsFailures)
         const char *option;
         int degreesOfFreedom; // 0 with s = k, -r with s = k + 1
     };
-    const Case cases[] = {{"a, 1", 0}, {"b, 1", -1}, {"1", 0}, {"d, 1", -1}, {"e, 1", 0},
-                          {"b, 2", -2}, {"d, 3", -3}};
+    const Case cases[] = {{"a, 1", 0}, {"b, 1", -1}, {"1", 0},    {"d, 1", -1},
+                          {"e, 1", 0}, {"b, 2", -2}, {"d, 3", -3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);
         ASSERT_EQ(run(std::string("var ve.ec(") + c.option + ") 1 1 lrm lry ibo ide @ s1 s2 s3"),
@@ -450,8 +446,7 @@ TEST_F(VecDenmark, OutcomeOfTheRelationEstimationAndItsFailures)
     EXPECT_EQ(run("ve.ec(b, 4) 1 1 lrm lry ibo ide @ s1 s2 s3"), errCointegrationCount);
     // RESTRICT with a restriction text takes the restricted road: 950.
     ASSERT_EQ(run("ve.append(coint) b(1,1)=1"), 0);
-    const std::vector<vstring> restrictOptions = {vstring("B"), vstring("1"),
-                                                   vstring("RESTRICT")};
+    const std::vector<vstring> restrictOptions = {vstring("B"), vstring("1"), vstring("RESTRICT")};
     programState().programRunning = true;
     (void)v.estimateFromCommand(1, vstring("1 1 lrm lry ibo ide @ s1 s2 s3"), restrictOptions);
     programState().programRunning = false;
@@ -518,6 +513,21 @@ TEST_F(VecDenmark, OutputTablesMatchTheHandWrittenFiles)
                       i < expected.size() ? expected[i] : "(none)")
                 << "line " << i + 1;
     }
+    // The cells of the CointEq1 row of the error-correction block: the standard error in
+    // parentheses and centred (flags 0x44), the t-statistic centred (4).
+    std::unique_ptr<DenseTable> table(vec("VE").makeOutputTable());
+    ASSERT_TRUE(table);
+    int rowOfTerm = -1;
+    for (int row = 0; row < table->rowCount() && rowOfTerm < 0; ++row) {
+        const auto text = table->cellText(0, row, false);
+        if (text && text->toStdString() == "CointEq1")
+            rowOfTerm = row;
+    }
+    ASSERT_GE(rowOfTerm, 0);
+    for (int col = 1; col <= 4; ++col) {
+        EXPECT_EQ(table->cellFlags(col, rowOfTerm + 1) & 0x44, 0x44) << col;
+        EXPECT_EQ(table->cellFlags(col, rowOfTerm + 2) & 0x44, 0x04) << col;
+    }
 }
 
 // The restrictions block of a VEC whose settings restrict (written from the settings alone,
@@ -535,12 +545,22 @@ TEST_F(VecDenmark, RestrictionsBlockFollowsTheSettings)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {1, 12, 500, 1, 2, 3.0,
+        {1,
+         12,
+         500,
+         1,
+         2,
+         3.0,
          {"Cointegration Restrictions: ", "      B(1,2) = -1",
           "Convergence achieved after 12 iterations.",
           "Restrictions identify all cointegrating vectors",
           "LR test for binding restrictions (rank = 1): ", "Chi-square(2)", "Probability"}},
-        {0, 500, 500, 0, 0, naValue,
+        {0,
+         500,
+         500,
+         0,
+         0,
+         naValue,
          {"Cointegration Restrictions: ", "      B(1,2) = -1", "Maximum iterations (500) reached.",
           "Not all cointegrating vectors are identified",
           "Restrictions are not binding (LR test not available)"}},
@@ -597,9 +617,8 @@ TEST_F(VecDenmark, RelationGraphAndSeries)
     ASSERT_EQ(run("var pv.ls 1 1 lrm lry ibo ide"), 0);
     EXPECT_EQ(run("pv.cointgraph"), errMessageInSubject);
     EXPECT_EQ(p.makeCointegrationGraph(), nullptr);
-    EXPECT_EQ(
-        takeMessage(),
-        "This view is available only if you tested for cointegration or estimated a VEC.");
+    EXPECT_EQ(takeMessage(),
+              "This view is available only if you tested for cointegration or estimated a VEC.");
     ASSERT_EQ(run("pv.coint(c) 1 1"), 0);
     graphRecorder().clear();
     EXPECT_EQ(run("pv.cointgraph"), 0);
@@ -639,8 +658,7 @@ TEST_F(VecDenmark, RelationGraphAndSeries)
             ASSERT_EQ(panel.legends.size(), 1u);
             EXPECT_EQ(panel.legends[0].second,
                       vstring(std::string_view("Cointegrating relation " + std::to_string(i))));
-            EXPECT_NE(std::find(panel.options.begin(), panel.options.end(),
-                                std::make_pair(13, 1)),
+            EXPECT_NE(std::find(panel.options.begin(), panel.options.end(), std::make_pair(13, 1)),
                       panel.options.end());
             EXPECT_TRUE(panel.axes[0].zeroLine);
             EXPECT_EQ(panel.first, 2); // 1974Q3

@@ -55,19 +55,18 @@ void writeRestrictions(const VAR &var, const JohansenSpec &spec, Table &table, i
             table.setTextWithFlags(0, row++, "      " + line->upperCased(), 0);
         }
     }
-    table.writeWrappedText(row, spec.estimationConverged
-                                    ? "Convergence achieved after " +
-                                          formatInt(spec.iterationCount) + " iterations."
-                                    : "Maximum iterations (" + formatInt(spec.maxIterations) +
-                                          ") reached.");
+    table.writeWrappedText(
+        row, spec.estimationConverged
+                 ? "Convergence achieved after " + formatInt(spec.iterationCount) + " iterations."
+                 : "Maximum iterations (" + formatInt(spec.maxIterations) + ") reached.");
     ++row;
     table.writeWrappedText(row, vstring(spec.restrictionsIdentify
                                             ? "Restrictions identify all cointegrating vectors"
                                             : "Not all cointegrating vectors are identified"));
     ++row;
     if (spec.restrictionTestDF >= 1) {
-        table.writeWrappedText(row, "LR test for binding restrictions (rank = " + formatInt(r) +
-                                        "): ");
+        table.writeWrappedText(row,
+                               "LR test for binding restrictions (rank = " + formatInt(r) + "): ");
         ++row;
         table.setTextWithFlags(0, row, "Chi-square(" + formatInt(spec.restrictionTestDF) + ")", 0);
         table.setNumber(1, row++, spec.restrictionTestLR, bestFitNine);
@@ -76,7 +75,8 @@ void writeRestrictions(const VAR &var, const JohansenSpec &spec, Table &table, i
                         chiSquareProbability(spec.restrictionTestLR, spec.restrictionTestDF),
                         sixDecimals);
     } else {
-        table.writeWrappedText(row, vstring("Restrictions are not binding (LR test not available)"));
+        table.writeWrappedText(row,
+                               vstring("Restrictions are not binding (LR test not available)"));
         ++row;
     }
     table.addDoubleRule(row++);
@@ -150,9 +150,9 @@ void writeErrorCorrection(const VAR &var, Table &table, int &row)
             // The error-correction rows show alpha as the relation estimation
             // has it (the least squares give the same numbers for alpha free).
             const bool adjustment = adjustments && i < r;
-            const double coefficient =
-                adjustment ? elementOf(var.adjustmentCoefficients.get(), i, j - 1)
-                           : elementOf(var.coefficients.get(), j - 1, i);
+            const double coefficient = adjustment
+                                           ? elementOf(var.adjustmentCoefficients.get(), i, j - 1)
+                                           : elementOf(var.coefficients.get(), j - 1, i);
             const double error = adjustment ? elementOf(var.adjustmentStdErrors.get(), i, j - 1)
                                             : elementOf(var.coefficientSE.get(), j - 1, i);
             table.setNumber(j, row, coefficient, bestFitNine);
