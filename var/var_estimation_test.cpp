@@ -414,7 +414,7 @@ TEST_F(VarEstimation, CommandsDeclareEstimateAndRefuse)
         {"var v9.ls 1 2 @ c", true, errVarNoEndogenous},
         {"var v9.ls 1 2 y1 y1", false, errNearSingular},
         {"var v9.ls 1 2 y1 nosuch", true, errNotDefined},
-        {"var v9.ec(0) 1 1 y1 y2", false, errNotAvailable},
+        {"var v9.ec(3) 1 1 y1 y2", false, errCointegrationCount},
         {"var v9.ls(?) 1 2 y1 y2", false, errNotAvailable},
     };
     for (const Case &c : cases) {
@@ -465,7 +465,7 @@ TEST_F(VarEstimation, FailedReestimationKeepsTheEarlierVar)
     var->appendRestrictionText(vstring("B(1,1) = 1"), vstring("COINT"));
     const double before = at(*var->coefficients, 0, 0);
     const char *failing[] = {"DO_ v1.ls 1 2 2 3 y1 y2", "DO_ v1.ls 1 2 y1 y1",
-                             "DO_ v1.ec(b) 1 1 y1 y2"};
+                             "DO_ v1.ec(b, 2) 1 1 y1 y2"};
     for (const char *command : failing) {
         EXPECT_NE(run(command), 0) << command;
         ASSERT_EQ(var->estimated, 1) << command;

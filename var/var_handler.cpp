@@ -461,7 +461,14 @@ VARhandler::VARhandler(VAR &var)
     parseLagPairs();
 }
 
-VARhandler::~VARhandler() = default;
+VARhandler::~VARhandler()
+{
+    // A VEC's lists point into the differences and the trend series owned
+    // below them: they are emptied while those still exist.
+    regressors.clear();
+    levels.reset();
+    ownedDependent.reset();
+}
 
 void VARhandler::parseLagPairs()
 {

@@ -73,6 +73,21 @@ public:
     // The r series CointEq1 .. CointEqr of the levels and the cointegrating
     // vectors, at the front of the regressors.
     void addCointegrationTerms();
+    // --- The VEC's cointegration services (var/coint) ---
+    // Estimates the VAR's cointegrating relations with its cointegration
+    // settings (made when absent) into cointVectors, cointVectorSE, the
+    // adjustment matrices and the outcome words of its JohansenSpec. Errors:
+    // 950 for restricted relations, those of the Johansen test's data and
+    // eigen solution, 15 for a near-singular normalization. False with the
+    // error pending.
+    [[nodiscard]] bool estimateCointegratingRelations();
+    // The VEC's lists from `buildCointegrationTerms`: the differences as the
+    // dependent variables, the levels list, the short-run terms as the
+    // regressors; n and k in the handler and the VAR, the sample set up.
+    // False with the error pending.
+    [[nodiscard]] bool buildVECLists();
+    // The name of endogenous member i in upper case; empty for none.
+    vstring endogenousName(int i) const;
     // --- The Johansen reduced-rank regression (var/coint) ---
     // The whole computation for the VAR's trend case (0 C, 1 D, 2 E, 3 A,
     // 4 B): the previous results dropped, the term lists, then the

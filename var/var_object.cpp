@@ -268,9 +268,11 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
         notAvailable();
         code = estimated != 0 ? varViewOutput : -1;
         return nullptr;
+    case varProcMakeCointegration:
+        makeCointegrationSeries(arguments);
+        return nullptr;
     case 17:
     case 113:
-    case 116:
         notAvailable();
         return nullptr;
     case 123:

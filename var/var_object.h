@@ -18,6 +18,7 @@ namespace zolvin {
 
 class DenseTable;
 class Matrix;
+class Table;
 class TextObject;
 class TriangularMatrix;
 class VARhandler;
@@ -42,12 +43,15 @@ inline constexpr int varViewResidualCorrelation = 9;
 inline constexpr int varViewMakeResiduals = 10;
 inline constexpr int varViewMakeModel = 11;
 inline constexpr int varViewMakeEndogenous = 12;
+inline constexpr int varViewMakeCointegration = 16; // MAKECOINT from the menu, no name
+inline constexpr int varViewCointegrationGraph = 28;
 inline constexpr int varViewStructuralOutput = 25;
 inline constexpr int varProcEstimate = 100;
 inline constexpr int varProcEstimateVec = 101;
 inline constexpr int varProcMakeResiduals = 110;
 inline constexpr int varProcMakeModel = 111;
 inline constexpr int varProcMakeEndogenous = 112;
+inline constexpr int varProcMakeCointegration = 116;
 inline constexpr int varProcClearText = 130;
 inline constexpr int varProcAppend = 131;
 
@@ -194,6 +198,27 @@ public:
     void makeResiduals(const vstring &names, std::span<const vstring> options);
     // The estimation output table (view 1), new, owned by the caller.
     DenseTable *makeOutputTable();
+    // The body of a VEC's estimation output from row on (row ends on the row
+    // after the last error-correction block): the restrictions block when
+    // its settings restrict, the cointegrating equations (standard errors in
+    // "( )" and t-statistics in "[ ]" only where a standard error exceeds
+    // 2^-52 and the restrictions identify), the error-correction equations
+    // (the first r rows the adjustment coefficients and their standard
+    // errors). Reads the VAR only.
+    void writeCointegrationRestrictionSummary(Table &table, int &row) const;
+    // COINTGRAPH (view 28): one line graph per stored relation over the
+    // estimation sample, legends "Cointegrating relation i", in a multiple
+    // graph through the graph builder. Errors: 635 "VAR/VEC" when not
+    // estimated; 998 without cointegration settings or stored relations.
+    // The builder's view, or null (the recorder shows none).
+    viewObject *makeCointegrationGraph();
+    // MAKECOINT (procedure 116, menu view 16 without a name): one new series
+    // COINTEQ01, COINTEQ02, ... (the first free names) per relation over the
+    // estimation sample, in a group named by the name (upper-cased) when one
+    // is given; outside a program the group is shown, in a program an
+    // unnamed group goes and its series stay. Error 635 "VEC" when not an
+    // estimated VEC.
+    void makeCointegrationSeries(const vstring &name);
     // The IMPULSE (mode 0) and DECOMP (mode 1) views: a copy of the kept
     // impulse settings (made when absent) parses the options and computes;
     // on success it replaces the kept settings and the view is answered,

@@ -213,7 +213,7 @@ bool hasShape(const Matrix *matrix, int columns, int rows)
 // The estimates of an estimated VAR as its views read them: one dependent
 // name per equation, one regressor name per coefficient, and a coefficient,
 // a standard error and the three sums for each.
-bool checkEstimates(const VAR &var)
+bool checkRecordEstimates(const VAR &var)
 {
     const int q = var.equationCount;
     const int k = var.coefficientCount;
@@ -252,7 +252,7 @@ bool checkCounts(const VAR &var)
         setRecordError("a VAR with negative equation or coefficient counts");
         return false;
     }
-    if (var.estimated != 0 && !checkEstimates(var))
+    if (var.estimated != 0 && !checkRecordEstimates(var))
         return false;
     if (var.impulseSettings &&
         static_cast<int>(var.impulseSettings->variableNames.size()) != var.equationCount) {

@@ -12,6 +12,7 @@ void installVarServices()
     installVarRecords();
     installVarCommands();
     installCointegrationViews();
+    installCointegrationVecServices();
 }
 
 } // namespace zolvin

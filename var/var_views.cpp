@@ -384,7 +384,8 @@ viewObject *VAR::makeView(int viewCode, int flag)
         code = varViewRepresentations;
     if (!errorPending() && estimated == 0 && code != varViewRepresentations &&
         code != varViewEndogenousSheet && code != varViewEndogenousGraph &&
-        code != varViewMakeEndogenous && code != viewCodeLabel)
+        code != varViewMakeEndogenous && code != viewCodeLabel &&
+        code != varViewCointegrationGraph && code != varViewMakeCointegration)
         setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
     // Structural factorizations are not estimated in this version.
     if (!errorPending() && code == varViewStructuralOutput)
@@ -426,6 +427,17 @@ viewObject *VAR::makeView(int viewCode, int flag)
         view = makeCointegrationTest(*this, vstring(), {}, 1);
         pane = estimated != 0 ? varViewOutput : varViewRepresentations;
         break;
+    case varViewCointegrationGraph:
+        view = makeCointegrationGraph();
+        // Without a graph layer the builder records the graph and shows none.
+        if (!view && !errorPending())
+            return nullptr;
+        break;
+    case varViewMakeCointegration:
+        makeCointegrationSeries(vstring());
+        if (!errorPending())
+            return nullptr;
+        break;
     case varViewResidualGraphs:
     case varViewEndogenousGraph:
         view = code == varViewResidualGraphs ? makeResidualGraph() : makeEndogenousGraph();
@@ -454,7 +466,6 @@ viewObject *VAR::makeView(int viewCode, int flag)
     case 13:
     case 14:
     case 15:
-    case 16:
     case 17:
     case 18:
     case 19:
@@ -464,7 +475,6 @@ viewObject *VAR::makeView(int viewCode, int flag)
     case 24:
     case 26:
     case 27:
-    case 28:
     case 29:
     case 40:
         setViewNotAvailable(*this, code);

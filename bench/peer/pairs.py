@@ -233,6 +233,13 @@ GROUPS = {
                   (101, "impulse(10, se=a, a), accumulated", "seacc", "seacc", None,
                    "statsmodels cum_effect_stderr(orth=True)")],
     },
+    "vec": {
+        "ours": [("fit", "vec_estimation_bench", "vecCommand", "cpu_time", 5)],
+        "peer": (["/usr/bin/python3", "{peer}/vecm_statsmodels.py"],
+                 {"fit": (r"VECM fit: [^\n]*median ([0-9.]+) ms", 1e-3)}),
+        "pairs": [(119, "var v.ec(c, 2) 1 4 y1 .. y5, 10,000 obs", "fit", "fit", 0.1,
+                   "statsmodels VECM.fit")],
+    },
 }
 
 

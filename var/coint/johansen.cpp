@@ -23,6 +23,12 @@ namespace zolvin {
     return !errorPending();
 }
 
+// The first double of column col of a matrix (column-major, rowCount() per column).
+static const double *columnOf(const Matrix &m, int col)
+{
+    return m.storage() + static_cast<std::size_t>(col) * static_cast<std::size_t>(m.rowCount());
+}
+
 // Residuals of the first n columns of y after least squares on z (T x m),
 // whose moment matrix is already factored in factor (unused when m = 0).
 [[nodiscard]] static bool regressOnShortRun(const Matrix &y, int n, const Matrix &z,
@@ -31,23 +37,33 @@ namespace zolvin {
     const int observations = y.rowCount();
     const int m = z.columnCount();
     target.resize(n, observations, 0.0, false);
+    if (errorPending())
+        return false;
     Vector sums(m > 0 ? m : 1);
     Vector coefficients(m > 0 ? m : 1);
+    // The columns are read through their storage: the loops run over every
+    // observation of every term.
     for (int col = 0; col < n && !errorPending(); ++col) {
+        const double *yc = columnOf(y, col);
         for (int term = 0; term < m; ++term) {
+            const double *zc = columnOf(z, term);
             double sum = 0.0;
             for (int obs = 0; obs < observations; ++obs)
-                sum += *z.elementAddress(term, obs) * *y.elementAddress(col, obs);
+                sum += zc[obs] * yc[obs];
             *sums.elementAddress(0, term) = sum;
         }
         if (m > 0)
             factor.solveCholesky(coefficients, &sums);
-        for (int obs = 0; obs < observations; ++obs) {
-            double fitted = 0.0;
-            for (int term = 0; term < m; ++term)
-                fitted += *coefficients.elementAddress(0, term) * *z.elementAddress(term, obs);
-            *target.elementAddress(col, obs) = *y.elementAddress(col, obs) - fitted;
+        double *out = target.storage() + static_cast<std::size_t>(col) * observations;
+        std::vector<double> fitted(static_cast<std::size_t>(observations), 0.0);
+        for (int term = 0; term < m; ++term) {
+            const double b = *coefficients.elementAddress(0, term);
+            const double *zc = columnOf(z, term);
+            for (int obs = 0; obs < observations; ++obs)
+                fitted[static_cast<std::size_t>(obs)] += b * zc[obs];
         }
+        for (int obs = 0; obs < observations; ++obs)
+            out[obs] = yc[obs] - fitted[static_cast<std::size_t>(obs)];
     }
     return !errorPending();
 }
@@ -56,13 +72,19 @@ namespace zolvin {
 static void crossProductOver(const Matrix &a, const Matrix &b, double divisor, Matrix &target)
 {
     target.resize(b.columnCount(), a.columnCount(), 0.0, false);
-    for (int row = 0; row < a.columnCount(); ++row)
+    if (errorPending())
+        return;
+    const int observations = a.rowCount();
+    for (int row = 0; row < a.columnCount(); ++row) {
+        const double *ac = columnOf(a, row);
         for (int col = 0; col < b.columnCount(); ++col) {
+            const double *bc = columnOf(b, col);
             double sum = 0.0;
-            for (int obs = 0; obs < a.rowCount(); ++obs)
-                sum += *a.elementAddress(row, obs) * *b.elementAddress(col, obs);
+            for (int obs = 0; obs < observations; ++obs)
+                sum += ac[obs] * bc[obs];
             *target.elementAddress(col, row) = sum / divisor;
         }
+    }
 }
 
 // a b into target (a: p x q, b: q x n).

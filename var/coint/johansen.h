@@ -118,6 +118,16 @@ public:
     void storeVECResults(VAR &var, int converged, int identified, int iterations,
                          int degreesOfFreedom, double lrStatistic, double logLikelihood) const;
 
+    // The VEC road of the relations' estimation: restricted relations
+    // (restrict set) answer error 950 "Restricted cointegrating relations";
+    // otherwise the test's data and eigen solution on the VAR, the r =
+    // `cointegratingCount` normalized relations (error 92 unless 1 <= r <
+    // k), their deterministic terms and `storeVECResults` with converged,
+    // identified and iterations 1, degrees of freedom (k + s - r) r - (s - r)
+    // r - r s (0 with s = k, -r with s = k + 1) and LR NA. False with the
+    // error pending; nothing stored then.
+    [[nodiscard]] bool estimateRestricted(VAR &var);
+
     // --- Settings ---
     // Reads the command's option words (upper-cased by the command layer,
     // each compared whole): "A" "B" "C" "D" "E" set case 3, 4, 0, 1, 2, "F"
@@ -257,6 +267,8 @@ viewObject *makeGroupCointegrationTest(series_list &group, const vstring &argume
                                        std::span<const vstring> options);
 // Fills the group's view slot 7 (COINT) and registers the test's dialog.
 void installCointegrationViews();
+// Installs the cointegration services of a VEC (var/vec_services.h).
+void installCointegrationVecServices();
 
 // The record of the "Johansen" options dialog, its fields in control order:
 // the trend-case radios 691 (C), 692 (D), 694 (E), 693 (A), 741 (B) and 740

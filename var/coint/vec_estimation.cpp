@@ -1,0 +1,150 @@
+// vec_estimation.cpp: the cointegration services of a VEC: the estimation of its cointegrating
+// relations by the normalized road (the restricted road answers 950), its term lists as the
+// regressors of the error-correction equations, and their installation at start-up.
+#include "var/coint/johansen.h"
+
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "output/table.h"
+#include "series/series_list.h"
+#include "var/johansen_spec.h"
+#include "var/var_handler.h"
+#include "var/var_object.h"
+#include "var/vec_services.h"
+
+#include <memory>
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+// Room of the VEC's own lists: the most endogenous variables a VAR takes.
+constexpr int vecListRoom = 30;
+
+// The cointegration layer's answers to the VEC branch of the VAR.
+class CointegrationVecServices final : public VecServices {
+public:
+    bool estimateVECCointegration(VARhandler &handler) override
+    {
+        return handler.estimateCointegratingRelations();
+    }
+    bool buildVECLists(VARhandler &handler) override { return handler.buildVECLists(); }
+    void writeCointegrationRestrictionSummary(VAR &var, Table &table, int &row) override
+    {
+        var.writeCointegrationRestrictionSummary(table, row);
+    }
+};
+
+} // namespace
+
+bool Johansen::estimateRestricted(VAR &var)
+{
+    if (errorPending())
+        return false;
+    // 1. The restricted road is not in this version.
+    if (restrict != 0) {
+        setErrorWithText(errNotAvailable, vstring("Restricted cointegrating relations"), vstring());
+        return false;
+    }
+    // 2. The eigen solution on the VEC's own data.
+    Design design;
+    if (!prepareData(var, design) ||
+        !computeEigenvalues(design.dependent, design.levels, design.shortRun, design.lagCount))
+        return false;
+    const int r = cointegratingCount;
+    const int k = endogenousCount;
+    const int s = augmentedCount;
+    if (r < 1 || r >= k) {
+        setErrorCode(errCointegrationCount);
+        return false;
+    }
+    // 3. The normalized relations: identified, one step, never over-identified,
+    // so the LR test has no degrees of freedom (0 with s = k, -r with s = k + 1).
+    double logLikelihood = naValue;
+    if (!estimateNormalizedRelations(r, logLikelihood))
+        return false;
+    const int degreesOfFreedom = (k + s - r) * r - ((s - r) * r + r * s);
+    // 4. The deterministic terms of the relations, then everything into the VAR.
+    if (!fitRelationDeterministics(design.levels))
+        return false;
+    storeVECResults(var, 1, 1, 1, degreesOfFreedom, naValue, logLikelihood);
+    return !errorPending();
+}
+
+bool VARhandler::estimateCointegratingRelations()
+{
+    if (errorPending())
+        return false;
+    VAR &var = owner;
+    if (!var.johansenSpec)
+        var.johansenSpec = std::make_unique<JohansenSpec>(&var);
+    Johansen johansen(var.trendCase);
+    johansen.allowRestrictions = 0;
+    johansen.loadSpecification(*var.johansenSpec);
+    // The VEC's own specification holds: its settings were copied from it, but
+    // a loaded record keeps no exogenous text in them.
+    johansen.trendCase = var.trendCase;
+    johansen.cointegratingCount = var.cointCount;
+    johansen.lagText = std::string(var.lagText.view());
+    vstring exogenousNames(var.exogenousText.view());
+    removeConstantTerm(exogenousNames);
+    johansen.exogenousText = std::string(exogenousNames.view());
+    return johansen.estimateRestricted(var);
+}
+
+vstring VARhandler::endogenousName(int i) const
+{
+    const nobject *member = endogenous.getMember(i);
+    vstring name = member ? member->nameText() : vstring();
+    name.upperCaseOutsideQuotes();
+    return name;
+}
+
+bool VARhandler::buildVECLists()
+{
+    if (errorPending())
+        return false;
+    // The lists that point into the series of an earlier build go first.
+    regressors.clear();
+    levels.reset();
+    ownedDependent.reset();
+    dependent = &endogenous;
+    buildCointegrationTerms();
+    if (errorPending())
+        return false;
+    ownedDependent = std::make_unique<series_list>(vecListRoom);
+    ownedDependent->appendMembers(*dependentList);
+    levels = std::make_unique<series_list>(vecListRoom);
+    levels->appendMembers(*levelList);
+    regressors.appendMembers(shortRunList);
+    if (errorPending())
+        return false;
+    // The lagged differences are named as the expressions they are,
+    // D(NAME(-j)), so that every name reads as one word.
+    for (std::size_t i = 0; i < differences.size(); ++i)
+        for (int member = 0; member < regressors.count(); ++member) {
+            if (regressors.getMember(member) != differences[i].get())
+                continue;
+            const int lag =
+                endogenous.memberLag(static_cast<int>(i)) + regressors.memberLag(member);
+            regressors.setMemberText(member,
+                                     "D(" + endogenousName(static_cast<int>(i)) +
+                                         (lag == 0 ? vstring() : "(" + formatInt(lag) + ")") + ")");
+        }
+    dependent = ownedDependent.get();
+    n = endogenousCount;
+    owner.equationCount = n;
+    k = regressors.count();
+    owner.coefficientCount = k;
+    return true;
+}
+
+void installCointegrationVecServices()
+{
+    static CointegrationVecServices services;
+    installVecServices(&services);
+}
+
+} // namespace zolvin
