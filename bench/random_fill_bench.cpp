@@ -43,6 +43,22 @@
 // faster: the chain's latency, not its operations, decides); the recurrence on the 52-bit
 // integers the values are (exact, same bits, about 25% faster in a loop of its own, but a
 // second representation of the state for a small gain).
+//
+// Measured on 2026-12-15, -O2 build, `taskset -c 2`, load average 10 to 17, processor time,
+// median of 3 repetitions, beside bench/peer/random_fill.py in the same run:
+//                                              before     after
+//   the generator, a block at a time           6.4        3.9      ns per value
+//   SERIES R = RND  (generation/rnd)           7.5        4.4-4.7  (numpy 2.3-3.1)
+// The recurrence now runs on the 52-bit integers after all, in a work area of its own:
+// k[j] = (k[j-100] + k[j-37]) & (2^52 - 1), an addition and a mask in place of the
+// addition, conversion and subtraction; the state stays in doubles and passes to and from
+// the integers through the mantissa of 1 + v (an OR and a subtraction, exact, vectorised),
+// with a check that every state value lies on the 2^-52 grid (else the floating loop runs).
+// Only the 100 values a refill hands out are turned back into doubles, not all 1009. The
+// same values bit for bit (the pinned draws of random_test.cpp). Where the time goes now
+// (perf, generation/rnd): the integer recurrence 44% (10 values computed per value handed
+// out), the first touch of the new series' 32 MB (its payload is filled when made) 16-20%,
+// the strip's copy into the series 8%, the state's conversion 7%.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
