@@ -213,8 +213,11 @@ void seriesOperation(benchmark::State &state, int gap, int statistic)
             case 1:
                 result += x->meanOverSample(&smpl, 0);
                 break;
-            default:
+            case 2:
                 result += x->varianceOverSample(&smpl, 0);
+                break;
+            default:
+                result += x->medianOverSample(&smpl, 0);
                 break;
             }
         }
@@ -228,6 +231,7 @@ BENCHMARK_CAPTURE(seriesOperation, variance, 0, 2)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(seriesOperation, sumShortRuns, 4, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(seriesOperation, varianceShortRuns, 4, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(seriesOperation, sumLongRuns, 1000, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(seriesOperation, median, 0, 3)->Unit(benchmark::kMillisecond);
 
 // The kernels alone over one stretch of 1,000,000 values, 20 calls.
 void kernel(benchmark::State &state, int pass)

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -186,16 +187,34 @@ int lagOf(double lag)
         std::clamp(std::trunc(lag), -static_cast<double>(INT_MAX), static_cast<double>(INT_MAX)));
 }
 
-// The median or quantile of the run's values through an identity index:
-// NA when there is none.
+// The median of the run's values, NA skipped (NA when none is left): the one
+// or two middle order statistics, found by selection over a copy of the
+// values themselves rather than through an index of positions (the same
+// values, so the same digits, without a scattered read per comparison).
 double medianOfRun(const ValueRun &run)
-{
-    Index all(run.count);
-    if (all.count() == 0)
+try {
+    std::vector<double> kept;
+    kept.reserve(scratchCount<double>(run.count));
+    for (int i = 0; i < run.count; ++i) {
+        const double value = run.at(i);
+        if (!isNA(value))
+            kept.push_back(value);
+    }
+    if (kept.empty())
         return naValue;
-    return computeMedian(all.positions(), all.count(), run.data);
+    const auto middle = kept.begin() + static_cast<std::ptrdiff_t>(kept.size() / 2);
+    std::nth_element(kept.begin(), middle, kept.end());
+    if (kept.size() % 2 == 1)
+        return *middle;
+    // The lower middle value is the largest of those before the upper.
+    const double lower = *std::max_element(kept.begin(), middle);
+    return (lower + *middle) * 0.5;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
+// The quantile of the run's values through an identity index: NA when
+// there is none.
 double quantileOfRun(const ValueRun &run, int method, double p)
 {
     Index all(run.count);

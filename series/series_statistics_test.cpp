@@ -638,6 +638,13 @@ struct ObservationRoad {
         return (squaredDeviations() - s1 * s1 / count()) / count();
     }
     double stdev() const { return std::sqrt(count() * variance() / (count() - 1)); }
+    double median() const
+    {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t half = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) * 0.5;
+    }
     double minimum() const { return *std::min_element(values.begin(), values.end()); }
     double maximum() const { return *std::max_element(values.begin(), values.end()); }
 
@@ -782,6 +789,11 @@ TEST_F(StatisticsTest, StripRoadMatchesTheObservationRoadBitForBit)
                 EXPECT_EQ(shape.skewness, road.skewness());
                 EXPECT_EQ(shape.kurtosis, road.kurtosis());
                 EXPECT_EQ(shape.minimum, road.minimum());
+                EXPECT_EQ(s->medianOverSample(smpl.get(), lag), road.median());
+                StatisticsRecord middle;
+                s->statMedianAndCount(middle, smpl.get(), lag, false);
+                EXPECT_EQ(middle.median, road.median());
+                EXPECT_EQ(middle.count, road.count());
                 EXPECT_FALSE(errorPending());
             }
         }

@@ -73,6 +73,15 @@ GROUPS = {
         "pairs": [(60, "LS Y C X1 .. X10, 1e6 obs, whole command", "ls", "ols", 0.25,
                    "gretl ols")],
     },
+    # Run with --core on two processors (e.g. --core 2,3): the estimation's passes are
+    # shared by the worker pool's two threads, so its figure is wall time.
+    "least_squares_two_cores": {
+        "ours": [("ls", "least_squares_bench", "leastSquaresCommand", "real_time", 5)],
+        "peer": (["gretlcli", "-b", "{peer}/ls_large.inp"],
+                 {"ols": (r"ols: median ([0-9.]+) s processor", 1.0)}),
+        "pairs": [(118, "LS Y C X1 .. X10, 1e6 obs, whole command, two cores, wall", "ls", "ols",
+                   0.25, "gretl ols")],
+    },
     "save_load": {
         "ours": [("save", "workfile_io_bench", "BM_SaveWorkfile/1000000", "real_time", 5),
                  ("load", "workfile_io_bench", "BM_LoadWorkfile/1000000/", "real_time", 5)],
