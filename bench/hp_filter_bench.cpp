@@ -34,6 +34,9 @@
 // records as two fresh copies of the 1,000,000 values (the recorder standing in for the
 // graph builder here; the builder itself copies them too), about 80%, nearly all of it the
 // first touch of the copies' fresh pages (slow in this virtual machine); the solve 4%.
+// Beside gretl by bench/peer/pairs.py (`--core 6`, 3 rounds, load 29 to 30): 247 ms against
+// 525 ms, 0.47 (0.44-0.50), the goal being 0.25; without the graph's copies the procedure
+// would be the solve's 9 ms and the output series' first touch.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"

@@ -66,13 +66,24 @@
 // the means, the cross products and squares about the corrected means) with the partial
 // sums and blocks of the one-series passes, instead of the sample's missing-value scan, two
 // passes per member and three cross-product passes, each one observation at a time through
-// the group's checked lookups.
+// the group's checked lookups. Beside numpy by bench/peer/pairs.py (3 rounds, load 19 to 28):
+// @COV 0.22 (0.20-0.28) and @COR 0.22 (0.21-0.29) of numpy's time on one core (`--core 6`,
+// processor time), 0.20 (0.18-0.27) and 0.19 (0.18-0.26) on two (`--core 6,7`, wall).
+// The digits: each sum is now kept in the eight partial sums and blocks of the one-series
+// passes instead of one running sum, so @COV and @COR moved in their last bits (the
+// accuracy is that of the moment passes, not worse); the result depends on the values
+// and their positions only, as for @SUM.
+//
+// The median (seriesOperation/median, one call, `taskset -c 3`, load about 20): 16.4 ms
+// through an index of positions before, 15.0 ms selecting on a copy of the values now
+// (numpy's median 14.7 ms in the same minutes); most of what is left is the selection
+// itself and the first touch of the copy's 8 MB.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "core/dates/sample.h"
-#include "core/text/error_state.h"
 #include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "series/series.h"
 #include "series/var_list.h"

@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <new>
