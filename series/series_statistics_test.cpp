@@ -808,6 +808,15 @@ TEST_F(StatisticsTest, StripRoadMatchesTheObservationRoadBitForBit)
             ASSERT_TRUE(cov && cor);
             EXPECT_EQ(cov->value(), road.covariance());
             EXPECT_EQ(cor->value(), road.correlation());
+            // The group's covariance keeps one running sum per pass in observation
+            // order: the same statistic within the rounding of the sums.
+            var_list pair(typeSeries, 2);
+            pair.insertMember(const_cast<series *>(x), xLag, false, -1, true);
+            pair.insertMember(const_cast<series *>(y), yLag, false, -1, true);
+            const std::unique_ptr<TriangularMatrix> group(pair.covariance(smpl.get()));
+            ASSERT_TRUE(group);
+            EXPECT_NEAR(cov->value(), *group->elementAddress(0, 1),
+                        1e-13 * std::fabs(*group->elementAddress(0, 0)));
             EXPECT_FALSE(errorPending());
         }
     }
