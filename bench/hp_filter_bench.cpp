@@ -13,9 +13,34 @@
 // The trend's solve takes 0.97-1.7 times the plain loop (the two ran 22 and 38 ms in runs
 // minutes apart on the loaded machine; the goal is 1.5). gretl is not installed here: the ratio
 // to hpfilt is not known (bench/peer/hpfilt.inp is the script to run beside this one).
+//
+// Measured on 2026-12-15, -O2 build, `taskset -c 2`, load average 10 to 17, processor time,
+// median of 3 repetitions, gretl 2022c's hpfilt (bench/peer/hpfilt.inp) in the same run:
+//                                              before      after
+//   HPF from the series to the stored trend    624 ms      174-183 ms   (hpfilt 486-571 ms)
+//   the same, glibc keeping freed memory       272 ms      18 ms        (hpfilt 40-44 ms)
+//   the trend's solve (L D L')                 36-37 ms    9.0 ms
+//   a plain L D L' loop over the same system   22-38 ms    27-29 ms
+// (glibc keeping memory: GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:
+// glibc.malloc.trim_threshold=4294967295 for both sides.) What changed: the factors of
+// L D L' are no longer three arrays of n values: in floating point the factoring's map of
+// two rows to the next runs round a cycle within a few hundred rows (84 rows from row 146
+// for lambda 1600), so the rows up to the first repeated pair and the last three are kept
+// and the others read from the cycle, with the bits a row by row factoring gives (checked
+// against it for n from 1 to 1,000,000 and lambda from 0 to 1e9); the forward solve and the
+// division by D are one pass; the trend goes straight into the output series (the source's
+// storage when they are one) instead of a vector, a second vector of the range and a copy.
+// Where the time goes now: the line graph of the series and its trend, which the view
+// records as two fresh copies of the 1,000,000 values (the recorder standing in for the
+// graph builder here; the builder itself copies them too), about 80%, nearly all of it the
+// first touch of the copies' fresh pages (slow in this virtual machine); the solve 4%.
+// Beside gretl by bench/peer/pairs.py (`--core 6`, 3 rounds, load 29 to 30): 247 ms against
+// 525 ms, 0.47 (0.44-0.50), the goal being 0.25; without the graph's copies the procedure
+// would be the solve's 9 ms and the output series' first touch.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
+#include "equation/views/graph_builder.h"
 #include "numeric/misc/random.h"
 #include "series/series.h"
 #include "stats/filters/hp_filter.h"
@@ -102,6 +127,9 @@ void HpProcedureToStoredTrend(benchmark::State &state)
             state.SkipWithError("HPF failed");
             break;
         }
+        // The recorder standing in for the graph builder keeps every graph
+        // it is given; a view keeps only its own.
+        zolvin::graphRecorder().clear();
     }
     zolvin::command_testing::uninstallCommandSession();
 }

@@ -50,6 +50,19 @@
 // the helpers took less than half their share of a job the rest runs on the calling thread,
 // which brought the shared runs back to the time of one thread. On idle processors the
 // threads should divide the memory-bound passes; that could not be measured here.
+// Measured on 2026-12-15 beside gretl's ols by bench/peer/pairs.py (3 rounds, load 23 to 25):
+// on one core (`--core 6`, processor time) 96 ms against 207 ms, 0.47 (0.38-0.63); on two
+// (`--core 6,7`, the pool's two threads, wall) 303 ms against 162 ms, 1.87 (1.35-2.79): on
+// cores every one of which other processes share, a pass waits for its slower thread, and
+// the moment matrix alone (panelMomentMatrix/0) took 12-13 ms of wall time on one, two or
+// four cores though its processor time fell from 10 to 2.5 ms. The goal of 0.25 is not
+// reached. Where the time goes on one core (perf, leastSquaresCommand): the refinement's
+// residuals in long double 22% and its X'e 9% (x87 arithmetic, bound by the processor, not
+// memory: about 22 operations per row each), the missing-value scan 13% (vectorised, bound
+// by reading the 96 MB), the moment matrix 9%, the statistics 5%, the sample's copies of
+// its include flags (four 2 MB copies per estimation) a few %. The refinement step is what
+// holds the NIST certified digits; a faster form (double-double sums with FMA, vectorised)
+// would change the last bits of every estimate and was not attempted here.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

@@ -43,6 +43,30 @@
 // faster: the chain's latency, not its operations, decides); the recurrence on the 52-bit
 // integers the values are (exact, same bits, about 25% faster in a loop of its own, but a
 // second representation of the state for a small gain).
+//
+// Measured on 2026-12-15, -O2 build, the build before and after this change and numpy
+// alternating in three rounds, `taskset -c 6`, load average about 23, processor time, median
+// of 3 repetitions, per 4,000,000 values:
+//                                              before        after
+//   the generator, a block at a time           20.2-22.3 ms  18.1-20.3 ms
+//   SERIES R = RND  (generation/rnd)           22.9-26.5 ms  20.8-22.1 ms  (numpy 11.7-12.9 ms)
+// and beside numpy by bench/peer/pairs.py (core 6, 3 rounds, load 23): 1.99 (1.91-2.19), the
+// goal being 1.5. What changed: the recurrence runs on the 52-bit integers after all, in a
+// work area of its own: k[j] = (k[j-100] + k[j-37]) & (2^52 - 1), an addition and a mask in
+// place of the addition, conversion and subtraction; the state stays in doubles and passes
+// to and from the integers through the mantissa of 1 + v (an OR and a subtraction, exact,
+// vectorised), with a check that every state value lies on the 2^-52 grid (else the
+// floating loop runs). Only the 100 values a refill hands out are turned back into doubles,
+// not all 1009. The same values bit for bit (the pinned draws of random_test.cpp). Where the
+// time goes now (perf, generation/rnd): the integer recurrence about 45% (1009 values
+// computed for each 100 handed out: numpy's generator makes one step per value), the
+// strip's copy into the series 8%, the state's conversion 7%, the strip machinery (prefetch
+// planning, the sample's runs) 8%; the first touch of pages in the profile is the set-up's.
+// Tried and dropped: the recurrence unfolded so that every read lies 100 places back or
+// more (k[j] = k[j-100] + k[j-111] + k[j-137] + k[j-174]; no faster), the state kept as
+// integers between refills (no measurable gain). What would reach the goal: the refills of
+// a long fill shared among threads, each starting from the state a jump ahead (x^(1009 m)
+// modulo the recurrence's polynomial, on the integers), with the same draws in order.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"

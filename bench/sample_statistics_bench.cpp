@@ -55,17 +55,44 @@
 // helper's wake-up through the pool's condition variable costs a few blocks' time on
 // this shared machine. @mean and @stdev make two passes; the second (deviations) is
 // now the larger part of their time.
+//
+// @COV and @COR (commandLines/cov, cor) measured on 2026-12-15, -O2 build, `taskset -c 2`
+// (one core), load average 10 to 17, processor time, median of 3 repetitions, 20 calls:
+//   pairsByObservation (the group's covariance, the road @COV took)    2007 ms
+//   scalar s = @cov(x, y)                                               27.7 ms
+//   scalar s = @cor(x, y)                                               28.6 ms
+//   numpy np.cov(x, y, bias=True), np.corrcoef(x, y) (the same run)     113 ms, 113 ms
+// The pair now makes three passes over the two series' runs (the sums, the deviations from
+// the means, the cross products and squares about the corrected means) with the partial
+// sums and blocks of the one-series passes, instead of the sample's missing-value scan, two
+// passes per member and three cross-product passes, each one observation at a time through
+// the group's checked lookups. Beside numpy by bench/peer/pairs.py (3 rounds, load 19 to 28):
+// @COV 0.22 (0.20-0.28) and @COR 0.22 (0.21-0.29) of numpy's time on one core (`--core 6`,
+// processor time), 0.20 (0.18-0.27) and 0.19 (0.18-0.26) on two (`--core 6,7`, wall).
+// The digits: each sum is now kept in the eight partial sums and blocks of the one-series
+// passes instead of one running sum, so @COV and @COR moved in their last bits (the
+// accuracy is that of the moment passes, not worse); the result depends on the values
+// and their positions only, as for @SUM.
+//
+// The median (seriesOperation/median, one call, `taskset -c 3`, load about 20): 16.4 ms
+// through an index of positions before, 15.0 ms selecting on a copy of the values now
+// (numpy's median 14.7 ms in the same minutes); most of what is left is the selection
+// itself and the first touch of the copy's 8 MB.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "core/dates/sample.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "numeric/matrix/triangular_matrix.h"
 #include "series/series.h"
+#include "series/var_list.h"
 #include "stats/index/statistics_record.h"
 #include "workfile/store/workfile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -86,6 +113,7 @@ struct StatisticsSession {
         zolvin::RunCommandLine(zolvin::vstring("create u 1000000"));
         zolvin::RunCommandLine(zolvin::vstring("rndseed 12345"));
         zolvin::RunCommandLine(zolvin::vstring("series x = nrnd"));
+        zolvin::RunCommandLine(zolvin::vstring("series y = 0.5 * x + nrnd"));
         ready = zolvin::shownCommandErrorCount() == 0 && !zolvin::errorPending();
     }
     zolvin::bench::AppSession session;
@@ -138,6 +166,36 @@ void commandLines(benchmark::State &state, const char *line)
 BENCHMARK_CAPTURE(commandLines, sum, "scalar s = @sum(x)")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(commandLines, mean, "scalar s = @mean(x)")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(commandLines, stdev, "scalar s = @stdev(x)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(commandLines, cov, "scalar s = @cov(x, y)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(commandLines, cor, "scalar s = @cor(x, y)")->Unit(benchmark::kMillisecond);
+
+// 20 covariances of X and Y over the whole range through the group's covariance
+// matrix, one observation at a time: the road @COV took before the pair passes.
+void pairsByObservation(benchmark::State &state)
+{
+    StatisticsSession &made = statisticsSession();
+    const zolvin::workfile *wf = made.ready ? zolvin::currentWorkfile() : nullptr;
+    auto *x = wf ? dynamic_cast<zolvin::series *>(wf->findObject(zolvin::vstring("X"), 0, false))
+                 : nullptr;
+    auto *y = wf ? dynamic_cast<zolvin::series *>(wf->findObject(zolvin::vstring("Y"), 0, false))
+                 : nullptr;
+    if (!x || !y) {
+        state.SkipWithError("the workfile could not be made");
+        return;
+    }
+    zolvin::sample smpl(observations, nullptr);
+    zolvin::var_list pair(zolvin::typeSeries, 2);
+    pair.insertMember(x, 0, false, -1, true);
+    pair.insertMember(y, 0, false, -1, true);
+    for (auto _ : state) {
+        for (int call = 0; call < calls; ++call) {
+            const std::unique_ptr<zolvin::TriangularMatrix> moments(pair.covariance(&smpl));
+            benchmark::DoNotOptimize(moments.get());
+        }
+    }
+    reportCalls(state);
+}
+BENCHMARK(pairsByObservation)->Unit(benchmark::kMillisecond);
 
 // The series operations alone, 20 calls, over the whole range or over a sample
 // with one observation in every `gap` left out (4: runs of 3 included, read
@@ -166,8 +224,11 @@ void seriesOperation(benchmark::State &state, int gap, int statistic)
             case 1:
                 result += x->meanOverSample(&smpl, 0);
                 break;
-            default:
+            case 2:
                 result += x->varianceOverSample(&smpl, 0);
+                break;
+            default:
+                result += x->medianOverSample(&smpl, 0);
                 break;
             }
         }
@@ -181,6 +242,7 @@ BENCHMARK_CAPTURE(seriesOperation, variance, 0, 2)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(seriesOperation, sumShortRuns, 4, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(seriesOperation, varianceShortRuns, 4, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(seriesOperation, sumLongRuns, 1000, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(seriesOperation, median, 0, 3)->Unit(benchmark::kMillisecond);
 
 // The kernels alone over one stretch of 1,000,000 values, 20 calls.
 void kernel(benchmark::State &state, int pass)

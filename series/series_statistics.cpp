@@ -15,12 +15,14 @@
 #include "series/series.h"
 #include "series/var_list.h"
 #include "stats/index/index.h"
+#include "stats/index/pair_moments.h"
 #include "stats/index/statistics_record.h"
 #include "stats/index/sum_of_values.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <new>
@@ -60,6 +62,11 @@ VisitedRange visitedRange(const sample &smpl, int n, int lag)
 class LaggedValues final : public StretchSource {
 public:
     LaggedValues(const Vector &values, const sample &smpl, int lag);
+    // The pairs of this series at its lag and the other at its own, over the
+    // observations where both can be read: each stretch carries the other's
+    // values as its paired values.
+    LaggedValues(const Vector &values, int lag, const Vector &other, int otherLag,
+                 const sample &smpl);
     void forEachStretch(const std::function<void(const ValueStretch &)> &visit) const override;
     // The values in observation order as one run: the series' storage when
     // they lie in one stretch, else a gathered copy. False with error 4
@@ -67,12 +74,20 @@ public:
     [[nodiscard]] bool contiguous(ValueRun &run);
 
 private:
-    const double *data_;           // the series' values
-    const sample &smpl_;           // whose runs are read
-    int lag_;                      // value obs + lag stands at observation obs
-    VisitedRange range_;           // the observations visited
-    bool flagged_;                 // one stretch with include flags, not the runs
-    std::vector<double> gathered_; // the copy of values in several stretches
+    // The other series' value read at observation obs; null without pairs.
+    const double *pairedAt(long long obs) const
+    {
+        return paired_ ? paired_ + obs + pairedLag_ : nullptr;
+    }
+
+    const double *data_;             // the series' values
+    const sample &smpl_;             // whose runs are read
+    int lag_;                        // value obs + lag stands at observation obs
+    const double *paired_ = nullptr; // the other series' values (pairs); else null
+    int pairedLag_ = 0;              // its value obs + pairedLag_ stands at observation obs
+    VisitedRange range_;             // the observations visited
+    bool flagged_;                   // one stretch with include flags, not the runs
+    std::vector<double> gathered_;   // the copy of values in several stretches
 };
 
 LaggedValues::LaggedValues(const Vector &values, const sample &smpl, int lag)
@@ -83,6 +98,17 @@ LaggedValues::LaggedValues(const Vector &values, const sample &smpl, int lag)
 {
 }
 
+LaggedValues::LaggedValues(const Vector &values, int lag, const Vector &other, int otherLag,
+                           const sample &smpl)
+    : LaggedValues(values, smpl, lag)
+{
+    paired_ = other.storage();
+    pairedLag_ = otherLag;
+    const VisitedRange theirs = visitedRange(smpl, other.length(), otherLag);
+    range_.first = std::max(range_.first, theirs.first);
+    range_.last = std::min(range_.last, theirs.last);
+}
+
 void LaggedValues::forEachStretch(const std::function<void(const ValueStretch &)> &visit) const
 {
     if (range_.first > range_.last)
@@ -91,17 +117,18 @@ void LaggedValues::forEachStretch(const std::function<void(const ValueStretch &)
     const int last = static_cast<int>(range_.last);
     if (flagged_) {
         visit(ValueStretch{data_ + first + lag_, first, last - first + 1,
-                           smpl_.includeFlags().data() + first});
+                           smpl_.includeFlags().data() + first, pairedAt(first)});
         return;
     }
     if (smpl_.gaps() == 0 && smpl_.included() == smpl_.last() - smpl_.first() + 1) {
         // Every observation from the first to the last is included: one run.
-        visit(ValueStretch{data_ + first + lag_, first, last - first + 1});
+        visit(
+            ValueStretch{data_ + first + lag_, first, last - first + 1, nullptr, pairedAt(first)});
         return;
     }
     for (int obs = smpl_.nextIncludedFrom(first, last); obs <= last;) {
         const int runEnd = smpl_.includedRunEnd(obs, last);
-        visit(ValueStretch{data_ + obs + lag_, obs, runEnd - obs + 1});
+        visit(ValueStretch{data_ + obs + lag_, obs, runEnd - obs + 1, nullptr, pairedAt(obs)});
         obs = runEnd < last ? smpl_.nextIncludedFrom(runEnd + 1, last) : last + 1;
     }
 }
@@ -160,16 +187,34 @@ int lagOf(double lag)
         std::clamp(std::trunc(lag), -static_cast<double>(INT_MAX), static_cast<double>(INT_MAX)));
 }
 
-// The median or quantile of the run's values through an identity index:
-// NA when there is none.
+// The median of the run's values, NA skipped (NA when none is left): the one
+// or two middle order statistics, found by selection over a copy of the
+// values themselves rather than through an index of positions (the same
+// values, so the same digits, without a scattered read per comparison).
 double medianOfRun(const ValueRun &run)
-{
-    Index all(run.count);
-    if (all.count() == 0)
+try {
+    std::vector<double> kept;
+    kept.reserve(scratchCount<double>(run.count));
+    for (int i = 0; i < run.count; ++i) {
+        const double value = run.at(i);
+        if (!isNA(value))
+            kept.push_back(value);
+    }
+    if (kept.empty())
         return naValue;
-    return computeMedian(all.positions(), all.count(), run.data);
+    const auto middle = kept.begin() + static_cast<std::ptrdiff_t>(kept.size() / 2);
+    std::nth_element(kept.begin(), middle, kept.end());
+    if (kept.size() % 2 == 1)
+        return *middle;
+    // The lower middle value is the largest of those before the upper.
+    const double lower = *std::max_element(kept.begin(), middle);
+    return (lower + *middle) * 0.5;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
+// The quantile of the run's values through an identity index: NA when
+// there is none.
 double quantileOfRun(const ValueRun &run, int method, double p)
 {
     Index all(run.count);
@@ -444,21 +489,10 @@ Scalar *series::covarianceWith(const nvMatrix &other, int lag, int otherLag, con
         return Vector::covarianceWith(other, correlation);
     if (!canRead(smpl))
         return nullptr;
-    var_list pair(typeSeries, 2);
-    // The list only reads its members.
-    pair.insertMember(const_cast<series *>(this), lag, false, -1, true);
-    pair.insertMember(const_cast<series *>(static_cast<const series *>(&other)), otherLag, false,
-                      -1, true);
-    const std::unique_ptr<TriangularMatrix> moments(pair.covariance(smpl));
-    if (!moments)
-        return nullptr;
-    const double c01 = *moments->elementAddress(0, 1);
-    double result = c01;
-    if (correlation) {
-        const double c00 = *moments->elementAddress(0, 0);
-        const double c11 = *moments->elementAddress(1, 1);
-        result = isNA(c01) || !(c00 > 0) || !(c11 > 0) ? naValue : c01 / std::sqrt(c00 * c11);
-    }
+    PairMoments moments;
+    pairMomentsOf(moments,
+                  LaggedValues(*this, lag, static_cast<const series &>(other), otherLag, *smpl));
+    const double result = correlation ? moments.correlation : moments.covariance;
     auto *made = new Scalar(result);
     if (errorPending()) {
         delete made;

@@ -574,6 +574,7 @@ namespace {
 // The strip road (runs of the sample read straight from the series, the blocks
 // shared among threads) must give these digits exactly.
 struct ObservationRoad {
+    ObservationRoad() = default;
     ObservationRoad(const series &x, const sample &smpl, int lag)
     {
         const double *data = x.storage();
@@ -610,8 +611,14 @@ struct ObservationRoad {
                ((total[4] + total[5]) + (total[6] + total[7]));
     }
     double count() const { return static_cast<double>(values.size()); }
-    double sum() const { return blockedSum([](double v) { return v; }); }
-    double squares() const { return blockedSum([](double v) { return v * v; }); }
+    double sum() const
+    {
+        return blockedSum([](double v) { return v; });
+    }
+    double squares() const
+    {
+        return blockedSum([](double v) { return v * v; });
+    }
     // Two passes: the mean corrected by the sum of deviations from the first.
     double firstMean() const { return sum() / count(); }
     double deviations() const
@@ -631,11 +638,90 @@ struct ObservationRoad {
         return (squaredDeviations() - s1 * s1 / count()) / count();
     }
     double stdev() const { return std::sqrt(count() * variance() / (count() - 1)); }
+    double median() const
+    {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t half = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) * 0.5;
+    }
     double minimum() const { return *std::min_element(values.begin(), values.end()); }
     double maximum() const { return *std::max_element(values.begin(), values.end()); }
 
+    // The skewness and kurtosis of the third pass, about the corrected mean.
+    double skewness() const
+    {
+        const double m = mean();
+        const double v = variance();
+        const double cubes = blockedSum([m](double x) { return (x - m) * (x - m) * (x - m); });
+        return (cubes / count()) / (std::sqrt(v) * v);
+    }
+    double kurtosis() const
+    {
+        const double m = mean();
+        const double v = variance();
+        const double fourths =
+            blockedSum([m](double x) { return (x - m) * (x - m) * (x - m) * (x - m); });
+        return (fourths / count()) / (v * v);
+    }
+
     std::vector<long long> positions;
     std::vector<double> values;
+};
+
+// The same road for the pairs of X at its lag and Y at its own (@COV, @COR):
+// the observations where both values are there, each sum kept as above.
+struct PairRoad {
+    PairRoad(const series &x, int xLag, const series &y, int yLag, const sample &smpl)
+    {
+        const auto at = [](const series &s, long long obs) {
+            return obs < 0 || obs >= s.length() ? NA : s.storage()[obs];
+        };
+        for (int obs = 0; obs < x.length(); ++obs) {
+            const double u = at(x, static_cast<long long>(obs) + xLag);
+            const double v = at(y, static_cast<long long>(obs) + yLag);
+            if (!smpl.isIncluded(obs) || isNA(u) || isNA(v))
+                continue;
+            first.positions.push_back(obs);
+            first.values.push_back(u);
+            second.positions.push_back(obs);
+            second.values.push_back(v);
+        }
+    }
+    // Σ term(x, y) over the pairs, blocked as ObservationRoad::blockedSum.
+    template <class F> double blockedSum(F term) const
+    {
+        std::size_t i = 0;
+        return first.blockedSum([&](double u) { return term(u, second.values[i++]); });
+    }
+    double n() const { return first.count(); }
+    double covariance() const
+    {
+        const double dx = first.deviations();
+        const double dy = second.deviations();
+        const double mx = first.mean();
+        const double my = second.mean();
+        return (blockedSum([&](double u, double v) { return (u - mx) * (v - my); }) -
+                dx * dy / n()) /
+               n();
+    }
+    double correlation() const
+    {
+        const double mx = first.mean();
+        const double my = second.mean();
+        const double dx = first.deviations();
+        const double dy = second.deviations();
+        const double vx =
+            (blockedSum([&](double u, double) { return (u - mx) * (u - mx); }) - dx * dx / n()) /
+            n();
+        const double vy =
+            (blockedSum([&](double, double v) { return (v - my) * (v - my); }) - dy * dy / n()) /
+            n();
+        return covariance() / std::sqrt(vx * vy);
+    }
+
+    ObservationRoad first{};
+    ObservationRoad second{};
 };
 
 TEST_F(StatisticsTest, StripRoadMatchesTheObservationRoadBitForBit)
@@ -674,8 +760,9 @@ TEST_F(StatisticsTest, StripRoadMatchesTheObservationRoadBitForBit)
                     obs % 70001 != 3;
          })},
         {"if x > 1e6", flags([&](int obs) { return clean[obs] > 1e6; })},
-        {"if y > 0 in 1000..280000",
-         flags([&](int obs) { return obs >= 1000 && obs <= 280000 && !isNA(gappy[obs]) && gappy[obs] > 0; })},
+        {"if y > 0 in 1000..280000", flags([&](int obs) {
+             return obs >= 1000 && obs <= 280000 && !isNA(gappy[obs]) && gappy[obs] > 0;
+         })},
         {"one block", flags([](int obs) { return obs >= 70000 && obs <= 80000; })},
         {"from inside a block", flags([](int obs) { return obs >= 65530; })},
     };
@@ -683,8 +770,8 @@ TEST_F(StatisticsTest, StripRoadMatchesTheObservationRoadBitForBit)
         const auto smpl = sampleOf(each.flags);
         for (const series *s : {x, y}) {
             for (const int lag : {0, -3}) {
-                SCOPED_TRACE(std::string(each.name) + (s == x ? ", X" : ", Y") +
-                             ", lag " + std::to_string(lag));
+                SCOPED_TRACE(std::string(each.name) + (s == x ? ", X" : ", Y") + ", lag " +
+                             std::to_string(lag));
                 const ObservationRoad road(*s, *smpl, lag);
                 ASSERT_GT(road.count(), 2);
                 StatisticsRecord record;
@@ -697,8 +784,40 @@ TEST_F(StatisticsTest, StripRoadMatchesTheObservationRoadBitForBit)
                 EXPECT_EQ(record.standardDeviation, road.stdev());
                 EXPECT_EQ(s->minimumOverSample(smpl.get(), lag), road.minimum());
                 EXPECT_EQ(s->maximumOverSample(smpl.get(), lag), road.maximum());
+                StatisticsRecord shape;
+                s->statDescriptive(shape, smpl.get(), lag, false);
+                EXPECT_EQ(shape.skewness, road.skewness());
+                EXPECT_EQ(shape.kurtosis, road.kurtosis());
+                EXPECT_EQ(shape.minimum, road.minimum());
+                EXPECT_EQ(s->medianOverSample(smpl.get(), lag), road.median());
+                StatisticsRecord middle;
+                s->statMedianAndCount(middle, smpl.get(), lag, false);
+                EXPECT_EQ(middle.median, road.median());
+                EXPECT_EQ(middle.count, road.count());
                 EXPECT_FALSE(errorPending());
             }
+        }
+        // The pairs: X with Y (NA in Y leaves a pair out), at lags and leads.
+        for (const auto &[xLag, yLag] : {std::pair{0, 0}, std::pair{0, -3}, std::pair{2, -1}}) {
+            SCOPED_TRACE(std::string(each.name) + ", pairs at lags " + std::to_string(xLag) + ", " +
+                         std::to_string(yLag));
+            const PairRoad road(*x, xLag, *y, yLag, *smpl);
+            ASSERT_GT(road.n(), 2);
+            const std::unique_ptr<Scalar> cov(x->covarianceWith(*y, xLag, yLag, smpl.get(), false));
+            const std::unique_ptr<Scalar> cor(x->covarianceWith(*y, xLag, yLag, smpl.get(), true));
+            ASSERT_TRUE(cov && cor);
+            EXPECT_EQ(cov->value(), road.covariance());
+            EXPECT_EQ(cor->value(), road.correlation());
+            // The group's covariance keeps one running sum per pass in observation
+            // order: the same statistic within the rounding of the sums.
+            var_list pair(typeSeries, 2);
+            pair.insertMember(const_cast<series *>(x), xLag, false, -1, true);
+            pair.insertMember(const_cast<series *>(y), yLag, false, -1, true);
+            const std::unique_ptr<TriangularMatrix> group(pair.covariance(smpl.get()));
+            ASSERT_TRUE(group);
+            EXPECT_NEAR(cov->value(), *group->elementAddress(0, 1),
+                        1e-13 * std::fabs(*group->elementAddress(0, 0)));
+            EXPECT_FALSE(errorPending());
         }
     }
 }

@@ -73,6 +73,15 @@ GROUPS = {
         "pairs": [(60, "LS Y C X1 .. X10, 1e6 obs, whole command", "ls", "ols", 0.25,
                    "gretl ols")],
     },
+    # Run with --core on two processors (e.g. --core 2,3): the estimation's passes are
+    # shared by the worker pool's two threads, so its figure is wall time.
+    "least_squares_two_cores": {
+        "ours": [("ls", "least_squares_bench", "leastSquaresCommand", "real_time", 5)],
+        "peer": (["gretlcli", "-b", "{peer}/ls_large.inp"],
+                 {"ols": (r"ols: median ([0-9.]+) s processor", 1.0)}),
+        "pairs": [(118, "LS Y C X1 .. X10, 1e6 obs, whole command, two cores, wall", "ls", "ols",
+                   0.25, "gretl ols")],
+    },
     "save_load": {
         "ours": [("save", "workfile_io_bench", "BM_SaveWorkfile/1000000", "real_time", 5),
                  ("load", "workfile_io_bench", "BM_LoadWorkfile/1000000/", "real_time", 5)],
@@ -84,19 +93,35 @@ GROUPS = {
                   (60, "LOAD of that file, wall", "load", "npload", 1.0, "np.load")],
     },
     "sample_statistics": {
-        "ours": [("sum", "sample_statistics_bench", "commandLines/sum", "cpu_time", 7)],
+        "ours": [("sum", "sample_statistics_bench", "commandLines/sum", "cpu_time", 7),
+                 ("cov", "sample_statistics_bench", "commandLines/cov", "cpu_time", 7),
+                 ("cor", "sample_statistics_bench", "commandLines/cor", "cpu_time", 7)],
         "peer": (["/usr/bin/python3", "{peer}/sample_statistics.py"],
-                 {"sum": (r"20 x sum median ([0-9.]+) s", 1.0)}),
-        "pairs": [(60, "20 x scalar s = @sum(x), 1e6 obs", "sum", "sum", 1.0, "numpy sum")],
+                 {"sum": (r"20 x sum median ([0-9.]+) s", 1.0),
+                  "cov": (r"20 x cov median ([0-9.]+) s", 1.0),
+                  "cor": (r"20 x cor median ([0-9.]+) s", 1.0)}),
+        "pairs": [(60, "20 x scalar s = @sum(x), 1e6 obs", "sum", "sum", 1.0, "numpy sum"),
+                  (118, "20 x scalar s = @cov(x, y), 1e6 obs", "cov", "cov", None,
+                   "numpy cov(bias=True)"),
+                  (118, "20 x scalar s = @cor(x, y), 1e6 obs", "cor", "cor", None,
+                   "numpy corrcoef")],
     },
     # Run with --core on two processors (e.g. --core 2,3): our @sum shares its blocks
     # between the worker pool's two threads, so its figure is wall time.
     "sample_statistics_two_cores": {
-        "ours": [("sum", "sample_statistics_bench", "commandLines/sum", "real_time", 7)],
+        "ours": [("sum", "sample_statistics_bench", "commandLines/sum", "real_time", 7),
+                 ("cov", "sample_statistics_bench", "commandLines/cov", "real_time", 7),
+                 ("cor", "sample_statistics_bench", "commandLines/cor", "real_time", 7)],
         "peer": (["/usr/bin/python3", "{peer}/sample_statistics.py"],
-                 {"sum": (r"20 x sum median ([0-9.]+) s", 1.0)}),
+                 {"sum": (r"20 x sum median ([0-9.]+) s", 1.0),
+                  "cov": (r"20 x cov median ([0-9.]+) s", 1.0),
+                  "cor": (r"20 x cor median ([0-9.]+) s", 1.0)}),
         "pairs": [(118, "20 x scalar s = @sum(x), 1e6 obs, two cores, wall", "sum", "sum", 1.0,
-                   "numpy sum")],
+                   "numpy sum"),
+                  (118, "20 x scalar s = @cov(x, y), 1e6 obs, two cores, wall", "cov", "cov",
+                   None, "numpy cov(bias=True)"),
+                  (118, "20 x scalar s = @cor(x, y), 1e6 obs, two cores, wall", "cor", "cor",
+                   None, "numpy corrcoef")],
     },
     "random_fill": {
         "ours": [("fill", "random_fill_bench", "^generation/rnd", "cpu_time", 7)],

@@ -4,6 +4,8 @@
 #include "core/dates/sample.h"
 #include "series/series.h"
 
+#include <algorithm>
+
 namespace zolvin {
 
 namespace {
@@ -40,6 +42,7 @@ int GraphRecorder::makeLineGraph(std::span<const series *const> members,
     for (std::size_t i = 0; i < members.size(); ++i) {
         made.names.push_back(i < names.size() ? names[i] : vstring());
         std::vector<double> values;
+        values.reserve(static_cast<std::size_t>(std::max(made.last - made.first + 1, 0)));
         const series *member = members[i];
         for (int obs = made.first; obs <= made.last; ++obs)
             values.push_back(member && obs < member->length() ? member->storage()[obs] : 0.0);

@@ -10,10 +10,12 @@
 #include "platform/clock/clock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace zolvin {
 
@@ -32,7 +34,7 @@ double fibonacciState[longLag];              // values in [0, 1)
 double fibonacciBuffer[fibonacciBufferSize]; // handed out up to the sentinel at [100]
 double fibonacciStartSentinel = -1.0;        // makes the first draw refill
 double *fibonacciReadPosition = &fibonacciStartSentinel;
-bool fibonacciSeeded = false;                // an unseeded state of zeros would draw 0 forever
+bool fibonacciSeeded = false; // an unseeded state of zeros would draw 0 forever
 constexpr std::uint32_t fibonacciDefaultSeed = 0;
 
 // (x + y) mod 1 for x, y in [0, 1).
@@ -54,6 +56,61 @@ void extendRecurrence(double *a, int n)
 {
     for (int j = longLag; j < n; ++j)
         a[j] = fractionOfSum(a[j - longLag], a[j - shortLag]);
+}
+
+// The same recurrence on the integers k = a · 2^52 the values are (every
+// value the seeding and the recurrence make is a multiple of 2^-52 in [0, 1)):
+// k[j] = (k[j-100] + k[j-37]) mod 2^52, an integer addition and a mask in
+// place of the floating addition, conversion and subtraction, with the same
+// values exactly. Runs for j = 100 .. n - 1.
+constexpr std::uint64_t mantissaBits = (std::uint64_t{1} << 52) - 1;
+
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
+void extendIntegerRecurrence(std::uint64_t *k, int n)
+{
+    for (int j = longLag; j < n; ++j)
+        k[j] = (k[j - longLag] + k[j - shortLag]) & mantissaBits;
+}
+
+// The recurrence's values as integers of the first 100 (the state) and of the
+// 100 after the n - 100 computed (the new state); the work area of a refill.
+std::uint64_t fibonacciIntegers[fibonacciBufferSize + longLag];
+
+// The integers of values on the 2^-52 grid of [0, 1) and back, through the
+// mantissa of 1 + v (exact both ways; no conversion instruction, so the loops
+// vectorise on the baseline processor).
+std::uint64_t integerOfValue(double v)
+{
+    return std::bit_cast<std::uint64_t>(v + 1.0) & mantissaBits;
+}
+
+double valueOfInteger(std::uint64_t k)
+{
+    return std::bit_cast<double>(k | std::bit_cast<std::uint64_t>(1.0)) - 1.0;
+}
+
+// Whether the state's values are all multiples of 2^-52 in [0, 1), as its
+// integers in k[0..99] (else the floating recurrence runs). Without a branch,
+// so that it vectorises.
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
+bool stateAsIntegers(std::uint64_t *k)
+{
+    int inexact = 0;
+    for (int i = 0; i < longLag; ++i) {
+        const double v = fibonacciState[i];
+        k[i] = integerOfValue(v);
+        inexact |= static_cast<int>(!(v >= 0)) | static_cast<int>(!(v < 1)) |
+                   static_cast<int>(valueOfInteger(k[i]) != v);
+    }
+    return inexact == 0;
+}
+
+// values[i] = the value of integer k[i] for i < n.
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
+void valuesOfIntegers(const std::uint64_t *k, double *values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        values[i] = valueOfInteger(k[i]);
 }
 
 // --- Mersenne Twister MT19937 ---
@@ -431,23 +488,48 @@ void combinedMrgSeed(std::uint32_t seed)
     }
 }
 
+namespace {
+
+// Knuth's ranf_array: a[j] = (a[j-100] + a[j-37]) mod 1, the first 100 the
+// state, the new state the 100 values after a[n-1] (those after a[99] when n
+// is smaller). Only a[0..written-1] are stored (a refill hands out the first
+// 100 alone). On integers where the state allows it, with the same values.
+void generateFibonacci(double *a, int n, int written)
+{
+    const int end = std::max(n, longLag) + longLag;
+    std::uint64_t *k = fibonacciIntegers;
+    std::vector<std::uint64_t> longer;
+    if (end > fibonacciBufferSize + longLag) {
+        longer.resize(static_cast<std::size_t>(end));
+        k = longer.data();
+    }
+    for (int j = 0; j < longLag; ++j)
+        a[j] = fibonacciState[j];
+    if (!stateAsIntegers(k)) {
+        extendRecurrence(a, n);
+        int j = std::max(n, longLag);
+        for (int i = 0; i < shortLag; ++i, ++j)
+            fibonacciState[i] = fractionOfSum(a[j - longLag], a[j - shortLag]);
+        for (int i = shortLag; i < longLag; ++i, ++j)
+            fibonacciState[i] = fractionOfSum(a[j - longLag], fibonacciState[i - shortLag]);
+        return;
+    }
+    extendIntegerRecurrence(k, end);
+    if (written > longLag)
+        valuesOfIntegers(k + longLag, a + longLag, written - longLag);
+    valuesOfIntegers(k + end - longLag, fibonacciState, longLag);
+}
+
+} // namespace
+
 void laggedFibonacciGenerate(double *a, int n)
 {
-    // Knuth's ranf_array: a[j] = (a[j-100] + a[j-37]) mod 1.
-    int j = 0;
-    for (; j < longLag; ++j)
-        a[j] = fibonacciState[j];
-    extendRecurrence(a, n);
-    j = std::max(n, longLag);
-    for (int i = 0; i < shortLag; ++i, ++j)
-        fibonacciState[i] = fractionOfSum(a[j - longLag], a[j - shortLag]);
-    for (int i = shortLag; i < longLag; ++i, ++j)
-        fibonacciState[i] = fractionOfSum(a[j - longLag], fibonacciState[i - shortLag]);
+    generateFibonacci(a, n, n);
 }
 
 double laggedFibonacciRefill()
 {
-    laggedFibonacciGenerate(fibonacciBuffer, fibonacciBufferSize);
+    generateFibonacci(fibonacciBuffer, fibonacciBufferSize, longLag);
     fibonacciBuffer[longLag] = -1.0; // sentinel: only [0..99] are handed out
     fibonacciReadPosition = fibonacciBuffer + 1;
     return fibonacciBuffer[0];

@@ -60,18 +60,26 @@ bool checkOutputName(const vstring &name, const series *source)
     return true;
 }
 
-series *storeOutputSeries(const vstring &name, std::span<const double> values)
+series *outputSeries(const vstring &name)
 {
     workfile *wf = currentWorkfile();
     if (errorPending() || !wf)
         return nullptr;
     auto *target = dynamic_cast<series *>(wf->findObject(name, 0, false));
-    if (!target) {
-        auto made = std::make_unique<series>(name, true, true);
-        if (errorPending())
-            return nullptr;
-        target = made.release();
-    }
+    if (target)
+        return target;
+    auto made = std::make_unique<series>(name, true, true);
+    if (errorPending())
+        return nullptr;
+    return made.release();
+}
+
+series *storeOutputSeries(const vstring &name, std::span<const double> values)
+{
+    workfile *wf = currentWorkfile();
+    series *target = outputSeries(name);
+    if (!target)
+        return nullptr;
     const std::size_t n = std::min(values.size(), static_cast<std::size_t>(wf->obsCount()));
     std::copy_n(values.begin(), n, target->storage());
     return target;

@@ -40,6 +40,9 @@ bool checkOutputName(const vstring &name, const series *source);
 // Writes the values (the whole workfile range) into the series of the
 // name, made when missing; null with the error set.
 series *storeOutputSeries(const vstring &name, std::span<const double> values);
+// The series of the name, made when missing (its values then NA), for the
+// caller to write; null with the error set.
+series *outputSeries(const vstring &name);
 
 // Word handling of the filters' options and arguments.
 std::string lowerCased(std::string text);

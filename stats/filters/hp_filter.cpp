@@ -17,7 +17,11 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <utility>
 
 namespace zolvin {
@@ -152,45 +156,195 @@ double penaltyEntry(int i, int offset, int n)
 
 } // namespace
 
-std::vector<double> hpTrend(std::span<const double> values, double lambda)
+namespace {
+
+// The factors of row i of L D L': the pivot d and the multipliers l1 and l2
+// of the two rows below it.
+struct HpFactors {
+    double d = 0;
+    double l1 = 0;
+    double l2 = 0;
+    // The bits of the three, for telling rows apart as the factoring does
+    // (-0 from 0 too).
+    std::array<std::uint64_t, 3> bits() const
+    {
+        return {std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(l1),
+                std::bit_cast<std::uint64_t>(l2)};
+    }
+};
+
+// The factors of every row of I + lambda D'D, kept without a place per row.
+// Away from the ends the rows' entries are the same, so each row's factors
+// follow from the two rows before by one map; in floating point its values
+// soon run round a cycle (for lambda 1600 one of 84 rows from row 146): once
+// a pair of rows repeats an earlier pair, every row up to the last three
+// repeats the one a cycle before it, with the very bits a row by row
+// factoring gives. The rows up to the repeat are kept, then the last three;
+// a sequence that repeats no pair within its first rows keeps every row.
+class HpFactorization {
+public:
+    HpFactorization(double lambda, int n);
+
+    // Walks the rows one by one from row `from`, forwards (next) or backwards
+    // (previous), with a pointer step per row.
+    class Cursor {
+    public:
+        Cursor(const HpFactorization &rows, int from) : rows_(rows), row_(from) { seat(); }
+        const HpFactors &operator*() const { return *at_; }
+        void next()
+        {
+            ++row_;
+            if (++at_ == runEnd_)
+                seat();
+        }
+        void previous()
+        {
+            --row_;
+            if (at_ == runBegin_)
+                seat();
+            else
+                --at_;
+        }
+
+    private:
+        void seat();
+
+        const HpFactorization &rows_;
+        int row_;                             // the row *at_ holds
+        const HpFactors *at_ = nullptr;       // row_'s factors
+        const HpFactors *runBegin_ = nullptr; // the stored run at_ lies in: rows
+        const HpFactors *runEnd_ = nullptr;   // run_ .. stepped through in order
+    };
+
+private:
+    std::vector<HpFactors> head_; // rows 0 .. cycleStart_ + cycleLength_ - 1, or all
+    int cycleStart_ = 0;          // first row of the cycle
+    int cycleLength_ = 0;         // 0: no cycle, head_ holds every row
+    std::vector<HpFactors> tail_; // rows tailStart_ .. n - 1 (with a cycle)
+    int tailStart_ = 0;
+};
+
+void HpFactorization::Cursor::seat()
 {
-    // I + lambda D'D is symmetric positive definite: it is factored as
-    // L D L' with L unit lower triangular of two bands, without pivoting.
-    // Away from the first and last two observations its entries are
+    const HpFactorization &f = rows_;
+    if (f.cycleLength_ == 0 || row_ < f.cycleStart_ + f.cycleLength_) {
+        runBegin_ = f.head_.data();
+        runEnd_ = runBegin_ + (f.cycleLength_ == 0
+                                   ? f.head_.size()
+                                   : static_cast<std::size_t>(f.cycleStart_ + f.cycleLength_));
+        at_ = runBegin_ + std::max(row_, 0);
+        return;
+    }
+    if (row_ >= f.tailStart_) {
+        runBegin_ = f.tail_.data();
+        runEnd_ = runBegin_ + f.tail_.size();
+        at_ = runBegin_ + (row_ - f.tailStart_);
+        return;
+    }
+    // Inside the cycle: the run ends with the cycle or at the tail, and
+    // begins with the cycle or just after the head.
+    const int phase = (row_ - f.cycleStart_) % f.cycleLength_;
+    const HpFactors *cycle = f.head_.data() + f.cycleStart_;
+    at_ = cycle + phase;
+    runEnd_ = at_ + std::min(f.cycleLength_ - phase, f.tailStart_ - row_);
+    runBegin_ = at_ - std::min(phase, row_ - (f.cycleStart_ + f.cycleLength_));
+}
+
+HpFactorization::HpFactorization(double lambda, int n)
+{
+    // The rows searched for a repeated pair.
+    constexpr int searched = 1 << 16;
+    // Away from the first and last two observations the entries are
     // 1 + 6 lambda, -4 lambda and lambda.
-    const int n = static_cast<int>(values.size());
-    std::vector<double> x(values.begin(), values.end());
-    if (n == 0)
-        return x;
-    std::vector<double> d(static_cast<std::size_t>(n));
-    std::vector<double> l1(static_cast<std::size_t>(n), 0.0);
-    std::vector<double> l2(static_cast<std::size_t>(n), 0.0);
     const double interiorDiagonal = 1 + 6 * lambda;
     const double interiorFirst = -4 * lambda;
+    HpFactors before;  // row i - 1
+    HpFactors before2; // row i - 2
+    // The bits of (row k, row k - 1) -> k.
+    std::map<std::pair<std::array<std::uint64_t, 3>, std::array<std::uint64_t, 3>>, int> pairs;
+    std::vector<HpFactors> *rows = &head_;
     for (int i = 0; i < n; ++i) {
         const bool interior = i >= 2 && i + 2 < n;
+        HpFactors row;
         double di = interior ? interiorDiagonal : 1 + lambda * penaltyEntry(i, 0, n);
         if (i >= 1)
-            di -= l1[i - 1] * l1[i - 1] * d[i - 1];
+            di -= before.l1 * before.l1 * before.d;
         if (i >= 2)
-            di -= l2[i - 2] * l2[i - 2] * d[i - 2];
-        d[i] = di;
+            di -= before2.l2 * before2.l2 * before2.d;
+        row.d = di;
         if (i + 1 < n) {
             double e = interior && i + 3 < n ? interiorFirst : lambda * penaltyEntry(i, 1, n);
             if (i >= 1)
-                e -= l2[i - 1] * l1[i - 1] * d[i - 1];
-            l1[i] = e / di;
+                e -= before.l2 * before.l1 * before.d;
+            row.l1 = e / di;
         }
         if (i + 2 < n)
-            l2[i] = lambda / di;
+            row.l2 = lambda / di;
+        before2 = before;
+        before = row;
+        if (rows == &tail_ || !interior || i + 3 >= n || i < 4 || i >= searched) {
+            rows->push_back(row);
+            continue;
+        }
+        // Rows 4 .. n - 4 come from the interior map of the two before.
+        const auto [earlier, fresh] = pairs.try_emplace({row.bits(), before2.bits()}, i);
+        if (fresh) {
+            rows->push_back(row);
+            continue;
+        }
+        // Row i repeats row k = earlier->second and row i - 1 row k - 1: row
+        // i + m is row k + m up to row n - 4; go on at row n - 3.
+        cycleStart_ = earlier->second;
+        cycleLength_ = i - cycleStart_;
+        tailStart_ = n - 3;
+        rows = &tail_;
+        const int phase = (tailStart_ - 1 - cycleStart_) % cycleLength_;
+        before = head_[static_cast<std::size_t>(cycleStart_ + phase)];
+        before2 = head_[static_cast<std::size_t>(cycleStart_ +
+                                                 (phase + cycleLength_ - 1) % cycleLength_)];
+        i = tailStart_ - 1;
     }
-    for (int i = 1; i < n; ++i)
-        x[i] -= l1[i - 1] * x[i - 1] + (i >= 2 ? l2[i - 2] * x[i - 2] : 0.0);
-    for (int i = 0; i < n; ++i)
-        x[i] /= d[i];
-    for (int i = n - 2; i >= 0; --i)
-        x[i] -= l1[i] * x[i + 1] + (i + 2 < n ? l2[i] * x[i + 2] : 0.0);
-    return x;
+}
+
+} // namespace
+
+void hpTrendInto(std::span<const double> values, double lambda, std::span<double> trend)
+{
+    const int n = static_cast<int>(values.size());
+    if (n == 0)
+        return;
+    const HpFactorization factors(lambda, n);
+    const double *x = values.data();
+    double *z = trend.data();
+    // L y = x and z = D^-1 y in one pass, y kept in registers (values and
+    // trend may be the same storage).
+    HpFactorization::Cursor row(factors, 0);
+    double l2Before = 0; // l2 of row i - 2
+    double y2 = 0;       // y[i - 2]
+    double y1 = x[0];
+    z[0] = y1 / (*row).d;
+    for (int i = 1; i < n; ++i) {
+        const double l1 = (*row).l1; // of row i - 1
+        const double l2 = (*row).l2;
+        row.next();
+        const double y = x[i] - (l1 * y1 + (i >= 2 ? l2Before * y2 : 0.0));
+        z[i] = y / (*row).d;
+        l2Before = l2;
+        y2 = y1;
+        y1 = y;
+    }
+    // L' z = D^-1 y.
+    for (int i = n - 2; i >= 0; --i) {
+        row.previous();
+        z[i] -= (*row).l1 * z[i + 1] + (i + 2 < n ? (*row).l2 * z[i + 2] : 0.0);
+    }
+}
+
+std::vector<double> hpTrend(std::span<const double> values, double lambda)
+{
+    std::vector<double> trend(values.size());
+    hpTrendInto(values, lambda, trend);
+    return trend;
 }
 
 int defaultHpLambda(int frequency)
@@ -284,16 +438,21 @@ viewObject *hpFilterProcedure(series &source, std::span<const vstring> options,
         setErrorCode(stretch.cut ? errProcedureNeedsContinuousSample : errInsufficientObservations);
         return nullptr;
     }
-    const std::size_t range = static_cast<std::size_t>(wf->obsCount());
-    const std::vector<double> trend =
-        hpTrend(std::span<const double>(source.storage() + stretch.first,
-                                        static_cast<std::size_t>(stretch.included)),
-                lambda);
-    std::vector<double> values(range, naValue);
-    std::copy(trend.begin(), trend.end(), values.begin() + stretch.first);
-    series *output = storeOutputSeries(name, values);
+    // The trend goes straight into the output's storage (the source's own
+    // when the output is the source: the solve reads each value before it
+    // writes that place), NA outside the stretch.
+    series *output = outputSeries(name);
     if (!output)
         return nullptr;
+    const std::size_t first = static_cast<std::size_t>(stretch.first);
+    const std::size_t count = static_cast<std::size_t>(stretch.included);
+    const std::size_t range = std::min(static_cast<std::size_t>(wf->obsCount()),
+                                       static_cast<std::size_t>(output->length()));
+    double *trend = output->storage();
+    hpTrendInto(std::span<const double>(source.storage() + first, count), lambda,
+                std::span<double>(trend + first, count));
+    std::fill(trend, trend + first, naValue);
+    std::fill(trend + first + count, trend + range, naValue);
     output->propagateModified(1);
     std::string text;
     const std::string sourceName = source.nameText().toStdString();

@@ -47,6 +47,8 @@ void bandSolve(const BandMatrix &a, const std::vector<double> &multipliers,
 // The trend of the values for the smoothing parameter, in O(n): the
 // symmetric system factored as L D L' without pivoting.
 std::vector<double> hpTrend(std::span<const double> values, double lambda);
+// The same into trend (as long as values; it may be values' own storage).
+void hpTrendInto(std::span<const double> values, double lambda, std::span<double> trend);
 // The same through the band LU decomposition with partial pivoting.
 std::vector<double> hpTrendByBandLU(std::span<const double> values, double lambda);
 

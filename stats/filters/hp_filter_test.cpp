@@ -408,3 +408,69 @@ TEST_F(HpProcedure, TheDialogShowsTheDefaultAndANegativeEntryFallsBack)
 
 } // namespace
 } // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// The trend by L D L' factored row by row with every row's factors stored,
+// the entries of I + lambda D'D written out: the digits the trend must give
+// (the steady rows' factors differ from one another in their last bits, so a
+// row taken from the wrong place shows here).
+std::vector<double> rowByRowTrend(const std::vector<double> &values, double lambda)
+{
+    const int n = static_cast<int>(values.size());
+    std::vector<double> d(n), l1(n, 0.0), l2(n, 0.0), x = values;
+    for (int i = 0; i < n; ++i) {
+        const double count = (i == 0 || i == n - 1) ? 1 : (i == 1 || i == n - 2) ? 5 : 6;
+        double di = 1 + lambda * count;
+        if (i >= 1)
+            di -= l1[i - 1] * l1[i - 1] * d[i - 1];
+        if (i >= 2)
+            di -= l2[i - 2] * l2[i - 2] * d[i - 2];
+        d[i] = di;
+        if (i + 1 < n) {
+            double e = lambda * ((i == 0 || i == n - 2) ? -2 : -4);
+            if (i >= 1)
+                e -= l2[i - 1] * l1[i - 1] * d[i - 1];
+            l1[i] = e / di;
+        }
+        if (i + 2 < n)
+            l2[i] = lambda / di;
+    }
+    for (int i = 1; i < n; ++i)
+        x[i] -= l1[i - 1] * x[i - 1] + (i >= 2 ? l2[i - 2] * x[i - 2] : 0.0);
+    for (int i = 0; i < n; ++i)
+        x[i] /= d[i];
+    for (int i = n - 2; i >= 0; --i)
+        x[i] -= l1[i] * x[i + 1] + (i + 2 < n ? l2[i] * x[i + 2] : 0.0);
+    return x;
+}
+
+TEST(HpTrend, LongSeriesGiveTheDigitsOfTheRowByRowFactoring)
+{
+    // Long enough that the factoring's rows run round their cycle (from row
+    // 146 at lambda 1600, row 511 at 129600) well before the last rows.
+    for (const int n : {8, 9, 240, 5000}) {
+        std::vector<double> values(n);
+        double level = 100;
+        for (int t = 0; t < n; ++t) {
+            level += 0.1 + std::sin(0.37 * t) * std::cos(0.011 * t);
+            values[t] = level;
+        }
+        for (const double lambda : {1.0, 100.0, 1600.0, 14400.0, 129600.0}) {
+            SCOPED_TRACE("n " + std::to_string(n) + ", lambda " + std::to_string(lambda));
+            const std::vector<double> trend = hpTrend(values, lambda);
+            EXPECT_EQ(trend, rowByRowTrend(values, lambda));
+            // The band LU with pivoting rounds otherwise: about 1e-12 apart.
+            const std::vector<double> lu = hpTrendByBandLU(values, lambda);
+            for (int t = 0; t < n; ++t)
+                ASSERT_NEAR(trend[t], lu[t], 1e-9 * std::fabs(lu[t])) << "t " << t;
+            std::vector<double> inPlace = values;
+            hpTrendInto(inPlace, lambda, inPlace);
+            EXPECT_EQ(inPlace, trend);
+        }
+    }
+}
+
+} // namespace
+} // namespace zolvin

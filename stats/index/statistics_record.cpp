@@ -1,6 +1,7 @@
 // statistics_record.cpp: the statistics record and its moment kernels: passes over stretches of
 // values with eight partial sums each, added a block of eight at a time.
 #include "stats/index/statistics_record.h"
+#include "stats/index/pair_moments.h"
 #include "stats/index/sum_of_values.h"
 
 #include "core/objects/worker_pool.h"
@@ -133,8 +134,10 @@ struct PartialExtremes {
     void fold(const PartialExtremes &block)
     {
         for (int lane = 0; lane < laneCount; ++lane) {
-            minimum[lane] = block.minimum[lane] < minimum[lane] ? block.minimum[lane] : minimum[lane];
-            maximum[lane] = block.maximum[lane] > maximum[lane] ? block.maximum[lane] : maximum[lane];
+            minimum[lane] =
+                block.minimum[lane] < minimum[lane] ? block.minimum[lane] : minimum[lane];
+            maximum[lane] =
+                block.maximum[lane] > maximum[lane] ? block.maximum[lane] : maximum[lane];
         }
     }
 
@@ -336,6 +339,133 @@ struct ExtremesPass {
     }
 };
 
+// Pair passes (a stretch's data and paired values): a pair with an NA on
+// either side is left out; the first pass counts those.
+
+// First pair pass: Σx and Σy.
+struct PairSumsPass {
+    static constexpr bool pairs = true;
+    Lanes sumX = {};
+    Lanes sumY = {};
+    long long naCount = 0;
+
+    void addOne(int lane, double x, double y)
+    {
+        if (isNA(x) || isNA(y)) {
+            ++naCount;
+            return;
+        }
+        sumX[lane] += x;
+        sumY[lane] += y;
+    }
+    template <bool masked>
+    void addBlock(const double *x, const double *y, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane) {
+            sumX[lane] += masked ? kept(x[lane], keep[lane]) : x[lane];
+            sumY[lane] += masked ? kept(y[lane], keep[lane]) : y[lane];
+        }
+    }
+    bool finite() const
+    {
+        return allFinite(sumX) && allFinite(sumY);
+    }
+    void fold(const PairSumsPass &block)
+    {
+        addLanes(sumX, block.sumX);
+        addLanes(sumY, block.sumY);
+        naCount += block.naCount;
+    }
+};
+
+// Second pair pass: Σ(x - mx) and Σ(y - my).
+struct PairDeviationsPass {
+    static constexpr bool pairs = true;
+    double meanX = 0;
+    double meanY = 0;
+    Lanes deviationsX = {};
+    Lanes deviationsY = {};
+
+    void addOne(int lane, double x, double y)
+    {
+        if (isNA(x) || isNA(y))
+            return;
+        deviationsX[lane] += x - meanX;
+        deviationsY[lane] += y - meanY;
+    }
+    template <bool masked>
+    void addBlock(const double *x, const double *y, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane) {
+            deviationsX[lane] += masked ? kept(x[lane] - meanX, keep[lane]) : x[lane] - meanX;
+            deviationsY[lane] += masked ? kept(y[lane] - meanY, keep[lane]) : y[lane] - meanY;
+        }
+    }
+    bool finite() const
+    {
+        return allFinite(deviationsX) && allFinite(deviationsY);
+    }
+    void fold(const PairDeviationsPass &block)
+    {
+        addLanes(deviationsX, block.deviationsX);
+        addLanes(deviationsY, block.deviationsY);
+    }
+};
+
+// Third pair pass, about the corrected means: Σ(x - mx)(y - my), Σ(x - mx)²
+// and Σ(y - my)².
+struct CrossProductsPass {
+    static constexpr bool pairs = true;
+    double meanX = 0;
+    double meanY = 0;
+    Lanes cross = {};
+    Lanes squaresX = {};
+    Lanes squaresY = {};
+
+    void addOne(int lane, double x, double y)
+    {
+        if (isNA(x) || isNA(y))
+            return;
+        const double dx = x - meanX;
+        const double dy = y - meanY;
+        cross[lane] += dx * dy;
+        squaresX[lane] += dx * dx;
+        squaresY[lane] += dy * dy;
+    }
+    template <bool masked>
+    void addBlock(const double *x, const double *y, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane) {
+            const double dx = masked ? kept(x[lane] - meanX, keep[lane]) : x[lane] - meanX;
+            const double dy = masked ? kept(y[lane] - meanY, keep[lane]) : y[lane] - meanY;
+            cross[lane] += dx * dy;
+            squaresX[lane] += dx * dx;
+            squaresY[lane] += dy * dy;
+        }
+    }
+    bool finite() const
+    {
+        return allFinite(cross) && allFinite(squaresX) && allFinite(squaresY);
+    }
+    void fold(const CrossProductsPass &block)
+    {
+        addLanes(cross, block.cross);
+        addLanes(squaresX, block.squaresX);
+        addLanes(squaresY, block.squaresY);
+    }
+};
+
+// Whether a pass reads pairs of values.
+template <class Pass> constexpr bool readsPairs()
+{
+    if constexpr (requires { Pass::pairs; })
+        return Pass::pairs;
+    return false;
+}
+
 // The masks of eight include flags: all ones for an included value, 0 for one
 // left out.
 void keepMasks(const std::int16_t *included, std::uint64_t *keep)
@@ -358,11 +488,15 @@ long long feedValues(Pass &pass, const ValueStretch &stretch, bool clean)
     const std::int16_t *included = stretch.included;
     const long long count = stretch.count;
     long long visited = 0;
+    const double *paired = stretch.paired;
     const auto addSingle = [&](long long k, int lane) {
         if (masked && included[k] == 0)
             return;
         ++visited;
-        pass.addOne(lane, data[k]);
+        if constexpr (readsPairs<Pass>())
+            pass.addOne(lane, data[k], paired[k]);
+        else
+            pass.addOne(lane, data[k]);
     };
     long long i = 0;
     for (; i < count && laneOf(stretch.position + i) != 0; ++i)
@@ -378,7 +512,10 @@ long long feedValues(Pass &pass, const ValueStretch &stretch, bool clean)
                 for (int lane = 0; lane < laneCount; ++lane)
                     used -= included[block + lane] == 0 ? 1 : 0;
             }
-            fast.template addBlock<masked>(data + block, keep);
+            if constexpr (readsPairs<Pass>())
+                fast.template addBlock<masked>(data + block, paired + block, keep);
+            else
+                fast.template addBlock<masked>(data + block, keep);
         }
         if (clean || fast.finite()) {
             pass = fast;
@@ -421,7 +558,8 @@ template <class Visit> void forEachStretch(const StretchSource &stretches, Visit
 ValueStretch piece(const ValueStretch &stretch, long long from, long long count)
 {
     return ValueStretch{stretch.data + from, stretch.position + from, static_cast<int>(count),
-                        stretch.included ? stretch.included + from : nullptr};
+                        stretch.included ? stretch.included + from : nullptr,
+                        stretch.paired ? stretch.paired + from : nullptr};
 }
 
 // A block's pass and the number of values it visited.
@@ -436,7 +574,9 @@ template <class Pass> struct BlockResult {
 // visited no value is not folded).
 template <class Pass> class BlocksInOrder {
 public:
-    BlocksInOrder(Pass &pass, bool clean) : pass_(pass), start_(pass), block_{pass}, clean_(clean) {}
+    BlocksInOrder(Pass &pass, bool clean) : pass_(pass), start_(pass), block_{pass}, clean_(clean)
+    {
+    }
     void feed(const ValueStretch &stretch)
     {
         for (long long i = 0; i < stretch.count;) {
@@ -491,7 +631,8 @@ try {
     const ValueStretch &lastStretch = stretches.back();
     const long long lastBlock = blockOf(lastStretch.position + lastStretch.count - 1);
     const long long blocks = lastBlock - firstBlock + 1;
-    std::vector<BlockResult<Pass>> results(static_cast<std::size_t>(blocks), BlockResult<Pass>{start});
+    std::vector<BlockResult<Pass>> results(static_cast<std::size_t>(blocks),
+                                           BlockResult<Pass>{start});
     WorkerPool &pool = WorkerPool::shared();
     pool.run(static_cast<int>(blocks), pool.participants(), [&](int part, int) {
         const long long blockStart = (firstBlock + part) * blockLength;
@@ -718,6 +859,37 @@ void sumOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA
         return;
     record.count = static_cast<std::int32_t>(n);
     record.sum = total.naCount == 0 || !keepNA ? sumOrNA(total.sum) : naValue;
+}
+
+void pairMomentsOf(PairMoments &moments, const StretchSource &pairs)
+{
+    moments.count = 0;
+    moments.covariance = moments.correlation = naValue;
+    PairSumsPass sums;
+    const long long n = runPass(sums, pairs, false) - sums.naCount;
+    if (n == 0)
+        return;
+    moments.count = n;
+    const bool clean = sums.naCount == 0;
+    const double count = static_cast<double>(n);
+    PairDeviationsPass deviations;
+    deviations.meanX = sumOrNA(sums.sumX) / count;
+    deviations.meanY = sumOrNA(sums.sumY) / count;
+    if (isNA(deviations.meanX) || isNA(deviations.meanY))
+        return;
+    runPass(deviations, pairs, clean);
+    const double dx = joined(deviations.deviationsX);
+    const double dy = joined(deviations.deviationsY);
+    CrossProductsPass products;
+    products.meanX = deviations.meanX + dx / count;
+    products.meanY = deviations.meanY + dy / count;
+    runPass(products, pairs, clean);
+    const double covariance = (joined(products.cross) - dx * dy / count) / count;
+    moments.covariance = isNA(covariance) ? naValue : covariance;
+    const double varianceX = (joined(products.squaresX) - dx * dx / count) / count;
+    const double varianceY = (joined(products.squaresY) - dy * dy / count) / count;
+    if (!isNA(covariance) && varianceX > 0 && varianceY > 0)
+        moments.correlation = covariance / std::sqrt(varianceX * varianceY);
 }
 
 void descriptiveOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)

@@ -49,6 +49,7 @@ struct ValueStretch {
     long long position = 0; // place of data[0]; its remainder by 8 and its block count
     int count = 0;
     const std::int16_t *included = nullptr; // flag of each value; null: every value is read
+    const double *paired = nullptr; // a pair pass's second value beside each of data; else null
 };
 
 // The stretches a statistic reads, handed out in order as often as it passes
