@@ -126,10 +126,12 @@ TEST_F(RpnModelTest, TextsCompileTheirEquationLinesAndLinks)
 TEST_F(RpnModelTest, EndogenousListsFollowTheTextUntilAnEstimateIsRecorded)
 {
     RPNModel model;
-    ASSERT_TRUE(model.setText("Y = X + Z\r\nZ = 0.5*Y\r\nNEWW = Y(-1)\r\n"));
+    // NEWW is made as its equation's target; LOG(X) = Z solves for X, read
+    // from the left side alone.
+    ASSERT_TRUE(model.setText("Y = X + Z\r\nZ = 0.5*Y\r\nNEWW = Y(-1)\r\nLOG(X) = Z\r\n"));
     auto list = model.endogenousList();
     ASSERT_NE(list, nullptr) << errorCode();
-    EXPECT_EQ(variables(*list), "Y Z NEWW"); // NEWW made as its equation's target
+    EXPECT_EQ(variables(*list), "Y Z NEWW X");
     // Two equations for Y: the system's list keeps both when asked.
     ASSERT_TRUE(model.setText("Y = X\r\nY = Z\r\n"));
     auto system = model.systemEndogenousList(true);

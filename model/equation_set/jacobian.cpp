@@ -57,7 +57,6 @@ std::unique_ptr<RPNequation> compileElement(const MathExpr &derivative, const no
 void RPNArray::dropJacobian()
 {
     jacobian_.reset();
-    denseValues_.reset();
 }
 
 bool RPNArray::analyzeJacobian(int allDerivatives)
@@ -76,7 +75,6 @@ bool RPNArray::analyzeJacobian(int allDerivatives)
         columns.insert(columns.end(), reads.begin(), reads.end());
         rowStarts[i + 1] = static_cast<std::int32_t>(columns.size());
     }
-    denseValues_.reset();
     jacobian_ = std::make_unique<SetJacobian>(n, std::move(rowStarts), std::move(columns));
     SetJacobian &jacobian = *jacobian_;
 
@@ -216,7 +214,6 @@ bool RPNArray::computeJacobian(int obs, double relativeStep, double minimumStep,
 {
     if (errorPending() || !jacobian_)
         return false;
-    denseValues_.reset();
     if (!evaluateElements(nullptr, obs, false, false))
         return false;
     if (needsNumeric_ == 0)
@@ -254,16 +251,23 @@ bool RPNArray::updateJacobianEntries()
 
 Matrix &RPNArray::jacobianValues()
 {
+    // One matrix for the set's life, so that a caller's reference stays good:
+    // reshaped when the order changed, refilled from the current values.
     const int n = jacobian_ ? jacobian_->order() : 0;
-    denseValues_ = std::make_unique<Matrix>(n, n);
-    if (jacobian_ && n > 0) {
-        double *storage = denseValues_->storage();
+    if (!denseValues_)
+        denseValues_ = std::make_unique<Matrix>();
+    Matrix &dense = *denseValues_;
+    if (n > 0 && (dense.columnCount() != n || dense.rowCount() != n))
+        dense.resize(n, n, 0.0, false);
+    if (n > 0 && dense.columnCount() == n && dense.rowCount() == n) {
+        double *storage = dense.storage();
+        std::fill(storage, storage + static_cast<std::size_t>(n) * n, 0.0);
         for (int i = 0; i < n; ++i)
             for (int e = jacobian_->rowBegin(i); e < jacobian_->rowEnd(i); ++e)
                 storage[static_cast<std::size_t>(jacobian_->column(e)) * n + i] =
                     jacobian_->value(e);
     }
-    return *denseValues_;
+    return dense;
 }
 
 double RPNArray::jacobianAbsDeterminant()
@@ -298,7 +302,6 @@ bool RPNArray::computeBlockJacobian(const std::vector<int> &list, int obs, doubl
 {
     if (errorPending() || !jacobian_)
         return false;
-    denseValues_.reset();
     if (!evaluateElements(&list, obs, false, true))
         return false;
     if (blockNeedsNumeric_ == 0)

@@ -159,9 +159,8 @@ public:
     bool updateJacobianEntries();
     // |det J| of the current values; NA when it is NA or an error is pending.
     double jacobianAbsDeterminant();
-    // The values as a dense n x n matrix (row i, column j), built on request
-    // for small sets; its contents are a copy of the current values, kept
-    // until the next call.
+    // The values as a dense n x n matrix (row i, column j), for small sets:
+    // one matrix the set keeps, refilled from the current values at each call.
     Matrix &jacobianValues();
 
     // --- Blocks of the Jacobian (equation index lists: rows and columns) ---
