@@ -80,6 +80,46 @@ TEST_F(JacobianTest, NonlinearElementsAreNumericUnlessEveryDerivativeIsKept)
     }
 }
 
+TEST_F(JacobianTest, BlocksGiveTheirValuesSumsOfSquaresAndGradients)
+{
+    // Y1 = 0.5*Y2 + X, Y2 = 0.2*Y1 at observation 3: X = 4, Y1 = 1, Y2 = 2.
+    // Residuals r1 = 1 - 1 - 4 = -4, r2 = 2 - 0.2 = 1.8; J = [1 -0.5; -0.2 1];
+    // gradient g_i = sum_k 2 r_k J(k, i): g1 = 2(-4 - 0.36) = -8.72,
+    // g2 = 2(2 + 1.8) = 7.6; sum of squares 16 + 3.24 = 19.24.
+    addSeriesOf("X", [](int obs) { return obs + 1.0; });
+    series *y1 = addSeriesOf("Y1", [](int) { return 1.0; });
+    series *y2 = addSeriesOf("Y2", [](int) { return 2.0; });
+    RPNArray set;
+    fill(set, {"Y1 = 0.5*Y2 + X", "Y2 = 0.2*Y1"});
+    const std::vector<int> block{0, 1};
+    ASSERT_TRUE(set.prepareBlockGradient(block, 0));
+    EXPECT_EQ(set.blockNeedsNumeric(), 0);
+    ASSERT_TRUE(set.computeBlockGradient(block, 3, solverRelativeStep, solverMinimumStep, 0));
+    ASSERT_EQ(set.gradient().size(), 2u);
+    EXPECT_NEAR(set.gradient()[0], -8.72, 1e-14);
+    EXPECT_NEAR(set.gradient()[1], 7.6, 1e-14);
+    EXPECT_NEAR(set.blockSumOfSquares(3, block), 19.24, 1e-13);
+    // The block in another order: target(a, b) = J(list[a], list[b]).
+    Matrix reordered(2, 2);
+    set.copyBlockJacobian(reordered, {1, 0});
+    const double *r = reordered.storage();
+    EXPECT_EQ(r[0], 1.0);
+    EXPECT_EQ(r[1], -0.5);
+    EXPECT_EQ(r[2], -0.2);
+    EXPECT_EQ(r[3], 1.0);
+    // New values written into the variables: r1 = 4.5 - 0.45 - 4, r2 = 0.
+    EXPECT_NEAR(set.setBlockValues(3, block, {4.5, 0.9}), 0.05 * 0.05, 1e-15);
+    EXPECT_EQ(y1->storage()[3], 4.5);
+    EXPECT_EQ(y2->storage()[3], 0.9);
+    // A nonlinear block differentiates numerically: d/dY2 of -LOG(Y2) at 0.9.
+    RPNArray nonlinear;
+    fill(nonlinear, {"Y1 = LOG(Y2) + X", "Y2 = 0.2*Y1"});
+    ASSERT_TRUE(nonlinear.prepareBlockJacobian(block, 0));
+    EXPECT_EQ(nonlinear.blockNeedsNumeric(), 1);
+    ASSERT_TRUE(nonlinear.computeBlockJacobian(block, 3, solverRelativeStep, solverMinimumStep, 0));
+    EXPECT_NEAR(nonlinear.jacobian()->valueAt(0, 1), -1.0 / 0.9, 1e-9);
+}
+
 TEST_F(JacobianTest, DerivativeFailuresNameTheVariableAndTheEquation)
 {
     addSeriesOf("X", [](int obs) { return obs == 2 ? naValue : obs + 1.0; });
