@@ -244,6 +244,12 @@ void dataCommand(CommandInterpreter &interpreter, int)
         delete group;
 }
 
+bool applyWorkfileParamStatement(vstring &line)
+{
+    WorkfileCoefficients coefficients;
+    return applyParamStatement(line, coefficients);
+}
+
 void paramCommand(CommandInterpreter &interpreter, int)
 {
     if (requireWorkfile() != 0)

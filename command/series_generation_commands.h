@@ -5,6 +5,7 @@
 namespace zolvin {
 
 struct CommandInterpreter;
+class vstring;
 
 // GENR equation: generates the series (or coefficient element) the equation
 // names over the current workfile sample (`RPNequation::generateSeries`).
@@ -28,6 +29,10 @@ void dataCommand(CommandInterpreter &interpreter, int flag);
 // C(2); "PARAM BETA(2) 3" sets BETA(2)). Errors 88 and 119 "in Param
 // statement"; elements set before an error keep their values.
 void paramCommand(CommandInterpreter &interpreter, int flag);
+// One PARAM statement line ("PARAM 1 .5" or "@PARAM BETA(2) 3", the first
+// word optional) applied to the current workfile's coefficient vectors, as
+// PARAM does; errors as there. The line is upper-cased in place.
+[[nodiscard]] bool applyWorkfileParamStatement(vstring &line);
 
 // Installs the three handlers in the command table (start-up).
 void installSeriesGenerationCommands();

@@ -187,6 +187,7 @@ public:
     // The coefficient elements the terms follow (terms with fixed or own
     // coefficient values are not in it).
     coef_list &coefficients() const { return *coefficients_; }
+    const coef_list *followedCoefficients() const override { return coefficients_.get(); }
     bool backcastRequested() const { return backcastRequested_; }
     bool backcastInEffect() const { return backcastInEffect_; }
     // The observation of a BACKCAST= or INITMA= date; 0 when none.

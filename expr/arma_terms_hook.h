@@ -11,6 +11,7 @@
 namespace zolvin {
 
 class RPNequation;
+class coef_list;
 class sample;
 
 // The ARMA terms a compiled formula holds. The equation layer's term
@@ -41,6 +42,9 @@ public:
                                                std::vector<double> *innovations) = 0;
     // Drops the prepared forecasts: the terms add 0 again.
     virtual void releaseForecast() = 0;
+    // The coefficient elements the terms follow; null when they follow none
+    // (fixed values only).
+    virtual const coef_list *followedCoefficients() const { return nullptr; }
 };
 
 // The equation layer's reader of a bracketed ARMA part, installed at start-up.

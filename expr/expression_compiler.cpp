@@ -790,7 +790,7 @@ bool EquationParser::parseBody()
 {
     if (!compileSubexpressions())
         return false;
-    if (leftOnly_) {
+    if (leftOnly_ && !difference_) {
         emit(opEnd);
         return true;
     }
@@ -826,7 +826,10 @@ bool EquationParser::rewriteAsDifference()
     series *zero = wf ? wf->getZeroSeries() : nullptr;
     if (!zero)
         return false;
-    text_ = left + "-(" + right + ")";
+    // Compiling the left side only still reads the objects of the left
+    // expression: they hold the variable the equation is written for.
+    text_ = leftOnly_ ? left : left + "-(" + right + ")";
+    difference_ = true;
     position_ = 0;
     if (!eq_.seriesList_)
         eq_.seriesList_ = std::make_unique<var_list>(typeSeries, 30);

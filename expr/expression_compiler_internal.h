@@ -123,6 +123,7 @@ private:
     bool leftOnly_ = false;       // 0x1
     bool leftExpression_ = false; // 0x1000
     bool normalise_ = false;      // 0x2000
+    bool difference_ = false;     // the left side is an expression: lhs - (rhs) on the zero series
     bool createNew_ = false;      // unknown series names are made
     SubexpressionNames *names_;   // the compile's subexpression names
     int nesting_;                 // equations compiled apart around this one

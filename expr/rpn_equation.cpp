@@ -191,6 +191,21 @@ bool RPNequation::bindData()
     return true;
 }
 
+bool RPNequation::storeTargetValue(int obs, double value)
+{
+    if (!bound_ || !targetData_)
+        return false;
+    if (targetKind_ == 3) {
+        *targetData_ = value;
+        return true;
+    }
+    const SeriesBinding &target = seriesData_[targetIndex_];
+    const long long at = static_cast<long long>(obs) + target.lag;
+    if (at >= 0 && at < target.length)
+        targetData_[at] = value;
+    return true;
+}
+
 nobject *RPNequation::getTargetObject() const
 {
     if (targetKind_ == 1 && seriesList_)

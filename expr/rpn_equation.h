@@ -139,6 +139,9 @@ public:
     virtual double addFactorAt(int obs) const = 0;
     // The equation's shift; 0 when the context has none.
     virtual double equationShift() const = 0;
+    // Whether the model placed the equation in a recursive block, where it is
+    // evaluated once in order and needs no derivatives; false here.
+    virtual bool inRecursiveBlock() const { return false; }
 };
 
 // A series reference as the interpreter reads it: the member's data, its lag
@@ -254,6 +257,10 @@ public:
     // The target object: series member 0 (kind 1), coefficient member 0 (kind
     // 3); null otherwise.
     nobject *getTargetObject() const;
+    // Stores the value into the bound target at the observation: the target
+    // series at obs plus the target's lag (nothing outside its data), or the
+    // coefficient element. False when the equation has no bound target.
+    bool storeTargetValue(int obs, double value);
     // Sets the target object when force is set or none is set yet.
     void setTargetObject(nobject *target, bool force);
     // True when a coefficient list with members exists, or an error is pending.
@@ -288,6 +295,11 @@ public:
     double lastDraw() const { return lastDraw_; }
     // The model context that supplies add factors; null for none.
     void setModelContext(const ModelEquationContext *context) { modelContext_ = context; }
+    const ModelEquationContext *modelContext() const { return modelContext_; }
+    // The extended-range flag a model sets on its equations while it solves
+    // beyond the workfile sample; the equation only keeps it.
+    void setExtendedRange(int flag) { extendedRange_ = flag; }
+    int extendedRange() const { return extendedRange_; }
     // 0 disables the add-factor instructions 77-80.
     void setAddFactorSwitch(int on) { addFactorSwitch_ = on; }
     // Kept for callers that switch it; references outside a series always read NA.
@@ -499,6 +511,7 @@ private:
     int drawFlag_ = 1;                                     // 1 draw anew, 0 repeat the last draw
     double lastDraw_ = 0.0;                                // last random draw
     int addFactorSwitch_ = 1;                              // 0: instructions 77-80 add nothing
+    int extendedRange_ = 0;                                // the owner's extended-range flag
     int ownCoefficientCount_ = 0;                          // one more than the highest @COEF index
     std::shared_ptr<std::vector<double>> ownCoefficients_; // values behind @COEF; shared
     bool refersToTarget_ = false;                          // the right side reads series member 0

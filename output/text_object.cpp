@@ -11,6 +11,7 @@
 #include "output/text_printing.h"
 #include "output/view_display.h"
 #include "workfile/store/file_specification.h"
+#include "workfile/store/wf_format.h"
 
 #include <algorithm>
 #include <array>
@@ -80,6 +81,11 @@ void TextObject::assign(const TextObject &other)
 }
 
 // ---- Object protocol ----------------------------------------------------------------
+
+int TextObject::textRecordType() const
+{
+    return recordTextObject;
+}
 
 int TextObject::typeCode() const
 {

@@ -50,6 +50,9 @@ public:
 
     // --- Object protocol ---
     int typeCode() const override;      // 6, TEXT
+    // The workfile record type the text is written with: 33; texts that
+    // specify equation sets write 43.
+    virtual int textRecordType() const;
     int viewMenuIndex() const override; // 24
     // The class attributes of TEXT: the one view word "TEXT" (view 0).
     NobAttr &getAttributes() override;

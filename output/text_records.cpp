@@ -30,7 +30,7 @@ bool writeTextObject(object &obj, workIOFile &file, ObjEntry &entry)
         setErrorCode(errNoRecordWriter);
         return false;
     }
-    return writeTextRecord(*text, recordTextObject, file, entry);
+    return writeTextRecord(*text, text->textRecordType(), file, entry);
 }
 
 object *readTextObject(diskBuffer &buffer)

@@ -15,6 +15,7 @@
 #include "expr/expression_services.h"
 #include "foreign/foreign_transfer.h"
 #include "graph/graph_services.h"
+#include "model/model_services.h"
 #include "numeric/matrix/scalar.h"
 #include "output/output_services.h"
 #include "output/screen_font.h"
@@ -70,6 +71,8 @@ void installLayerServices()
     installScreenFontHook(&fixedFontTableMeasure());
     // equation/: the ARMA terms of bracketed formula parts.
     installEquationServices();
+    // model/: the record of text-specified equation sets.
+    installModelServices();
     // var/: the VAR record with its owned records.
     installVarServices();
     // stats/category: the tabulation views of series (view 13) and their dialogs.

@@ -83,12 +83,14 @@ namespace zolvin {
     X(errImpulseOrder,             81,    text)                                                 \
     X(errImpulseList,              82,    text)     /* subject: the word */                     \
     X(errWrongType,                83,    text)     /* subject: the name */                     \
+    X(errNoEquations,              84,    text)                                                 \
     X(errArmaNotInSystems,         85,    text)                                                 \
     X(errArmaNeedsRegressorList,   87,    text)                                                 \
     X(errParamStatement,           88,    text)                                                 \
     X(errNoObjectSpecified,        91,    text)                                                 \
     X(errCointegrationCount,       92,    text)                                                 \
     X(errRequiresTwoSeries,        93,    text)     /* subject: the view */                     \
+    X(errEquationCountMismatch,    94,    text)                                                 \
     X(errNeedsListSpecification,   95,    text)                                                 \
     X(errAddedSeriesHasNA,         96,    text)                                                 \
     X(errNotInEquation,            97,    text)     /* subject: the term */                     \
@@ -198,6 +200,7 @@ namespace zolvin {
     X(errFillOption,               285,   text)                                                 \
     X(errFillStart,                286,   text)     /* fill: starting observation or date */    \
     X(errTableIndex,               290,   text)                                                 \
+    X(errDuplicateDependent,       298,   text)     /* subject: the variable */                 \
     X(errNotImplemented,           400,   text)                                                 \
     X(errTooManyWindows,           401,   text)                                                 \
     X(errRecursiveNeedsOls,        402,   text)                                                 \
@@ -206,6 +209,7 @@ namespace zolvin {
     X(errInsufficientVariation,    413,   text)                                                 \
     X(errLowMemory,                414,   text)                                                 \
     X(errIllegalPath,              415,   text)                                                 \
+    X(errNoDependentVariables,     416,   text)                                                 \
     X(errClipboardUnreadable,      418,   text)                                                 \
     X(errMultiplicativeNeedsPositive, 419, text)                                                \
     X(errDifferenceSpecification,  420,   text)                                                 \
@@ -323,7 +327,9 @@ namespace zolvin {
     X(errScaleOption,              839,   text)                                                 \
     X(errLegendOption,             840,   text)                                                 \
     X(errBadLineShade,             841,   text)     /* "Bad Line/Shade specification" */        \
+    X(errNoEquationsFound,         844,   text)     /* detail: the linked name */               \
     X(errDateScaleOption,          846,   text)                                                 \
+    X(errBadArmaSpecification,     856,   text)                                                 \
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \

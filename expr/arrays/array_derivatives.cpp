@@ -125,36 +125,7 @@ bool throughFullMatrix(const UpdateTriangularMatrix &sym, FullMatrixOperation op
 
 } // namespace
 
-// --- Symbol types ---
-
-int lookupSymbolTypeCode(const char *name, int defaultCode)
-{
-    if (errorPending())
-        return 45;
-    std::string upper(name ? name : "");
-    for (char &c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!upper.empty() && upper[0] == '@') {
-        if (upper == "@YEAR" || upper == "@MONTH" || upper == "@QUARTER" || upper == "@DAY")
-            return 44;
-        return defaultCode;
-    }
-    const workfile *wf = currentWorkfile();
-    if (!wf || upper.empty())
-        return defaultCode;
-    const object *found = wf->findObject(vstring(std::string_view(upper)), 0, false);
-    return found ? found->typeCode() : defaultCode;
-}
-
-int getSymbolTypeCode(const char *name)
-{
-    return lookupSymbolTypeCode(name, 45);
-}
-
-int getSymbolTypeCodeOrSeries(const char *name)
-{
-    return lookupSymbolTypeCode(name, 44);
-}
+// --- Symbol classes ---
 
 int getMathExprPriority(const vstring &text, const MathSymTable *table)
 {

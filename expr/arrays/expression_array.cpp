@@ -182,14 +182,12 @@ int ExpressionArray::setExprAt(const MathExpr &expression, int i, int j, int off
 {
     if (errorPending() || !modeAllows(mode, i, j))
         return 0;
-    if (mathexpr_is_number(expression))
-        return setConstantAt(mathexpr_as_number(expression), i, j, mode);
-    const int priority = mathexpr_get_priority(expression);
+    const ElementClass element = classifyElementExpression(expression);
     if (errorPending())
         return 0;
-    if (priority == 2)
-        return setScalarTextAt(mathexpr_as_text(expression, 1), i, j, mode);
-    if (priority == 0)
+    if (element.kind == elementConstant)
+        return setConstantAt(element.value, i, j, mode);
+    if (element.kind == elementUnspecified)
         return setConstantAt(naValue, i, j, mode);
     return assignEquationAt(expression, i, j, offset);
 }

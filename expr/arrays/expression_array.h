@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/text/vstring.h"
+#include "expr/element_class.h"
 #include "expr/symbolic/math_expr.h"
 #include "model/equation_set/rpn_array.h"
 
@@ -382,14 +383,7 @@ public:
 };
 
 // --- Symbol classification (array_derivatives.cpp) ---
-// The object type code of a name (see `lookupSymbolTypeCode`), 45 when unknown.
-int getSymbolTypeCode(const char *name);
-// The same with 44 for a name that names nothing.
-int getSymbolTypeCodeOrSeries(const char *name);
-// 45 while an error is pending; "@YEAR", "@MONTH", "@QUARTER" and "@DAY" (any
-// case) 44, other "@" names the default; else the type of the current
-// workfile's object of that name, or the default (also without a workfile).
-int lookupSymbolTypeCode(const char *name, int defaultCode);
+// The symbol-type callbacks are in expr/element_class.h.
 // The class of the parsed and simplified text: 0 while an error is pending,
 // without a workfile, or for the text "NA".
 int getMathExprPriority(const vstring &text, const MathSymTable *table);

@@ -1,11 +1,21 @@
-// rpn_array.cpp: the equation list of `RPNArray`: adding, exchanging, removing and clearing.
+// rpn_array.cpp: the equation list of `RPNArray` (adding, exchanging, removing, clearing), the
+// solved-for variables, the coefficients, binding and evaluation over a sample.
 #include "model/equation_set/rpn_array.h"
 
 #include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/objects/dependency_spec.h"
 #include "core/text/error_state.h"
+#include "expr/arma_terms_hook.h"
 #include "expr/rpn_equation.h"
+#include "numeric/matrix/matrix.h"
+#include "series/coef_list.h"
+#include "series/series.h"
+#include "series/series_list.h"
+#include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -23,7 +33,44 @@ void appendTextToDetail(const vstring &text)
     forceError(errorCode(), errorSubject(), errorDetail() + suffix);
 }
 
+// Adds each member of the list to the coefficients by its text (no repeats).
+void addCoefficientsOf(const coef_list *from, coef_list &to)
+{
+    if (!from)
+        return;
+    for (int k = 0; k < from->count() && !errorPending(); ++k) {
+        const vstring text = from->getMemberText(k);
+        if (to.findMemberText(text) >= 0)
+            continue;
+        (void)to.insertMember(from->getMember(k), from->memberLag(k), false, listAppendPosition,
+                              true, &text);
+    }
+}
+
+// The coefficients an equation's ARMA terms follow: error 856 when the terms
+// follow none.
+bool addArmaCoefficientsOf(const RPNequation &equation, coef_list &to)
+{
+    const ArmaTerms *terms = equation.armaTerms();
+    if (!terms)
+        return true;
+    const coef_list *followed = terms->followedCoefficients();
+    if (!followed || followed->count() == 0) {
+        setErrorCode(errBadArmaSpecification);
+        return false;
+    }
+    addCoefficientsOf(followed, to);
+    return !errorPending();
+}
+
 } // namespace
+
+std::size_t RPNArray::VariableKeyHash::operator()(const VariableKey &key) const
+{
+    return std::hash<const void *>()(key.object) * 31u + std::hash<int>()(key.lag);
+}
+
+RPNArray::RPNArray() = default;
 
 RPNArray::~RPNArray()
 {
@@ -47,6 +94,7 @@ bool RPNArray::replaceEquation(int k, vstring &text, int flags)
     if (equations_[k].owned)
         delete equations_[k].equation;
     equations_[k] = Entry{equation.release(), true};
+    dropDerived();
     return true;
 }
 
@@ -100,6 +148,204 @@ void RPNArray::clear()
 void RPNArray::reset()
 {
     equations_.clear();
+    dropDerived();
+}
+
+void RPNArray::dropDerived()
+{
+    variables_.reset();
+    variableIndex_.clear();
+    variableIndexBuilt_ = false;
+    dropJacobian();
+    gradient_.clear();
+}
+
+// --- Solved-for variables ---
+
+std::unique_ptr<series_list> RPNArray::makeVariableList(bool allowDuplicates) const
+{
+    if (errorPending())
+        return nullptr;
+    auto list = std::make_unique<series_list>(std::max(count(), 1));
+    const workfile *wf = currentWorkfile();
+    const series *zero = wf ? wf->zeroSeries() : nullptr;
+    for (const Entry &entry : equations_) {
+        const var_list *references = entry.equation->seriesList();
+        if (!references || references->count() == 0)
+            continue;
+        int m = 0;
+        nobject *candidate = references->getMember(0);
+        if (zero && candidate == static_cast<const nobject *>(zero)) {
+            m = 1;
+            candidate = references->getMember(1);
+        }
+        if (!candidate)
+            continue;
+        const int lag = references->memberLag(m);
+        nobject *variable = candidate;
+        if (candidate->isExpressionSeries()) {
+            const dependencySpec *definition = candidate->dependency();
+            if (definition && !definition->sources().empty())
+                variable = definition->sources().front();
+            else
+                variable = references->getMember(m + 1);
+        }
+        if (!variable)
+            continue;
+        (void)list->insertMember(variable, lag, false, listAppendPosition, allowDuplicates);
+        if (errorPending())
+            return nullptr;
+    }
+    return list;
+}
+
+bool RPNArray::ensureVariableList()
+{
+    if (errorPending())
+        return false;
+    if (!variables_) {
+        variables_ = makeVariableList(false);
+        if (!variables_)
+            return false;
+    }
+    if (variables_->count() != count()) {
+        setErrorCode(errBadEndogenousList);
+        return false;
+    }
+    return true;
+}
+
+// --- Coefficients, binding and evaluation ---
+
+std::unique_ptr<coef_list> RPNArray::collectCoefficients(int armaMode) const
+{
+    if (errorPending() || equations_.empty())
+        return nullptr;
+    auto list = std::make_unique<coef_list>(30);
+    for (const Entry &entry : equations_) {
+        addCoefficientsOf(entry.equation->coefficientList(), *list);
+        if (armaMode == armaCoefficientsInterleaved)
+            (void)addArmaCoefficientsOf(*entry.equation, *list);
+        if (errorPending())
+            return nullptr;
+    }
+    if (armaMode == armaCoefficientsLast)
+        for (const Entry &entry : equations_)
+            if (!addArmaCoefficientsOf(*entry.equation, *list))
+                return nullptr;
+    return list;
+}
+
+bool RPNArray::bindTargets()
+{
+    for (const Entry &entry : equations_)
+        if (errorPending() || !entry.equation->bindData())
+            return false;
+    return !errorPending();
+}
+
+bool RPNArray::buildResidualForms()
+{
+    if (errorPending())
+        return false;
+    // A residual form built now may move what earlier ones were bound to:
+    // when one had to be built, every form is bound once more.
+    for (int pass = 0; pass < 2; ++pass) {
+        bool built = false;
+        for (const Entry &entry : equations_) {
+            if (entry.equation->residualForm())
+                continue;
+            if (!entry.equation->buildResidualForm(compileContext_))
+                return false;
+            built = true;
+        }
+        for (const Entry &entry : equations_) {
+            RPNequation *form = entry.equation->residualForm();
+            if (!form || !form->bindData())
+                return false;
+        }
+        if (!built)
+            break;
+    }
+    return !errorPending();
+}
+
+bool RPNArray::evaluateOverSample(const sample &smpl, int byEquation)
+{
+    if (errorPending())
+        return false;
+    const int first = smpl.first();
+    const int last = smpl.last();
+    if (byEquation == 0) {
+        for (const Entry &entry : equations_)
+            if (!entry.equation->evaluateStatistics())
+                return false;
+        if (!bindTargets())
+            return false;
+        for (int obs = first; obs <= last && !errorPending(); ++obs) {
+            if (!smpl.isIncluded(obs))
+                continue;
+            for (const Entry &entry : equations_) {
+                const double value = evaluateRpnAt(*entry.equation, obs);
+                if (errorPending())
+                    break;
+                (void)entry.equation->storeTargetValue(obs, value);
+            }
+        }
+        for (const Entry &entry : equations_)
+            if (nobject *target = entry.equation->getTargetObject())
+                target->markModified();
+        return !errorPending();
+    }
+    for (const Entry &entry : equations_) {
+        RPNequation &equation = *entry.equation;
+        nobject *target = equation.getTargetObject();
+        if (!target)
+            continue;
+        if (!equation.evaluateStatistics() || !equation.bindData())
+            return false;
+        for (int obs = first; obs <= last; ++obs) {
+            if (!smpl.isIncluded(obs))
+                continue;
+            const double value = evaluateRpnAt(equation, obs);
+            if (errorPending())
+                break;
+            (void)equation.storeTargetValue(obs, value);
+        }
+        target->markModified();
+        if (errorPending())
+            return false;
+    }
+    return true;
+}
+
+bool RPNArray::computeArmaBackcasts(const sample &smpl, int flag)
+{
+    for (const Entry &entry : equations_)
+        if (errorPending() || !entry.equation->computeArmaBackcast(smpl, flag))
+            return false;
+    return !errorPending();
+}
+
+void RPNArray::resetArmaState()
+{
+    for (const Entry &entry : equations_) {
+        if (ArmaTerms *terms = entry.equation->armaTerms())
+            terms->releaseForecast();
+        RPNequation *form = entry.equation->residualForm();
+        if (form && form != entry.equation)
+            if (ArmaTerms *terms = form->armaTerms())
+                terms->releaseForecast();
+    }
+}
+
+void RPNArray::setExtendedRangeFlag(int value)
+{
+    for (const Entry &entry : equations_) {
+        entry.equation->setExtendedRange(value);
+        if (RPNequation *form = entry.equation->residualForm())
+            form->setExtendedRange(value);
+    }
 }
 
 } // namespace zolvin

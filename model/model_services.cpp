@@ -1,0 +1,13 @@
+// model_services.cpp: the model layer's start-up installation.
+#include "model/model_services.h"
+
+#include "model/rpn_model.h"
+
+namespace zolvin {
+
+void installModelServices()
+{
+    installRpnModelRecords();
+}
+
+} // namespace zolvin

@@ -1,0 +1,9 @@
+// model_services.h: what the model layer installs at start-up.
+#pragma once
+
+namespace zolvin {
+
+// The record of text-specified equation sets (type 43).
+void installModelServices();
+
+} // namespace zolvin
