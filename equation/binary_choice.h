@@ -97,6 +97,10 @@ public:
 private:
     // The first value of each regressor column.
     std::vector<const double *> columns() const;
+    // logLikelihood and curvature of the logit, which keeps p alone.
+    double logitLogLikelihood();
+    [[nodiscard]] bool logitCurvature(TriangularMatrix &moments, bool secondDerivatives,
+                                      Matrix *scores);
     // Error 612 naming the row's observation.
     void nonPositiveLikelihood(int row) const;
 
@@ -104,7 +108,7 @@ private:
     const LinkFunctions *link_;       // by method code
     int k_ = 0;                       // coefficients = regressors per row
     int n_ = 0;                       // rows
-    std::vector<double> index_;       // x'b per row
+    std::vector<double> index_;       // x'b per row; none for the logit
     std::vector<double> probability_; // p per row
 };
 
