@@ -118,8 +118,17 @@ BinaryChoiceModel::BinaryChoiceModel(BinaryChoiceData data)
     : data_(std::move(data)), link_(linkOf(data_.methodCode)),
       k_(static_cast<int>(data_.coefficients.size())), n_(static_cast<int>(data_.dependent.size())),
       index_(data_.methodCode == methodLogitCode ? 0 : static_cast<std::size_t>(n_), naValue),
-      probability_(static_cast<std::size_t>(n_), naValue)
+      probability_()
 {
+    if (data_.keptProbabilities)
+        probability_.swap(*data_.keptProbabilities);
+    probability_.assign(static_cast<std::size_t>(n_), naValue);
+}
+
+BinaryChoiceModel::~BinaryChoiceModel()
+{
+    if (data_.keptProbabilities)
+        data_.keptProbabilities->swap(probability_);
 }
 
 int BinaryChoiceModel::residualTargetLength() const

@@ -38,6 +38,9 @@ struct BinaryChoiceData {
     std::vector<int> observations;                   // each row's observation; empty: no gaps
     std::vector<double *> coefficients;              // k addresses of the current values
     std::function<vstring(int)> dateOf;              // an observation's date, for error details
+    // Where the fitted probabilities' array comes from and goes back to when
+    // the model ends, so that the next estimation reuses its memory; may be null.
+    std::vector<double> *keptProbabilities = nullptr;
 };
 
 // The binary choice model P(y = 1) = p = 1 - F(-x'b) with F the link's
@@ -46,6 +49,9 @@ struct BinaryChoiceData {
 class BinaryChoiceModel final : public LikelihoodFamily {
 public:
     explicit BinaryChoiceModel(BinaryChoiceData data);
+    ~BinaryChoiceModel() override;
+    BinaryChoiceModel(const BinaryChoiceModel &) = delete;
+    BinaryChoiceModel &operator=(const BinaryChoiceModel &) = delete;
 
     EstimatorKind estimatorType() const override { return EstimatorKind::binary; }
     int coefficientCount() const override { return k_; }

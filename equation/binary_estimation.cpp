@@ -112,6 +112,7 @@ std::unique_ptr<BinaryChoiceModel> EquationEngine::makeBinaryModel(coef_list &co
     if (!coefficientAddresses(coefficients, k, data.coefficients))
         return nullptr;
     data.dateOf = observationDateText();
+    data.keptProbabilities = &equation_.likelihoodWorkArray();
     return std::make_unique<BinaryChoiceModel>(std::move(data));
 }
 
