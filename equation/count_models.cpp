@@ -83,10 +83,58 @@ double CountModel::indexOf(const std::vector<double> &b, int row) const
     return z;
 }
 
+double CountModel::poissonLogLikelihood(const std::vector<double> &b)
+{
+    // The general loop's arithmetic for the Poisson likelihood strip by strip:
+    // the indices x'b column by column (each row's terms in the coefficients'
+    // order), mu = exp(x'b), l = y x'b - mu - ln y! and h = y - mu, the sum in
+    // long double in the rows' order.
+    constexpr int strip = 256;
+    const double *y = data_.rows.dependent.data();
+    const double *logFactorials = logFactorials_.data();
+    double *index = index_.data();
+    double *score = score_.data();
+    double mu[strip];
+    double l[strip];
+    long double sum = 0.0L;
+    for (int from = 0; from < n_; from += strip) {
+        const int length = std::min(strip, n_ - from);
+        double *z = index + from;
+        for (int i = 0; i < length; ++i)
+            z[i] = 0.0;
+        for (int j = 0; j < p_; ++j) {
+            const double bj = b[static_cast<std::size_t>(j)];
+            const double *column = data_.rows.regressors[static_cast<std::size_t>(j)].data() + from;
+            for (int i = 0; i < length; ++i)
+                z[i] += bj * column[i];
+        }
+        for (int i = 0; i < length; ++i)
+            mu[i] = std::exp(z[i]);
+        for (int i = 0; i < length; ++i) {
+            l[i] = y[from + i] * z[i] - mu[i] - logFactorials[from + i];
+            score[from + i] = y[from + i] - mu[i];
+        }
+        for (int i = 0; i < length; ++i)
+            if (!std::isfinite(l[i]) || !std::isfinite(score[from + i])) {
+                data_.rows.nonPositiveLikelihood(from + i);
+                return naValue;
+            }
+        for (int i = 0; i < length; ++i)
+            sum += l[i];
+    }
+    return static_cast<double>(sum);
+}
+
 double CountModel::logLikelihood()
 {
     if (errorPending())
         return naValue;
+    if (data_.methodCode == methodCountPoissonMl) {
+        std::vector<double> b(static_cast<std::size_t>(k_));
+        for (int j = 0; j < k_; ++j)
+            b[static_cast<std::size_t>(j)] = coefficient(j);
+        return poissonLogLikelihood(b);
+    }
     std::vector<double> b(static_cast<std::size_t>(k_));
     for (int j = 0; j < k_; ++j)
         b[static_cast<std::size_t>(j)] = coefficient(j);

@@ -84,6 +84,8 @@ private:
     // curvature of the Poisson likelihood with second derivatives, without
     // the per-observation scores, for at most four coefficients.
     [[nodiscard]] bool poissonCurvature(TriangularMatrix &moments);
+    // logLikelihood of the Poisson model at the coefficients b.
+    double poissonLogLikelihood(const std::vector<double> &b);
     // x'b of a row at the coefficients b.
     double indexOf(const std::vector<double> &b, int row) const;
 
