@@ -16,7 +16,12 @@
 // garchEvaluation 106-182 -> 75-60 us (about 0.68 and 0.6 of the old times). The peer now
 // stands beside it in the same run: gretl 2022c's `garch 1 1 ; r const` (bench/peer/garch.inp;
 // the same estimates to the digits gretl prints, its log likelihood -13934.16), 0.41 of gretl's
-// time (0.33-0.60 over five rounds, load 22-24; goal 0.5). What changed, every likelihood the
+// time (0.33-0.60 over five rounds, load 22-24; goal 0.5). The same fit: with option Z (the
+// pre-sample variance the starting fit's residual variance, as gretl starts) the estimates
+// are gretl's to the digits it prints (0.0667326, 0.0220710, 0.0844432 against its 0.0844431,
+// 0.895593; log likelihood -13934.163 against -13934.16); the benchmark's default backcast
+// starts the recursion otherwise (0.066862, 0.022487, 0.084816, 0.894865; -13933.464), a
+// difference of definition, at the same cost. What changed, every likelihood the
 // same to the bit (the end-to-end fits print the same digits and iteration counts): GARCH(1,1)
 // without variance regressors or an in-mean term runs its recursion in a loop of its own
 // (the general loop dispatched on the model per observation and asked the error state at each)
