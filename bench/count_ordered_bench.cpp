@@ -11,6 +11,14 @@
 // machine): run bench/peer/count_ordered.R beside this benchmark on one machine for the
 // ratios. For scale, gretl's poisson takes about 3.1 s and its ordered logit 10.7 s on two
 // cores of a current x86-64 machine.
+// Later (-O2 build with the benchmarks, taskset -c 6, load about 24, old and new binaries
+// alternated, medians of three, processor time): poissonCommand 874 / 766 -> 711 / 714 ms (0.87
+// of the old time), beside statsmodels' Poisson in the same run 0.73 (0.67-0.78; goal 0.5, not
+// met; bench/peer/discrete_statsmodels.py). What changed, the same sums in the same order: the
+// Poisson curvature strip by strip with its long double sums in registers (they went through
+// memory at each observation), ln y! of small whole counts formed once instead of at every row;
+// then the likelihood pass strip by strip (indices column by column, exp, contributions, the
+// long double sum in the rows' order): 0.67 of statsmodels (0.48-0.82, load 20-22).
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/count_ordered_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

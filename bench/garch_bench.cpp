@@ -11,6 +11,31 @@
 // iteration), garchEvaluation 0.13 to 0.16 ms. tseries and fGarch were not timed here (no R
 // on this machine): run bench/peer/garch.R beside this benchmark on one machine for the
 // ratios.
+// Later (-O2 build with the benchmarks, taskset -c 4, load 10-24, old and new binaries
+// alternated, medians of three, processor time): garchCommand 24.7-40.1 -> 16.4-19.1 ms,
+// garchEvaluation 106-182 -> 75-60 us (about 0.68 and 0.6 of the old times). The peer now
+// stands beside it in the same run: gretl 2022c's `garch 1 1 ; r const` (bench/peer/garch.inp;
+// the same estimates to the digits gretl prints, its log likelihood -13934.16), 0.41 of gretl's
+// time (0.33-0.60 over five rounds, load 22-24; goal 0.5). The same fit: with option Z (the
+// pre-sample variance the starting fit's residual variance, as gretl starts) the estimates
+// are gretl's to the digits it prints (0.0667326, 0.0220710, 0.0844432 against its 0.0844431,
+// 0.895593; log likelihood -13934.163 against -13934.16); the benchmark's default backcast
+// starts the recursion otherwise (0.066862, 0.022487, 0.084816, 0.894865; -13933.464), a
+// difference of definition, at the same cost. What changed, every likelihood the
+// same to the bit (the end-to-end fits print the same digits and iteration counts): GARCH(1,1)
+// without variance regressors or an in-mean term runs its recursion in a loop of its own
+// (the general loop dispatched on the model per observation and asked the error state at each)
+// and the logarithms of a strip in a loop of their own, which keeps nothing in registers
+// across the calls; the cross products of the scores are summed up to four side by side in
+// registers (the x87 accumulators went through memory at each observation, 16 % of the time);
+// the sum of squares of the mean residuals is formed only when read. Tried and dropped: the
+// library's vectorised logarithm (evaluation 48 us, command 13 ms), which is not glibc's to the
+// last bit: the fits of tests/equation/arch_estimation.prg then took 31 and 144 iterations
+// instead of 33 and 147 and a z-statistic moved in its seventh digit; the contribution of a
+// row 32 behind the recursion in the same loop (the calls spill the recursion's registers).
+// Where the time goes now (perf): the glibc logarithm about 35 %, the recursion 30 %, the
+// scores' differences and the mean residuals 10 %; the accurate derivatives need four
+// evaluations per coefficient and iteration, some 20 evaluations an iteration.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/garch_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

@@ -10,6 +10,15 @@
 // curvature passes, the first touch of the model's work arrays and RESID), logitPasses 37 to
 // 40 ms (one likelihood and one curvature pass). glm was not timed here (no R on this
 // machine): run bench/peer/logit.R beside this benchmark on one machine for the ratio.
+// Later (-O2 build with the benchmarks, taskset -c 6, load 17-25, old and new binaries
+// alternated, medians of two or three, processor time): logitPasses 57.9 / 39.0 -> 41.0 / 27.3
+// ms, logitCommand 883 / 811 -> 558 / 570 ms (0.67 of the old time). Beside statsmodels'
+// Logit in the same run (bench/peer/discrete_statsmodels.py): 0.94 (0.74-1.35; goal 0.5, not
+// met). What changed, the same arithmetic per row: the likelihood and curvature of the logit
+// strip by strip with the link written out instead of called through a pointer, the indices
+// x'b of a strip formed column by column, the curvature's sums in registers; no array of
+// indices (the logistic density needs p alone); the statistics read the residuals by row in
+// place. Where the time goes now: bench/README.md.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/logit_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

@@ -73,6 +73,8 @@ struct EquationEngine::ArchRun {
     int laggedFirst = 0;
     std::vector<double> filtered;
     std::vector<double> innovations;
+    // n ones, the partner of a plain sum in the scores' cross products.
+    std::vector<double> ones;
 
     int k() const { return static_cast<int>(addresses.size()); }
     int n() const { return model.observationCount(); }
@@ -436,15 +438,14 @@ double numericScores(EquationEngine::ArchRun &run)
         }
         const double *lower = run.fast ? run.base.data() : run.minus.data();
         const double divisor = run.fast ? h : 2.0 * h;
-        std::vector<double> &column = run.scores[at];
-        for (int t = 0; t < n; ++t) {
-            const auto r = static_cast<std::size_t>(t);
-            if (!run.inOptimiser &&
-                (run.plus[r] <= archBadObservation || lower[r] <= archBadObservation))
-                column[r] = naValue;
-            else
-                column[r] = (run.plus[r] - lower[r]) / divisor;
-        }
+        double *column = run.scores[at].data();
+        const double *upper = run.plus.data();
+        for (int t = 0; t < n; ++t)
+            column[t] = (upper[t] - lower[t]) / divisor;
+        if (!run.inOptimiser)
+            for (int t = 0; t < n; ++t)
+                if (upper[t] <= archBadObservation || lower[t] <= archBadObservation)
+                    column[t] = naValue;
     }
     if (run.fast) {
         // The mean equation read the last step from the coefficients.
@@ -473,11 +474,11 @@ double numericScores(EquationEngine::ArchRun &run)
         (void)run.evaluate(recompute, false, run.minus.data(), &bad2);
         run.work[at] = value;
         if (!bad1 && !bad2 && !errorPending()) {
-            std::vector<double> &column = run.scores[at];
-            for (int t = 0; t < n; ++t) {
-                const auto r = static_cast<std::size_t>(t);
-                column[r] = (4.0 * (run.plus[r] - run.minus[r]) / h - column[r]) / 3.0;
-            }
+            double *column = run.scores[at].data();
+            const double *upper = run.plus.data();
+            const double *lower = run.minus.data();
+            for (int t = 0; t < n; ++t)
+                column[t] = (4.0 * (upper[t] - lower[t]) / h - column[t]) / 3.0;
         } else if (!dropRecoverableError()) {
             return logL;
         }
@@ -486,25 +487,70 @@ double numericScores(EquationEngine::ArchRun &run)
     return logL;
 }
 
+// The sums over t of a(t) b_m(t) for Count columns b_m, each in long double
+// in the order of t, side by side in one pass: each sum is a chain of
+// dependent additions, which the others fill the wait of.
+template <int Count>
+void crossProductSums(const double *a, const double *const *b, int n, long double *sums)
+{
+    // Named accumulators, so that they stay in the processor's registers.
+    long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    const double *b0 = b[0];
+    const double *b1 = b[Count > 1 ? 1 : 0];
+    const double *b2 = b[Count > 2 ? 2 : 0];
+    const double *b3 = b[Count > 3 ? 3 : 0];
+    for (int t = 0; t < n; ++t) {
+        const long double at = a[t];
+        s0 += at * b0[t];
+        if constexpr (Count > 1)
+            s1 += at * b1[t];
+        if constexpr (Count > 2)
+            s2 += at * b2[t];
+        if constexpr (Count > 3)
+            s3 += at * b3[t];
+    }
+    const long double s[4] = {s0, s1, s2, s3};
+    for (int m = 0; m < Count; ++m)
+        sums[m] = s[m];
+}
+
 // The cross product of the scores into the moments of order k + 1.
-void scoreMoments(const EquationEngine::ArchRun &run, TriangularMatrix &moments)
+void scoreMoments(EquationEngine::ArchRun &run, TriangularMatrix &moments)
 {
     const int k = run.k();
     const int n = run.n();
     *moments.elementAddress(0, 0) = n;
+    // The plain sum of a column is its product with ones, which is exact.
+    run.ones.assign(static_cast<std::size_t>(n), 1.0);
     for (int j = 0; j < k; ++j) {
-        const std::vector<double> &a = run.scores[static_cast<std::size_t>(j)];
-        long double sum = 0.0L;
-        for (int t = 0; t < n; ++t)
-            sum += a[static_cast<std::size_t>(t)];
-        *moments.elementAddress(0, j + 1) = static_cast<double>(sum);
-        for (int i = j; i < k; ++i) {
-            const std::vector<double> &b = run.scores[static_cast<std::size_t>(i)];
-            long double product = 0.0L;
-            for (int t = 0; t < n; ++t)
-                product += static_cast<long double>(a[static_cast<std::size_t>(t)]) *
-                           b[static_cast<std::size_t>(t)];
-            *moments.elementAddress(j + 1, i + 1) = static_cast<double>(product);
+        const double *a = run.scores[static_cast<std::size_t>(j)].data();
+        // Column j - 1 stands for the ones, the others are columns j .. k - 1.
+        for (int first = j - 1; first < k; first += 4) {
+            const int count = std::min(4, k - first);
+            const double *b[4] = {};
+            for (int m = 0; m < count; ++m)
+                b[m] = first + m < j ? run.ones.data()
+                                     : run.scores[static_cast<std::size_t>(first + m)].data();
+            long double sums[4] = {};
+            switch (count) {
+            case 1:
+                crossProductSums<1>(a, b, n, sums);
+                break;
+            case 2:
+                crossProductSums<2>(a, b, n, sums);
+                break;
+            case 3:
+                crossProductSums<3>(a, b, n, sums);
+                break;
+            default:
+                crossProductSums<4>(a, b, n, sums);
+                break;
+            }
+            for (int m = 0; m < count; ++m) {
+                const int i = first + m;
+                *(i < j ? moments.elementAddress(0, j + 1)
+                        : moments.elementAddress(j + 1, i + 1)) = static_cast<double>(sums[m]);
+            }
         }
     }
 }

@@ -183,15 +183,12 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
             return archBadObservation;
         }
         haveResiduals_ = true;
-        long double sum = 0.0L;
-        for (int i = 0; i < n_; ++i) {
-            residuals_[static_cast<std::size_t>(i)] = base_[static_cast<std::size_t>(i)];
-            sum += static_cast<long double>(base_[static_cast<std::size_t>(i)]) *
-                   base_[static_cast<std::size_t>(i)];
-        }
-        ssr_ = static_cast<double>(sum);
+        std::copy(base_.begin(), base_.end(), residuals_.begin());
+        // The sum of squares waits until it is asked for (a chain of dependent
+        // additions at each of the many evaluations, read after the last).
+        ssrPending_ = true;
         if (missing(presampleVariance) && n_ > 0)
-            presampleVariance = ssr_ / n_;
+            presampleVariance = sumOfSquares() / n_;
     } else if (inMean) {
         // The in-mean term of the last evaluation comes off again; the mean
         // residuals without it do not depend on the variance coefficients.
@@ -220,6 +217,9 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
     double *Q = permanent_.data();
     const double *base = base_.data();
     const bool hasRegressors = !varianceRegressors.empty();
+    if (shape.model == 0 && p == 1 && q == 1 && !hasRegressors && !inMean && !errorPending())
+        return garchLikelihood(cf[at.omega], cf[at.alpha], cf[at.beta], h0, floor, sigma2,
+                               perObservation, bad);
     const double *delta = cf + at.regressors;
     long double ssr = 0.0L;
     double total = 0.0;
@@ -321,12 +321,109 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
         if (errorPending())
             break;
     }
-    if (inMean)
+    if (inMean) {
         ssr_ = static_cast<double>(ssr);
+        ssrPending_ = false;
+    }
     if (bad)
         *bad = badObservation;
     if (errorPending())
         return std::min(total, archBadObservation);
+    return total;
+}
+
+double ArchVarianceModel::sumOfSquares() const
+{
+    if (ssrPending_) {
+        long double sum = 0.0L;
+        for (const double value : base_)
+            sum += static_cast<long double>(value) * value;
+        ssr_ = static_cast<double>(sum);
+        ssrPending_ = false;
+    }
+    return ssr_;
+}
+
+double ArchVarianceModel::garchLikelihood(double omega, double alpha, double beta, double h0,
+                                          double floor, double sigma2, double *perObservation,
+                                          bool *bad)
+{
+    // First the recursion alone, the general loop's arithmetic in its order,
+    // v = (omega + alpha E(t-1)) + beta h(t-1): one chain of dependent
+    // operations, with the rows whose variance is no number, beyond the
+    // overflow bound (the last row taken) or under the floor set aside.
+    const double *e = residuals_.data();
+    double *E = squared_.data();
+    double *h = variance_.data();
+    badRows_.clear();
+    int end = n_;
+    bool overflow = false;
+    double lastSquare = h0;
+    double lastVariance = h0;
+    for (int i = 0; i < n_; ++i) {
+        double v = omega;
+        v += alpha * lastSquare;
+        v += beta * lastVariance;
+        const double square = e[i] * e[i];
+        E[i] = square;
+        h[i] = v;
+        if (missing(v) || v > archOverflowBound || v < floor) {
+            badRows_.push_back(i);
+            if (!missing(v) && v > archOverflowBound) {
+                overflow = true;
+                end = i + 1;
+                break;
+            }
+            if (!missing(v))
+                h[i] = sigma2; // under the floor
+        }
+        lastSquare = square;
+        lastVariance = h[i];
+    }
+    // Then the contributions -(ln v + E / v) / 2 - the constant strip by
+    // strip, summed in the rows' order: the logarithms of a strip in a loop of
+    // their own, which keeps nothing else in registers across the calls and
+    // where no call waits for another.
+    double total = 0.0;
+    std::size_t nextBad = 0;
+    double logs[256];
+    for (int from = 0; from < end; from += 256) {
+        const int length = std::min(256, end - from);
+        for (int i = 0; i < length; ++i)
+            logs[i] = std::log(h[from + i]);
+        const int last = from + length;
+        const int firstBad = nextBad < badRows_.size() ? badRows_[nextBad] : end;
+        if (firstBad >= last) {
+            if (perObservation) {
+                for (int i = from; i < last; ++i) {
+                    const double l = -0.5 * (logs[i - from] + E[i] / h[i]) -
+                                     archLogLikelihoodConstant;
+                    perObservation[i] = l;
+                    total += l;
+                }
+            } else {
+                for (int i = from; i < last; ++i)
+                    total += -0.5 * (logs[i - from] + E[i] / h[i]) - archLogLikelihoodConstant;
+            }
+            continue;
+        }
+        for (int i = from; i < last; ++i) {
+            double l = archBadObservation;
+            if (nextBad < badRows_.size() && badRows_[nextBad] == i)
+                ++nextBad;
+            else
+                l = -0.5 * (logs[i - from] + E[i] / h[i]) - archLogLikelihoodConstant;
+            if (perObservation)
+                perObservation[i] = l;
+            total += l;
+        }
+    }
+    if (bad)
+        *bad = !badRows_.empty();
+    if (overflow) {
+        setErrorCode(errOverflow);
+        return std::min(total, archBadObservation);
+    }
     return total;
 }
 

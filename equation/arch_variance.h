@@ -103,7 +103,7 @@ public:
     const std::vector<double> &variances() const { return variance_; }
     const std::vector<double> &permanent() const { return permanent_; }
     // The sum of squared residuals of the last evaluation.
-    double sumOfSquares() const { return ssr_; }
+    double sumOfSquares() const;
 
     // The variance forecast: evaluates the likelihood at the coefficients,
     // then writes V for rows 0 .. endRow (endRow may pass n - 1): fitted
@@ -117,6 +117,10 @@ private:
     // The mean-equation residuals without the in-mean term into base_.
     // False with the error pending.
     [[nodiscard]] bool computeMeanResiduals(std::span<const double> coefficients);
+    // logLikelihood's recursion and sum for GARCH(1,1) without variance
+    // regressors or an in-mean term, the residuals in place.
+    double garchLikelihood(double omega, double alpha, double beta, double h0, double floor,
+                           double sigma2, double *perObservation, bool *bad);
     double regressorSum(const std::vector<std::span<const double>> &columns,
                         const double *coefficients, int row) const;
 
@@ -127,8 +131,11 @@ private:
     std::vector<double> squared_;   // e(t)^2
     std::vector<double> variance_;  // h(t)
     std::vector<double> permanent_; // q(t)
-    double ssr_ = 0.0;
+    mutable double ssr_ = 0.0;
+    mutable bool ssrPending_ = false; // ssr_ is to be summed from base_
     bool haveResiduals_ = false;
+    std::vector<int> badRows_; // garchLikelihood's rows of bad variances
+
 };
 
 } // namespace zolvin

@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -372,6 +373,71 @@ TEST_F(ArchVarianceTest, OverflowAndMissingPresampleValuesAreErrors)
     ArchVarianceModel missing = archResidualModel(0, 1, 1, true, withMissing, naValue);
     EXPECT_LE(missing.logLikelihood(fine, true, false, nullptr, &bad), -1e100);
     EXPECT_EQ(errorCode(), errArchMissingObservations);
+}
+
+// GARCH(1,1) without variance regressors takes a road of its own; with a variance regressor
+// of zeros the general loop does the same arithmetic. Both give the same bits: contributions,
+// variances (a variance under the floor replaced by sigma2), the bad flag, the total and the
+// overflow error with the rows before it.
+TEST_F(ArchVarianceTest, GarchOneOneRoadMatchesTheGeneralLoopBitForBit)
+{
+    struct Case {
+        const char *what;
+        std::vector<double> y;
+        std::vector<double> c; // omega, alpha, beta
+    };
+    const std::vector<double> y = {0.3, -1.2, 2.5, 0.01, -0.7, 1.9, -0.2, 0.4, 3.1, -2.2};
+    std::vector<double> longer(600);
+    for (std::size_t t = 0; t < longer.size(); ++t)
+        longer[t] = std::sin(0.37 * static_cast<double>(t)) * (1.0 + 0.002 * t);
+    std::vector<double> withMissing = longer;
+    withMissing[300] = naValue;
+    const Case cases[] = {
+        {"plain", y, {0.05, 0.1, 0.85}},
+        {"longer than a strip", longer, {0.02, 0.08, 0.9}},
+        {"under the floor", y, {-0.9, 0.05, 0.1}},
+        {"a missing residual", withMissing, {0.02, 0.08, 0.9}},
+        {"overflow", y, {1e151, 0.1, 0.8}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<double> zeros(c.y.size(), 0.0);
+        ArchVarianceModel road = archResidualModel(0, 1, 1, true, c.y, 1.5);
+        ArchShape shape = road.shape();
+        shape.varianceRegressorCount = 1;
+        ArchVarianceModel general(shape, static_cast<int>(c.y.size()));
+        general.dependent = c.y;
+        general.presampleVariance = 1.5;
+        general.varianceRegressors = {zeros};
+        std::vector<double> coefficients = c.c;
+        std::vector<double> withRegressor = c.c;
+        withRegressor.push_back(0.7);
+        std::vector<double> lRoad(c.y.size(), 123.0);
+        std::vector<double> lGeneral(c.y.size(), 123.0);
+        bool badRoad = false;
+        bool badGeneral = false;
+        const double totalRoad =
+            road.logLikelihood(coefficients, true, false, lRoad.data(), &badRoad);
+        const int errorRoad = errorCode();
+        clearError();
+        const double totalGeneral =
+            general.logLikelihood(withRegressor, true, false, lGeneral.data(), &badGeneral);
+        EXPECT_EQ(errorRoad, errorCode());
+        clearError();
+        EXPECT_EQ(badRoad, badGeneral);
+        EXPECT_EQ(std::memcmp(&totalRoad, &totalGeneral, sizeof(double)), 0)
+            << totalRoad << " against " << totalGeneral;
+        for (std::size_t t = 0; t < c.y.size(); ++t) {
+            EXPECT_EQ(std::memcmp(&lRoad[t], &lGeneral[t], sizeof(double)), 0)
+                << t << ": " << lRoad[t] << " against " << lGeneral[t];
+            if (errorRoad == errNone) {
+                EXPECT_EQ(std::memcmp(&road.variances()[t], &general.variances()[t],
+                                      sizeof(double)),
+                          0)
+                    << t;
+            }
+        }
+    }
 }
 
 TEST_F(ArchVarianceTest, ForecastsFollowTheExpectedVariance)

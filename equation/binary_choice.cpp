@@ -117,9 +117,18 @@ std::vector<const double *> BinaryChoiceModel::columns() const
 BinaryChoiceModel::BinaryChoiceModel(BinaryChoiceData data)
     : data_(std::move(data)), link_(linkOf(data_.methodCode)),
       k_(static_cast<int>(data_.coefficients.size())), n_(static_cast<int>(data_.dependent.size())),
-      index_(static_cast<std::size_t>(n_), naValue),
-      probability_(static_cast<std::size_t>(n_), naValue)
+      index_(data_.methodCode == methodLogitCode ? 0 : static_cast<std::size_t>(n_), naValue),
+      probability_()
 {
+    if (data_.keptProbabilities)
+        probability_.swap(*data_.keptProbabilities);
+    probability_.assign(static_cast<std::size_t>(n_), naValue);
+}
+
+BinaryChoiceModel::~BinaryChoiceModel()
+{
+    if (data_.keptProbabilities)
+        data_.keptProbabilities->swap(probability_);
 }
 
 int BinaryChoiceModel::residualTargetLength() const
@@ -138,6 +147,8 @@ double BinaryChoiceModel::logLikelihood()
 {
     if (errorPending())
         return naValue;
+    if (data_.methodCode == methodLogitCode)
+        return logitLogLikelihood();
     std::vector<double> b(static_cast<std::size_t>(k_));
     for (int j = 0; j < k_; ++j)
         b[static_cast<std::size_t>(j)] = *data_.coefficients[static_cast<std::size_t>(j)];
@@ -162,6 +173,194 @@ double BinaryChoiceModel::logLikelihood()
     return sum;
 }
 
+double BinaryChoiceModel::logitLogLikelihood()
+{
+    // The general loop's arithmetic, strip by strip: the indices x'b of a
+    // strip column by column (each row's terms added in the coefficients'
+    // order), the logistic p = e^z / (1 + e^z) as the link's upper tail forms
+    // it (1 above z = 709), then ln of each row's own outcome, summed in the
+    // rows' order. The indices are not kept: the logistic density needs p
+    // alone.
+    constexpr int strip = 256;
+    constexpr double largestExponent = 709.0;
+    double b[16];
+    const bool fewCoefficients = k_ <= 16;
+    std::vector<double> manyCoefficients;
+    if (!fewCoefficients)
+        manyCoefficients.resize(static_cast<std::size_t>(k_));
+    double *coefficients = fewCoefficients ? b : manyCoefficients.data();
+    for (int j = 0; j < k_; ++j)
+        coefficients[j] = *data_.coefficients[static_cast<std::size_t>(j)];
+    const std::vector<const double *> x = columns();
+    const double *y = data_.dependent.data();
+    double *probability = probability_.data();
+    double z[strip];
+    double a[strip];
+    double sum = 0.0;
+    for (int from = 0; from < n_; from += strip) {
+        const int length = std::min(strip, n_ - from);
+        for (int i = 0; i < strip; ++i)
+            z[i] = 0.0;
+        for (int j = 0; j < k_; ++j) {
+            const double bj = coefficients[j];
+            const double *column = x[static_cast<std::size_t>(j)] + from;
+            if (length == strip) {
+                // A whole strip: a loop of known length, which the compiler vectorises.
+                for (int i = 0; i < strip; ++i)
+                    z[i] += bj * column[i];
+            } else {
+                for (int i = 0; i < length; ++i)
+                    z[i] += bj * column[i];
+            }
+        }
+        for (int i = 0; i < length; ++i) {
+            const double index = z[i];
+            double p = naValue;
+            if (!isNA(index)) {
+                if (index > largestExponent) {
+                    p = 1.0;
+                } else {
+                    const double ex = std::exp(index);
+                    p = ex / (1.0 + ex);
+                }
+            }
+            probability[from + i] = p;
+            a[i] = y[from + i] == 1.0 ? p : 1.0 - p;
+        }
+        for (int i = 0; i < length; ++i)
+            if (isNA(a[i]) || a[i] <= 0.0) {
+                nonPositiveLikelihood(from + i);
+                return naValue;
+            }
+        for (int i = 0; i < length; ++i)
+            z[i] = std::log(a[i]);
+        for (int i = 0; i < length; ++i)
+            sum += z[i];
+    }
+    return sum;
+}
+
+namespace {
+
+// The gradient sums h x_j and the block sums w x_j x_q (j <= q) of K
+// regressors over rows, each in the rows' order, in named accumulators the
+// processor keeps in registers.
+template <int K>
+void addLogitMoments(const double *const *x, const double *h, const double *w, int from,
+                     int length, double *gradient, double *block)
+{
+    double g[K];
+    double c[K * (K + 1) / 2];
+    for (int j = 0; j < K; ++j)
+        g[j] = gradient[j];
+    for (int m = 0; m < K * (K + 1) / 2; ++m)
+        c[m] = block[m];
+    for (int i = 0; i < length; ++i) {
+        double v[K];
+#pragma GCC unroll 4
+        for (int j = 0; j < K; ++j)
+            v[j] = x[j][from + i];
+#pragma GCC unroll 4
+        for (int j = 0; j < K; ++j) {
+            g[j] += h[i] * v[j];
+            const double wx = w[i] * v[j];
+#pragma GCC unroll 4
+            for (int q = j; q < K; ++q)
+                c[j * K - j * (j - 1) / 2 + (q - j)] += wx * v[q];
+        }
+    }
+    for (int j = 0; j < K; ++j)
+        gradient[j] = g[j];
+    for (int m = 0; m < K * (K + 1) / 2; ++m)
+        block[m] = c[m];
+}
+
+} // namespace
+
+bool BinaryChoiceModel::logitCurvature(TriangularMatrix &moments, bool secondDerivatives,
+                                       Matrix *scores)
+{
+    // The general loop's arithmetic for the logistic link, whose density and
+    // its derivative come from p alone: h = s f / a, w = h^2 (+ s f' / a),
+    // strip by strip: the weights of a strip first, then the sums.
+    std::vector<double> gradient(static_cast<std::size_t>(k_), 0.0);
+    std::vector<double> block(static_cast<std::size_t>(k_) * (k_ + 1) / 2, 0.0);
+    const std::vector<const double *> columnData = columns();
+    const double *y = data_.dependent.data();
+    const double *probability = probability_.data();
+    constexpr int strip = 256;
+    double hs[strip];
+    double ws[strip];
+    std::vector<double> x(static_cast<std::size_t>(k_));
+    for (int from = 0; from < n_; from += strip) {
+        const int length = std::min(strip, n_ - from);
+        for (int i = 0; i < length; ++i) {
+            const double p = probability[from + i];
+            const bool one = y[from + i] == 1.0;
+            const double a = one ? p : 1.0 - p;
+            if (isNA(a) || a <= 0.0) {
+                nonPositiveLikelihood(from + i);
+                return false;
+            }
+            const double f = p * (1.0 - p);
+            const double s = one ? 1.0 : -1.0;
+            const double h = s * f / a;
+            double w = h * h;
+            if (secondDerivatives)
+                w += s * (f * (2.0 * p - 1.0)) / a;
+            hs[i] = h;
+            ws[i] = w;
+        }
+        if (!scores) {
+            switch (k_) {
+            case 1:
+                addLogitMoments<1>(columnData.data(), hs, ws, from, length, gradient.data(),
+                                   block.data());
+                continue;
+            case 2:
+                addLogitMoments<2>(columnData.data(), hs, ws, from, length, gradient.data(),
+                                   block.data());
+                continue;
+            case 3:
+                addLogitMoments<3>(columnData.data(), hs, ws, from, length, gradient.data(),
+                                   block.data());
+                continue;
+            case 4:
+                addLogitMoments<4>(columnData.data(), hs, ws, from, length, gradient.data(),
+                                   block.data());
+                continue;
+            default:
+                break;
+            }
+        }
+        for (int i = 0; i < length; ++i) {
+            const int row = from + i;
+            for (int j = 0; j < k_; ++j)
+                x[static_cast<std::size_t>(j)] = columnData[static_cast<std::size_t>(j)][row];
+            const double h = hs[i];
+            const double w = ws[i];
+            std::size_t at = 0;
+            for (int j = 0; j < k_; ++j) {
+                gradient[static_cast<std::size_t>(j)] += h * x[static_cast<std::size_t>(j)];
+                const double wx = w * x[static_cast<std::size_t>(j)];
+                for (int q = j; q < k_; ++q)
+                    block[at++] += wx * x[static_cast<std::size_t>(q)];
+            }
+            if (scores && row < scores->rowCount())
+                for (int j = 0; j < k_ && j + 1 < scores->columnCount(); ++j)
+                    *scores->elementAddress(j + 1, row) = h * x[static_cast<std::size_t>(j)];
+        }
+    }
+    *moments.elementAddress(0, 0) = n_;
+    std::size_t at = 0;
+    for (int j = 0; j < k_; ++j) {
+        *moments.elementAddress(0, j + 1) = gradient[static_cast<std::size_t>(j)];
+        for (int q = j; q < k_; ++q)
+            *moments.elementAddress(j + 1, q + 1) = block[at++];
+    }
+    return true;
+}
+
 bool BinaryChoiceModel::curvature(TriangularMatrix &moments, bool secondDerivatives, Matrix *scores)
 {
     if (errorPending())
@@ -170,6 +369,8 @@ bool BinaryChoiceModel::curvature(TriangularMatrix &moments, bool secondDerivati
     if (scores)
         for (int row = 0; row < std::min(n_, scores->rowCount()); ++row)
             *scores->elementAddress(0, row) = 1.0;
+    if (data_.methodCode == methodLogitCode)
+        return logitCurvature(moments, secondDerivatives, scores);
     std::vector<double> gradient(static_cast<std::size_t>(k_), 0.0);
     std::vector<double> block(static_cast<std::size_t>(k_) * (k_ + 1) / 2, 0.0);
     const int method = data_.methodCode;
@@ -239,7 +440,9 @@ double BinaryChoiceModel::writeResiduals(std::span<double> target, ResidualKind 
         case ResidualKind::generalized:
             value = isNA(variance) || variance <= 0.0
                         ? naValue
-                        : densityTerms(data_.methodCode, index_[static_cast<std::size_t>(row)], p)
+                        : densityTerms(data_.methodCode,
+                                       index_.empty() ? 0.0 : index_[static_cast<std::size_t>(row)],
+                                       p)
                                   .density *
                               e / variance;
             break;

@@ -38,6 +38,9 @@ struct BinaryChoiceData {
     std::vector<int> observations;                   // each row's observation; empty: no gaps
     std::vector<double *> coefficients;              // k addresses of the current values
     std::function<vstring(int)> dateOf;              // an observation's date, for error details
+    // Where the fitted probabilities' array comes from and goes back to when
+    // the model ends, so that the next estimation reuses its memory; may be null.
+    std::vector<double> *keptProbabilities = nullptr;
 };
 
 // The binary choice model P(y = 1) = p = 1 - F(-x'b) with F the link's
@@ -46,6 +49,9 @@ struct BinaryChoiceData {
 class BinaryChoiceModel final : public LikelihoodFamily {
 public:
     explicit BinaryChoiceModel(BinaryChoiceData data);
+    ~BinaryChoiceModel() override;
+    BinaryChoiceModel(const BinaryChoiceModel &) = delete;
+    BinaryChoiceModel &operator=(const BinaryChoiceModel &) = delete;
 
     EstimatorKind estimatorType() const override { return EstimatorKind::binary; }
     int coefficientCount() const override { return k_; }
@@ -97,6 +103,10 @@ public:
 private:
     // The first value of each regressor column.
     std::vector<const double *> columns() const;
+    // logLikelihood and curvature of the logit, which keeps p alone.
+    double logitLogLikelihood();
+    [[nodiscard]] bool logitCurvature(TriangularMatrix &moments, bool secondDerivatives,
+                                      Matrix *scores);
     // Error 612 naming the row's observation.
     void nonPositiveLikelihood(int row) const;
 
@@ -104,7 +114,7 @@ private:
     const LinkFunctions *link_;       // by method code
     int k_ = 0;                       // coefficients = regressors per row
     int n_ = 0;                       // rows
-    std::vector<double> index_;       // x'b per row
+    std::vector<double> index_;       // x'b per row; none for the logit
     std::vector<double> probability_; // p per row
 };
 

@@ -112,6 +112,7 @@ std::unique_ptr<BinaryChoiceModel> EquationEngine::makeBinaryModel(coef_list &co
     if (!coefficientAddresses(coefficients, k, data.coefficients))
         return nullptr;
     data.dateOf = observationDateText();
+    data.keptProbabilities = &equation_.likelihoodWorkArray(0);
     return std::make_unique<BinaryChoiceModel>(std::move(data));
 }
 
@@ -176,16 +177,25 @@ bool EquationEngine::binaryStatistics(BinaryChoiceModel &model, series *residual
     const double ssr = model.writeResiduals(byObservation, ResidualKind::ordinary);
     if (residualTarget)
         residualTarget->markModified();
-    std::vector<double> rowResiduals(static_cast<std::size_t>(n));
+    // The residuals by row: consecutive observations are a piece of those by
+    // observation; with gaps they are gathered.
+    std::vector<double> rowResiduals;
     std::vector<std::int64_t> positions;
-    for (int row = 0; row < n; ++row)
-        rowResiduals[static_cast<std::size_t>(row)] =
-            byObservation[static_cast<std::size_t>(model.observation(row))];
-    if (model.hasGaps())
-        for (int row = 0; row < n; ++row)
+    std::span<const double> residualsByRow;
+    if (model.hasGaps()) {
+        rowResiduals.resize(static_cast<std::size_t>(n));
+        for (int row = 0; row < n; ++row) {
+            rowResiduals[static_cast<std::size_t>(row)] =
+                byObservation[static_cast<std::size_t>(model.observation(row))];
             positions.push_back(model.observation(row));
+        }
+        residualsByRow = rowResiduals;
+    } else if (n > 0) {
+        residualsByRow = byObservation.subspan(static_cast<std::size_t>(model.observation(0)),
+                                               static_cast<std::size_t>(n));
+    }
     RegressionStatisticsInput input;
-    input.residuals = rowResiduals;
+    input.residuals = residualsByRow;
     input.dependent = model.dependentValues();
     input.positions = positions;
     input.ssr = ssr;

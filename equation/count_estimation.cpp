@@ -158,6 +158,8 @@ std::unique_ptr<CountModel> EquationEngine::makeCountModel(coef_list &coefficien
     data.qmlParameter = model_.qmlParameter;
     if (!gatherModelRows(data.rows, coefficients, coefficientCount_))
         return nullptr;
+    for (int slot = 0; slot < 3; ++slot)
+        data.keptArrays[static_cast<std::size_t>(slot)] = &equation_.likelihoodWorkArray(slot);
     return std::make_unique<CountModel>(std::move(data));
 }
 

@@ -31,6 +31,11 @@ CountModel::CountModel(CountModelData data)
       n_(data_.rows.rowCount)
 {
     p_ = data_.methodCode == methodCountNegativeBinomialMl ? k_ - 1 : k_;
+    std::vector<double> *arrays[] = {&index_, &score_, &logFactorials_};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (data_.keptArrays[i])
+            arrays[i]->swap(*data_.keptArrays[i]);
+    logFactorials_.clear();
     index_.assign(static_cast<std::size_t>(n_), naValue);
     score_.assign(static_cast<std::size_t>(n_), naValue);
     // ln y! for the methods that use it; y >= 0 after the screening.
@@ -38,11 +43,30 @@ CountModel::CountModel(CountModelData data)
     if (method == methodCountPoissonMl || method == methodCountNegativeBinomialMl ||
         method == methodCountNegativeBinomialQml) {
         logFactorials_.resize(static_cast<std::size_t>(n_));
+        // Counts are mostly small whole numbers: ln y! of each is formed once.
+        constexpr int tabled = 1024;
+        std::vector<double> table(tabled, naValue);
         for (int row = 0; row < n_; ++row) {
             const double y = data_.rows.dependent[static_cast<std::size_t>(row)];
-            logFactorials_[static_cast<std::size_t>(row)] = y >= 0.0 ? logGamma(y + 1.0) : naValue;
+            double &target = logFactorials_[static_cast<std::size_t>(row)];
+            if (y >= 0.0 && y < tabled && y == std::floor(y)) {
+                double &known = table[static_cast<std::size_t>(y)];
+                if (isNA(known))
+                    known = logGamma(y + 1.0);
+                target = known;
+            } else {
+                target = y >= 0.0 ? logGamma(y + 1.0) : naValue;
+            }
         }
     }
+}
+
+CountModel::~CountModel()
+{
+    std::vector<double> *arrays[] = {&index_, &score_, &logFactorials_};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (data_.keptArrays[i])
+            data_.keptArrays[i]->swap(*arrays[i]);
 }
 
 int CountModel::residualTargetLength() const
@@ -59,10 +83,58 @@ double CountModel::indexOf(const std::vector<double> &b, int row) const
     return z;
 }
 
+double CountModel::poissonLogLikelihood(const std::vector<double> &b)
+{
+    // The general loop's arithmetic for the Poisson likelihood strip by strip:
+    // the indices x'b column by column (each row's terms in the coefficients'
+    // order), mu = exp(x'b), l = y x'b - mu - ln y! and h = y - mu, the sum in
+    // long double in the rows' order.
+    constexpr int strip = 256;
+    const double *y = data_.rows.dependent.data();
+    const double *logFactorials = logFactorials_.data();
+    double *index = index_.data();
+    double *score = score_.data();
+    double mu[strip];
+    double l[strip];
+    long double sum = 0.0L;
+    for (int from = 0; from < n_; from += strip) {
+        const int length = std::min(strip, n_ - from);
+        double *z = index + from;
+        for (int i = 0; i < length; ++i)
+            z[i] = 0.0;
+        for (int j = 0; j < p_; ++j) {
+            const double bj = b[static_cast<std::size_t>(j)];
+            const double *column = data_.rows.regressors[static_cast<std::size_t>(j)].data() + from;
+            for (int i = 0; i < length; ++i)
+                z[i] += bj * column[i];
+        }
+        for (int i = 0; i < length; ++i)
+            mu[i] = std::exp(z[i]);
+        for (int i = 0; i < length; ++i) {
+            l[i] = y[from + i] * z[i] - mu[i] - logFactorials[from + i];
+            score[from + i] = y[from + i] - mu[i];
+        }
+        for (int i = 0; i < length; ++i)
+            if (!std::isfinite(l[i]) || !std::isfinite(score[from + i])) {
+                data_.rows.nonPositiveLikelihood(from + i);
+                return naValue;
+            }
+        for (int i = 0; i < length; ++i)
+            sum += l[i];
+    }
+    return static_cast<double>(sum);
+}
+
 double CountModel::logLikelihood()
 {
     if (errorPending())
         return naValue;
+    if (data_.methodCode == methodCountPoissonMl) {
+        std::vector<double> b(static_cast<std::size_t>(k_));
+        for (int j = 0; j < k_; ++j)
+            b[static_cast<std::size_t>(j)] = coefficient(j);
+        return poissonLogLikelihood(b);
+    }
     std::vector<double> b(static_cast<std::size_t>(k_));
     for (int j = 0; j < k_; ++j)
         b[static_cast<std::size_t>(j)] = coefficient(j);
@@ -127,10 +199,101 @@ double CountModel::logLikelihood()
     return static_cast<double>(sum);
 }
 
+namespace {
+
+// The sums over a strip's rows, each in the rows' order and in long double
+// as the general loop forms them: the gradient's h x_j, then the block's
+// (w x_j) x_q (j <= q), in named accumulators the processor keeps in
+// registers.
+template <int K>
+void addPoissonMoments(const double *const *x, const double *h, const double *w, int from,
+                       int length, long double *gradient, long double *block)
+{
+    long double g[K];
+#pragma GCC unroll 4
+    for (int j = 0; j < K; ++j)
+        g[j] = gradient[j];
+    for (int i = 0; i < length; ++i) {
+#pragma GCC unroll 4
+        for (int j = 0; j < K; ++j)
+            g[j] += h[i] * x[j][from + i];
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < K; ++j)
+        gradient[j] = g[j];
+    // The block row by row of the lower triangle (q, j), as the general loop keeps it.
+#pragma GCC unroll 4
+    for (int q = 0; q < K; ++q) {
+        long double c[K];
+#pragma GCC unroll 4
+        for (int j = 0; j <= q; ++j)
+            c[j] = block[q * (q + 1) / 2 + j];
+        const double *xq = x[q] + from;
+        for (int i = 0; i < length; ++i) {
+#pragma GCC unroll 4
+            for (int j = 0; j <= q; ++j)
+                c[j] += (w[i] * x[j][from + i]) * xq[i];
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j <= q; ++j)
+            block[q * (q + 1) / 2 + j] = c[j];
+    }
+}
+
+} // namespace
+
+bool CountModel::poissonCurvature(TriangularMatrix &moments)
+{
+    // The general loop's arithmetic for the Poisson likelihood with second
+    // derivatives: score h x_j with h of the last evaluation, weight mu =
+    // exp(x'b), strip by strip.
+    constexpr int strip = 256;
+    std::vector<long double> gradient(static_cast<std::size_t>(k_), 0.0L);
+    std::vector<long double> block(static_cast<std::size_t>(k_) * (k_ + 1) / 2, 0.0L);
+    std::vector<const double *> x(static_cast<std::size_t>(k_));
+    for (int j = 0; j < k_; ++j)
+        x[static_cast<std::size_t>(j)] = data_.rows.regressors[static_cast<std::size_t>(j)].data();
+    double mu[strip];
+    for (int from = 0; from < n_; from += strip) {
+        const int length = std::min(strip, n_ - from);
+        for (int i = 0; i < length; ++i)
+            mu[i] = std::exp(index_[static_cast<std::size_t>(from + i)]);
+        const double *h = score_.data() + from;
+        switch (k_) {
+        case 1:
+            addPoissonMoments<1>(x.data(), h, mu, from, length, gradient.data(), block.data());
+            break;
+        case 2:
+            addPoissonMoments<2>(x.data(), h, mu, from, length, gradient.data(), block.data());
+            break;
+        case 3:
+            addPoissonMoments<3>(x.data(), h, mu, from, length, gradient.data(), block.data());
+            break;
+        default:
+            addPoissonMoments<4>(x.data(), h, mu, from, length, gradient.data(), block.data());
+            break;
+        }
+    }
+    *moments.elementAddress(0, 0) = n_;
+    for (int j = 0; j < k_; ++j) {
+        *moments.elementAddress(0, j + 1) =
+            static_cast<double>(gradient[static_cast<std::size_t>(j)]);
+        for (int q = j; q < k_; ++q)
+            *moments.elementAddress(j + 1, q + 1) =
+                static_cast<double>(block[static_cast<std::size_t>(q) * (q + 1) / 2 + j]);
+    }
+    return true;
+}
+
 bool CountModel::curvature(TriangularMatrix &moments, bool secondDerivatives, Matrix *scores)
 {
     if (errorPending())
         return false;
+    if (data_.methodCode == methodCountPoissonMl && secondDerivatives && !scores && k_ >= 1 &&
+        k_ <= 4) {
+        moments.fill(0.0);
+        return poissonCurvature(moments);
+    }
     moments.fill(0.0);
     if (scores)
         for (int row = 0; row < std::min(n_, scores->rowCount()); ++row)

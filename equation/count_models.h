@@ -6,6 +6,7 @@
 #include "equation/likelihood_family.h"
 #include "equation/model_rows.h"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct CountModelData {
     int methodCode = methodCountPoissonMl; // 33 to 37
     double qmlParameter = 1.0;             // V of methods 36 and 37, above 0
     ModelRows rows;                        // y the counts, p regressor columns
+    // Where the work arrays (x'b, h and ln y! per row) come from and go back
+    // to when the model ends, so that the next estimation reuses their
+    // memory; each may be null.
+    std::array<std::vector<double> *, 3> keptArrays{};
 };
 
 // The model E(y | x) = mu = exp(x'b) with the likelihood of its method code.
@@ -37,6 +42,9 @@ public:
     // The method code is one of 33 to 37 (the engine's method table
     // guarantees it; another is a programmer's error).
     explicit CountModel(CountModelData data);
+    ~CountModel() override;
+    CountModel(const CountModel &) = delete;
+    CountModel &operator=(const CountModel &) = delete;
 
     EstimatorKind estimatorType() const override { return EstimatorKind::count; }
     int coefficientCount() const override { return k_; }
@@ -73,6 +81,11 @@ public:
     double constantOnlyLogLikelihood(double m) const;
 
 private:
+    // curvature of the Poisson likelihood with second derivatives, without
+    // the per-observation scores, for at most four coefficients.
+    [[nodiscard]] bool poissonCurvature(TriangularMatrix &moments);
+    // logLikelihood of the Poisson model at the coefficients b.
+    double poissonLogLikelihood(const std::vector<double> &b);
     // x'b of a row at the coefficients b.
     double indexOf(const std::vector<double> &b, int row) const;
 

@@ -193,6 +193,23 @@ GROUPS = {
                   (65, "ARCH(1,1) R C, 10,000 obs", "garch", "tseries fgarch faster", 0.5,
                    "the faster of the two")],
     },
+    # The issue-118 goals of the estimators against their best open peer.
+    "garch_gretl": {
+        "ours": [("garch", "garch_bench", "garchCommand", "cpu_time", 5)],
+        "peer": (["gretlcli", "-b", "{peer}/garch.inp"],
+                 {"gretl": (r"garch: median ([0-9.]+) ms", 1e-3)}),
+        "pairs": [(118, "ARCH(1,1) R C, 10,000 obs", "garch", "gretl", 0.5, "gretl garch")],
+    },
+    "discrete_statsmodels": {
+        "ours": [("logit", "logit_bench", "logitCommand", "cpu_time", 5),
+                 ("poisson", "count_ordered_bench", "poissonCommand", "cpu_time", 3)],
+        "peer": (["/usr/bin/python3", "{peer}/discrete_statsmodels.py"],
+                 {"logit": (r"Logit over [0-9]+ observations: median ([0-9.]+) s", 1.0),
+                  "poisson": (r"Poisson over [0-9]+ observations: median ([0-9.]+) s", 1.0)}),
+        "pairs": [(118, "LOGIT Y C X1 X2, 1e6 obs", "logit", "logit", 0.5, "statsmodels Logit"),
+                  (118, "COUNT YC C X1 X2 (Poisson), 1e6 obs", "poisson", "poisson", 0.5,
+                   "statsmodels Poisson")],
+    },
     "hp_filter": {
         "ours": [("hpf", "hp_filter_bench", "HpProcedureToStoredTrend", "cpu_time", 5)],
         "peer": (["gretlcli", "-b", "{peer}/hpfilt.inp"],
