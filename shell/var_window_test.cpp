@@ -25,17 +25,17 @@
 namespace zolvin {
 namespace {
 
-// The specification sheet's test double: each answer edits the VAR (or
-// cancels, as false) in turn; the calls are counted.
+// The specification sheet's test double: each answer edits the
+// specification record (or cancels, as false) in turn; the calls are counted.
 class ScriptedSheet final : public VarSpecificationSheet {
 public:
-    std::vector<std::function<bool(VAR &)>> answers;
+    std::vector<std::function<bool(VarSpecification &)>> answers;
     int asked = 0;
-    bool ask(VAR &var) override
+    bool ask(const VAR & /*var*/, VarSpecification &specification) override
     {
         if (asked >= static_cast<int>(answers.size()))
             return false;
-        return answers[static_cast<std::size_t>(asked++)](var);
+        return answers[static_cast<std::size_t>(asked++)](specification);
     }
 };
 
@@ -155,16 +155,16 @@ TEST_F(VarWindows, FailedEstimatesThenCancelRestoreTheVarAndASuccessShowsTheOutp
     ScriptedSheet sheet;
     installVarSpecificationSheet(&sheet);
     // Two specifications that fail (bad lags, an unknown series), then Cancel.
-    sheet.answers = {[](VAR &v) {
+    sheet.answers = {[](VarSpecification &v) {
                          v.lagText = command("2 1");
                          return true;
                      },
-                     [](VAR &v) {
+                     [](VarSpecification &v) {
                          v.lagText = command("1 1");
                          v.endogenousText = command("y1 nosuch");
                          return true;
                      },
-                     [](VAR &) { return false; }};
+                     [](VarSpecification &) { return false; }};
     ASSERT_TRUE(window->dispatchCommand(204));
     EXPECT_EQ(sheet.asked, 3);
     EXPECT_FALSE(errorPending());
@@ -175,7 +175,7 @@ TEST_F(VarWindows, FailedEstimatesThenCancelRestoreTheVarAndASuccessShowsTheOutp
     EXPECT_EQ(shownCode(*window), 0);
     // An accepted specification that estimates: the window shows the output.
     sheet.asked = 0;
-    sheet.answers = {[](VAR &v) {
+    sheet.answers = {[](VarSpecification &v) {
         v.endogenousText = command("y1 y2 y3");
         v.lagText = command("1 1");
         return true;

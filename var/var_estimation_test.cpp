@@ -768,9 +768,10 @@ public:
     {
         VAR &var = handler.owner;
         const int n = handler.n;
-        var.cointVectors = std::make_unique<Matrix>(var.cointCount, n);
-        var.cointVectorSE = std::make_unique<Matrix>(var.cointCount, n);
-        for (int c = 0; c < var.cointCount; ++c)
+        const int r = handler.spec.cointCount; // the specification being estimated
+        var.cointVectors = std::make_unique<Matrix>(r, n);
+        var.cointVectorSE = std::make_unique<Matrix>(r, n);
+        for (int c = 0; c < r; ++c)
             for (int i = 0; i < n; ++i)
                 *var.cointVectors->elementAddress(c, i) = i == c ? 1.0 : -0.5 / (i + c + 1);
         ++estimations;
