@@ -72,6 +72,15 @@ const KeywordEntry keywordTable[] = {
     {nullptr, -1},
 };
 
+} // namespace
+
+const KeywordEntry *varKeywordTable()
+{
+    return keywordTable;
+}
+
+namespace {
+
 NobAttr &varAttributes()
 {
     static NobAttr attributes = [] {
@@ -249,8 +258,7 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
             code = -1;
             return nullptr;
         }
-        viewObject *view =
-            makeImpulseView(arguments, options, code == varViewImpulse ? 0 : 1);
+        viewObject *view = makeImpulseView(arguments, options, code == varViewImpulse ? 0 : 1);
         // A costly view is not reopened by itself: the output is the current view.
         code = (!view || impulseWorkEstimate() != 0) ? varViewOutput : varViewImpulse;
         return view;

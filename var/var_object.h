@@ -7,8 +7,8 @@
 #include "core/text/command.h"
 #include "core/text/vstring.h"
 #include "var/imp_rsp.h"
-#include "var/var_estimates.h"
 #include "var/johansen_spec.h"
+#include "var/var_estimates.h"
 
 #include <array>
 #include <memory>
@@ -334,5 +334,8 @@ vstring formatLagIntervals(const command &lags);
 
 // The VAR an object is, or null.
 VAR *asVAR(object *obj);
+
+// The VAR's views and procedures by word (its attributes' keyword table).
+const KeywordEntry *varKeywordTable();
 
 } // namespace zolvin
