@@ -126,22 +126,11 @@ int runNewObjectForm(CommandInterpreter &interpreter, DeclarationKind &kind, vst
     return answer;
 }
 
-EquationDeclarer &equationDeclarer()
+// The declarers by kind, one slot per kind.
+ObjectDeclarer &declarerOf(DeclarationKind kind)
 {
-    static EquationDeclarer declarer = nullptr;
-    return declarer;
-}
-
-VarDeclarer &varDeclarer()
-{
-    static VarDeclarer declarer = nullptr;
-    return declarer;
-}
-
-GraphDeclarer &graphDeclarer()
-{
-    static GraphDeclarer declarer = nullptr;
-    return declarer;
+    static std::array<ObjectDeclarer, static_cast<std::size_t>(DeclarationKind::none) + 1> slots{};
+    return slots[static_cast<std::size_t>(kind)];
 }
 
 TextMaker &textMaker()
@@ -155,11 +144,9 @@ bool isAvailableKind(DeclarationKind kind)
 {
     switch (kind) {
     case DeclarationKind::equation:
-        return equationDeclarer() != nullptr;
     case DeclarationKind::var:
-        return varDeclarer() != nullptr;
     case DeclarationKind::graph:
-        return graphDeclarer() != nullptr;
+        return declarerOf(kind) != nullptr;
     case DeclarationKind::text:
         return textMaker() != nullptr;
     case DeclarationKind::group:
@@ -336,16 +323,12 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
         (void)declareProgram(nameAsTyped(interpreter, name));
         return;
     case DeclarationKind::equation:
-        equationDeclarer()(interpreter, name);
-        return;
     case DeclarationKind::var:
-        varDeclarer()(interpreter, name, shown);
+    case DeclarationKind::graph:
+        declarerOf(kind)(interpreter, name, shown);
         return;
     case DeclarationKind::text:
         declareText(name);
-        return;
-    case DeclarationKind::graph:
-        graphDeclarer()(interpreter, name);
         return;
     case DeclarationKind::logl:
     case DeclarationKind::model:
@@ -449,19 +432,9 @@ void declareObject(CommandInterpreter &interpreter, int)
     windowHook().refreshWorkfileWindows();
 }
 
-void installEquationDeclarer(EquationDeclarer declarer)
+void installDeclarer(DeclarationKind kind, ObjectDeclarer declarer)
 {
-    equationDeclarer() = declarer;
-}
-
-void installVarDeclarer(VarDeclarer declarer)
-{
-    varDeclarer() = declarer;
-}
-
-void installGraphDeclarer(GraphDeclarer declarer)
-{
-    graphDeclarer() = declarer;
+    declarerOf(kind) = declarer;
 }
 
 void installTextMaker(TextMaker maker)

@@ -63,26 +63,15 @@ DeclarationKind lookupDeclarationKind(const vstring &word);
 // Every kind but Matrix and Workfile needs a workfile (error 20).
 void declareObject(CommandInterpreter &interpreter, int flag);
 
-// The EQUATION declaration of the layer that owns equations: the name typed
-// (empty for none), the record holding the method name, its options and the
-// arguments. Until one is installed, EQUATION is error 950.
-using EquationDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name);
-// Installs it; null takes it out again.
-void installEquationDeclarer(EquationDeclarer declarer);
-// The VAR declaration (VAR NAME[.LS args]) of the layer that owns VARs: the
-// name typed (empty for none), whether the object is to be shown (the New
-// Object form) and the record holding the procedure, its options and the
-// arguments. Until one is installed, VAR is error 950.
-using VarDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name, bool shown);
-// Installs it; null takes it out again.
-void installVarDeclarer(VarDeclarer declarer);
-// The GRAPH declaration of the graph layer (GRAPH NAME.TYPE names): the
-// name typed (empty for none) and the record holding the graph keyword (the
-// procedure), its options and the arguments. Until one is installed, GRAPH
-// is error 950.
-using GraphDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name);
-// Installs it; null takes it out again.
-void installGraphDeclarer(GraphDeclarer declarer);
+// The declaration of a kind that a higher layer owns (EQUATION, VAR, GRAPH,
+// and the families to come): the name typed (empty for none), whether the
+// object is to be shown (the New Object form) and the record holding the
+// procedure or method word, its options and the arguments. Until one is
+// installed for its kind, the kind is error 950.
+using ObjectDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name, bool shown);
+// Installs the declarer of a kind (an object family's registration does it,
+// `registerObjectFamily`); null takes it out again.
+void installDeclarer(DeclarationKind kind, ObjectDeclarer declarer);
 // Makes a new empty text object (the TEXT declaration) for the layer that
 // owns texts; null with an error pending when it cannot. Until one is
 // installed, TEXT is error 950.

@@ -515,6 +515,11 @@ vstring takeNumberArgument(std::span<const vstring> options, vstring &arguments)
     return first;
 }
 
+const KeywordEntry *equationKeywordTable()
+{
+    return keywordTable;
+}
+
 NobAttr &Equation::getAttributes()
 {
     return equationAttributes();
@@ -693,7 +698,6 @@ void declareEquation(CommandInterpreter &interpreter, const vstring &name)
 void installEquationCommands()
 {
     installCommandHandler(CommandHandlerId::estimation, estimateEquationCommand);
-    installEquationDeclarer(declareEquation);
 }
 
 } // namespace zolvin

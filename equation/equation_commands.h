@@ -45,4 +45,7 @@ void declareEquation(CommandInterpreter &interpreter, const vstring &name);
 // equation's attribute record (start-up).
 void installEquationCommands();
 
+// The equation's views and procedures by word (its attributes' keyword table).
+const KeywordEntry *equationKeywordTable();
+
 } // namespace zolvin

@@ -2,11 +2,13 @@
 // statistics (18), written and read through the record buffer.
 #include "equation/equation_records.h"
 
+#include "command/object_families.h"
 #include "core/objects/type_codes.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "equation/equation_family.h"
 #include "equation/equation_object.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -363,10 +365,19 @@ bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool)
     return !errorPending();
 }
 
+object *readEquationObject(diskBuffer &buffer)
+{
+    return readEquation(buffer);
+}
+
+bool writeEquationObject(object &obj, workIOFile &file, ObjEntry &entry)
+{
+    return writeEquation(obj, file, entry);
+}
+
 void installEquationRecords()
 {
-    registerRecordWriter(typeEquation, writeEquation);
-    registerRecordReader(recordEquation, readEquation);
+    registerObjectFamily(equationFamily());
 }
 
 } // namespace zolvin

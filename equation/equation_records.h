@@ -6,6 +6,9 @@ namespace zolvin {
 
 class Equation;
 class diskBuffer;
+class object;
+class workIOFile;
+struct ObjEntry;
 
 // File versions (major * 100000 + minor) at which the equation record grew.
 inline constexpr int versionVarianceLabels = 800008;     // from here: variance labels
@@ -22,7 +25,14 @@ inline constexpr int versionVarianceRegressors = 800438; // from here: variance 
 // them).
 [[nodiscard]] bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool);
 
-// Registers the equation's record reader and writer with the object factory.
+// An equation read from a record of type 19, new, owned by the caller; null
+// with the error set (`readEquationRecord`).
+object *readEquationObject(diskBuffer &buffer);
+// Writes the equation (type code 3) as a record of type 19 with its results.
+bool writeEquationObject(object &obj, workIOFile &file, ObjEntry &entry);
+
+// Registers the equation's family (`equationFamily`: its record reader and
+// writer, its declarer, its window's items and hooks).
 void installEquationRecords();
 
 } // namespace zolvin

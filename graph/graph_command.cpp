@@ -164,7 +164,10 @@ void graphDeclaration(CommandInterpreter &interpreter, const vstring &name)
 void installGraphCommand()
 {
     installCommandHandler(CommandHandlerId::graph, graphCommand);
-    installGraphDeclarer(graphDeclaration);
+    installDeclarer(DeclarationKind::graph,
+                    [](CommandInterpreter &interpreter, const vstring &name, bool /*shown*/) {
+                        graphDeclaration(interpreter, name);
+                    });
 }
 
 } // namespace zolvin

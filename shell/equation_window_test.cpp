@@ -1,7 +1,7 @@
 // equation_window_test.cpp: the equation window over the started application: the views it
 // shows without estimates, its Estimate button running the scripted estimation dialogs, and
 // the equation it keeps as its workfile's untitled equation.
-#include "shell/equation_window.h"
+#include "shell/nob_window.h"
 
 #include "command/command_interpreter.h"
 #include "core/objects/type_codes.h"
@@ -59,11 +59,11 @@ protected:
     {
         return *asEquation(currentWorkfile()->findObject(vstring(name), 0, false));
     }
-    static TEquationWindow *windowOf(Equation &equation)
+    static TNOBWindow *windowOf(Equation &equation)
     {
-        return dynamic_cast<TEquationWindow *>(equation.openWindow());
+        return dynamic_cast<TNOBWindow *>(equation.openWindow());
     }
-    static int shownCode(TEquationWindow &window)
+    static int shownCode(TNOBWindow &window)
     {
         return window.pane() && window.pane()->getView() ? window.pane()->getView()->paneCode()
                                                          : -1;
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(EquationWindows, UnestimatedEquationShowsTheRepresentations)
 {
-    TEquationWindow *window = windowOf(equationNamed("E0"));
+    TNOBWindow *window = windowOf(equationNamed("E0"));
     ASSERT_NE(window, nullptr) << errorMessageText().text();
     // Stats (1001) asks for the estimation output: the representations come instead.
     ASSERT_TRUE(window->dispatchCommand(1001));
@@ -93,7 +93,7 @@ TEST_F(EquationWindows, UnestimatedEquationShowsTheRepresentations)
 TEST_F(EquationWindows, EstimateReopensAfterAnErrorAndCancelKeepsTheResults)
 {
     Equation &e0 = equationNamed("E0");
-    TEquationWindow *window = windowOf(e0);
+    TNOBWindow *window = windowOf(e0);
     ASSERT_NE(window, nullptr);
     std::string reopened;
     driver.scriptDialog("EqSpec").type(604, "y c nosuch").press(1);
@@ -132,7 +132,7 @@ TEST_F(EquationWindows, TheOutputTableIsShownWhole)
     for (const Case &c : {Case{1024, true}, Case{420, false}}) {
         frame().moveWindow(0, 0, c.frameWidth, 700);
         ASSERT_TRUE(executeCommandText(vstring("EQUATION E2.LS Y C X1")));
-        TEquationWindow *window = windowOf(equationNamed("E2"));
+        TNOBWindow *window = windowOf(equationNamed("E2"));
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->dispatchCommand(1001));
         ASSERT_EQ(shownCode(*window), 1);
@@ -171,13 +171,15 @@ TEST_F(EquationWindows, AnUnnamedEstimationAndAGraphOpenTheirOwnWindows)
         return std::find(texts.begin(), texts.end(), caption) != texts.end();
     };
     ASSERT_TRUE(executeCommandText(vstring("LS Y C X1"))) << errorMessageText().text();
-    EXPECT_TRUE(shows("Equation: UNTITLED   Workfile: UNTITLED")) << ::testing::PrintToString(captions());
+    EXPECT_TRUE(shows("Equation: UNTITLED   Workfile: UNTITLED"))
+        << ::testing::PrintToString(captions());
     EXPECT_FALSE(shows("Table - (untitled)"));
-    auto *equationWindow = dynamic_cast<TEquationWindow *>(getActiveObjectWindow());
+    auto *equationWindow = dynamic_cast<TNOBWindow *>(getActiveObjectWindow());
     ASSERT_NE(equationWindow, nullptr);
     EXPECT_EQ(shownCode(*equationWindow), 1);
     ASSERT_TRUE(executeCommandText(vstring("LINE Y X1"))) << errorMessageText().text();
-    EXPECT_TRUE(shows("Graph: UNTITLED   Workfile: UNTITLED")) << ::testing::PrintToString(captions());
+    EXPECT_TRUE(shows("Graph: UNTITLED   Workfile: UNTITLED"))
+        << ::testing::PrintToString(captions());
     TBaseWindow *graphWindow = getActiveObjectWindow();
     ASSERT_NE(graphWindow, nullptr);
     ASSERT_NE(graphWindow->getObject(), nullptr);
@@ -194,7 +196,7 @@ TEST_F(EquationWindows, AnUnnamedEstimationAndAGraphOpenTheirOwnWindows)
     dialogState().dialogsAvailable = dialogsBefore;
     Equation &e3 = equationNamed("E3");
     ASSERT_TRUE(e3.hasEstimates());
-    auto *e3Window = dynamic_cast<TEquationWindow *>(e3.window());
+    auto *e3Window = dynamic_cast<TNOBWindow *>(e3.window());
     ASSERT_NE(e3Window, nullptr) << "E3 estimated through its dialog opened no window";
     EXPECT_EQ(shownCode(*e3Window), 1);
     e3Window->shutDown();
@@ -205,8 +207,8 @@ TEST_F(EquationWindows, FocusMakesTheUntitledEquationAndClosingKeepsANamedOne)
     ASSERT_TRUE(executeCommandText(vstring("EQUATION E1.LS Y C X1")));
     Equation &e1 = equationNamed("E1");
     Equation &e0 = equationNamed("E0");
-    TEquationWindow *first = windowOf(e0);
-    TEquationWindow *second = windowOf(e1);
+    TNOBWindow *first = windowOf(e0);
+    TNOBWindow *second = windowOf(e1);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     first->SetFocus();
@@ -223,7 +225,7 @@ TEST_F(EquationWindows, FocusMakesTheUntitledEquationAndClosingKeepsANamedOne)
 TEST_F(EquationWindows, ProcsMenuItemsNameTheProceduresTheyRun)
 {
     ASSERT_TRUE(executeCommandText(vstring("EQUATION E1.LS Y C X1")));
-    TEquationWindow *window = windowOf(equationNamed("E1"));
+    TNOBWindow *window = windowOf(equationNamed("E1"));
     ASSERT_NE(window, nullptr);
     const std::optional<platform::Menu> menus = platform::loadMenu("ViewEq");
     ASSERT_TRUE(menus.has_value());

@@ -2,6 +2,7 @@
 #include "shell/nob_window.h"
 
 #include "command/command_interpreter.h"
+#include "command/object_families.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
@@ -11,7 +12,6 @@
 #include "output/table.h"
 #include "platform/ui/window.h"
 #include "shell/command_window.h"
-#include "shell/equation_window.h"
 #include "shell/frame_window.h"
 #include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
@@ -30,6 +30,12 @@ namespace zolvin {
 namespace {
 
 constexpr int objectWindowColumns = 66; // an object window's first width in characters
+
+// The commands of a family's object window.
+enum FamilyWindowCommand : int {
+    estimateCommand = 204,
+    firstViewItem = 1000, // view or procedure item c is 1000 + c
+};
 
 // True when the frame is up, so that views go to windows.
 bool windowsShown()
@@ -146,10 +152,41 @@ TNOBWindow::TNOBWindow(platform::MdiClient &client, nobject &object, int width)
       object_(&object), sequence_(nextShownWindowSequence())
 {
     (void)object.addReference();
+    adoptFamily();
+}
+
+void TNOBWindow::adoptFamily()
+{
+    family_ = findObjectFamily(object_->typeCode());
+    if (!family_)
+        return;
+    if (family_->estimateInteractively)
+        addCommand(estimateCommand, [this] { estimate(); });
+    for (const FamilyMenuItem &item : family_->viewItems)
+        addCommand(firstViewItem + item.code,
+                   [this, code = item.code] { (void)runViewItem(code, 1); });
+    for (const FamilyMenuItem &item : family_->procedureItems)
+        addCommand(firstViewItem + item.code, [this, code = item.code] { runProcedure(code); });
+    activateFamily();
+}
+
+void TNOBWindow::activateFamily()
+{
+    if (family_ && family_->windowActivated && object_ &&
+        family_->windowActivated(*object_, windowWorkfile()))
+        refreshWorkfileWindows();
+}
+
+void TNOBWindow::EvSetFocus(int lostFocusId)
+{
+    TBaseWindow::EvSetFocus(lostFocusId);
+    activateFamily();
 }
 
 TNOBWindow::~TNOBWindow()
 {
+    if (family_ && family_->windowClosing && object_)
+        family_->windowClosing(*object_, windowWorkfile(), isUntitled());
     // The pane's view may read the object (a sheet of an untitled series):
     // the pane goes before the object is released.
     closePane();
@@ -194,7 +231,44 @@ TSubWindow *TNOBWindow::runViewItem(int item, int flag)
 {
     if (!object_)
         return nullptr;
+    if (family_ && family_->hasEstimates && !family_->hasEstimates(*object_)) {
+        const FamilyMenuItem *entry = findViewItem(*family_, item);
+        if (entry && entry->needsEstimates)
+            item = 0;
+    }
     return showView(object_->makeView(item, flag));
+}
+
+void TNOBWindow::runProcedure(int code)
+{
+    if (!object_)
+        return;
+    delete object_->makeView(code, 1);
+    refreshWorkfileWindows();
+}
+
+void TNOBWindow::estimate()
+{
+    if (!object_ || !family_ || !family_->estimateInteractively)
+        return;
+    if (family_->estimateInteractively(*object_) && !errorPending())
+        (void)runViewItem(1, 1);
+    refreshWorkfileWindows();
+}
+
+void TNOBWindow::refresh()
+{
+    const FamilyMenuItem *shown =
+        family_ && object_ ? findViewItem(*family_, object_->currentViewCode()) : nullptr;
+    if (!shown || !shown->remadeOnRefresh) {
+        TBaseWindow::refresh();
+        return;
+    }
+    retitleAndStamp();
+    const bool errorBefore = errorPending();
+    (void)runViewItem(shown->code, 0);
+    if (!errorBefore)
+        clearError();
 }
 
 vstring TNOBWindow::getTypeName() const
@@ -520,6 +594,11 @@ void installObjectWindows()
     registerObjectDialogTemplates();
     static ObjectWindowHook hook;
     installWindowHook(&hook);
+}
+
+TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
+{
+    return new TNOBWindow(client, object);
 }
 
 } // namespace zolvin

@@ -6,10 +6,18 @@
 
 namespace zolvin {
 
+struct ObjectFamily;
+
 // The window of one named object. It holds one reference to its object and
 // the object's header points back to it while it is open; both are cleared
 // when the window closes or is shut down. Views come from the object by code,
 // popups from its type; the caption reads "Series: GDP   Workfile: MACRO".
+// For an object of a registered family (`ObjectFamily`: equations, VARs, ...)
+// the View and Procs items (1000 + code) reach the family's views and
+// procedures, a view that needs estimates shows the representations (view 0)
+// while the object has none, Estimate (command 204) runs the family's
+// interactive estimation, and the family's focus and closing hooks run; no
+// family has a window class of its own.
 // A titled object's window closes without a question (its data live in the
 // workfile, whose window asks); an untitled one asks "Delete Untitled"
 // where a user can answer and its kind warns.
@@ -28,8 +36,19 @@ public:
     nobject *getObject() const override { return object_; }
     nobject *viewOwner() const override { return object_; }
     int currentViewCode() const override;
-    // Makes the object's view of the code (`nobject::makeView`) and shows it.
+    // Makes the object's view of the code (`nobject::makeView`) and shows
+    // it; a family's view that needs estimates, on an object without them,
+    // is view 0.
     TSubWindow *runViewItem(int item, int flag) override;
+    // The family's interactive estimation, then the estimation output (view
+    // 1) after a success; the workfile's windows are refreshed either way.
+    // Nothing for an object without a family or without Estimate.
+    void estimate() override;
+    // Retitles and stamps the window; a family's view marked to be remade on
+    // refresh is made anew (its errors dropped), any other redraws in place.
+    void refresh() override;
+    // The family of the object, or null.
+    const ObjectFamily *family() const { return family_; }
     vstring getTypeName() const override;
     bool isModified() const override { return false; }
     ObjectWindow *&untitledSlot() const override;
@@ -74,14 +93,25 @@ public:
 
 protected:
     void CleanupWindow() override;
+    void EvSetFocus(int lostFocusId) override;
 
 private:
     void dropObject();
     void releaseObjectLink();
+    // The family's menu commands and its opening hook.
+    void adoptFamily();
+    // A procedure of the Procs menu: it makes no view.
+    void runProcedure(int code);
+    // The family's hook on opening and focus, refreshing when it asks.
+    void activateFamily();
 
-    nobject *object_; // referenced while the window lives; null once dropped
+    nobject *object_;                      // referenced while the window lives; null once dropped
+    const ObjectFamily *family_ = nullptr; // the object's family; null for other objects
     unsigned long long sequence_;
 };
+
+// The window an object opens in (a family's object included), not yet opened.
+TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object);
 
 // Makes and opens the object's window showing its current view; the object's
 // header points to it. Null (error pending) when no frame exists or the window

@@ -1,7 +1,7 @@
 // var_window_test.cpp: the VAR window over the started application: every item of the VAR's
 // View and Procs popups reaches the window, the Estimate loop with the VAR kept aside, and the
 // refresh that rebuilds the endogenous graph while other views redraw in place.
-#include "shell/var_window.h"
+#include "shell/nob_window.h"
 
 #include "command/command_interpreter.h"
 #include "core/objects/view_object.h"
@@ -25,17 +25,17 @@
 namespace zolvin {
 namespace {
 
-// The specification sheet's test double: each answer edits the VAR (or
-// cancels, as false) in turn; the calls are counted.
+// The specification sheet's test double: each answer edits the
+// specification record (or cancels, as false) in turn; the calls are counted.
 class ScriptedSheet final : public VarSpecificationSheet {
 public:
-    std::vector<std::function<bool(VAR &)>> answers;
+    std::vector<std::function<bool(VarSpecification &)>> answers;
     int asked = 0;
-    bool ask(VAR &var) override
+    bool ask(const VAR & /*var*/, VarSpecification &specification) override
     {
         if (asked >= static_cast<int>(answers.size()))
             return false;
-        return answers[static_cast<std::size_t>(asked++)](var);
+        return answers[static_cast<std::size_t>(asked++)](specification);
     }
 };
 
@@ -69,8 +69,8 @@ protected:
     {
         return *asVAR(currentWorkfile()->findObject(vstring(name), 0, false));
     }
-    static TVARWindow *windowOf(VAR &var) { return dynamic_cast<TVARWindow *>(var.openWindow()); }
-    static int shownCode(TVARWindow &window)
+    static TNOBWindow *windowOf(VAR &var) { return dynamic_cast<TNOBWindow *>(var.openWindow()); }
+    static int shownCode(TNOBWindow &window)
     {
         return window.pane() && window.pane()->getView() ? window.pane()->getView()->paneCode()
                                                          : -1;
@@ -92,7 +92,7 @@ TEST_F(VarWindows, EveryMenuItemOfTheVarPopupsReachesTheWindow)
     const std::optional<platform::Menu> menus = platform::loadMenu("ViewEq");
     ASSERT_TRUE(menus.has_value());
     for (const char *name : {"V1", "V0"}) {
-        TVARWindow *window = windowOf(varNamed(name));
+        TNOBWindow *window = windowOf(varNamed(name));
         ASSERT_NE(window, nullptr) << errorMessageText().text();
         for (int index : {window->viewMenuIndex(), window->procsMenuIndex()}) {
             const platform::Menu *popup = menus->popupAt(index);
@@ -115,7 +115,7 @@ TEST_F(VarWindows, EveryMenuItemOfTheVarPopupsReachesTheWindow)
         window->shutDown();
     }
     // Without estimates the estimation output is the representations, without an error.
-    TVARWindow *window = windowOf(varNamed("V0"));
+    TNOBWindow *window = windowOf(varNamed("V0"));
     ASSERT_TRUE(window->dispatchCommand(1001));
     EXPECT_EQ(shownCode(*window), 0);
     EXPECT_FALSE(errorPending());
@@ -125,7 +125,7 @@ TEST_F(VarWindows, EveryMenuItemOfTheVarPopupsReachesTheWindow)
 TEST_F(VarWindows, EstimateWithoutASheetLeavesTheVarAndItsWindowAsTheyWere)
 {
     VAR &v1 = varNamed("V1");
-    TVARWindow *window = windowOf(v1);
+    TNOBWindow *window = windowOf(v1);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->dispatchCommand(1001));
     const viewObject *shown = window->pane()->getView();
@@ -147,7 +147,7 @@ TEST_F(VarWindows, EstimateWithoutASheetLeavesTheVarAndItsWindowAsTheyWere)
 TEST_F(VarWindows, FailedEstimatesThenCancelRestoreTheVarAndASuccessShowsTheOutput)
 {
     VAR &v1 = varNamed("V1");
-    TVARWindow *window = windowOf(v1);
+    TNOBWindow *window = windowOf(v1);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->dispatchCommand(1000));
     const std::vector<double> before = coefficientsOf(v1);
@@ -155,16 +155,16 @@ TEST_F(VarWindows, FailedEstimatesThenCancelRestoreTheVarAndASuccessShowsTheOutp
     ScriptedSheet sheet;
     installVarSpecificationSheet(&sheet);
     // Two specifications that fail (bad lags, an unknown series), then Cancel.
-    sheet.answers = {[](VAR &v) {
+    sheet.answers = {[](VarSpecification &v) {
                          v.lagText = command("2 1");
                          return true;
                      },
-                     [](VAR &v) {
+                     [](VarSpecification &v) {
                          v.lagText = command("1 1");
                          v.endogenousText = command("y1 nosuch");
                          return true;
                      },
-                     [](VAR &) { return false; }};
+                     [](VarSpecification &) { return false; }};
     ASSERT_TRUE(window->dispatchCommand(204));
     EXPECT_EQ(sheet.asked, 3);
     EXPECT_FALSE(errorPending());
@@ -175,7 +175,7 @@ TEST_F(VarWindows, FailedEstimatesThenCancelRestoreTheVarAndASuccessShowsTheOutp
     EXPECT_EQ(shownCode(*window), 0);
     // An accepted specification that estimates: the window shows the output.
     sheet.asked = 0;
-    sheet.answers = {[](VAR &v) {
+    sheet.answers = {[](VarSpecification &v) {
         v.endogenousText = command("y1 y2 y3");
         v.lagText = command("1 1");
         return true;
@@ -192,7 +192,7 @@ TEST_F(VarWindows, FailedEstimatesThenCancelRestoreTheVarAndASuccessShowsTheOutp
 TEST_F(VarWindows, RefreshRebuildsTheEndogenousGraphAndRedrawsOtherViewsInPlace)
 {
     VAR &v1 = varNamed("V1");
-    TVARWindow *window = windowOf(v1);
+    TNOBWindow *window = windowOf(v1);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->dispatchCommand(1002));
     const viewObject *covariance = window->pane()->getView();

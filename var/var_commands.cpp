@@ -104,7 +104,6 @@ void estimateVarCommand(CommandInterpreter &interpreter, const vstring &name, bo
 void installVarCommands()
 {
     installCommandHandler(CommandHandlerId::varEstimate, varEstimateCommand);
-    installVarDeclarer(estimateVarCommand);
 }
 
 } // namespace zolvin

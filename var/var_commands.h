@@ -18,7 +18,7 @@ struct CommandInterpreter;
 // shown VAR is shown; a new VAR whose estimation failed is destroyed.
 void estimateVarCommand(CommandInterpreter &interpreter, const vstring &name, bool shown);
 
-// Installs the VAR declaration and VAREST (start-up).
+// Installs VAREST (start-up); the VAR declaration comes with the family (`varFamily`).
 void installVarCommands();
 
 } // namespace zolvin

@@ -1,10 +1,8 @@
-// var_estimate_loop.cpp: the Estimate loop of a VAR's window with its backup of the VAR.
+// var_estimate_loop.cpp: the Estimate loop of a VAR's window.
 #include "var/var_estimate_loop.h"
 
 #include "core/text/error_state.h"
 #include "var/var_object.h"
-
-#include <memory>
 
 namespace zolvin {
 
@@ -12,7 +10,7 @@ namespace {
 
 class UnavailableSheet final : public VarSpecificationSheet {
 public:
-    bool ask(VAR & /*var*/) override
+    bool ask(const VAR & /*var*/, VarSpecification & /*specification*/) override
     {
         setErrorWithText(errNotAvailable, vstring("VAR specification dialog"), vstring());
         return false;
@@ -45,30 +43,13 @@ bool runVarEstimateLoop(VAR &var, VarSpecificationSheet &sheet)
 {
     if (errorPending())
         return false;
-    // The backup takes over the specification and the results; the VAR keeps
-    // copies of its texts to edit.
-    VAR backup;
-    var.moveResultsTo(backup);
-    var.kind = backup.kind;
-    var.endogenousText = backup.endogenousText;
-    var.exogenousText = backup.exogenousText;
-    var.sampleText = backup.sampleText;
-    var.lagText = backup.lagText;
-    std::unique_ptr<JohansenSpec> keptJohansen;
-    if (var.johansenSpec) {
-        keptJohansen = std::make_unique<JohansenSpec>(&backup);
-        keptJohansen->copyFrom(*var.johansenSpec);
-    }
+    VarSpecification asked = var.specification();
     for (;;) {
-        if (!sheet.ask(var)) {
+        if (!sheet.ask(var, asked)) {
             showErrorIfAny();
-            backup.moveResultsTo(var);
-            if (var.johansenSpec && keptJohansen)
-                var.johansenSpec->copyFrom(*keptJohansen);
             return false;
         }
-        var.estimate();
-        if (!errorPending())
+        if (var.estimateWith(asked))
             return true;
         showErrorIfAny();
     }

@@ -1,19 +1,21 @@
 // var_estimate_loop.h: the Estimate loop of a VAR's window: the specification sheet is asked
-// until an estimation succeeds or the user cancels, a cancel restoring the VAR as it was.
+// until an estimation succeeds or the user cancels, a cancel leaving the VAR as it was.
 #pragma once
 
 namespace zolvin {
 
 class VAR;
+struct VarSpecification;
 
-// The specification sheet the Estimate loop asks. `ask` shows the VAR's
-// specification for editing, stores what was accepted into the VAR and
-// answers true; false when cancelled (or when the sheet cannot be shown, its
-// error then pending).
+// The specification sheet the Estimate loop asks. `ask` shows the
+// specification record for editing (the VAR's, or the one asked last),
+// stores what was accepted into the record and answers true; false when
+// cancelled (or when the sheet cannot be shown, its error then pending). It
+// never writes the VAR.
 class VarSpecificationSheet {
 public:
     virtual ~VarSpecificationSheet() = default;
-    virtual bool ask(VAR &var) = 0;
+    virtual bool ask(const VAR &var, VarSpecification &specification) = 0;
 };
 
 // The sheet of this version: error 950 naming the specification dialog, answered as a cancel.
@@ -25,12 +27,12 @@ VarSpecificationSheet &defaultVarSpecificationSheet();
 VarSpecificationSheet &varSpecificationSheet();
 void installVarSpecificationSheet(VarSpecificationSheet *sheet);
 
-// The Estimate loop: the VAR's specification, results and cointegration
-// settings are kept aside; the sheet is asked, and each accepted
-// specification estimated, an estimation error shown at once and the sheet
-// asked again. A cancel (an error of the sheet shown first) puts back what
-// was kept aside and answers false; a successful estimation answers true,
-// the caller then showing the estimation output.
+// The Estimate loop: the sheet is asked with a copy of the VAR's
+// specification, and each accepted specification estimated
+// (`VAR::estimateWith`), an estimation error shown at once and the sheet
+// asked again with what it accepted last. A cancel (an error of the sheet
+// shown first) answers false, the VAR untouched; a successful estimation
+// answers true, the caller then showing the estimation output.
 bool runVarEstimateLoop(VAR &var, VarSpecificationSheet &sheet);
 
 } // namespace zolvin

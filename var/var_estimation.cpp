@@ -1,5 +1,5 @@
-// var_estimation.cpp: estimating a VAR: the estimate operation, the estimate procedures under a
-// backup, the options of EC, the inverse moments rebuilt for a loaded VAR and MAKERESIDS.
+// var_estimation.cpp: estimating a VAR: the estimate operation and the taking of its outcome's
+// results, the estimate procedures on a specification record, the options of EC and MAKERESIDS.
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
@@ -120,22 +120,19 @@ int openSpecificationDialog()
 
 } // namespace
 
-void VAR::releaseHandler()
+bool VAR::estimate()
 {
-    handler.reset();
+    return estimateWith(specification());
 }
 
-void VAR::estimate()
+bool VAR::estimateWith(const VarSpecification &next)
 {
-    releaseHandler();
-    clearResults();
-    estimated = 0;
-    handler = std::make_unique<VARhandler>(*this);
-    if (!errorPending())
-        handler->estimate();
     if (errorPending())
-        estimated = 0;
-    releaseHandler();
+        return false;
+    VARhandler worker(*this, next);
+    if (errorPending())
+        return false;
+    return acceptEstimation(worker.estimate());
 }
 
 void VAR::parseEstimationOptions(int newKind, int &newTrendCase, int &newCointCount,
@@ -190,47 +187,36 @@ int VAR::estimateFromCommand(int newKind, const vstring &arguments,
     text.upperCaseOutsideQuotes();
     if (!parseVarArguments(text, inProgram, parsed))
         return result;
+    const std::array<vstring, optionSlotCount> slots = optionSlots(options);
+    if (slots[0] == "?")
+        parsed.complete = false;
     if (!parsed.complete)
-        result = 0;
-    // The backup: the cointegration settings and everything the estimation replaces.
+        return openSpecificationDialog();
+    // The cointegration settings a VEC's options change are put back when the
+    // estimation fails; the specification and results are never touched
+    // before a success.
     const bool hadSettings = johansenSpec != nullptr;
-    JohansenSpec settingsBackup(this);
+    JohansenSpec keptSettings(this);
     if (johansenSpec)
-        settingsBackup.copyFrom(*johansenSpec);
-    VAR backup;
-    moveResultsTo(backup);
-    if (!errorPending()) {
-        const std::array<vstring, optionSlotCount> slots = optionSlots(options);
-        if (slots[0] == "?")
-            parsed.complete = false;
-        int newTrendCase = 0;
-        int newCointCount = 1;
-        if (parsed.complete)
-            parseEstimationOptions(newKind, newTrendCase, newCointCount, slots);
-        if (!errorPending() && parsed.complete) {
-            const vstring smpl = workfileSampleText();
-            setSpecification(parsed.endogenous, parsed.lags, newKind, &parsed.exogenous,
-                             newTrendCase, newCointCount, &smpl);
-        } else if (!errorPending()) {
-            kind = newKind;
-            if (!parsed.endogenous.isEmpty())
-                endogenousText = parsed.endogenous;
-            if (!parsed.exogenous.isEmpty())
-                exogenousText = parsed.exogenous;
-            result = openSpecificationDialog();
-        }
-        if (result == 1 && !errorPending())
-            estimate();
-    }
-    if (result == 1 && !errorPending()) {
+        keptSettings.copyFrom(*johansenSpec);
+    VarSpecification next;
+    next.kind = newKind;
+    next.endogenousText = parsed.endogenous;
+    next.lagText = parsed.lags;
+    next.exogenousText = parsed.exogenous;
+    next.sampleText = workfileSampleText();
+    parseEstimationOptions(newKind, next.trendCase, next.cointCount, slots);
+    if (!errorPending() && next.endogenousText.countTokens() > varMaxEndogenous)
+        setErrorCode(errTooManyVarEndogenous);
+    if (!errorPending() && newKind == 1)
+        handSpecificationToCointegrationSettings(next);
+    if (estimateWith(next)) {
         setCurrentView(varViewOutput);
         return result;
     }
-    // Failed or cancelled: the VAR as it was before the command.
     GlobalErrorHolder held;
-    backup.moveResultsTo(*this);
     if (hadSettings && johansenSpec)
-        johansenSpec->copyFrom(settingsBackup);
+        johansenSpec->copyFrom(keptSettings);
     else if (!hadSettings)
         johansenSpec.reset();
     return result;
@@ -246,9 +232,9 @@ void VAR::makeResiduals(const vstring &names, std::span<const vstring> options)
     }
     vstring upperNames = names;
     upperNames.upperCaseOutsideQuotes();
-    handler = std::make_unique<VARhandler>(*this);
-    std::unique_ptr<series_list> group(handler->makeResidualGroup(&upperNames));
-    releaseHandler();
+    std::unique_ptr<series_list> group;
+    if (VARhandler worker(*this); !errorPending())
+        group.reset(worker.makeResidualGroup(&upperNames));
     if (errorPending() || !group)
         return;
     const std::array<vstring, optionSlotCount> slots = optionSlots(options);

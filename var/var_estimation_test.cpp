@@ -1,7 +1,7 @@
 // var_estimation_test.cpp: VAR estimation through the command road: the least squares against an
 // exact rational reference and against the single-equation least squares, NIST's linear sets,
-// the VAR and VAREST commands with their failures and backups, the @-members, the output table,
-// MAKERESIDS and the inverse moments rebuilt for a VAR that lacks them.
+// the VAR and VAREST commands with their failures, the outcome the VAR takes, the @-members, the
+// output table, MAKERESIDS and the inverse moments rebuilt for a VAR that lacks them.
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -482,6 +482,75 @@ TEST_F(VarEstimation, FailedReestimationKeepsTheEarlierVar)
     }
 }
 
+// Estimating never touches the results before it succeeds: after a failure
+// the VAR holds the very matrices and impulse settings it held before (no
+// copy was made and put back), whether the specification was new or its own
+// (data that no longer estimate); only a successful outcome is taken.
+TEST_F(VarEstimation, OnlyASuccessfulOutcomeReachesTheResults)
+{
+    ASSERT_EQ(run("var v1.ls 1 2 y1 y2 y3"), 0);
+    VAR *var = varNamed("V1");
+    ASSERT_NE(var, nullptr);
+    var->impulseSettings = std::make_unique<ImpRsp>(*var, 0);
+    const Matrix *coefficients = var->coefficients.get();
+    const TriangularMatrix *covariance = var->residualCovariance.get();
+    const ImpRsp *settings = var->impulseSettings.get();
+    const std::int64_t stamp = var->estimatedAt;
+    const auto unchanged = [&](const std::string &where) {
+        EXPECT_EQ(var->estimated, 1) << where;
+        EXPECT_EQ(var->coefficients.get(), coefficients) << where;
+        EXPECT_EQ(var->residualCovariance.get(), covariance) << where;
+        EXPECT_EQ(var->impulseSettings.get(), settings) << where;
+        EXPECT_EQ(var->estimatedAt, stamp) << where;
+        EXPECT_EQ(var->endogenousText, vstring("Y1 Y2 Y3 ")) << where;
+        EXPECT_TRUE(near(member(*var, "@logl"), referenceLogL, 1e-10)) << where;
+    };
+    // New specifications that fail: an unknown series, more coefficients
+    // than observations, more than 30 endogenous names.
+    VarSpecification next = var->specification();
+    next.endogenousText = vstring("Y1 NOSUCH");
+    EXPECT_FALSE(var->estimateWith(next));
+    EXPECT_NE(errorCode(), 0);
+    clearError();
+    unchanged("unknown series");
+    next = var->specification();
+    next.lagText = vstring("1 30");
+    EXPECT_FALSE(var->estimateWith(next));
+    EXPECT_EQ(errorCode(), errInsufficientObservations);
+    clearError();
+    unchanged("lags 1 to 30");
+    std::string many;
+    for (int i = 0; i < 31; ++i)
+        many += i % 2 ? " Y1" : " Y2";
+    EXPECT_NE(run("DO_ v1.ls 1 1" + many), 0);
+    unchanged("31 names");
+    // Its own specification over data that no longer estimate: Y2 is NA
+    // from observation 5 on, leaving too few observations.
+    ASSERT_EQ(run("series keep = y2"), 0);
+    ASSERT_EQ(run("smpl 5 62"), 0);
+    ASSERT_EQ(run("genr y2 = na"), 0);
+    ASSERT_EQ(run("smpl @all"), 0);
+    EXPECT_FALSE(var->estimate());
+    EXPECT_EQ(errorCode(), errInsufficientObservations);
+    clearError();
+    unchanged("own specification");
+    ASSERT_EQ(run("genr y2 = keep"), 0);
+    // An outcome without results, or one taken while an error is pending, is dropped.
+    EXPECT_FALSE(var->acceptEstimation(VarEstimationOutcome{}));
+    VarEstimationOutcome made;
+    made.specification = var->specification();
+    made.results = std::make_unique<VarEstimates>();
+    setErrorCode(errInsufficientObservations);
+    EXPECT_FALSE(var->acceptEstimation(std::move(made)));
+    clearError();
+    unchanged("dropped outcomes");
+    // A success replaces the results and drops the settings of the old ones.
+    EXPECT_TRUE(var->estimate());
+    EXPECT_EQ(var->impulseSettings, nullptr);
+    EXPECT_NE(var->coefficients.get(), nullptr);
+    EXPECT_TRUE(near(member(*var, "@logl"), referenceLogL, 1e-10));
+}
+
 TEST_F(VarEstimation, MembersRefuseWhatTheyCannotAnswer)
 {
     VAR *unestimated = nullptr;
@@ -768,9 +837,10 @@ public:
     {
         VAR &var = handler.owner;
         const int n = handler.n;
-        var.cointVectors = std::make_unique<Matrix>(var.cointCount, n);
-        var.cointVectorSE = std::make_unique<Matrix>(var.cointCount, n);
-        for (int c = 0; c < var.cointCount; ++c)
+        const int r = handler.spec.cointCount; // the specification being estimated
+        var.cointVectors = std::make_unique<Matrix>(r, n);
+        var.cointVectorSE = std::make_unique<Matrix>(r, n);
+        for (int c = 0; c < r; ++c)
             for (int i = 0; i < n; ++i)
                 *var.cointVectors->elementAddress(c, i) = i == c ? 1.0 : -0.5 / (i + c + 1);
         ++estimations;

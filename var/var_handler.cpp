@@ -434,13 +434,15 @@ vstring laggedText(const vstring &text, int lag)
 
 } // namespace
 
-VARhandler::VARhandler(VAR &var)
-    : owner(var), endogenous(initialListRoom), exogenous(initialListRoom),
+VARhandler::VARhandler(VAR &var) : VARhandler(var, var.specification()) {}
+
+VARhandler::VARhandler(VAR &var, const VarSpecification &specification)
+    : owner(var), spec(specification), endogenous(initialListRoom), exogenous(initialListRoom),
       regressors(initialListRoom), shortRunList(initialListRoom)
 {
-    owner.endogenousText.setPosition(0);
-    owner.exogenousText.setPosition(0);
-    endogenous.addNameList(owner.endogenousText, false, true, 1, false, false);
+    spec.endogenousText.setPosition(0);
+    spec.exogenousText.setPosition(0);
+    endogenous.addNameList(spec.endogenousText, false, true, 1, false, false);
     if (errorPending())
         return;
     if (endogenous.count() == 0) {
@@ -451,13 +453,13 @@ VARhandler::VARhandler(VAR &var)
         setErrorCode(errTooManyVarEndogenous);
         return;
     }
-    exogenous.addNameList(owner.exogenousText, false, true, 1, false, false);
+    exogenous.addNameList(spec.exogenousText, false, true, 1, false, false);
     if (errorPending())
         return;
     dependent = &endogenous;
     k = owner.coefficientCount;
     n = endogenous.count();
-    owner.equationCount = n;
+    results.equationCount = n;
     parseLagPairs();
 }
 
@@ -476,7 +478,7 @@ void VARhandler::parseLagPairs()
         return;
     lagPairs.clear();
     lagCount = 0;
-    command text(owner.lagText);
+    command text(spec.lagText);
     std::vector<vstring> tokens;
     for (vstring token = text.nextToken(); !token.isEmpty(); token = text.nextToken())
         tokens.push_back(token);
@@ -484,8 +486,8 @@ void VARhandler::parseLagPairs()
         setErrorCode(errIllegalLagSpecification);
         return;
     }
-    owner.lagCount = 0;
-    owner.maxLag = 0;
+    results.lagCount = 0;
+    results.maxLag = 0;
     if (tokens.front() == "0")
         return;
     if (tokens.size() % 2 != 0) {
@@ -517,8 +519,8 @@ void VARhandler::parseLagPairs()
     }
     lagPairs = pairs;
     lagCount = static_cast<int>(total);
-    owner.lagCount = lagCount;
-    owner.maxLag = pairs.back();
+    results.lagCount = lagCount;
+    results.maxLag = pairs.back();
 }
 
 int VARhandler::countLags() const
@@ -533,11 +535,9 @@ void VARhandler::prepareData(bool normalise)
 {
     if (errorPending())
         return;
-    if (normalise) {
-        owner.endogenousText = endogenous.getNamesText(true, false);
-        owner.resetImpulseTexts();
-    }
-    if (owner.kind == 0)
+    if (normalise)
+        spec.endogenousText = endogenous.getNamesText(true, false);
+    if (spec.kind == 0)
         buildLaggedRegressors();
     else
         buildVECRegressors(normalise);
@@ -567,7 +567,7 @@ void VARhandler::buildLaggedRegressors()
         return;
     dependent = &endogenous;
     k = regressors.count();
-    owner.coefficientCount = k;
+    results.coefficientCount = k;
     setUpSample();
 }
 
@@ -575,7 +575,7 @@ void VARhandler::buildVECRegressors(bool estimateRelations)
 {
     if (errorPending())
         return;
-    const int r = owner.cointCount;
+    const int r = spec.cointCount;
     if (r < 0 || r >= n) {
         setErrorCode(errCointegrationCount);
         return;
@@ -595,15 +595,17 @@ void VARhandler::buildVECRegressors(bool estimateRelations)
     if (errorPending())
         return;
     k = regressors.count();
-    owner.coefficientCount = k;
+    results.coefficientCount = k;
 }
 
 void VARhandler::addCointegrationTerms()
 {
     if (errorPending() || !estimationSample || !levels)
         return;
-    const int r = owner.cointCount;
-    if (r > 0 && !cointVectors) {
+    const int r = spec.cointCount;
+    // Relations stored for another count (services that read another
+    // specification) make no terms.
+    if (r > 0 && (!cointVectors || cointVectors->columnCount() < r)) {
         setErrorWithText(errEstimatesInvalid, vstring("VEC"), vstring());
         return;
     }
@@ -640,9 +642,9 @@ bool VARhandler::assignSampleText()
     }
     // A VAR without a sample text of its own takes the workfile's sample.
     const workfile *wf = currentWorkfile();
-    if (owner.sampleText.isEmpty() && wf && wf->currentSample())
+    if (spec.sampleText.isEmpty() && wf && wf->currentSample())
         return estimationSample->assign(*wf->currentSample());
-    return estimationSample->parse(owner.sampleText, 0);
+    return estimationSample->parse(spec.sampleText, 0);
 }
 
 void VARhandler::setUpSample()
@@ -651,19 +653,19 @@ void VARhandler::setUpSample()
         return;
     (void)estimationSample->excludeMissing(membersAsColumns(regressors), nullptr, 0, 0, 9999);
     (void)estimationSample->excludeMissing(membersAsColumns(*dependent), nullptr, 0, 0, 9999);
-    owner.observationCount = estimationSample->included();
+    results.observationCount = estimationSample->included();
 }
 
-void VARhandler::estimate()
+VarEstimationOutcome VARhandler::estimate()
 {
     prepareData(true);
     if (errorPending())
-        return;
-    const int T = owner.observationCount;
+        return {};
+    const int T = results.observationCount;
     if (k >= T) {
         setErrorWithText(errInsufficientObservations, vstring(),
                          "to estimate " + formatInt(k) + " coefficients per equation in VAR.");
-        return;
+        return {};
     }
     const SampleColumns data = sampleColumns(*this, ColumnReading::inPlace);
     const int m = k + n;
@@ -671,74 +673,75 @@ void VARhandler::estimate()
     MomentSolution solution;
     // Every equation solved from the one factor.
     if (!momentMatrix(data, packed) || !solveRegressorMoments(data, packed, m, k, true, solution))
-        return;
+        return {};
     const PivotedCholesky &factor = solution.factor;
-    owner.coefficients = std::make_unique<Matrix>(n, k);
-    owner.coefficientSE = std::make_unique<Matrix>(n, k);
-    owner.equationSums = std::make_unique<Matrix>(n, 3);
-    owner.residualCovariance = std::make_unique<TriangularMatrix>(n);
+    results.coefficients = std::make_unique<Matrix>(n, k);
+    results.coefficientSE = std::make_unique<Matrix>(n, k);
+    results.equationSums = std::make_unique<Matrix>(n, 3);
+    results.residualCovariance = std::make_unique<TriangularMatrix>(n);
     if (errorPending())
-        return;
+        return {};
     const std::vector<std::vector<long double>> &b = solution.solutions;
     for (int eq = 0; eq < n; ++eq)
         for (int j = 0; j < k; ++j)
-            *owner.coefficients->elementAddress(eq, j) =
+            *results.coefficients->elementAddress(eq, j) =
                 static_cast<double>(b[static_cast<std::size_t>(eq)][static_cast<std::size_t>(j)]);
     // One pass for the sums, the squared residuals and their cross products.
-    const ResidualSums sums = residualSums(data, *owner.coefficients, n, k);
+    const ResidualSums sums = residualSums(data, *results.coefficients, n, k);
     const int df = T - k;
     for (int eq = 0; eq < n; ++eq) {
-        *owner.equationSums->elementAddress(eq, 0) =
+        *results.equationSums->elementAddress(eq, 0) =
             static_cast<double>(sums.sumY[static_cast<std::size_t>(eq)]);
-        *owner.equationSums->elementAddress(eq, 1) =
+        *results.equationSums->elementAddress(eq, 1) =
             static_cast<double>(sums.sumSquaresY[static_cast<std::size_t>(eq)]);
-        *owner.equationSums->elementAddress(eq, 2) =
+        *results.equationSums->elementAddress(eq, 2) =
             static_cast<double>(sums.cross[packedIndex(eq, eq, n)]);
         for (int other = eq; other < n; ++other)
-            *owner.residualCovariance->elementAddress(eq, other) =
+            *results.residualCovariance->elementAddress(eq, other) =
                 static_cast<double>(sums.cross[packedIndex(other, eq, n)] / df);
     }
-    owner.inverseMoments = inverseMomentsOf(data, factor, k);
+    results.inverseMoments = inverseMomentsOf(data, factor, k);
     if (errorPending())
-        return;
+        return {};
     for (int eq = 0; eq < n; ++eq) {
-        const double ssr = *owner.equationSums->elementAddress(eq, 2);
+        const double ssr = *results.equationSums->elementAddress(eq, 2);
         const double s2 = ssr > 0.0 && df > 0 ? ssr / df : 0.0;
         for (int j = 0; j < k; ++j)
-            *owner.coefficientSE->elementAddress(eq, j) =
-                std::sqrt(s2 * *owner.inverseMoments->elementAddress(j, j));
+            *results.coefficientSE->elementAddress(eq, j) =
+                std::sqrt(s2 * *results.inverseMoments->elementAddress(j, j));
     }
-    owner.estimatedAt = platform::programClock().wallSeconds();
+    results.estimatedAt = platform::programClock().wallSeconds();
     std::array<vstring, 3> lines;
     (void)estimationSample->describe(lines.data());
-    for (std::size_t line = 0; line < owner.headerLines.size(); ++line)
-        owner.headerLines[line] = line < lines.size() ? lines[line] : vstring();
-    owner.headerLineCount = 3;
-    owner.dependentNames = dependent->getNamesText(true, false);
-    owner.regressorNames = regressors.getNamesText(true, false);
+    for (std::size_t line = 0; line < results.headerLines.size(); ++line)
+        results.headerLines[line] = line < lines.size() ? lines[line] : vstring();
+    results.headerLineCount = 3;
+    results.dependentNames = dependent->getNamesText(true, false);
+    results.regressorNames = regressors.getNamesText(true, false);
+    VarEstimationOutcome outcome;
     if (levels)
-        owner.levelsNames = levels->getNamesText(true, false);
-    owner.estimated = 1;
+        outcome.levelsNames = levels->getNamesText(true, false);
+    outcome.specification = spec;
+    outcome.results = std::make_unique<VarEstimates>(std::move(results));
+    return outcome;
 }
 
-void VARhandler::computeInverseMoments()
+std::unique_ptr<TriangularMatrix> VARhandler::computeInverseMoments()
 {
     prepareData(false);
     if (errorPending())
-        return;
-    if (k == 0 || owner.observationCount <= 0) {
+        return nullptr;
+    if (k == 0 || results.observationCount <= 0) {
         setErrorCode(errInsufficientObservations);
-        return;
+        return nullptr;
     }
     const SampleColumns data = sampleColumns(*this, ColumnReading::inPlace);
     std::vector<double> packed;
     MomentSolution solution;
     if (!momentMatrix(data, packed) ||
         !solveRegressorMoments(data, packed, k + n, k, false, solution))
-        return;
-    std::unique_ptr<TriangularMatrix> inverse = inverseMomentsOf(data, solution.factor, k);
-    if (inverse)
-        owner.inverseMoments = std::move(inverse);
+        return nullptr;
+    return inverseMomentsOf(data, solution.factor, k);
 }
 
 series_list *VARhandler::makeResidualGroup(const vstring *names)

@@ -7,6 +7,7 @@
 #include "numeric/matrix/vector.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "var/var_estimates.h"
 
 #include <memory>
 #include <vector>
@@ -14,43 +15,49 @@
 namespace zolvin {
 
 class Matrix;
+class TriangularMatrix;
 class VAR;
 class sample;
 
-// The transient estimation worker of one VAR: parses the VAR's texts into
-// the endogenous, exogenous and regressor lists, fixes the estimation sample
-// and writes the results into the VAR. Made by the VAR for one estimation or
-// one procedure and deleted right after; owns its lists, its sample and the
-// VEC's own lists, never the VAR.
+// The transient estimation worker of one VAR: parses a specification's
+// texts into the endogenous, exogenous and regressor lists, fixes the
+// estimation sample and builds the results in a record of its own, handed
+// back as the outcome of `estimate`; it writes no result into the VAR. Made
+// for one estimation or one procedure and deleted right after (a local, never
+// kept on the VAR); owns its lists, its sample and the VEC's own lists, never
+// the VAR.
 class VARhandler {
 public:
-    // Parses the VAR's endogenous and exogenous texts and its lag pairs. An
-    // empty endogenous list is error 78, more than 30 members error 1114, a
-    // bad lag text error 28; list errors are those of the names. Everything
-    // after a failure is skipped, the error left pending.
+    // Parses the VAR's own specification (or the one given) and its lag
+    // pairs. An empty endogenous list is error 78, more than 30 members error
+    // 1114, a bad lag text error 28; list errors are those of the names.
+    // Everything after a failure is skipped, the error left pending.
     explicit VARhandler(VAR &owner);
+    VARhandler(VAR &owner, const VarSpecification &specification);
     ~VARhandler();
     VARhandler(const VARhandler &) = delete;
     VARhandler &operator=(const VARhandler &) = delete;
 
-    // The VAR's lag text into lag pairs: "0" first means no lags; an empty
-    // text, an unpaired token, a pair whose upper lag is below its lower or
-    // whose lower lag does not exceed the previous upper is error 28. Sets
-    // the VAR's lagCount and maxLag.
+    // The lag text into lag pairs: "0" first means no lags; an empty text,
+    // an unpaired token, a pair whose upper lag is below its lower or whose
+    // lower lag does not exceed the previous upper is error 28. Sets the
+    // results' lagCount and maxLag.
     void parseLagPairs();
-    // Builds the regressors and the sample; with normalise the VAR's
-    // endogenous text becomes the names of the parsed list and its impulse
-    // texts follow it. A VEC builds its lists through the cointegration
+    // Builds the regressors and the sample; with normalise the
+    // specification's endogenous text becomes the names of the parsed list.
+    // A VEC builds its lists through the cointegration
     // services (estimating the relations when normalise is set).
     void prepareData(bool normalise);
-    // The least squares of every equation, all results into the VAR: error
-    // 29 when k >= T (detail "to estimate K coefficients per equation in
-    // VAR."), 15 when a pivot ratio of X'X falls below 1e-11, 265 for a
-    // missing moment, 1 after a user break.
-    void estimate();
-    // (X'X)^-1 of the regressors over the sample into the VAR's
-    // inverseMoments (error 15 when near singular).
-    void computeInverseMoments();
+    // The least squares of every equation: the outcome holds the results,
+    // the specification (its endogenous text as parsed) and a VEC's levels
+    // names. No results on failure: error 29 when k >= T (detail "to
+    // estimate K coefficients per equation in VAR."), 15 when a pivot ratio
+    // of X'X falls below 1e-11, 265 for a missing moment, 1 after a user
+    // break.
+    [[nodiscard]] VarEstimationOutcome estimate();
+    // (X'X)^-1 of the regressors over the sample; null with error 15 when
+    // near singular.
+    [[nodiscard]] std::unique_ptr<TriangularMatrix> computeInverseMoments();
     // The group of residual series y - Xb over the estimation sample (NA, or
     // what the series held, elsewhere): the names of the text first, then
     // RESID01, RESID02, ... until it has one per equation. Null with the
@@ -124,6 +131,8 @@ public:
     // --- Lists, lags, sample and counts (the cointegration services build a
     // VEC's) ---
     VAR &owner;                               // the VAR being estimated; not owned
+    VarSpecification spec;                    // what is estimated: the VAR's or a new one
+    VarEstimates results;                     // the results being built; counts on the way
     series_list endogenous;                   // parsed endogenous text
     series_list exogenous;                    // parsed exogenous text
     series_list regressors;                   // common regressors, in coefficient-row order

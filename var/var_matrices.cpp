@@ -502,11 +502,12 @@ std::unique_ptr<TriangularMatrix> VAR::equationCoefCovariance(int equation) cons
         // A VAR read from an older record keeps no inverse moments: they are
         // rebuilt once from its data and kept, as the estimation would have.
         VAR &self = const_cast<VAR &>(*this);
-        self.handler = std::make_unique<VARhandler>(self);
-        self.handler->computeInverseMoments();
-        self.releaseHandler();
-        if (errorPending() || !inverseMoments)
+        std::unique_ptr<TriangularMatrix> rebuilt;
+        if (VARhandler worker(self); !errorPending())
+            rebuilt = worker.computeInverseMoments();
+        if (errorPending() || !rebuilt)
             return nullptr;
+        self.inverseMoments = std::move(rebuilt);
     }
     if (equationSums->rowCount() < 3 || equationSums->columnCount() < equationCount) {
         setEstimatesInvalid("(equation statistics that do not cover every equation)");

@@ -12,7 +12,6 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/text_object.h"
 #include "var/coint/johansen.h"
-#include "var/var_handler.h"
 #include "workfile/store/workfile.h"
 
 #include <string>
@@ -73,6 +72,15 @@ const KeywordEntry keywordTable[] = {
     {nullptr, -1},
 };
 
+} // namespace
+
+const KeywordEntry *varKeywordTable()
+{
+    return keywordTable;
+}
+
+namespace {
+
 NobAttr &varAttributes()
 {
     static NobAttr attributes = [] {
@@ -112,7 +120,17 @@ std::unique_ptr<TextObject> *selectRestrictionText(VAR &var, const vstring &opti
 
 } // namespace
 
-VAR::VAR() : exogenousText("C"), sampleText(currentSampleText()), lagText("1 2") {}
+VarEstimates::VarEstimates() = default;
+VarEstimates::~VarEstimates() = default;
+VarEstimates::VarEstimates(VarEstimates &&) noexcept = default;
+VarEstimates &VarEstimates::operator=(VarEstimates &&) noexcept = default;
+
+VAR::VAR()
+{
+    exogenousText = vstring("C");
+    sampleText = currentSampleText();
+    lagText = vstring("1 2");
+}
 
 VAR::~VAR()
 {
@@ -240,8 +258,7 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
             code = -1;
             return nullptr;
         }
-        viewObject *view =
-            makeImpulseView(arguments, options, code == varViewImpulse ? 0 : 1);
+        viewObject *view = makeImpulseView(arguments, options, code == varViewImpulse ? 0 : 1);
         // A costly view is not reopened by itself: the output is the current view.
         code = (!view || impulseWorkEstimate() != 0) ? varViewOutput : varViewImpulse;
         return view;
@@ -328,6 +345,33 @@ void VAR::clearResults()
     inverseMoments.reset();
 }
 
+VarSpecification VAR::specification() const
+{
+    return *this;
+}
+
+bool VAR::acceptEstimation(VarEstimationOutcome outcome)
+{
+    if (!outcome.results || errorPending())
+        return false;
+    static_cast<VarSpecification &>(*this) = std::move(outcome.specification);
+    // The settings and sub-results of the earlier estimates go with them. A
+    // VEC's relations were stored by its cointegration services on the way.
+    impulseSettings.reset();
+    if (kind == 0) {
+        cointVectors.reset();
+        cointVectorSE.reset();
+        adjustmentCoefficients.reset();
+        adjustmentStdErrors.reset();
+    }
+    static_cast<VarEstimates &>(*this) = std::move(*outcome.results);
+    if (!outcome.levelsNames.isEmpty())
+        levelsNames = outcome.levelsNames;
+    resetImpulseTexts();
+    estimated = 1;
+    return true;
+}
+
 void VAR::clearAll()
 {
     clearResults();
@@ -346,16 +390,20 @@ void VAR::setSpecification(const vstring &endogenous, const vstring &lags, int n
     trendCase = newTrendCase;
     cointCount = newCointCount;
     resetImpulseTexts();
-    if (kind == 1) {
-        if (!johansenSpec)
-            johansenSpec = std::make_unique<JohansenSpec>(this);
-        johansenSpec->trendCase = trendCase;
-        johansenSpec->exogenousText = exogenousText;
-        johansenSpec->lagText = lagText;
-        johansenSpec->cointegratingCount = cointCount;
-    }
+    if (kind == 1)
+        handSpecificationToCointegrationSettings(*this);
     if (endogenousText.countTokens() > varMaxEndogenous)
         setErrorCode(errTooManyVarEndogenous);
+}
+
+void VAR::handSpecificationToCointegrationSettings(const VarSpecification &next)
+{
+    if (!johansenSpec)
+        johansenSpec = std::make_unique<JohansenSpec>(this);
+    johansenSpec->trendCase = next.trendCase;
+    johansenSpec->exogenousText = next.exogenousText;
+    johansenSpec->lagText = next.lagText;
+    johansenSpec->cointegratingCount = next.cointCount;
 }
 
 void VAR::resetImpulseTexts()

@@ -8,6 +8,7 @@
 #include "core/text/vstring.h"
 #include "var/imp_rsp.h"
 #include "var/johansen_spec.h"
+#include "var/var_estimates.h"
 
 #include <array>
 #include <memory>
@@ -21,13 +22,10 @@ class Matrix;
 class Table;
 class TextObject;
 class TriangularMatrix;
-class VARhandler;
 class series_list;
 
 // Most endogenous variables a VAR takes.
 inline constexpr int varMaxEndogenous = 30;
-// Header lines kept for the estimation output.
-inline constexpr int varHeaderLineSlots = 5;
 
 // The views and procedures of the VAR that this version runs.
 inline constexpr int varViewRepresentations = 0;
@@ -55,11 +53,16 @@ inline constexpr int varProcMakeCointegration = 116;
 inline constexpr int varProcClearText = 130;
 inline constexpr int varProcAppend = 131;
 
-// One VAR (kind 0) or VEC (kind 1) of a workfile. Estimation fills the
-// results; everything views, procedures and records need afterwards is kept
-// here. Owns its result matrices, its sub-objects (impulse settings,
-// cointegration settings) and its two restriction texts; never the objects of
-// the workfile its texts name.
+// One VAR (kind 0) or VEC (kind 1) of a workfile: its specification (the
+// `VarSpecification` part), the results of its last successful estimation
+// (the `VarEstimates` part), view settings and sub-objects. An estimation
+// works on a copy of a specification and hands back a `VarEstimationOutcome`;
+// `acceptEstimation` is the only writer of the results and the
+// specification after an estimation, so a failed estimation leaves both as
+// they were and nothing is cleared or kept aside beforehand. Owns its result
+// matrices, its sub-objects (impulse settings, cointegration settings) and
+// its two restriction texts; never the objects of the workfile its texts
+// name; no estimation worker outlives the call that made it.
 //
 // Coefficient layout: column e of `coefficients` is equation e (the e-th
 // dependent variable). A VAR's row v*L + j holds variable v at the j-th listed
@@ -67,7 +70,7 @@ inline constexpr int varProcAppend = 131;
 // the adjustment coefficients, row r + v*L + j the difference of variable v
 // at the j-th listed lag. Orderings are arrays of n distinct variable indices;
 // results "in the ordering" index variables by position.
-class VAR : public nobject {
+class VAR : public nobject, public VarSpecification, public VarEstimates {
 public:
     // An empty, unestimated VAR: exogenous "C", lags "1 2", the current
     // workfile's sample text, the view settings' defaults.
@@ -157,31 +160,43 @@ public:
     void makeEndogenousGroup(const vstring &name);
 
     // --- Life cycle ---
-    // Deletes the results, the impulse settings and the inverse moments; the
-    // header lines empty (count 3), n = k = 0. Leaves `estimated`, the
-    // texts, the cointegration settings and the restriction texts.
+    // Deletes the results, the VEC's relations, the impulse settings and the
+    // inverse moments; the header lines empty (count 3), n = k = 0. Leaves
+    // `estimated`, the texts, the cointegration settings and the restriction
+    // texts.
     void clearResults();
     // `clearResults` and the cointegration settings.
     void clearAll();
-    // Deletes the estimation worker.
-    void releaseHandler();
-    // Estimates the VAR from its texts: the results are cleared, a worker
-    // runs the least squares and `estimated` becomes 1. On failure the error
-    // stays pending, `estimated` is 0 and the results are cleared or partial:
-    // callers that must keep the previous state hold a backup
-    // (`estimateFromCommand`).
-    void estimate();
+    // The specification part, as a record to edit or estimate.
+    VarSpecification specification() const;
+    // Estimates the VAR from its own specification (`estimateWith`).
+    bool estimate();
+    // Estimates the specification given (not yet the VAR's) and hands the
+    // outcome to `acceptEstimation`: true when the VAR took new results. On
+    // failure the error stays pending and the VAR keeps its specification,
+    // results and `estimated` as they were.
+    bool estimateWith(const VarSpecification &next);
+    // Takes an estimation's outcome: with results and no error pending, the
+    // specification it was made with and its results become the VAR's (the
+    // impulse settings of the earlier results dropped, the impulse texts
+    // reset to the endogenous text, a VAR's relations and adjustment
+    // coefficients dropped; a VEC keeps those its services stored),
+    // `estimated` becomes 1 and the answer is true. Without results, or with
+    // an error pending, the outcome is dropped and nothing changes (false).
+    // The only way results change after an estimation.
+    bool acceptEstimation(VarEstimationOutcome outcome);
     // The LS, EST and EC procedures and the VAR command: reads lag pairs,
     // endogenous names and "@ " exogenous terms from the arguments and the
     // VEC options, and estimates the VAR (kind 0) or VEC (kind 1) with them
-    // under a backup: on any failure the VAR keeps its previous
-    // specification, results and cointegration settings, the error pending.
-    // Errors: 28 a lag without its partner (and in a program no lags), 78 in
-    // a program no endogenous names, those of the names, of
-    // `setSpecification` and of `estimate`. An incomplete specification
-    // outside a program, or the option "?", asks for the specification
-    // dialog: error 950 in this version. Answers 1, or 0 when the
-    // specification was incomplete. After success the current view is 1.
+    // (`estimateWith`): on any failure the VAR keeps its previous
+    // specification and results, the error pending; a VEC's cointegration
+    // settings are put back as well. Errors: 28 a lag without its partner
+    // (and in a program no lags), 78 in a program no endogenous names, those
+    // of the names, 1114 more than 30 endogenous names, those of the
+    // estimation. An incomplete specification outside a program, or the
+    // option "?", asks for the specification dialog: error 950 in this
+    // version. Answers 1, or 0 when the specification was incomplete. After
+    // success the current view is 1.
     int estimateFromCommand(int newKind, const vstring &arguments,
                             std::span<const vstring> options);
     // The options of EC: trend letters A, B, D, E (3, 4, 1, 2), a number for
@@ -233,10 +248,14 @@ public:
     // its trend case, exogenous text, lags and count to its cointegration
     // settings (made when absent). The three impulse texts become the
     // endogenous text. More than 30 endogenous words: error 1114, the texts
-    // already stored.
+    // already stored. Results are left as they are (tests and set-up; the
+    // estimate procedures estimate a specification record instead).
     void setSpecification(const vstring &endogenous, const vstring &lags, int newKind,
                           const vstring *exogenous, int newTrendCase, int newCointCount,
                           const vstring *sample);
+    // A VEC's trend case, exogenous text, lags and relation count into its
+    // cointegration settings, made when absent.
+    void handSpecificationToCointegrationSettings(const VarSpecification &next);
     // The three impulse texts become copies of the endogenous text.
     void resetImpulseTexts();
     // Makes target the holder of this VAR's specification and results: the
@@ -304,15 +323,8 @@ public:
     // absent; another option error 998.
     void appendRestrictionText(const vstring &line, const vstring &option);
 
-    // --- Specification ---
-    int kind = 0;           // 0 VAR, 1 VEC
-    command endogenousText; // endogenous list as typed
-    command exogenousText;  // exogenous regressors; "C" for a new VAR
-    command sampleText;     // estimation sample
-    command lagText;        // lag pairs; "1 2" for a new VAR
-    int cointCount = 1;     // VEC: cointegrating equations
-    int trendCase = 0;      // VEC: deterministic-trend case code
-    int estimated = 0;      // 1 after a successful estimation
+    // --- Specification (the `VarSpecification` part) and state ---
+    int estimated = 0; // 1 after a successful estimation
     // --- Mirrors of the kept impulse settings, for the record ---
     std::array<command, 3> impulseTexts; // ordering, responses, shocks
     int impulsePeriods = 10;
@@ -321,25 +333,10 @@ public:
     int impulseIsResponse = 1;       // 0 for a variance decomposition
     int impulseStdErrorKind = 1;     // 0 none, 1 analytic, 2 Monte Carlo
     int impulseRepetitions = 100;
-    // --- Results ---
-    std::unique_ptr<Matrix> coefficients;                 // k rows x n columns
-    std::unique_ptr<Matrix> coefficientSE;                // same shape
-    std::unique_ptr<Matrix> equationSums;                 // 3 rows x n: sum y, sum y^2, SSR
-    std::unique_ptr<Matrix> cointVectors;                 // VEC: one column per relation
-    std::unique_ptr<Matrix> cointVectorSE;                // VEC: their standard errors
-    command dependentNames;                               // one word per equation
-    command regressorNames;                               // in coefficient-row order
-    command levelsNames;                                  // VEC: members of the levels list
-    std::unique_ptr<TriangularMatrix> residualCovariance; // n x n, divided by T - k
-    int coefficientCount = 0;                             // k
-    int equationCount = 0;                                // n
-    int observationCount = 0;                             // T, meaningful when estimated
-    std::int64_t estimatedAt = 0;                         // seconds of the last estimation
-    int headerLineCount = 3;                              // header lines in use, 0 .. 5
-    std::array<vstring, varHeaderLineSlots> headerLines;
-    std::unique_ptr<TriangularMatrix> inverseMoments; // (X'X)^-1, order k
-    int lagCount = 0;                                 // L, lags in the expanded list
-    int maxLag = 0;                                   // p, the largest lag
+    // --- Results (the `VarEstimates` part) and the VEC's relations ---
+    std::unique_ptr<Matrix> cointVectors;  // VEC: one column per relation
+    std::unique_ptr<Matrix> cointVectorSE; // VEC: their standard errors
+    command levelsNames;                   // VEC: members of the levels list
     // --- View settings ---
     int normalityFactorization = 0; // 0 CHOL, 1 COV, 2 COR, 3 SVAR
     int correlogramLayout = 2;      // 0 by lag, 1 by variable, 2 graph
@@ -347,8 +344,6 @@ public:
     int portmanteauLags = 12;
     int lmTestLags = 12;
     int lagLengthMaxLag = 0; // below 1: not set; not in the record
-    // --- Work ---
-    std::unique_ptr<VARhandler> handler; // the estimation worker while one runs; else null
     // --- Sub-objects ---
     std::unique_ptr<ImpRsp> impulseSettings;
     std::unique_ptr<TextObject> svarRestrictionText;
@@ -364,5 +359,8 @@ vstring formatLagIntervals(const command &lags);
 
 // The VAR an object is, or null.
 VAR *asVAR(object *obj);
+
+// The VAR's views and procedures by word (its attributes' keyword table).
+const KeywordEntry *varKeywordTable();
 
 } // namespace zolvin

@@ -219,7 +219,6 @@ DenseTable *VAR::makeOutputTable()
     if (residualCovariance && q >= 2)
         writeSystemStatistics(*this, *table, row);
     table->hideRowsFrom(row);
-    releaseHandler();
     return table.release();
 }
 

@@ -2,12 +2,14 @@
 // (50) and the impulse settings (51), written and read through the record buffer.
 #include "var/var_records.h"
 
+#include "command/object_families.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/text_object.h"
+#include "var/var_family.h"
 #include "var/var_lists.h"
 #include "var/var_object.h"
 #include "workfile/store/disk_buffer.h"
@@ -298,10 +300,19 @@ object *readImpRsp(diskBuffer &buffer)
 
 } // namespace
 
+object *readVarRecord(diskBuffer &buffer)
+{
+    return readVar(buffer);
+}
+
+bool writeVarRecord(object &obj, workIOFile &file, ObjEntry &entry)
+{
+    return writeVar(obj, file, entry);
+}
+
 void installVarRecords()
 {
-    registerRecordWriter(typeVar, writeVar);
-    registerRecordReader(recordVar, readVar);
+    registerObjectFamily(varFamily());
     registerRecordReader(recordJohansenSpec, readJohansenSpec);
     registerRecordReader(recordImpRsp, readImpRsp);
 }

@@ -4,6 +4,11 @@
 
 namespace zolvin {
 
+class diskBuffer;
+class object;
+class workIOFile;
+struct ObjEntry;
+
 // Main-part bytes of record type 36.
 inline constexpr int varRecordBytes = 558;
 // Files of this version or below carry nothing of the VAR beyond offset 408.
@@ -11,9 +16,16 @@ inline constexpr int versionVarWithSubObjects = 800429;
 // Files of this version or below carry no inverse moment matrix.
 inline constexpr int versionVarWithoutInverseMoments = 800430;
 
-// Registers the writer of type code 10 and the constructors of record types
-// 36, 50 and 51. A VAR record holding structural VAR results (52) reads as
-// error 950.
+// A VAR read from a record of type 36 (with its owned records), new, owned by
+// the caller; null with error 47 for a record that contradicts itself, 950
+// for one holding structural VAR results (52).
+object *readVarRecord(diskBuffer &buffer);
+// Writes the VAR (type code 10) as a record of type 36 and its owned records.
+bool writeVarRecord(object &obj, workIOFile &file, ObjEntry &entry);
+
+// Registers the VAR's family (`varFamily`: its record reader and writer, its
+// declarer, its window's items) and the constructors of the owned record
+// types 50 and 51.
 void installVarRecords();
 
 } // namespace zolvin

@@ -277,14 +277,11 @@ viewObject *VAR::makeResidualGraph()
 {
     if (errorPending())
         return nullptr;
-    handler = std::make_unique<VARhandler>(*this);
-    std::vector<std::unique_ptr<series>> residuals = handler->makeResidualSeries();
-    if (errorPending() || residuals.empty() || !handler->estimationSample) {
-        releaseHandler();
+    VARhandler worker(*this);
+    std::vector<std::unique_ptr<series>> residuals = worker.makeResidualSeries();
+    if (errorPending() || residuals.empty() || !worker.estimationSample)
         return nullptr;
-    }
-    const sample smpl(*handler->estimationSample);
-    releaseHandler();
+    const sample smpl(*worker.estimationSample);
     // One graph per equation: the residuals with bands of one regression
     // standard error on either side, titled by the name and " Residuals".
     GraphBuilder &builder = graphBuilder();

@@ -575,14 +575,14 @@ public:
         const char *lags;
     };
     explicit ScriptedSheet(std::vector<Step> steps) : steps_(std::move(steps)) {}
-    bool ask(VAR &var) override
+    bool ask(const VAR & /*var*/, VarSpecification &specification) override
     {
         ++asked;
         if (next_ >= steps_.size())
             return false;
         const Step &step = steps_[next_++];
-        var.endogenousText = vstring(step.endogenous);
-        var.lagText = vstring(step.lags);
+        specification.endogenousText = vstring(step.endogenous);
+        specification.lagText = vstring(step.lags);
         return true;
     }
     int asked = 0;

@@ -18,7 +18,8 @@ public:
     virtual ~VecServices() = default;
     // Estimates the cointegrating relations of the handler's VEC with the
     // VAR's cointegration settings into the VAR's cointVectors and
-    // cointVectorSE.
+    // cointVectorSE. The specification estimated is the handler's `spec`
+    // (not yet the VAR's during a new specification).
     [[nodiscard]] virtual bool estimateVECCointegration(VARhandler &handler);
     // Builds the VEC's dependent list of differences, its levels list and
     // its regressors by the lag pairs and the trend case; sets n and k in
