@@ -93,7 +93,7 @@ int TextObject::viewMenuIndex() const
 
 NobAttr &TextObject::getAttributes()
 {
-    static const KeywordEntry keywords[] = {{"TEXT", 0, 0}, {nullptr, -1, 0}};
+    static const KeywordEntry keywords[] = {{"TEXT", textViewText, textViewText}, {nullptr, -1, 0}};
     return classAttributes(AttributeClassKind::text, keywords);
 }
 
@@ -101,7 +101,7 @@ viewObject *TextObject::makeView(int viewCode, int flag)
 {
     if (viewCode < 0)
         viewCode = currentViewCode();
-    viewObject *view = viewCode == 0 ? this : nullptr;
+    viewObject *view = viewCode == textViewText ? this : nullptr;
     return attachView(viewCode, view, nullptr, flag != 0);
 }
 

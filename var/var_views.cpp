@@ -453,20 +453,20 @@ viewObject *VAR::makeView(int viewCode, int flag)
         break;
     case 13:
     case 14:
-    case 15:
+    case varViewLagLength:
     case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
+    case varViewArRoots:
+    case varViewQStatistics:
+    case varViewNormality:
+    case varViewCorrelogram:
+    case varViewLmTest:
     case 23:
-    case 24:
-    case 26:
+    case varViewWhite:
+    case varViewWhiteCross:
     case 27:
-    case 28:
-    case 29:
-    case 40:
+    case varViewCointegrationGraph:
+    case varViewExogeneity:
+    case varViewLagExclusion:
         setViewNotAvailable(*this, code);
         break;
     case viewCodeLabel:

@@ -2,6 +2,7 @@
 #include "equation/views/graph_builder.h"
 
 #include "core/dates/sample.h"
+#include "graph/spec/graph_spec.h"
 #include "series/series.h"
 
 namespace zolvin {
@@ -199,7 +200,11 @@ GraphRecorder &graphRecorder()
 
 GraphBuilder &graphBuilder()
 {
-    return installedBuilder ? *installedBuilder : graphRecorder();
+    if (installedBuilder)
+        return *installedBuilder;
+    if (GraphBuilder *layers = graphSpecHook().builder())
+        return *layers;
+    return graphRecorder();
 }
 
 void installGraphBuilder(GraphBuilder *builder)
