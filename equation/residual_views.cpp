@@ -282,7 +282,7 @@ viewObject *Equation::conditionalSDGraph()
     const int graph = builder.makeLineGraph(members, names, *used, -1);
     builder.setLegendText(graph, 0, names[0]);
     builder.setOption(graph, 13, 1);
-    viewObject *view = builder.finishGraph(graph);
+    viewObject *view = builder.finishGraph(graph).release();
     if (!view && !errorPending())
         setErrorWithText(errNotAvailable, vstring("Conditional SD Graph"), vstring());
     return view;

@@ -145,20 +145,18 @@ public:
             (void)g->arrangeSubgraphs(columns);
     }
 
-    viewObject *finishGraph(int graph) override
+    std::unique_ptr<viewObject> finishGraph(int graph) override
     {
         Graph *g = graphOf(graph);
         Graph *top = g ? g->topGraph() : nullptr;
-        viewObject *finished = nullptr;
+        std::unique_ptr<viewObject> finished;
         for (auto &owned : tops_)
             if (owned.get() == top)
-                finished = owned.release();
+                finished = std::move(owned);
         tops_.clear();
         handles_.clear();
-        if (errorPending()) {
-            delete finished;
+        if (errorPending())
             return nullptr;
-        }
         return finished;
     }
 

@@ -1548,7 +1548,7 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
         if (bands)
             title += std::string(" ") + bandLegend;
         builder.addTitle(top, vstring(title.c_str()), titleSize + 4);
-        return builder.finishGraph(top);
+        return builder.finishGraph(top).release();
     }
 
     // One graph per response with a line per shock (the top graph itself for one response).
@@ -1597,9 +1597,9 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
             addStdErrorBandLegend(builder, graph, static_cast<int>(data.size()));
         builder.addTitle(graph, vstring(title.c_str()), titleSize);
         if (top < 0)
-            return builder.finishGraph(graph);
+            return builder.finishGraph(graph).release();
     }
-    return builder.finishGraph(top);
+    return builder.finishGraph(top).release();
 }
 
 void ImpRsp::reorderByResponse(const std::vector<double> &source, std::vector<double> &target,

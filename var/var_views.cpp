@@ -307,7 +307,7 @@ viewObject *VAR::makeResidualGraph()
         builder.setLegendText(graph, 0,
                               vstring(std::string_view(std::string(name.view()) + " Residuals")));
     }
-    return builder.finishGraph(parent);
+    return builder.finishGraph(parent).release();
 }
 
 viewObject *VAR::makeEndogenousGraph()
@@ -325,7 +325,7 @@ viewObject *VAR::makeEndogenousGraph()
     GraphBuilder &builder = graphBuilder();
     const int graph = builder.makeLineGraph(members, memberNames, *wf->currentSample(), -1);
     builder.setGraphType(graph, 16);
-    return builder.finishGraph(graph);
+    return builder.finishGraph(graph).release();
 }
 
 viewObject *VAR::makeEndogenousSpreadsheet()

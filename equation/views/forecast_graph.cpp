@@ -101,7 +101,7 @@ viewObject *ForecastHandler::makeGraph()
         evaluation_ = false;
     }
     if (!arch)
-        return builder.finishGraph(graph);
+        return builder.finishGraph(graph).release();
     // 6. The variance forecast below the forecast.
     series variance;
     for (int obs = f.first(); obs <= f.last(); ++obs)
@@ -113,7 +113,7 @@ viewObject *ForecastHandler::makeGraph()
     builder.setLegendText(second, 0, vstring("Forecast of Variance"));
     builder.setOption(second, 13, 1);
     builder.alignSubgraphs(parent, 1, 120, 120);
-    return builder.finishGraph(parent);
+    return builder.finishGraph(parent).release();
 }
 
 } // namespace zolvin

@@ -105,7 +105,7 @@ int GraphRecorder::makeValuesGraph(std::span<const std::vector<double>> columns,
     return static_cast<int>(graphs_.size()) - 1;
 }
 
-viewObject *GraphRecorder::finishGraph(int graph)
+std::unique_ptr<viewObject> GraphRecorder::finishGraph(int graph)
 {
     if (RecordedGraph *g = graphOf(graph))
         g->finished = true;

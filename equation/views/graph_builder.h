@@ -73,7 +73,7 @@ public:
     void addTextAt(int graph, const vstring &text, int x, int y, int points, int frameStyle,
                    int justification) override;
     void alignSubgraphs(int graph, int columns, int xSpacing, int ySpacing) override;
-    viewObject *finishGraph(int graph) override;
+    std::unique_ptr<viewObject> finishGraph(int graph) override;
     void setSeriesColor(int graph, int index, int entry) override;
     void setSeriesStyle(int graph, int index, int colour, int linePattern, double width,
                         int symbol) override;

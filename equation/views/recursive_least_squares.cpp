@@ -846,7 +846,7 @@ viewObject *recursiveEstimatesView(Equation &equation, std::span<const vstring> 
                           : makeRecursiveGraph(run, graphKindOf(chosen), 0, -1);
     if (graph < 0 || errorPending())
         return nullptr;
-    return graphBuilder().finishGraph(graph);
+    return graphBuilder().finishGraph(graph).release();
 }
 
 } // namespace zolvin

@@ -4,6 +4,7 @@
 
 #include "core/text/vstring.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -40,9 +41,9 @@ public:
                            int justification) = 0;
     // Places the sub-graphs of a multiple graph in columns with the spacings.
     virtual void alignSubgraphs(int graph, int columns, int xSpacing, int ySpacing) = 0;
-    // The view showing the graph, owned by the caller; null when the builder
+    // The view showing the graph, handed to the caller; null when the builder
     // shows none (the recorder), without an error.
-    virtual viewObject *finishGraph(int graph) = 0;
+    virtual std::unique_ptr<viewObject> finishGraph(int graph) = 0;
 
     // --- Plotted series, axes and layout of the stability graphs; a builder
     // that draws none of these keeps the defaults, which do nothing ---

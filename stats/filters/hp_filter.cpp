@@ -309,7 +309,7 @@ viewObject *hpFilterProcedure(series &source, std::span<const vstring> options,
     if (errorPending() || graph < 0)
         return nullptr;
     builder.setGraphType(graph, 16);
-    return builder.finishGraph(graph);
+    return builder.finishGraph(graph).release();
 }
 
 } // namespace zolvin
