@@ -12,6 +12,7 @@
 #include "core/text/number_text.h"
 #include "equation/simulation_coef.h"
 #include "equation/views/graph_builder.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/dense_table.h"
@@ -324,7 +325,7 @@ viewObject *VAR::makeEndogenousGraph()
     }
     GraphBuilder &builder = graphBuilder();
     const int graph = builder.makeLineGraph(members, memberNames, *wf->currentSample(), -1);
-    builder.setGraphType(graph, 16);
+    builder.setGraphType(graph, graphTypeLine);
     return builder.finishGraph(graph).release();
 }
 

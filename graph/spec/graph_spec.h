@@ -52,11 +52,11 @@ enum GraphOptionCode : int {
 // The axes of a graph's axis setters.
 enum GraphAxisCode : int { graphAxisLeft = 0, graphAxisRight = 1, graphAxisBottom = 2 };
 
-// Axis range modes: automatic, automatic including the limits, the limits kept as texts,
-// numeric limits.
+// Axis range modes (RANGE AUTO, RANGE MINMAX, limits kept as the texts of the numbers, and
+// numeric limits).
 enum GraphAxisRangeMode : int {
     graphRangeAutomatic = 0,
-    graphRangeIncluding = 1,
+    graphRangeMinMax = 1,
     graphRangeText = 2,
     graphRangeNumeric = 3,
 };

@@ -489,7 +489,7 @@ void describeDistributionPlot(const DistributionPlot &plot, GraphSpec &spec)
     switch (plot.kind) {
     case DistributionPlotKind::density:
         // The grid's extent on the bottom axis; the title shown with its legend.
-        spec.ranges.push_back(Range{graphAxisBottom, graphRangeIncluding, naValue, naValue});
+        spec.ranges.push_back(Range{graphAxisBottom, graphRangeMinMax, naValue, naValue});
         spec.options.emplace_back(graphOptionSpecialKind, 5);
         spec.titles.push_back({plot.title, 12});
         return;
@@ -510,7 +510,7 @@ void describeDistributionPlot(const DistributionPlot &plot, GraphSpec &spec)
         const std::span<const double> x = plot.columns.column(0);
         const auto [lowest, highest] = std::minmax_element(x.begin(), x.end());
         if (lowest != x.end())
-            spec.ranges.push_back(Range{graphAxisBottom, graphRangeIncluding, *lowest, *highest});
+            spec.ranges.push_back(Range{graphAxisBottom, graphRangeMinMax, *lowest, *highest});
         break;
     }
     }
