@@ -17,6 +17,8 @@
 #include "command/testing/installed_services.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "graph/spec/graph_spec.h"
+#include "core/objects/view_object.h"
 #include "series/series.h"
 #include "stats/nonparametric/distribution_plots.h"
 #include "stats/nonparametric/kernel_density_view.h"
@@ -55,11 +57,10 @@ std::vector<double> normals()
 }
 
 // Takes the density graph and draws nothing.
-class NoGraphs final : public zolvin::DistributionGraphHook {
+class NoGraphs final : public zolvin::GraphSpecHook {
 public:
-    bool hasMultipleGraphs() const override { return true; }
-    zolvin::viewObject *makeDistributionGraph(std::span<const zolvin::DistributionPlot>,
-                                              bool) override
+    bool drawsGraphs() const override { return true; }
+    std::unique_ptr<zolvin::viewObject> makeGraph(const zolvin::GraphSpec &) override
     {
         return nullptr;
     }
@@ -81,7 +82,7 @@ void KdensityToSavedMatrix(benchmark::State &state)
     const std::vector<zolvin::vstring> options{zolvin::vstring("b=0.1"), zolvin::vstring("1000"),
                                                zolvin::vstring("o=dens")};
     NoGraphs graphs;
-    zolvin::installDistributionGraphHook(&graphs);
+    zolvin::installGraphSpecHook(&graphs);
     for (auto _ : state) {
         benchmark::DoNotOptimize(zolvin::kernelDensityView(*x, options));
         if (zolvin::errorPending()) {
@@ -90,7 +91,7 @@ void KdensityToSavedMatrix(benchmark::State &state)
         }
     }
     zolvin::command_testing::uninstallCommandSession();
-    zolvin::installDistributionGraphHook(nullptr);
+    zolvin::installGraphSpecHook(nullptr);
 }
 BENCHMARK(KdensityToSavedMatrix)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
 
+#include <memory>
 #include <string_view>
 
 namespace zolvin {
@@ -62,22 +63,22 @@ void declareGroup(CommandInterpreter &interpreter, const vstring &name, bool sho
             (void)group->show(group->makeView(0, 1), 0);
         return;
     }
-    auto *made = new series_list(defaultGroupRoom);
+    auto made = std::make_unique<series_list>(defaultGroupRoom);
     if (!members.isEmpty())
         made->addNameList(members, false, true, 1, true, false);
     if (!errorPending() && !name.isEmpty())
         (void)made->rename(name, true, true);
-    if (errorPending()) {
-        delete made;
+    if (errorPending())
+        return;
+    if (!shown) {
+        (void)made.release(); // the workfile's, by its name
         return;
     }
-    if (!shown)
-        return;
     if (made->count() == 0)
         made->setOptionByte(0, groupEditMode);
-    // An untitled group that no window takes is the caller's to release.
-    if (!made->show(nullptr, 0) && name.isEmpty())
-        delete made;
+    // Named, the group is its workfile's; untitled, its window's, when one shows it.
+    if (made->show(nullptr, 0) || !name.isEmpty())
+        (void)made.release();
 }
 
 void installGroupCommands()

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,15 +243,14 @@ void declareMatrix(CommandInterpreter &interpreter, const vstring &typeWord, con
         columns = rows;
         rows = 1;
     }
-    nobject *made = makeMatrix(kind, rows, columns);
+    std::unique_ptr<nobject> made(makeMatrix(kind, rows, columns));
     if (!errorPending() && !name.isEmpty())
         (void)made->rename(name, true, true);
-    if (errorPending()) {
-        delete made;
+    if (errorPending())
         return;
-    }
-    if (!made->show(nullptr, 0) && name.isEmpty())
-        delete made; // an untitled object lives in its window only
+    // Named, the matrix is its workfile's; untitled, it lives in its window only.
+    if (made->show(nullptr, 0) || !name.isEmpty())
+        (void)made.release();
 }
 
 void matrixToSeriesCommand(CommandInterpreter &interpreter, int)

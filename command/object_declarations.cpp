@@ -31,6 +31,7 @@
 #include <cassert>
 #include <cctype>
 #include <charconv>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -195,12 +196,10 @@ void declareSeries(CommandInterpreter &interpreter, const vstring &name)
         interpreter.contextObject = found;
         return;
     }
-    auto *made = new series(name, true, true);
-    if (errorPending()) {
-        delete made;
+    auto made = std::make_unique<series>(name, true, true);
+    if (errorPending())
         return;
-    }
-    interpreter.contextObject = made;
+    interpreter.contextObject = made.release(); // the workfile's, by its name
 }
 
 // Names a new sample SMPL1, SMPL2, ... up to SMPL21, the first that is
@@ -220,7 +219,7 @@ void nameUnnamedSample(sample &made)
 void declareSample(CommandInterpreter &interpreter, const vstring &name)
 {
     workfile &wf = *currentWorkfile();
-    auto *made = new sample(-1, nullptr);
+    auto made = std::make_unique<sample>(-1, nullptr);
     if (!errorPending() && wf.currentSample())
         (void)made->assign(*wf.currentSample());
     if (!errorPending()) {
@@ -229,11 +228,9 @@ void declareSample(CommandInterpreter &interpreter, const vstring &name)
         else
             nameUnnamedSample(*made);
     }
-    if (errorPending()) {
-        delete made;
+    if (errorPending())
         return;
-    }
-    interpreter.contextObject = made;
+    interpreter.contextObject = made.release(); // the workfile's, by its name
     if (!interpreter.arguments.trimmed().isEmpty() || shouldShowDialog())
         sampleCommand(interpreter, 0);
 }
@@ -251,29 +248,28 @@ void declareTable(CommandInterpreter &interpreter, const vstring &name)
 {
     const int rows = std::max(1, integerOf(interpreter.options[0]));
     const int columns = std::max(1, integerOf(interpreter.options[1]));
-    nobject *made = tableStatementHook().makeTable(rows, columns);
+    std::unique_ptr<nobject> made(tableStatementHook().makeTable(rows, columns));
     if (!made)
         return;
     if (name.isEmpty()) {
-        showUntitled(made);
+        showUntitled(made.release());
         return;
     }
-    if (!made->rename(name, true, true))
-        delete made;
+    if (made->rename(name, true, true))
+        (void)made.release(); // the workfile's, by its name
 }
 
 // A new empty text, named when a name is given, shown in its window.
 void declareText(const vstring &name)
 {
-    nobject *made = textMaker()();
+    std::unique_ptr<nobject> made(textMaker()());
     if (!made)
         return;
-    if (!name.isEmpty() && !made->rename(name, true, true)) {
-        delete made;
+    if (!name.isEmpty() && !made->rename(name, true, true))
         return;
-    }
-    if (!made->show(nullptr, 0) && name.isEmpty())
-        delete made;
+    // Named, the text is its workfile's; untitled, its window's, when one shows it.
+    if (made->show(nullptr, 0) || !name.isEmpty())
+        (void)made.release();
 }
 
 // Makes the object of an available kind.

@@ -11,8 +11,8 @@
 #include "equation/equation_view_codes.h"
 #include "equation/equation_views_hook.h"
 #include "equation/estimator_types.h"
+#include "equation/residual_graph.h"
 #include "equation/residual_views.h"
-#include "equation/views/graph_builder.h"
 #include "numeric/matrix/vector.h"
 #include "output/resid_table.h"
 #include "output/text_object.h"
@@ -239,8 +239,11 @@ viewObject *Equation::makeView(int viewCode, int flag)
         case viewResiduals:
         case viewPrediction:
         case viewStandardizedResiduals:
-            view = graphBuilder().makeResidualGraph(
-                *this, code == viewResiduals ? 0 : (code == viewPrediction ? 1 : 2));
+            view = residualGraphView(*this, code == viewResiduals
+                                                    ? ResidualGraphKind::actualFittedResidual
+                                                    : (code == viewPrediction
+                                                           ? ResidualGraphKind::residuals
+                                                           : ResidualGraphKind::standardized));
             if (!view && !errorPending())
                 setErrorWithText(errNotAvailable, graphViewName(code), vstring());
             break;

@@ -14,6 +14,7 @@
 #include "equation/equation_object.h"
 #include "equation/estimation_engine.h"
 #include "equation/views/graph_builder.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/correlogram.h"
 #include "output/correlogram_dialogs.h"
@@ -281,8 +282,8 @@ viewObject *Equation::conditionalSDGraph()
     const vstring names[] = {vstring("Conditional Standard Deviation")};
     const int graph = builder.makeLineGraph(members, names, *used, -1);
     builder.setLegendText(graph, 0, names[0]);
-    builder.setOption(graph, 13, 1);
-    viewObject *view = builder.finishGraph(graph);
+    builder.setOption(graph, graphOptionLegend, 1);
+    viewObject *view = builder.finishGraph(graph).release();
     if (!view && !errorPending())
         setErrorWithText(errNotAvailable, vstring("Conditional SD Graph"), vstring());
     return view;

@@ -1,7 +1,8 @@
-// distribution_graphs_test.cpp: the matrix graphs of the QQ and distribution plots: labels,
-// title, axis limits and series styles as the views ask for them, and several plots as the
-// sub-graphs of a multiple graph.
-#include "graph/distribution_graphs.h"
+// distribution_graphs_test.cpp: the matrix graphs of the QQ and distribution plots, as the
+// statistics layer describes them and this layer's hook draws them: labels, title, axis limits
+// and series styles, and several plots as the sub-graphs of a multiple graph.
+#include "graph/graph_builder_service.h"
+#include "graph/spec/graph_spec.h"
 
 #include "core/text/error_state.h"
 #include "graph/graph.h"
@@ -48,24 +49,21 @@ protected:
     {
         clearError();
         buildDefaultRecord();
-        installDistributionGraphs();
-        hook = distributionGraphHook();
-        ASSERT_NE(hook, nullptr);
+        installGraphBuilderService();
     }
     void TearDown() override
     {
-        installDistributionGraphHook(nullptr);
+        installGraphSpecHook(nullptr);
         clearError();
     }
     std::unique_ptr<Graph> draw(const DistributionPlot &plot)
     {
         const DistributionPlot plots[] = {plot};
-        std::unique_ptr<viewObject> made(hook->makeDistributionGraph(plots, false));
+        std::unique_ptr<viewObject> made(makeDistributionGraph(plots, false));
         EXPECT_FALSE(errorPending());
         return std::unique_ptr<Graph>(dynamic_cast<Graph *>(made.release()));
     }
 
-    DistributionGraphHook *hook = nullptr;
 };
 
 TEST_F(DistributionGraphsTest, AQQPlotIsAThreeInchMatrixGraphWithTwoLabels)
@@ -176,7 +174,7 @@ TEST_F(DistributionGraphsTest, TheLegendOfAnXYGraphShowsTheStylesItsLinesAreDraw
 
 TEST_F(DistributionGraphsTest, SeveralPlotsMakeAMultipleGraphInTheirOrder)
 {
-    EXPECT_TRUE(hook->hasMultipleGraphs());
+    EXPECT_TRUE(graphSpecHook().drawsMultipleGraphs());
     const DistributionPlotKind kinds[] = {DistributionPlotKind::cumulative,
                                           DistributionPlotKind::survivor,
                                           DistributionPlotKind::quantile};
@@ -187,7 +185,7 @@ TEST_F(DistributionGraphsTest, SeveralPlotsMakeAMultipleGraphInTheirOrder)
             plots.back().title = vstring((std::string("Plot of ") + name).c_str());
             plots.back().firstLabel = vstring(name);
         }
-    std::unique_ptr<viewObject> made(hook->makeDistributionGraph(plots, true));
+    std::unique_ptr<viewObject> made(makeDistributionGraph(plots, true));
     ASSERT_NE(made, nullptr);
     auto *graph = dynamic_cast<Graph *>(made.get());
     ASSERT_NE(graph, nullptr);

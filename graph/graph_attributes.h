@@ -4,6 +4,7 @@
 
 #include "core/objects/graph_attributes.h"
 #include "core/text/vstring.h"
+#include "graph/spec/graph_spec.h"
 #include "platform/draw/device_context.h"
 
 #include <cstdint>
@@ -12,28 +13,7 @@
 
 namespace zolvin {
 
-// Graph type codes held in `graphType` (and the two kept apart: multiple and defaults).
-enum GraphTypeCode : int {
-    graphTypeXYLineStored = 1,
-    graphTypeXYPairs = 2,
-    graphTypePie = 3,
-    graphTypeLine = 0x10,
-    graphTypeBar = 0x20,
-    graphTypeSpike = 0x40,
-    graphTypeErrorBar = 0x80,
-    graphTypeHighLow = 0x100,
-    graphTypeMixedBarLine = 0x1020,
-    graphTypeMixedSpike = 0x1040,
-    graphTypeStackedLine = 0x2010,
-    graphTypeStackedBar = 0x2020,
-    graphTypeXYLine = 0x10001,
-    graphTypeScatter = 0x20001,
-    graphTypeScatterPairs = 0x20002,
-    graphTypeMultiple = 0x100000,
-    graphTypeDefaults = 0x200000,
-    graphTypeBarVariant = 0x300000,
-    graphTypeBarAlias = 0x400000,
-};
+// Graph type codes (`GraphTypeCode`) are declared with the graph description (graph_spec.h).
 
 // Setting groups of `GrAttributes::copyGroups` and of a multiple graph's apply flags.
 enum AttributeGroup : std::uint32_t {

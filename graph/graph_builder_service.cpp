@@ -1,14 +1,18 @@
-// graph_builder_service.cpp: the graph builder of this layer: graphs made by handle for the views
-// of equations, VARs and statistics, kept until the view that asked for them is finished.
+// graph_builder_service.cpp: the graph hook of this layer: graphs made from their description
+// (matrix views, residual and distribution graphs) and the builder of graphs made by handle for
+// the views of equations, VARs and statistics, kept until the view that asked is finished.
 #include "graph/graph_builder_service.h"
 
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
-#include "equation/equation_object.h"
-#include "equation/views/graph_builder.h"
+#include "graph/graph_device.h"
 #include "graph/multiple_graph.h"
 #include "graph/resid_graph.h"
+#include "graph/series_graph.h"
+#include "graph/spec/graph_builder.h"
+#include "graph/spec/graph_spec.h"
+#include "numeric/matrix/matrix.h"
 #include "series/series.h"
 
 #include <memory>
@@ -141,32 +145,18 @@ public:
             (void)g->arrangeSubgraphs(columns);
     }
 
-    viewObject *makeResidualGraph(Equation &equation, int kind) override
-    {
-        auto graph = std::make_unique<ResidGraph>(equation, kind);
-        if (errorPending())
-            return nullptr;
-        const vstring name = equation.nameText();
-        static const char *const words[3] = {"_RESID", "_RESIDUALS", "_STDRESIDUALS"};
-        if (!name.isEmpty())
-            graph->pictureName = name + words[kind < 0 || kind > 2 ? 0 : kind];
-        return graph.release();
-    }
-
-    viewObject *finishGraph(int graph) override
+    std::unique_ptr<viewObject> finishGraph(int graph) override
     {
         Graph *g = graphOf(graph);
         Graph *top = g ? g->topGraph() : nullptr;
-        viewObject *finished = nullptr;
+        std::unique_ptr<viewObject> finished;
         for (auto &owned : tops_)
             if (owned.get() == top)
-                finished = owned.release();
+                finished = std::move(owned);
         tops_.clear();
         handles_.clear();
-        if (errorPending()) {
-            delete finished;
+        if (errorPending())
             return nullptr;
-        }
         return finished;
     }
 
@@ -196,12 +186,120 @@ private:
     std::vector<Graph *> handles_;             // every graph made, by handle
 };
 
+// The settings of the description on its graph, in the order the graph's setters take them:
+// series colours and styles, axis ranges, frame, titles, options, lines, the right axis.
+void applySettings(Graph &graph, const GraphSpec &spec)
+{
+    for (std::size_t i = 0; i < spec.styles.size(); ++i) {
+        const GraphSpec::SeriesStyle &style = spec.styles[i];
+        const int index = static_cast<int>(i);
+        if (style.colourEntry >= 0)
+            graph.setSeriesColor(index, style.colourEntry);
+        if (style.styled)
+            graph.setSeriesStyle(index,
+                                 style.colour < 0 ? defaultSeriesColor(index)
+                                                  : static_cast<platform::Colour>(style.colour),
+                                 static_cast<std::uint8_t>(style.linePattern), style.width,
+                                 static_cast<std::uint8_t>(style.symbol));
+    }
+    for (const GraphSpec::AxisRange &range : spec.ranges)
+        graph.setAxisRange(range.axis, range.mode, range.low, range.high);
+    if (spec.frameSize[0] > 0 && spec.frameSize[1] > 0)
+        graph.attributes().setFrameSize(spec.frameSize[0], spec.frameSize[1], -1.0);
+    for (const GraphSpec::Title &title : spec.titles)
+        (void)graph.addTextObject(title.text, title.points, false, 1);
+    for (const auto &[code, value] : spec.options)
+        (void)graph.setOption(code, value);
+    for (const GraphSpec::ValueLine &line : spec.lines)
+        addValueLine(graph, line.value, line.pattern, line.width);
+    if (!spec.lines.empty())
+        graph.invalidateLayout();
+    if (spec.dualScaleCrossing >= 0)
+        graph.attributes().dualScaleCrossing = spec.dualScaleCrossing ? 1 : 0;
+    for (std::size_t i = 0; i < spec.styles.size(); ++i)
+        if (spec.styles[i].rightAxis)
+            if (GrSeriesAttr *entry = graph.attributes().seriesEntry(static_cast<int>(i), true))
+                entry->axisRequested = entry->axisInUse = 1;
+}
+
+// The columns of a description as a matrix, for a graph of plain values.
+Matrix columnsMatrix(const GraphSpec &spec)
+{
+    Matrix data;
+    const int rows = spec.columns.empty() ? 0 : static_cast<int>(spec.columns.front().size());
+    data.resize(static_cast<int>(spec.columns.size()), rows, 0.0, false);
+    for (std::size_t col = 0; col < spec.columns.size(); ++col)
+        for (int row = 0; row < rows && row < static_cast<int>(spec.columns[col].size()); ++row)
+            data.column(static_cast<int>(col))[row] = spec.columns[col][static_cast<std::size_t>(row)];
+    return data;
+}
+
+// The graph of a description under the parent (null: a graph of its own); null with the
+// error set.
+std::unique_ptr<Graph> graphOfSpec(const GraphSpec &spec, GraphObject *parent)
+{
+    if (errorPending())
+        return nullptr;
+    if (spec.matrix)
+        return makeMatrixGraph(*spec.matrix, spec.graphType, spec.multiple);
+    if (!spec.subgraphs.empty()) {
+        auto top = std::make_unique<Graph>(graphTypeMultiple, parent, nullptr);
+        for (const GraphSpec &sub : spec.subgraphs) {
+            std::unique_ptr<Graph> made = graphOfSpec(sub, top.get());
+            if (!made)
+                return nullptr;
+            top->appendChild(std::move(made));
+        }
+        (void)top->arrangeSubgraphs(-1);
+        if (errorPending())
+            return nullptr;
+        applySettings(*top, spec);
+        return top;
+    }
+    std::unique_ptr<Graph> graph;
+    if (spec.over) {
+        // Columns over observations: a series graph, settled with the saved record once set.
+        graph = std::make_unique<SeriesGraph>(spec.graphType, parent, nullptr);
+        graph->fillFromColumns(*spec.over, spec.columns, spec.names);
+    } else {
+        graph = std::make_unique<MatrixGraph>(nullptr, spec.graphType, parent);
+        graph->fillFromData(columnsMatrix(spec), spec.names, vstring(), false);
+    }
+    if (errorPending())
+        return nullptr;
+    applySettings(*graph, spec);
+    if (spec.over) {
+        graph->syncAttributes(false);
+        graph->laidOut = 0;
+    }
+    if (!spec.pictureName.isEmpty())
+        graph->pictureName = spec.pictureName;
+    return graph;
+}
+
+// The hook the layers beneath reach graphs through.
+class GraphLayerSpecs final : public GraphSpecHook {
+public:
+    bool drawsGraphs() const override { return true; }
+    std::unique_ptr<viewObject> makeGraph(const GraphSpec &spec) override
+    {
+        std::unique_ptr<Graph> graph = graphOfSpec(spec, nullptr);
+        if (errorPending())
+            return nullptr;
+        return graph;
+    }
+    GraphBuilder *builder() override { return &builder_; }
+
+private:
+    GraphLayerBuilder builder_;
+};
+
 } // namespace
 
 void installGraphBuilderService()
 {
-    static GraphLayerBuilder builder;
-    installGraphBuilder(&builder);
+    static GraphLayerSpecs hook;
+    installGraphSpecHook(&hook);
 }
 
 } // namespace zolvin

@@ -2,6 +2,7 @@
 // through: line graphs of series read while the call runs, line graphs of plain values, multiple
 // graphs with their titles, legends and axes, and the handles of one build.
 #include "graph/graph_builder_service.h"
+#include "graph/spec/graph_spec.h"
 
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
@@ -53,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        installGraphBuilder(nullptr);
+        installGraphSpecHook(nullptr);
         wf.reset();
         setCurrentWorkfile(nullptr);
         clearError();

@@ -11,8 +11,10 @@ namespace zolvin {
 struct KeywordEntry;
 class GrAttributes;
 
-// Keyword codes of the graph procedures (101 and up) and graph-type words (130 and up).
+// Keyword codes of the graph view (0), the procedures (101 and up) and graph-type words (130
+// and up: 100 above the group view code of the type).
 enum GraphProcedureCode : int {
+    graphViewGraph = 0,
     graphProcedureTemplate = 101,
     graphProcedureMetafile = 102,
     graphProcedureOptions = 103,
@@ -26,6 +28,16 @@ enum GraphProcedureCode : int {
     graphProcedureType = 111,
     graphProcedureScales = 112,
     graphProcedureDates = 113,
+    graphWordLine = 130,
+    graphWordBar = 131,
+    graphWordScatter = 132,
+    graphWordXyLine = 133,
+    graphWordSpike = 134,
+    graphWordErrorBar = 138,
+    graphWordPie = 139,
+    graphWordHighLow = 148,
+    graphWordScatterPairs = 149,
+    graphWordXyPairs = 150,
 };
 
 // The graph keywords: GRAPH (0), the procedures and the graph-type words, in

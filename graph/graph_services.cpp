@@ -5,7 +5,6 @@
 #include "command/object_output_commands.h"
 #include "core/objects/graph_hook.h"
 #include "core/objects/nobject.h"
-#include "graph/distribution_graphs.h"
 #include "graph/graph.h"
 #include "graph/graph_builder_service.h"
 #include "graph/graph_command.h"
@@ -58,7 +57,6 @@ void installGraphServices()
     installGraphViewBuilders();
     installGraphCommand();
     installGraphMerger(mergeGraphList);
-    installDistributionGraphs();
     installGraphRecords();
     installGraphKeywords();
     installGraphBuilderService();

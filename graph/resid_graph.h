@@ -1,5 +1,6 @@
 // resid_graph.h: the graphs of forecasts and residuals: a forecast with its band of two standard
-// errors, the residual graphs of an equation, and one residual graph per series of a group.
+// errors, the lines of residual graphs, and one residual graph per series of a group. The
+// residual graphs of an equation are described by the equation layer (equation/residual_graph.h).
 #pragma once
 
 #include "graph/multiple_graph.h"
@@ -9,7 +10,6 @@
 
 namespace zolvin {
 
-class Equation;
 class sample;
 class series_list;
 
@@ -24,22 +24,6 @@ public:
     // The columns are indexed by observation of the sample's range.
     ForecastGraph(std::span<const std::vector<double>> columns, const vstring &name,
                   const sample &over, GraphObject *parent);
-};
-
-// The residuals of an equation's estimates over its estimation sample: with
-// the full view the residual (left axis) under the actual and fitted values
-// (right axis); lines at plus and minus the standard error of the regression
-// (when it is a number; plus and minus one for standardized residuals made
-// from ordinary ones) and at zero.
-class ResidGraph : public SeriesGraph {
-public:
-    // kind 0 actual, fitted and residual; 1 the residuals; 2 the standardized
-    // residuals. The errors of the equation's residuals stay pending.
-    ResidGraph(Equation &equation, int kind);
-
-    Equation *equation = nullptr; // not owned
-    int standardised = 0;
-    int fullView = 0;
 };
 
 // One residual graph per series of the group (at most 900, the status text
@@ -57,5 +41,7 @@ public:
 // the left axis at plus and minus the band (when it is a number) and a solid
 // black 0.5-point line at zero.
 void addResidualLines(Graph &graph, double band);
+// Adds a black line on the left axis at the value, of the line pattern and width in points.
+void addValueLine(Graph &graph, double value, int pattern, double widthPoints);
 
 } // namespace zolvin

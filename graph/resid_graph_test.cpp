@@ -15,6 +15,7 @@
 #include "equation/equation_view_codes.h"
 #include "equation/views/graph_builder.h"
 #include "graph/graph_builder_service.h"
+#include "graph/spec/graph_spec.h"
 #include "graph/graph_picture.h"
 #include "graph/line_shade.h"
 #include "graph/sample_sheets.h"
@@ -53,7 +54,7 @@ protected:
     void TearDown() override
     {
         clearError();
-        installGraphBuilder(nullptr);
+        installGraphSpecHook(nullptr);
         programState().programRunning = false;
         uninstallEquationServices();
         command_testing::uninstallCommandSession();
@@ -117,7 +118,7 @@ TEST_F(ResidGraphTest, LongleyResidualViewsPlotTheCertifiedFit)
     ASSERT_FALSE(errorPending());
     std::unique_ptr<viewObject> view(equation.makeView(viewResiduals, 1));
     ASSERT_FALSE(errorPending()) << errorMessageText().toStdString();
-    auto *graph = dynamic_cast<ResidGraph *>(view.get());
+    auto *graph = dynamic_cast<SeriesGraph *>(view.get());
     ASSERT_NE(graph, nullptr);
     ASSERT_EQ(graph->seriesCount, 3);
     EXPECT_EQ(graph->legendText(0).toStdString(), "Residual");
@@ -163,7 +164,7 @@ TEST_F(ResidGraphTest, LongleyResidualViewsPlotTheCertifiedFit)
     for (const Case &c : cases) {
         std::unique_ptr<viewObject> shown(equation.makeView(c.code, 1));
         ASSERT_FALSE(errorPending()) << errorMessageText().toStdString();
-        auto *one = dynamic_cast<ResidGraph *>(shown.get());
+        auto *one = dynamic_cast<SeriesGraph *>(shown.get());
         ASSERT_NE(one, nullptr) << c.code;
         ASSERT_EQ(one->seriesCount, 1);
         EXPECT_EQ(one->legendText(0).toStdString(), c.legend);

@@ -9,7 +9,6 @@
 #include "graph/multiple_graph.h"
 #include "graph/paint_thread.h"
 #include "numeric/matrix/base_matrix.h"
-#include "numeric/matrix/matrix_views.h"
 #include "numeric/matrix/vmatrix.h"
 #include "series/group_view_codes.h"
 #include "series/series.h"
@@ -147,28 +146,23 @@ viewObject *makeGroupGraphView(const ViewRequest &request)
 }
 
 // The matrix graphs: a matrix graph of the columns, or one sub-graph per column.
-class MatrixGraphViews final : public MatrixGraphHook {
-public:
-    viewObject *makeMatrixGraph(BaseMatrix &matrix, int graphCode, bool multiple) override
-    {
-        // The matrix codes of the graph views are those of the group views.
-        const int type = groupViewGraphType(graphCode);
-        if (errorPending() || type == 0)
-            return nullptr;
-        std::unique_ptr<Graph> graph;
-        if (multiple)
-            graph = std::make_unique<MultipleGraph>(matrix, type, false);
-        else
-            graph = std::make_unique<MatrixGraph>(&matrix, type, nullptr);
-        if (errorPending())
-            return nullptr;
-        graph->syncAttributes(false);
-        graph->pictureName = viewPictureName(matrix, type);
-        return graph.release();
-    }
-};
-
 } // namespace
+
+std::unique_ptr<Graph> makeMatrixGraph(const BaseMatrix &matrix, int graphType, bool multiple)
+{
+    if (errorPending())
+        return nullptr;
+    std::unique_ptr<Graph> graph;
+    if (multiple)
+        graph = std::make_unique<MultipleGraph>(matrix, graphType, false);
+    else
+        graph = std::make_unique<MatrixGraph>(&matrix, graphType, nullptr);
+    if (errorPending())
+        return nullptr;
+    graph->syncAttributes(false);
+    graph->pictureName = viewPictureName(matrix, graphType);
+    return graph;
+}
 
 SeriesGraph::SeriesGraph(int graphType, GraphObject *parent, GrAttributes *saved)
     : Graph(graphType, parent, saved)
@@ -298,8 +292,6 @@ int groupViewGraphType(int code)
 
 void installGraphViewBuilders()
 {
-    static MatrixGraphViews matrixGraphs;
-    installMatrixGraphHook(&matrixGraphs);
     for (int code : {int(seriesLine), int(seriesBar), int(seriesSpike), int(seriesGraphRebuild)})
         registerViewBuilder(ViewClassKind::series, code, makeSeriesGraphView);
     registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogramView);

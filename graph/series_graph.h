@@ -4,10 +4,12 @@
 
 #include "graph/graph.h"
 
+#include <memory>
 #include <span>
 
 namespace zolvin {
 
+class BaseMatrix;
 class sample;
 class series;
 class series_list;
@@ -53,6 +55,10 @@ public:
 // graph) or a group view code (30-34, 38, 39, 48-51) draws; 0 for another code.
 int seriesViewGraphType(int code);
 int groupViewGraphType(int code);
+
+// The graph of the matrix's columns of the graph type (`GraphTypeCode`): with multiple one
+// sub-graph per column, named for the matrix's picture. Null with the error set.
+std::unique_ptr<Graph> makeMatrixGraph(const BaseMatrix &matrix, int graphType, bool multiple);
 
 // Fills the graph slots of the series and group view tables.
 void installGraphViewBuilders();

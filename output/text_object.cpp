@@ -99,7 +99,7 @@ int TextObject::viewMenuIndex() const
 
 NobAttr &TextObject::getAttributes()
 {
-    static const KeywordEntry keywords[] = {{"TEXT", 0, 0}, {nullptr, -1, 0}};
+    static const KeywordEntry keywords[] = {{"TEXT", textViewText, textViewText}, {nullptr, -1, 0}};
     return classAttributes(AttributeClassKind::text, keywords);
 }
 
@@ -107,7 +107,7 @@ viewObject *TextObject::makeView(int viewCode, int flag)
 {
     if (viewCode < 0)
         viewCode = currentViewCode();
-    viewObject *view = viewCode == 0 ? this : nullptr;
+    viewObject *view = viewCode == textViewText ? this : nullptr;
     return attachView(viewCode, view, nullptr, flag != 0);
 }
 

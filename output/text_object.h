@@ -30,6 +30,9 @@ enum LineMode : int {
     everyLine = 1,      // every line, empty ones included, as it stands
 };
 
+// The text object's one view code: its text (TEXT).
+inline constexpr int textViewText = 0;
+
 // A text held in the object's payload: `length` bytes followed by a zero
 // byte, lines ended by CR LF as the program writes them (readers also take a
 // lone CR, a lone LF, LF CR and the zero as line ends). The workfile owns a

@@ -9,6 +9,8 @@
 #include "series/group_view_codes.h"
 #include "series/series_views.h"
 
+#include <memory>
+
 namespace zolvin {
 
 namespace {
@@ -125,14 +127,14 @@ viewObject *series_list::makeView(int viewCode, int flag)
         return attachView(code, nullptr, nullptr, flag != 0);
     ViewRequest request{
         *this, code == groupResampleMenu ? groupResample : code, {}, vstring(), false};
-    viewObject *view = buildRegisteredView(ViewClassKind::group, request);
-    if (code == groupMakeEquation || code == groupMakeVar) {
-        delete view;
+    std::unique_ptr<viewObject> view(buildRegisteredView(ViewClassKind::group, request));
+    // The procedures that make an equation or a VAR show it in its own window.
+    if (code == groupMakeEquation || code == groupMakeVar)
         return nullptr;
-    }
     const int handed = handedGroupCode(code, currentView());
     const int barString = buttonBarString(code);
-    return attachView(handed, view, barString ? viewButtonBar(barString) : nullptr, flag != 0);
+    return attachView(handed, view.release(), barString ? viewButtonBar(barString) : nullptr,
+                      flag != 0);
 }
 
 viewObject *series_list::runCommand(int &code, std::span<const vstring> options,

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace zolvin {
@@ -376,7 +377,7 @@ viewObject *series::makeView(int viewCode, int flag)
     ViewRequest request{*this, row->slot, {}, vstring(), false};
     if (code == seriesX11Menu)
         request.options = x11Items;
-    viewObject *view = buildRegisteredView(ViewClassKind::series, request);
+    std::unique_ptr<viewObject> view(buildRegisteredView(ViewClassKind::series, request));
     int handed = code;
     switch (row->handed) {
     case HandedKind::kept:
@@ -391,14 +392,13 @@ viewObject *series::makeView(int viewCode, int flag)
         handed = view && !errorPending() ? 0 : code;
         break;
     case HandedKind::none:
-        delete view;
         return nullptr;
     case HandedKind::currentView:
         handed = currentView();
         break;
     }
     ButtonBar *bar = code == seriesSheet ? viewButtonBar(seriesSheetBarString) : nullptr;
-    return attachView(handed, view, bar, flag != 0);
+    return attachView(handed, view.release(), bar, flag != 0);
 }
 
 viewObject *series::runCommand(int &code, std::span<const vstring> options,

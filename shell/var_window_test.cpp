@@ -48,7 +48,7 @@ protected:
         installLayerServices();
         // The recorder stands in for the graph layer's builder: the graphs the
         // views ask for are kept for the checks.
-        installGraphBuilder(nullptr);
+        installGraphBuilder(&graphRecorder());
         start();
         setErrorBoxEnabled(false);
         for (const char *line : {"CREATE U 60", "SERIES Y1 = SIN(@TREND * 0.7) + 0.02 * @TREND",

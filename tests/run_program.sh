@@ -22,7 +22,8 @@
 # Directives before the first part line hold for every part; fixture and mask hold for the
 # whole program wherever they stand. Standard output must equal NAME.out (NAME_PART.out), with
 # an estimation header's date and time written DATE and TIME and the working folder WORK;
-# standard error must equal NAME.err when there is one, else be empty.
+# standard error must equal NAME.err when there is one, else be empty. The first line of a
+# NAME.out or NAME.err, "'! source: ...", says where it came from and is not compared.
 zolvin="$1"
 program="$2"
 base="${program%.prg}"
@@ -38,6 +39,11 @@ status=0
 fail() {
     echo "FAIL: $1"
     status=1
+}
+
+# A golden file without its header line, "'! source: ..." (where its figures come from).
+golden() {
+    sed "1{/^'! source: /d}" "$1"
 }
 
 # The plan: plan/global holds the directives that hold for every part, plan/N the directives
@@ -129,14 +135,14 @@ while [ -f "$plan/$part" ]; do
     if ! grep -q '^stdout any$' "$directives"; then
         if [ ! -f "$expected.out" ]; then
             fail "$label: no $(basename "$expected").out"
-        elif ! diff -u "$expected.out" "$scratch/shown"; then
+        elif ! golden "$expected.out" | diff -u - "$scratch/shown"; then
             fail "$label: standard output differs"
         fi
     fi
     if grep -q '^stderr any$' "$directives"; then
         :
     elif [ -f "$expected.err" ]; then
-        diff -u "$expected.err" "$scratch/stderr" || fail "$label: standard error differs"
+        golden "$expected.err" | diff -u - "$scratch/stderr" || fail "$label: standard error differs"
     elif [ -s "$scratch/stderr" ]; then
         fail "$label: standard error: $(cat "$scratch/stderr")"
     fi

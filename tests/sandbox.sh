@@ -1,6 +1,6 @@
 # sandbox.sh: sourced by the end-to-end scripts. Makes a private working folder (removed on
 # exit) with its own home, settings and state, enters it, and gives the scripts `fail`,
-# which reports a failed check and marks the run failed (status 1), and `run_part`.
+# which reports a failed check and marks the run failed (status 1), `golden` and `run_part`.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -12,6 +12,12 @@ fail() {
     status=1
 }
 
+# Writes a golden file (an expected output) without its header line, the "'! source: ..." that
+# says where it came from (tests/README.md). Usage: golden FILE
+golden() {
+    sed "1{/^'! source: /d}" "$1"
+}
+
 # Runs one zolvin process of a script made of parts: $zolvin reads $here/PREFIX_NAME.cmds on
 # standard input; it must exit with status 0, print exactly $here/PREFIX_NAME.out and write
 # to standard error exactly $here/PREFIX_NAME.err (the status texts its commands leave) when
@@ -20,9 +26,9 @@ run_part() {
     "$zolvin" < "$here/$1_$2.cmds" > "$2.stdout" 2> "$2.stderr"
     rc=$?
     [ "$rc" -eq 0 ] || fail "$2: exit status $rc"
-    diff -u "$here/$1_$2.out" "$2.stdout" || fail "$2: standard output differs"
+    golden "$here/$1_$2.out" | diff -u - "$2.stdout" || fail "$2: standard output differs"
     if [ -f "$here/$1_$2.err" ]; then
-        diff -u "$here/$1_$2.err" "$2.stderr" || fail "$2: standard error differs"
+        golden "$here/$1_$2.err" | diff -u - "$2.stderr" || fail "$2: standard error differs"
     else
         [ ! -s "$2.stderr" ] || fail "$2: standard error: $(cat "$2.stderr")"
     fi

@@ -13,6 +13,7 @@
 #include "core/text/option_words.h"
 #include "core/text/text_case.h"
 #include "equation/views/graph_builder.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/dense_matrix.h"
 #include "numeric/matrix/matrix.h"
@@ -232,7 +233,6 @@ const char *factorizationTwoLineLabel(int factorization)
 }
 
 // The graph type of the response graphs: lines.
-constexpr int impulseLineGraph = 16;
 
 // The legend of the band lines: "± 2 S.E." (U+00B1).
 constexpr const char *bandLegend = "\u00b1 2 S.E.";
@@ -240,8 +240,8 @@ constexpr const char *bandLegend = "\u00b1 2 S.E.";
 // The left axis of a response graph: linear, with its zero line.
 void setZeroLineAxis(GraphBuilder &builder, int graph)
 {
-    builder.setAxisZeroLine(graph, 0, true);
-    builder.setAxisScale(graph, 0, 0, false);
+    builder.setAxisZeroLine(graph, graphAxisLeft, true);
+    builder.setAxisScale(graph, graphAxisLeft, 0, false);
 }
 
 // The band legend of a graph of value, value + 2 S.E. and value - 2 S.E.: one legend entry
@@ -251,7 +251,7 @@ void addStdErrorBandLegend(GraphBuilder &builder, int graph, int seriesCount)
     if (seriesCount > 1)
         builder.setLegendText(graph, 1, vstring(bandLegend));
     builder.setLegendText(graph, 2, vstring());
-    builder.setOption(graph, 6, -1);
+    builder.setOption(graph, graphOptionTitle, -1);
     builder.setSeriesColor(graph, 0, 0);
     builder.setSeriesColor(graph, 1, 1);
     builder.setSeriesColor(graph, 2, 1);
@@ -1516,7 +1516,7 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
                         highest = std::max(highest, static_cast<float>(v + 2 * e));
                     }
                 }
-                const int graph = builder.makeValuesGraph(data, {}, impulseLineGraph, top);
+                const int graph = builder.makeValuesGraph(data, {}, graphTypeLine, top);
                 if (errorPending() || graph < 0)
                     return nullptr;
                 row.push_back(graph);
@@ -1530,11 +1530,11 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
                                     " variance due to " + shock
                               : responseWord + responseLabel(rl[static_cast<std::size_t>(x)]) +
                                     " to " + shock;
-                builder.setOption(graph, 13, 0);
+                builder.setOption(graph, graphOptionLegend, 0);
                 builder.addTitle(graph, vstring(title.c_str()), titleSize);
             }
             for (int graph : row)
-                builder.setAxisRange(graph, 0, 3, lowest, highest);
+                builder.setAxisRange(graph, graphAxisLeft, graphRangeNumeric, lowest, highest);
         }
         std::string title;
         if (mode == 1) {
@@ -1548,7 +1548,7 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
         if (bands)
             title += std::string(" ") + bandLegend;
         builder.addTitle(top, vstring(title.c_str()), titleSize + 4);
-        return builder.finishGraph(top);
+        return builder.finishGraph(top).release();
     }
 
     // One graph per response with a line per shock (the top graph itself for one response).
@@ -1571,7 +1571,7 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
                 data[2][static_cast<std::size_t>(t)] = v - 2 * e;
             }
         }
-        const int graph = builder.makeValuesGraph(data, {}, impulseLineGraph, top);
+        const int graph = builder.makeValuesGraph(data, {}, graphTypeLine, top);
         if (errorPending() || graph < 0)
             return nullptr;
         setZeroLineAxis(builder, graph);
@@ -1588,7 +1588,7 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
                 title += factorization == factorUser || factorization == factorStructural
                              ? "Shock" + std::to_string(il[0] + 1)
                              : shockLabel(il[0]) + " Innovation";
-                builder.setOption(graph, 13, 0);
+                builder.setOption(graph, graphOptionLegend, 0);
             } else {
                 title += "Innovations";
             }
@@ -1597,9 +1597,9 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
             addStdErrorBandLegend(builder, graph, static_cast<int>(data.size()));
         builder.addTitle(graph, vstring(title.c_str()), titleSize);
         if (top < 0)
-            return builder.finishGraph(graph);
+            return builder.finishGraph(graph).release();
     }
-    return builder.finishGraph(top);
+    return builder.finishGraph(top).release();
 }
 
 void ImpRsp::reorderByResponse(const std::vector<double> &source, std::vector<double> &target,

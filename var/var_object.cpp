@@ -28,8 +28,8 @@ constexpr int viewEstimationOutput = 1;
 // The VAR's views and procedures by name, first match wins: "WHITE" always
 // finds 24 (no cross terms); 26 comes only from the menu.
 const KeywordEntry keywordTable[] = {
-    {"REPRESENTATIONS", 0, 0},
-    {"SPEC", 0, 0},
+    {"REPRESENTATIONS", varViewRepresentations, varViewRepresentations},
+    {"SPEC", varViewRepresentations, varViewRepresentations},
     {"STATS", varViewOutput, varViewOutput},
     {"OUTPUT", varViewOutput, varViewOutput},
     {"RESULTS", varViewOutput, varViewOutput},
@@ -43,18 +43,18 @@ const KeywordEntry keywordTable[] = {
     {"DECOMP", varViewDecomp, varViewDecomp},
     {"COINT", varViewCointegration, varViewCointegration},
     {"RESIDCOR", varViewResidualCorrelation, varViewResidualCorrelation},
-    {"LAGLEN", 15, 15},
-    {"ARROOTS", 17, 17},
-    {"QSTATS", 18, 18},
-    {"JBERA", 19, 19},
-    {"CORREL", 20, 20},
-    {"ARLM", 21, 21},
-    {"WHITE", 24, 24},
+    {"LAGLEN", varViewLagLength, varViewLagLength},
+    {"ARROOTS", varViewArRoots, varViewArRoots},
+    {"QSTATS", varViewQStatistics, varViewQStatistics},
+    {"JBERA", varViewNormality, varViewNormality},
+    {"CORREL", varViewCorrelogram, varViewCorrelogram},
+    {"ARLM", varViewLmTest, varViewLmTest},
+    {"WHITE", varViewWhite, varViewWhite},
     {"SVAROUT", varViewStructuralOutput, varViewStructuralOutput},
-    {"WHITE", 26, 26},
-    {"COINTGRAPH", 28, 28},
-    {"TESTEXOG", 29, 29},
-    {"TESTLAGS", 40, 40},
+    {"WHITE", varViewWhiteCross, varViewWhiteCross},
+    {"COINTGRAPH", varViewCointegrationGraph, varViewCointegrationGraph},
+    {"TESTEXOG", varViewExogeneity, varViewExogeneity},
+    {"TESTLAGS", varViewLagExclusion, varViewLagExclusion},
     {"LS", varProcEstimate, varProcEstimate},
     {"EST", varProcEstimate, varProcEstimate},
     {"EC", varProcEstimateVec, varProcEstimateVec},
@@ -63,9 +63,9 @@ const KeywordEntry keywordTable[] = {
     {"MODEL", varProcMakeModel, varProcMakeModel},
     {"MAKEMODEL", varProcMakeModel, varProcMakeModel},
     {"MAKEENDOG", varProcMakeEndogenous, varProcMakeEndogenous},
-    {"MAKESYSTEM", 113, 113},
-    {"MAKECOINT", 116, 116},
-    {"SVAR", 123, 123},
+    {"MAKESYSTEM", varProcMakeSystem, varProcMakeSystem},
+    {"MAKECOINT", varProcMakeCointegration, varProcMakeCointegration},
+    {"SVAR", varProcStructural, varProcStructural},
     {"CLEARTEXT", varProcClearText, varProcClearText},
     {"APPEND", varProcAppend, varProcAppend},
     {"DEFAULT", varViewOutput, varViewOutput},
@@ -274,25 +274,25 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
         }
         code = varViewOutput;
         return makeCointegrationTest(*this, arguments, options, 1);
-    case 15:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 24:
-    case 29:
-    case 40:
+    case varViewLagLength:
+    case varViewQStatistics:
+    case varViewNormality:
+    case varViewCorrelogram:
+    case varViewLmTest:
+    case varViewWhite:
+    case varViewExogeneity:
+    case varViewLagExclusion:
         notAvailable();
         code = estimated != 0 ? varViewOutput : -1;
         return nullptr;
     case varProcMakeCointegration:
         makeCointegrationSeries(arguments);
         return nullptr;
-    case 17:
-    case 113:
+    case varViewArRoots:
+    case varProcMakeSystem:
         notAvailable();
         return nullptr;
-    case 123:
+    case varProcStructural:
         notAvailable();
         code = 0;
         return nullptr;

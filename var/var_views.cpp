@@ -12,6 +12,7 @@
 #include "core/text/number_text.h"
 #include "equation/simulation_coef.h"
 #include "equation/views/graph_builder.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/dense_table.h"
@@ -304,7 +305,7 @@ viewObject *VAR::makeResidualGraph()
         builder.setLegendText(graph, 0,
                               vstring(std::string_view(std::string(name.view()) + " Residuals")));
     }
-    return builder.finishGraph(parent);
+    return builder.finishGraph(parent).release();
 }
 
 viewObject *VAR::makeEndogenousGraph()
@@ -321,8 +322,8 @@ viewObject *VAR::makeEndogenousGraph()
     }
     GraphBuilder &builder = graphBuilder();
     const int graph = builder.makeLineGraph(members, memberNames, *wf->currentSample(), -1);
-    builder.setGraphType(graph, 16);
-    return builder.finishGraph(graph);
+    builder.setGraphType(graph, graphTypeLine);
+    return builder.finishGraph(graph).release();
 }
 
 viewObject *VAR::makeEndogenousSpreadsheet()
@@ -462,18 +463,18 @@ viewObject *VAR::makeView(int viewCode, int flag)
         break;
     case 13:
     case 14:
-    case 15:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
+    case varViewLagLength:
+    case varViewArRoots:
+    case varViewQStatistics:
+    case varViewNormality:
+    case varViewCorrelogram:
+    case varViewLmTest:
     case 23:
-    case 24:
-    case 26:
+    case varViewWhite:
+    case varViewWhiteCross:
     case 27:
-    case 29:
-    case 40:
+    case varViewExogeneity:
+    case varViewLagExclusion:
         setViewNotAvailable(*this, code);
         break;
     case viewCodeLabel:

@@ -502,6 +502,15 @@ std::vector<std::string> linesOf(const std::string &text)
     return lines;
 }
 
+// The lines of a golden file without its header line, "'! source: ..." (tests/README.md).
+std::vector<std::string> goldenLinesOf(const std::string &text)
+{
+    std::vector<std::string> lines = linesOf(text);
+    if (!lines.empty() && lines.front().starts_with("'! source: "))
+        lines.erase(lines.begin());
+    return lines;
+}
+
 // Each tests/programs/NAME.prg runs as a program (with the error maximum of
 // "--max-errors N" in NAME.args); the STATUSLINE texts must equal NAME.out,
 // the error messages NAME.err (none without it).
@@ -525,8 +534,8 @@ TEST_F(ProgramEngine, ProgramFilesGiveTheirExpectedOutput)
             platform::closeTextWindow(window);
         (void)run(file_testing::fileText(entry.path()), maximum);
         const std::string name = entry.path().filename().string();
-        EXPECT_EQ(output, linesOf(file_testing::fileText(base.string() + ".out"))) << name;
-        EXPECT_EQ(messages(), linesOf(file_testing::fileText(base.string() + ".err"))) << name;
+        EXPECT_EQ(output, goldenLinesOf(file_testing::fileText(base.string() + ".out"))) << name;
+        EXPECT_EQ(messages(), goldenLinesOf(file_testing::fileText(base.string() + ".err"))) << name;
         openWorkfiles().removeAll();
         setCurrentWorkfile(nullptr);
     }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 
 namespace zolvin {
@@ -620,12 +621,10 @@ viewObject *runEquationForecast(Equation &equation, int code, std::span<const vs
     }
     equation.releaseHandler();
     ForecastHandler handler(equation, code);
-    viewObject *view = handler.run(options, arguments);
-    if (errorPending() && view) {
-        delete view;
+    std::unique_ptr<viewObject> view(handler.run(options, arguments));
+    if (errorPending())
         return nullptr;
-    }
-    return view;
+    return view.release();
 }
 
 } // namespace zolvin

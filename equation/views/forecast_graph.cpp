@@ -7,6 +7,7 @@
 #include "equation/views/forecast_handler_internal.h"
 #include "equation/views/graph_builder.h"
 #include "expr/rpn_equation.h"
+#include "graph/spec/graph_spec.h"
 #include "output/dense_table.h"
 #include "output/forecast_evaluation.h"
 #include "output/table.h"
@@ -90,7 +91,7 @@ viewObject *ForecastHandler::makeGraph()
     const int graph = builder.makeLineGraph(members, names, f, parent);
     // 5. The evaluation in a text box beside the graph, and no table after it.
     if (evaluation_ && actualSeries_) {
-        builder.setOption(graph, 14, 0);
+        builder.setOption(graph, graphOptionForecastBand, 0);
         std::unique_ptr<DenseTable> table =
             makeForecastEvaluationTable(*requested_, f, *actualSeries_, *forecastSeries_);
         if (errorPending())
@@ -101,7 +102,7 @@ viewObject *ForecastHandler::makeGraph()
         evaluation_ = false;
     }
     if (!arch)
-        return builder.finishGraph(graph);
+        return builder.finishGraph(graph).release();
     // 6. The variance forecast below the forecast.
     series variance;
     for (int obs = f.first(); obs <= f.last(); ++obs)
@@ -109,11 +110,11 @@ viewObject *ForecastHandler::makeGraph()
     const series *varianceMembers[] = {&variance};
     const vstring varianceNames[] = {vstring("Forecast of Variance")};
     const int second = builder.makeLineGraph(varianceMembers, varianceNames, f, parent);
-    builder.setOption(second, 14, 0);
+    builder.setOption(second, graphOptionForecastBand, 0);
     builder.setLegendText(second, 0, vstring("Forecast of Variance"));
-    builder.setOption(second, 13, 1);
+    builder.setOption(second, graphOptionLegend, 1);
     builder.alignSubgraphs(parent, 1, 120, 120);
-    return builder.finishGraph(parent);
+    return builder.finishGraph(parent).release();
 }
 
 } // namespace zolvin

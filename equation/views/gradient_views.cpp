@@ -758,7 +758,7 @@ viewObject *gradientSeriesView(Equation &equation, int kind, bool tableWanted)
     }
     builder.addTextAt(parent, title, 0, 0, 20, 0, 0);
     builder.alignSubgraphs(parent, 2, 120, 120);
-    return builder.finishGraph(parent);
+    return builder.finishGraph(parent).release();
 }
 
 void makeGradientSeries(Equation &equation, int kind, const vstring &names,

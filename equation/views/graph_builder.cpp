@@ -2,6 +2,7 @@
 #include "equation/views/graph_builder.h"
 
 #include "core/dates/sample.h"
+#include "graph/spec/graph_spec.h"
 #include "series/series.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ int GraphRecorder::makeValuesGraph(std::span<const std::vector<double>> columns,
     return static_cast<int>(graphs_.size()) - 1;
 }
 
-viewObject *GraphRecorder::finishGraph(int graph)
+std::unique_ptr<viewObject> GraphRecorder::finishGraph(int graph)
 {
     if (RecordedGraph *g = graphOf(graph))
         g->finished = true;
@@ -202,7 +203,11 @@ GraphRecorder &graphRecorder()
 
 GraphBuilder &graphBuilder()
 {
-    return installedBuilder ? *installedBuilder : graphRecorder();
+    if (installedBuilder)
+        return *installedBuilder;
+    if (GraphBuilder *layers = graphSpecHook().builder())
+        return *layers;
+    return graphRecorder();
 }
 
 void installGraphBuilder(GraphBuilder *builder)

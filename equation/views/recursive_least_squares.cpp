@@ -19,6 +19,7 @@
 #include "equation/views/graph_builder.h"
 #include "equation/views/saved_coefficients_internal.h"
 #include "equation/views/variable_tests.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/linalg/refined_solve.h"
@@ -650,8 +651,8 @@ int makeRecursiveGraph(const RecursiveRun &run, RecursiveGraphKind kind, int coe
     }
     const int graph = builder.makeLineGraph(members, plan.legends, shown, parent);
     if (shown.included() == 1)
-        builder.setGraphType(graph, 32);
-    builder.setOption(graph, 6, -1);
+        builder.setGraphType(graph, graphTypeBar);
+    builder.setOption(graph, graphOptionTitle, -1);
     for (std::size_t i = 0; i < plan.legends.size(); ++i)
         builder.setLegendText(graph, static_cast<int>(i), plan.legends[i]);
     if (kind != RecursiveGraphKind::oneStep && kind != RecursiveGraphKind::nStep) {
@@ -671,7 +672,7 @@ int makeRecursiveGraph(const RecursiveRun &run, RecursiveGraphKind kind, int coe
     for (int i = 1; i <= 3; ++i)
         builder.setRightAxis(graph, i, true);
     builder.setAxisScale(graph, 0, 1, true);
-    builder.setAxisRange(graph, 0, 2, 0, drawnProbability);
+    builder.setAxisRange(graph, graphAxisLeft, graphRangeText, 0, drawnProbability);
     builder.setAxisScale(graph, 1, 1, false);
     builder.setAxisZeroLine(graph, 1, true);
     builder.setDualScaleCrossing(graph, false);
@@ -846,7 +847,7 @@ viewObject *recursiveEstimatesView(Equation &equation, std::span<const vstring> 
                           : makeRecursiveGraph(run, graphKindOf(chosen), 0, -1);
     if (graph < 0 || errorPending())
         return nullptr;
-    return graphBuilder().finishGraph(graph);
+    return graphBuilder().finishGraph(graph).release();
 }
 
 } // namespace zolvin

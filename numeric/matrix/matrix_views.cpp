@@ -1,10 +1,13 @@
 // matrix_views.cpp: the keyword table of the matrix kinds, their view builder and command
-// dispatcher, and the slot of the hook that builds their tables.
+// dispatcher, the slot of the hook that builds their tables, and their graphs described for the
+// graph layer.
 #include "numeric/matrix/matrix_views.h"
 
 #include "core/objects/installed_hook.h"
 #include "core/objects/keyword.h"
+#include "core/objects/view_object.h"
 #include "core/text/error_state.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/matrix_internal.h"
 #include "numeric/matrix/matrix_view_codes.h"
@@ -34,13 +37,6 @@ InstalledHook<MatrixViewHook> &slot()
     return installed;
 }
 
-// Whether the code is a multiple-graph form of a single one.
-InstalledHook<MatrixGraphHook> &graphSlot()
-{
-    static InstalledHook<MatrixGraphHook> installed;
-    return installed;
-}
-
 // Whether the option items hold the word M alone (one graph per column).
 bool hasMultipleOption(std::span<const vstring> options)
 {
@@ -50,6 +46,7 @@ bool hasMultipleOption(std::span<const vstring> options)
     return false;
 }
 
+// Whether the code is a multiple-graph form of a single one.
 bool isMultipleGraphCode(int code)
 {
     return code >= matrixLineGraph + matrixMultipleGraphOffset &&
@@ -83,6 +80,55 @@ void setNotAvailableFor(int code)
     setErrorWithText(errNotAvailable, vstring(keywordOfCode(code)), vstring());
 }
 
+// The graph type of a single graph code; 0 for a code that draws none.
+int graphTypeOfCode(int code)
+{
+    switch (code) {
+    case matrixLineGraph:
+        return graphTypeLine;
+    case matrixBarGraph:
+        return graphTypeBar;
+    case matrixScatter:
+        return graphTypeScatter;
+    case matrixXyLine:
+        return graphTypeXYLine;
+    case matrixSpikeGraph:
+        return graphTypeSpike;
+    case matrixErrorBar:
+        return graphTypeErrorBar;
+    case matrixPie:
+        return graphTypePie;
+    case matrixHighLow:
+        return graphTypeHighLow;
+    case matrixScatterPairs:
+        return graphTypeScatterPairs;
+    case matrixXyPairs:
+        return graphTypeXYPairs;
+    default:
+        return 0;
+    }
+}
+
+// The graph of the matrix's columns of the single graph code (multiple: one sub-graph per
+// column), made by the graph layer; null with the error set (950 naming the view without a
+// graph layer), or without one for a code that draws none.
+viewObject *makeMatrixGraph(const BaseMatrix &matrix, int graphCode, bool multiple)
+{
+    if (errorPending())
+        return nullptr;
+    if (!graphSpecHook().drawsGraphs()) {
+        setNotAvailableFor(multiple ? graphCode + matrixMultipleGraphOffset : graphCode);
+        return nullptr;
+    }
+    GraphSpec spec;
+    spec.graphType = graphTypeOfCode(graphCode);
+    if (spec.graphType == 0)
+        return nullptr;
+    spec.matrix = &matrix;
+    spec.multiple = multiple;
+    return graphSpecHook().makeGraph(spec).release();
+}
+
 } // namespace
 
 const KeywordEntry *matrixKeywords()
@@ -95,22 +141,6 @@ viewObject *MatrixViewHook::makeMatrixView(BaseMatrix &matrix, MatrixViewKind ki
     static const char *const names[] = {"SHEET", "STATS", "COR", "COV"};
     setErrorWithText(errNotAvailable, vstring(names[static_cast<int>(kind)]), vstring());
     return nullptr;
-}
-
-viewObject *MatrixGraphHook::makeMatrixGraph(BaseMatrix &, int graphCode, bool multiple)
-{
-    setNotAvailableFor(multiple ? graphCode + matrixMultipleGraphOffset : graphCode);
-    return nullptr;
-}
-
-MatrixGraphHook &matrixGraphHook()
-{
-    return graphSlot().current();
-}
-
-void installMatrixGraphHook(MatrixGraphHook *hook)
-{
-    graphSlot().install(hook);
 }
 
 MatrixViewHook &matrixViewHook()
@@ -149,7 +179,7 @@ viewObject *BaseMatrix::makeView(int viewCode, int flag)
         default:
             if (isGraphCode(viewCode)) {
                 const bool multiple = isMultipleGraphCode(viewCode);
-                view = matrixGraphHook().makeMatrixGraph(
+                view = makeMatrixGraph(
                     *this, multiple ? viewCode - matrixMultipleGraphOffset : viewCode, multiple);
             }
             break;
@@ -168,7 +198,7 @@ viewObject *BaseMatrix::runCommand(int &code, std::span<const vstring> options,
         bool multiple = isMultipleGraphCode(code);
         const int graphCode = multiple ? code - matrixMultipleGraphOffset : code;
         multiple = multiple || (graphCode < matrixErrorBar && hasMultipleOption(options));
-        return matrixGraphHook().makeMatrixGraph(*this, graphCode, multiple);
+        return makeMatrixGraph(*this, graphCode, multiple);
     }
     switch (code) {
     case matrixRead:

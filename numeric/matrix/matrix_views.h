@@ -1,5 +1,6 @@
 // matrix_views.h: the hook through which the matrix kinds reach the views that a higher layer
-// builds (spreadsheet, descriptive statistics, covariance and correlation tables).
+// builds (spreadsheet, descriptive statistics, covariance and correlation tables); their graphs
+// go through the graph layer's hook (graph/spec/graph_spec.h).
 #pragma once
 
 namespace zolvin {
@@ -33,22 +34,7 @@ MatrixViewHook &matrixViewHook();
 // the defaults.
 void installMatrixViewHook(MatrixViewHook *hook);
 
-// The matrix graphs as the numeric layer sees them: the graph layer installs
-// its implementation at start-up; the default answers as a program without
-// graphs.
-class MatrixGraphHook {
-public:
-    virtual ~MatrixGraphHook() = default;
-    // A graph of the matrix's columns of the graph code's type (30-34, 38, 39,
-    // 48-50); multiple: one sub-graph per column. Null with the error
-    // pending. Default: error 950 naming the view.
-    virtual viewObject *makeMatrixGraph(BaseMatrix &matrix, int graphCode, bool multiple);
-};
-
-// The installed hook (the default until the graph layer installs its own).
-MatrixGraphHook &matrixGraphHook();
-// Installs the hook; the caller keeps it alive while installed. Null restores
-// the default.
-void installMatrixGraphHook(MatrixGraphHook *hook);
+// The matrix graphs are described to the graph layer by the graph description of
+// graph/spec/graph_spec.h.
 
 } // namespace zolvin

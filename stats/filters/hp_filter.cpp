@@ -12,6 +12,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/views/graph_builder.h"
+#include "graph/spec/graph_spec.h"
 #include "series/series.h"
 #include "stats/filters/filter_support.h"
 #include "workfile/store/workfile.h"
@@ -467,8 +468,8 @@ viewObject *hpFilterProcedure(series &source, std::span<const vstring> options,
     const int graph = builder.makeLineGraph(members, names, *wf->currentSample(), -1);
     if (errorPending() || graph < 0)
         return nullptr;
-    builder.setGraphType(graph, 16);
-    return builder.finishGraph(graph);
+    builder.setGraphType(graph, graphTypeLine);
+    return builder.finishGraph(graph).release();
 }
 
 } // namespace zolvin

@@ -7,10 +7,12 @@
 #include "core/dates/sample.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/incomplete_beta.h"
 #include "numeric/matrix/vector.h"
@@ -35,8 +37,6 @@
 namespace zolvin {
 
 namespace {
-
-DistributionGraphHook *installedGraphHook = nullptr;
 
 constexpr std::size_t optionWordLimit = 20;
 constexpr int bandObservationLimit = 2501; // bands only below this many observations
@@ -283,11 +283,11 @@ void quantileBandPlaces(double q, int n, double kLo, double kHi, int &d, int &u)
 // Whether the multiple graph a view needs exists; 950 naming the piece that is missing.
 bool graphAvailable(bool multiple)
 {
-    if (!installedGraphHook) {
+    if (!graphSpecHook().drawsGraphs()) {
         setErrorWithText(errNotAvailable, vstring("Graph"), vstring());
         return false;
     }
-    if (multiple && !installedGraphHook->hasMultipleGraphs()) {
+    if (multiple && !graphSpecHook().drawsMultipleGraphs()) {
         setErrorWithText(errNotAvailable, vstring("Multiple graph"), vstring());
         return false;
     }
@@ -454,14 +454,92 @@ std::string DistPlotOptions::optionText() const
 
 // ---- The hook --------------------------------------------------------------------------------
 
-DistributionGraphHook *distributionGraphHook()
+namespace {
+
+// The style of the first plotted series of the QQ and quantile plots: symbols without a line.
+void markFirstSeries(GraphSpec &spec)
 {
-    return installedGraphHook;
+    GraphSpec::SeriesStyle &first = spec.style(0);
+    first.styled = true;
+    first.colour = -1;         // the default colour of its place
+    first.linePattern = 0x80;  // no line
+    first.width = 0.75;
+    first.symbol = 0;          // the first symbol
 }
 
-void installDistributionGraphHook(DistributionGraphHook *hook)
+} // namespace
+
+void describeDistributionPlot(const DistributionPlot &plot, GraphSpec &spec)
 {
-    installedGraphHook = hook;
+    spec.graphType = graphTypeXYLineStored;
+    const int count = plot.columns.columnCount();
+    spec.columns.assign(static_cast<std::size_t>(count), {});
+    for (int col = 0; col < count; ++col) {
+        const std::span<const double> values = plot.columns.column(col);
+        spec.columns[static_cast<std::size_t>(col)].assign(values.begin(), values.end());
+    }
+    spec.names.assign(static_cast<std::size_t>(count), vstring());
+    if (count > 0)
+        spec.names[0] = plot.firstLabel;
+    if (count > 1)
+        spec.names[1] = plot.secondLabel;
+    for (std::size_t i = 0; i < plot.laterLabels.size() && i + 2 < spec.names.size(); ++i)
+        spec.names[i + 2] = plot.laterLabels[i];
+    using Range = GraphSpec::AxisRange;
+    switch (plot.kind) {
+    case DistributionPlotKind::density:
+        // The grid's extent on the bottom axis; the title shown with its legend.
+        spec.ranges.push_back(Range{graphAxisBottom, graphRangeMinMax, naValue, naValue});
+        spec.options.emplace_back(graphOptionSpecialKind, 5);
+        spec.titles.push_back({plot.title, 12});
+        return;
+    case DistributionPlotKind::quantileQuantile:
+        markFirstSeries(spec);
+        spec.options.emplace_back(graphOptionSpecialKind, 5);
+        spec.frameSize = {3.0, 3.0};
+        return;
+    case DistributionPlotKind::quantile:
+        markFirstSeries(spec);
+        spec.ranges.push_back(Range{graphAxisLeft, graphRangeAutomatic, 0.0, 0.0});
+        spec.ranges.push_back(Range{graphAxisBottom, graphRangeText, -0.05, 1.05});
+        break;
+    case DistributionPlotKind::cumulative:
+    case DistributionPlotKind::survivor: {
+        spec.style(0).colourEntry = 0;
+        spec.ranges.push_back(Range{graphAxisLeft, graphRangeText, -0.05, 1.05});
+        const std::span<const double> x = plot.columns.column(0);
+        const auto [lowest, highest] = std::minmax_element(x.begin(), x.end());
+        if (lowest != x.end())
+            spec.ranges.push_back(Range{graphAxisBottom, graphRangeMinMax, *lowest, *highest});
+        break;
+    }
+    }
+    if (plot.hasBands()) {
+        spec.style(2).colourEntry = 1;
+        spec.style(3).colourEntry = 1;
+        if (plot.kind != DistributionPlotKind::quantile)
+            spec.options.emplace_back(graphOptionConnection,
+                                      plot.kind == DistributionPlotKind::cumulative ? 2 : 3);
+    }
+    spec.titles.push_back({plot.title, 12});
+    spec.options.emplace_back(graphOptionTitle, -1);
+    spec.options.emplace_back(graphOptionLegend, 0);
+}
+
+viewObject *makeDistributionGraph(std::span<const DistributionPlot> plots, bool multiple)
+{
+    if (errorPending() || plots.empty())
+        return nullptr;
+    GraphSpec spec;
+    if (multiple) {
+        spec.graphType = graphTypeMultiple;
+        spec.subgraphs.resize(plots.size());
+        for (std::size_t i = 0; i < plots.size(); ++i)
+            describeDistributionPlot(plots[i], spec.subgraphs[i]);
+    } else {
+        describeDistributionPlot(plots.front(), spec);
+    }
+    return graphSpecHook().makeGraph(spec).release();
 }
 
 // ---- The columns -----------------------------------------------------------------------------
@@ -641,7 +719,7 @@ viewObject *groupQQPlotView(series_list &group, std::span<const vstring> options
                 vstring(("Quantile of " + others.getMemberDisplayName(j).toStdString()).c_str());
         }
     }
-    return installedGraphHook->makeDistributionGraph(plots, plots.size() > 1);
+    return makeDistributionGraph(plots, plots.size() > 1);
 }
 
 viewObject *seriesDistributionPlotView(series &source, std::span<const vstring> options)
@@ -728,7 +806,7 @@ viewObject *distributionPlotView(series_list &group, std::span<const vstring> op
                           saved.column(nextColumn).begin());
         }
     }
-    viewObject *graph = installedGraphHook->makeDistributionGraph(plots, plots.size() > 1);
+    viewObject *graph = makeDistributionGraph(plots, plots.size() > 1);
     if (!graph || !saving)
         return graph;
     std::string label =

@@ -12,6 +12,7 @@
 
 namespace zolvin {
 
+struct GraphSpec;
 class series;
 class series_list;
 class viewObject;
@@ -87,22 +88,12 @@ struct DistributionPlot {
     bool hasBands() const { return columns.columnCount() == 4; }
 };
 
-// The graph layer's side of the distribution views; installed at start-up.
-class DistributionGraphHook {
-public:
-    virtual ~DistributionGraphHook() = default;
-    // Whether a graph of several sub-graphs can be made.
-    virtual bool hasMultipleGraphs() const = 0;
-    // The graph of the plots: with multiple, one sub-graph per plot in order; else the one
-    // plot's graph. Null with the error set.
-    virtual viewObject *makeDistributionGraph(std::span<const DistributionPlot> plots,
-                                              bool multiple) = 0;
-};
-
-// The installed hook, or null when no graph layer installed one.
-DistributionGraphHook *distributionGraphHook();
-// Installs the hook (null removes it); the caller keeps it alive while installed.
-void installDistributionGraphHook(DistributionGraphHook *hook);
+// The description of one plot's graph: a stored XY line of plain values, the plot's labels
+// as legend texts, its title, axis limits and series styles (the bands in one colour).
+void describeDistributionPlot(const DistributionPlot &plot, GraphSpec &spec);
+// The graph of the plots, made by the graph layer: with multiple, one sub-graph per plot in
+// order, arranged in a grid; else the one plot's graph. Null with the error set.
+viewObject *makeDistributionGraph(std::span<const DistributionPlot> plots, bool multiple);
 
 // --- The plotted columns ---
 // The QQ plot of values against a distribution: column 0 the values in ascending order,

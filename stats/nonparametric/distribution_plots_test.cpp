@@ -12,6 +12,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "graph/spec/graph_spec.h"
 #include "core/text/na.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -353,25 +354,48 @@ TEST(DistributionPlotColumns, BandEdgesAndBreaks)
     (void)platform::takeBreakRequest();
 }
 
-// A graph hook that keeps the plots it was asked to draw.
-class RecordingGraphs final : public DistributionGraphHook {
+// A graph hook that keeps the plots it was asked to draw: each description (or sub-graph of a
+// multiple one) read back as a plot of its columns, labels and title.
+class RecordingGraphs final : public GraphSpecHook {
 public:
-    bool hasMultipleGraphs() const override { return multipleGraphs; }
-    viewObject *makeDistributionGraph(std::span<const DistributionPlot> plots,
-                                      bool multiple) override
+    bool drawsGraphs() const override { return true; }
+    bool drawsMultipleGraphs() const override { return multipleGraphs; }
+    std::unique_ptr<viewObject> makeGraph(const GraphSpec &spec) override
     {
         calls += 1;
-        this->plots.clear();
-        for (const DistributionPlot &plot : plots)
-            this->plots.push_back(plot);
-        wasMultiple = multiple;
-        return new viewObject();
+        plots.clear();
+        wasMultiple = !spec.subgraphs.empty();
+        if (!wasMultiple)
+            plots.push_back(plotOf(spec));
+        for (const GraphSpec &sub : spec.subgraphs)
+            plots.push_back(plotOf(sub));
+        return std::make_unique<viewObject>();
     }
 
     bool multipleGraphs = true;
     int calls = 0;
     std::vector<DistributionPlot> plots;
     bool wasMultiple = false;
+
+private:
+    static DistributionPlot plotOf(const GraphSpec &spec)
+    {
+        DistributionPlot plot;
+        const int rows = spec.columns.empty() ? 0 : static_cast<int>(spec.columns[0].size());
+        plot.columns.resize(static_cast<int>(spec.columns.size()), rows, 0.0, false);
+        for (std::size_t col = 0; col < spec.columns.size(); ++col)
+            std::copy(spec.columns[col].begin(), spec.columns[col].end(),
+                      plot.columns.column(static_cast<int>(col)).begin());
+        if (!spec.names.empty())
+            plot.firstLabel = spec.names[0];
+        if (spec.names.size() > 1)
+            plot.secondLabel = spec.names[1];
+        for (std::size_t i = 2; i < spec.names.size(); ++i)
+            plot.laterLabels.push_back(spec.names[i]);
+        if (!spec.titles.empty())
+            plot.title = spec.titles.front().text;
+        return plot;
+    }
 };
 
 class DistributionPlotViewTest : public ::testing::Test {
@@ -382,7 +406,7 @@ protected:
         installObjectCommands();
         installWorkfileNameLookup(&names);
         installDistributionPlotViews();
-        installDistributionGraphHook(&graphs);
+        installGraphSpecHook(&graphs);
         savedAutoLabel = zolvinIni().autoLabel;
         zolvinIni().autoLabel = true;
     }
@@ -391,7 +415,7 @@ protected:
         programState().commandInProgress = false;
         dialogState().dialogsAvailable = false;
         zolvinIni().autoLabel = savedAutoLabel;
-        installDistributionGraphHook(nullptr);
+        installGraphSpecHook(nullptr);
         clearViewBuilders();
         installWorkfileNameLookup(nullptr);
         clearError();
@@ -535,7 +559,7 @@ TEST_F(DistributionPlotViewTest, QQPlotFailuresLeaveNoGraph)
     EXPECT_EQ(view(false, "A", {}, &shown), errNone);
     EXPECT_TRUE(shown);
     // Without the graph layer: 950 naming the graph.
-    installDistributionGraphHook(nullptr);
+    installGraphSpecHook(nullptr);
     EXPECT_EQ(view(false, "A", {}, &shown), errNotAvailable);
     EXPECT_FALSE(shown);
 }

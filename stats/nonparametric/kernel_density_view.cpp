@@ -5,6 +5,7 @@
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
+#include "graph/spec/graph_spec.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_codes.h"
@@ -322,8 +323,7 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
     workfile *wf = currentWorkfile();
     if (errorPending() || !wf)
         return nullptr;
-    DistributionGraphHook *graphs = distributionGraphHook();
-    if (!graphs) {
+    if (!graphSpecHook().drawsGraphs()) {
         // No graph layer draws the density: nothing is computed or kept.
         setErrorWithText(errNotAvailable, vstring("Kernel density graph"), vstring());
         return nullptr;
@@ -415,7 +415,7 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
         title += ", h = " + bandwidthText(record.bandwidth);
     }
     plot.title = vstring((title + ")").c_str());
-    std::unique_ptr<viewObject> graph(graphs->makeDistributionGraph(std::span(&plot, 1), false));
+    std::unique_ptr<viewObject> graph(makeDistributionGraph(std::span(&plot, 1), false));
     if (errorPending())
         return nullptr;
 

@@ -10,6 +10,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "graph/spec/graph_spec.h"
 #include "core/text/na.h"
 #include "numeric/matrix/matrix.h"
 #include "platform/ui/controls.h"
@@ -33,29 +34,32 @@ namespace zolvin {
 namespace {
 
 // What a graph layer was asked to draw: the plots as copies; no view is shown.
-class RecordingDensityGraphs final : public DistributionGraphHook {
+class RecordingDensityGraphs final : public GraphSpecHook {
 public:
     struct Drawn {
-        DistributionPlotKind kind;
+        int specialKind = 0;       // the special-kind option (5 a stored XY line)
+        bool legendHidden = false; // the legend option set to 0
         std::vector<std::vector<double>> columns;
         std::vector<std::string> labels; // of every column
         std::string title;
     };
-    bool hasMultipleGraphs() const override { return true; }
-    viewObject *makeDistributionGraph(std::span<const DistributionPlot> plots,
-                                      bool multiple) override
+    bool drawsGraphs() const override { return true; }
+    std::unique_ptr<viewObject> makeGraph(const GraphSpec &spec) override
     {
-        EXPECT_FALSE(multiple);
-        for (const DistributionPlot &plot : plots) {
-            Drawn made{plot.kind, {}, {}, plot.title.toStdString()};
-            for (int c = 0; c < plot.columns.columnCount(); ++c)
-                made.columns.emplace_back(plot.columns.column(c).begin(),
-                                          plot.columns.column(c).end());
-            made.labels = {plot.firstLabel.toStdString(), plot.secondLabel.toStdString()};
-            for (const vstring &label : plot.laterLabels)
-                made.labels.push_back(label.toStdString());
-            drawn.push_back(std::move(made));
+        EXPECT_TRUE(spec.subgraphs.empty());
+        Drawn made;
+        for (const auto &[code, value] : spec.options) {
+            if (code == graphOptionSpecialKind)
+                made.specialKind = value;
+            if (code == graphOptionLegend && value == 0)
+                made.legendHidden = true;
         }
+        made.columns = spec.columns;
+        for (const vstring &label : spec.names)
+            made.labels.push_back(label.toStdString());
+        if (!spec.titles.empty())
+            made.title = spec.titles.front().text.toStdString();
+        drawn.push_back(std::move(made));
         return nullptr;
     }
     std::vector<Drawn> drawn;
@@ -69,7 +73,7 @@ protected:
         installObjectCommands();
         installWorkfileNameLookup(&names);
         installKernelDensityView();
-        installDistributionGraphHook(&graphs);
+        installGraphSpecHook(&graphs);
         savedAutoLabel = zolvinIni().autoLabel;
         zolvinIni().autoLabel = true;
     }
@@ -79,7 +83,7 @@ protected:
         dialogState().dialogsAvailable = false;
         zolvinIni().autoLabel = savedAutoLabel;
         clearViewBuilders();
-        installDistributionGraphHook(nullptr);
+        installGraphSpecHook(nullptr);
         installWorkfileNameLookup(nullptr);
         clearError();
         command_testing::uninstallCommandSession();
@@ -275,7 +279,9 @@ TEST_F(KernelDensityViewTest, DrawsTheGridAgainstTheDensities)
     EXPECT_EQ(kdensity("X", {"k=e", "b=0.3", "101", "o=d1"}), errNone);
     ASSERT_EQ(graphs.drawn.size(), 1u);
     const RecordingDensityGraphs::Drawn &one = graphs.drawn[0];
-    EXPECT_EQ(one.kind, DistributionPlotKind::density);
+    // A density: a stored XY line with its legend shown.
+    EXPECT_EQ(one.specialKind, 5);
+    EXPECT_FALSE(one.legendHidden);
     EXPECT_EQ(one.title, "Kernel Density (Epanechnikov, h = 0.3000)");
     EXPECT_EQ(one.labels, (std::vector<std::string>{"X", ""}));
     const Matrix *d1 = matrixNamed("D1");
@@ -299,7 +305,7 @@ TEST_F(KernelDensityViewTest, DrawsTheGridAgainstTheDensities)
     EXPECT_EQ(graphs.drawn.size(), 3u);
 
     // Without a graph layer the view answers 950 naming the graph and keeps nothing.
-    installDistributionGraphHook(nullptr);
+    installGraphSpecHook(nullptr);
     auto *x = seriesX();
     const std::vector<vstring> words{vstring("b=0.3"), vstring("o=none")};
     EXPECT_EQ(kernelDensityView(*x, words), nullptr);

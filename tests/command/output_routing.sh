@@ -34,12 +34,12 @@ run_part() {
     rc=$?
     [ "$rc" -eq 0 ] || fail "$name: exit status $rc: $(cat "$name.stderr")"
     sed "s|$work|WORK|g" "$name.stdout" > "$name.shown"
-    diff -u "$here/output_routing_$name.out" "$name.shown" || fail "$name: standard output differs"
+    golden "$here/output_routing_$name.out" | diff -u - "$name.shown" || fail "$name: standard output differs"
     [ ! -s "$name.stderr" ] || fail "$name: standard error: $(cat "$name.stderr")"
 }
 
 run_part run routing.prg < /dev/null
-cmp "$here/output_routing_out.txt" out.txt || fail "out.txt differs from output_routing_out.txt"
+golden "$here/output_routing_out.txt" | cmp - out.txt || fail "out.txt differs from output_routing_out.txt"
 [ -f ROUTED.zf1 ] || fail "no ROUTED.zf1 after SAVE: $(ls)"
 
 printf 'LOAD ROUTED\nSHOW TAB01\n' > reload.cmds

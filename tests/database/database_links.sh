@@ -40,7 +40,7 @@ printf 'create a 1990 1999\ngroup g macro::gdp ::cpi unemp\nshow g\ngroup h nosu
     "$zolvin" > links.out 2> links.err
 rc=$?
 [ "$rc" -eq 1 ] || fail "exit status $rc, expected 1"
-diff -u "$here/database_links.out" links.out || fail "standard output differs"
+golden "$here/database_links.out" | diff -u - links.out || fail "standard output differs"
 grep -qx 'line 4: NOSUCH was not found after database search' links.err ||
     fail "standard error: $(cat links.err)"
 cmp -s registry.before config/zolvin/qzDB.ini || fail "qzDB.ini changed"

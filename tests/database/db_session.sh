@@ -14,7 +14,7 @@ cp "$here/db_session.cmds" db_session.prg
 printf 'run db_session.prg\n' | "$zolvin" > run.out 2> run.err
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat run.err)"
-diff -u "$here/db_session.expected" run.out || fail "standard output differs"
+golden "$here/db_session.expected" | diff -u - run.out || fail "standard output differs"
 [ ! -s run.err ] || fail "standard error: $(cat run.err)"
 
 [ "$(ls -A t)" = "macro.zdb" ] || fail "files left: $(ls -A t | tr '\n' ' ')"

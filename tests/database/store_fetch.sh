@@ -18,7 +18,7 @@ cp "$here/store_fetch.cmds" store_fetch.prg
 printf 'run store_fetch.prg\n' | "$zolvin" > run.out 2> run.err
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat run.err)"
-diff -u "$here/store_fetch.expected" run.out || fail "standard output differs"
+golden "$here/store_fetch.expected" | diff -u - run.out || fail "standard output differs"
 [ ! -s run.err ] || fail "standard error: $(cat run.err)"
 
 listed=$("$dbtool" list macro.zdb | tr '\n' ' ')

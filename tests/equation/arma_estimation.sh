@@ -29,7 +29,7 @@ data="$here/../../equation/testdata/series_a.csv"
 } > arma.cmds
 "$zolvin" < arma.cmds > raw 2> err || fail "estimating: exit status $?: $(cat err)"
 sed 's|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|' raw > out
-diff -u "$here/arma_estimation.out" out || fail "the ARMA tables differ"
+golden "$here/arma_estimation.out" | diff -u - out || fail "the ARMA tables differ"
 [ -s err ] && fail "errors were reported: $(cat err)"
 
 # The MA(2) table's roots: 0 +- i sqrt(theta2), theta2 its MA(2) coefficient, both listed.

@@ -31,7 +31,7 @@ data="$here/../../numeric/testdata/nist/linear/Longley.dat"
 printf 'load longley\nls y c x1 x2 x3 x4 x5 x6\n= c(2)\ntsls y c x1 @ x2 x3\n' |
     "$zolvin" > raw 2> err || fail "estimating: exit status $?: $(cat err)"
 sed 's|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|' raw > out
-diff -u "$here/estimation_output_longley.out" out || fail "the Longley tables differ"
+golden "$here/estimation_output_longley.out" | diff -u - out || fail "the Longley tables differ"
 [ -s err ] && fail "errors were reported: $(cat err)"
 
 # 3. The OUTPUT view of a named equation prints what the bare command prints.

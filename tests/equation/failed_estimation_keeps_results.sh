@@ -32,7 +32,7 @@ after='show eqc
 
 # 1. Without a failing command: the table and values every case must leave unchanged.
 { setup; echo "$after"; } | "$zolvin" 2> base.err | sed "$stamp" > base.out
-diff -u "$here/failed_estimation_keeps_results.out" base.out || fail "the estimated EQC differs"
+golden "$here/failed_estimation_keeps_results.out" | diff -u - base.out || fail "the estimated EQC differs"
 [ -s base.err ] && fail "estimating EQC: $(cat base.err)"
 
 # 2. The failing commands and a telling fragment of each one's error: instruments forgotten
@@ -46,7 +46,7 @@ while IFS='|' read -r command expected; do
     n=$((n + 1))
     { setup; printf '%s\n' "$command"; echo "$after"; } |
         "$zolvin" --max-errors 10 2> case.err | sed "$stamp" > case.out
-    diff -u "$here/failed_estimation_keeps_results.out" case.out ||
+    golden "$here/failed_estimation_keeps_results.out" | diff -u - case.out ||
         fail "case $n ($command): EQC changed"
     grep -q "^line 8: .*$expected" case.err ||
         fail "case $n ($command): error expected with \"$expected\", got: $(cat case.err)"
@@ -70,7 +70,7 @@ CASES
 # 3. A sample of one observation: error 29, and EQC, estimated over all six, stays.
 { setup; printf 'smpl 1 1\neqc.ls lc c ly\nsmpl 1 6\n'; echo "$after"; } |
     "$zolvin" --max-errors 10 2> short.err | sed "$stamp" > short.out
-diff -u "$here/failed_estimation_keeps_results.out" short.out || fail "one observation: EQC changed"
+golden "$here/failed_estimation_keeps_results.out" | diff -u - short.out || fail "one observation: EQC changed"
 grep -q '^line 9: Insufficient number of observations' short.err ||
     fail "one observation: error 29 expected, got: $(cat short.err)"
 exit $status

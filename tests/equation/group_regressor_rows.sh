@@ -87,5 +87,5 @@ PAIRS
 
 # The hand-checked table of LS Y C G.
 grep -v '^Scalar' members.group.out1 > table.out
-diff -u "$here/group_regressor_rows.out" table.out || fail "the table of LS Y C G differs"
+golden "$here/group_regressor_rows.out" | diff -u - table.out || fail "the table of LS Y C G differs"
 exit $status

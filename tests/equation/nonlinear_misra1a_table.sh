@@ -25,5 +25,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$zolvin" < run.cmds > raw 2> err || fail "estimating: exit status $?: $(cat err)"
 [ -s err ] && fail "unexpected errors: $(cat err)"
 sed 's|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|' raw > out
-diff -u "$here/nonlinear_misra1a_table.out" out || fail "the Misra1a table differs"
+golden "$here/nonlinear_misra1a_table.out" | diff -u - out || fail "the Misra1a table differs"
 exit $status

@@ -28,7 +28,7 @@ row() { grep "^$1 " "$reference" | cut -d' ' -f2- | tr ' ' ',' | sed 's/,/, /g';
 # Standard error holds the status text of the series statement, and no error.
 [ "$(cat err)" = "PDL01 successfully computed." ] || fail "unexpected errors: $(cat err)"
 grep '^Scalar' out > scalars
-diff -u "$here/pdl_estimation.out" scalars || fail "lag coefficients differ"
+golden "$here/pdl_estimation.out" | diff -u - scalars || fail "lag coefficients differ"
 
 # @COEFS holds the four estimated coefficients only (the lags are C(5) .. C(9)): its fourth
 # element is the last polynomial coefficient, and an index beyond it names the member.
@@ -55,7 +55,7 @@ done
 { cat fit.cmds; echo "ls y c pdl(x,4,2)"; } > table.cmds
 "$zolvin" < table.cmds 2> err | sed 's|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|' > table
 [ -s err ] && fail "the table: unexpected errors: $(cat err)"
-diff -u "$here/pdl_estimation_table.out" table || fail "the PDL table differs"
+golden "$here/pdl_estimation_table.out" | diff -u - table || fail "the PDL table differs"
 
 # TSLS with the regressors' own PDL variables as its instruments (PDL(*), with C) projects them
 # onto themselves, so it is LS: the estimates and standard errors of both equations and the lag

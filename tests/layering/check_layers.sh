@@ -12,7 +12,13 @@
 # Tests (*_test.cpp), fuzz targets (*_fuzz.cpp) and the bench/ and tests/ folders may
 # use higher layers and are not read; headers shared by tests are read like the rest.
 # Qt's headers (<QWidget>, <QtGui/QImage>) may be included under platform/ui/qt/ alone.
-# Prints one line per upward include or misplaced Qt include, "file:line: ...", and exits 1 when there is
+# The graph layer includes no estimator: a file under graph/ (its carve-out graph/spec
+# too) that includes a header of equation/, model/, system/, var/, statespace/ or stats/
+# (their low carve-outs stats/index, statespace/specline and model/equation_set aside)
+# fails, whatever the allow list says: the estimators describe their graphs to it
+# (graph/spec/graph_spec.h) instead.
+# Prints one line per upward include, misplaced Qt include or estimator included by the
+# graph layer, "file:line: ...", and exits 1 when there is
 # one, when an allowed entry matches no include (the list only shrinks), or when a
 # source file lies outside every layer folder.
 set -eu
@@ -78,6 +84,9 @@ BEGIN {
         used[field[1] SUBSEP field[2]] = 0
     }
     close(allowed)
+    split("equation model system var statespace stats stats/category stats/unitroot", names, " ")
+    for (i in names)
+        estimator[names[i]] = 1
     failed = 0
     files = 0
 }
@@ -109,6 +118,12 @@ BEGIN {
         sub(/^[^"]*"/, "", line)
         sub(/".*/, "", line)
         target = layerOf(line)
+        if (index(own, "graph") == 1 && (target in estimator)) {
+            print "check_layers: " file ":" number ": the graph layer includes \"" line \
+                  "\" of the estimator " target
+            failed = 1
+            continue
+        }
         if (target == "" || rank[target] <= rank[own])
             continue
         if ((file SUBSEP line) in allow) {

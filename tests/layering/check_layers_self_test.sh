@@ -12,7 +12,11 @@ failures=0
 expect() {
     status=$1 allowed=$2 tree=$3
     shift 3
-    output=$("$here/check_layers.sh" -a "$fixtures/$allowed" "$tree" 2>&1)
+    case "$allowed" in
+    /*) list="$allowed" ;;
+    *) list="$fixtures/$allowed" ;;
+    esac
+    output=$("$here/check_layers.sh" -a "$list" "$tree" 2>&1)
     actual=$?
     if [ "$actual" -ne "$status" ]; then
         echo "FAIL $tree with $allowed: exit status $actual, expected $status"
@@ -49,6 +53,28 @@ expect 1 empty_allow.txt "$fixtures/stray" \
 empty=$(mktemp -d)
 expect 1 empty_allow.txt "$empty" 'check_layers: no source files under the layer folders'
 rmdir "$empty"
+
+# The graph layer includes no estimator, though the estimators lie beneath it and an allow
+# list names the include; the low carve-outs of the estimators' folders and the lower layers
+# pass, and tests of the graph layer may use estimators.
+tree=$(mktemp -d)
+mkdir -p "$tree/graph/spec" "$tree/stats/index" "$tree/equation" "$tree/core"
+printf '#include "core/text.h"\n#include "stats/index/index.h"\n' > "$tree/graph/axes.cpp"
+printf '#include "equation/equation_object.h"\n' > "$tree/graph/graph_test.cpp"
+printf '#pragma once\n' > "$tree/core/text.h"
+printf '#pragma once\n' > "$tree/stats/index/index.h"
+printf '#pragma once\n' > "$tree/equation/equation_object.h"
+expect 0 empty_allow.txt "$tree"
+printf '// Residual graphs.\n#include "equation/equation_object.h"\n' > "$tree/graph/resid.cpp"
+printf '#include "stats/unitroot/bandwidth.h"\n' > "$tree/graph/spec/spec.h"
+allow=$(mktemp)
+printf 'graph/resid.cpp equation/equation_object.h\n' > "$allow"
+for list in "$fixtures/empty_allow.txt" "$allow"; do
+    expect 1 "$list" "$tree" \
+        'check_layers: graph/resid.cpp:2: the graph layer includes "equation/equation_object.h" of the estimator equation' \
+        'check_layers: graph/spec/spec.h:1: the graph layer includes "stats/unitroot/bandwidth.h" of the estimator stats/unitroot'
+done
+rm -rf "$tree" "$allow"
 
 # An internal header serves its own folder and the folder's sub-folders of the same layer; a
 # test of another folder or layer that includes one fails.

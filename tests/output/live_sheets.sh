@@ -24,8 +24,8 @@ stamp='s|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|'
 # 1. Making, showing and saving.
 "$zolvin" < "$here/live_sheets_first.cmds" > raw 2> first.stderr || fail "first: exit status $?"
 sed "$stamp" raw > first.stdout
-diff -u "$here/live_sheets_first.out" first.stdout || fail "first: standard output differs"
-diff -u "$here/live_sheets_first.err" first.stderr || fail "first: standard error differs"
+golden "$here/live_sheets_first.out" | diff -u - first.stdout || fail "first: standard output differs"
+golden "$here/live_sheets_first.err" | diff -u - first.stderr || fail "first: standard error differs"
 
 # 2. The sheet's sample setting came back with the workfile.
 run_part live_sheets second
@@ -43,13 +43,13 @@ run_part live_sheets second
     echo "eq1.resid(t)"
 } > longley.cmds
 "$zolvin" < longley.cmds > longley.stdout 2> longley.stderr || fail "longley: exit status $?"
-diff -u "$here/live_sheets_longley.out" longley.stdout || fail "longley: the residual table differs"
+golden "$here/live_sheets_longley.out" | diff -u - longley.stdout || fail "longley: the residual table differs"
 [ -s longley.stderr ] && fail "longley: errors were reported: $(cat longley.stderr)"
 
 # 4. A residual table small enough to place its plot marks by hand.
 printf '%s\n' "create a 2001 2004" "series y" "y.fill 1, 2, 4, 5" "equation eq2.ls y c" \
     "eq2.resid(t)" > small.cmds
 "$zolvin" < small.cmds > small.stdout 2> small.stderr || fail "small: exit status $?"
-diff -u "$here/live_sheets_small_resid.out" small.stdout || fail "small: the residual table differs"
+golden "$here/live_sheets_small_resid.out" | diff -u - small.stdout || fail "small: the residual table differs"
 [ -s small.stderr ] && fail "small: errors were reported: $(cat small.stderr)"
 exit $status

@@ -18,7 +18,7 @@ cp "$program" "$work/$name.prg" || exit 1
 mkdir -p config/zolvin
 printf '[Options]\nVerbose Programs=0\n' > config/zolvin/Zolvin32.ini
 : > expected.err
-[ -f "$base.err" ] && cp "$base.err" expected.err
+[ -f "$base.err" ] && golden "$base.err" > expected.err
 expected_rc=0
 [ -s expected.err ] && expected_rc=1
 options=""
@@ -28,7 +28,7 @@ options=""
 # error is compared as the messages it shows: the error log's title line goes, and a message
 # shown again in a box (prefixed with its batch input line) counts once.
 check() {
-    diff -u "$base.out" stdout || fail "$1: standard output"
+    golden "$base.out" | diff -u - stdout || fail "$1: standard output"
     sed -e '/^\[ERRORS.LOG\]$/d' -e 's/^line [0-9]*: //' stderr | uniq > messages
     diff -u expected.err messages || fail "$1: standard error"
     [ "$rc" = "$expected_rc" ] || fail "$1: exit status $rc, expected $expected_rc"
@@ -40,7 +40,7 @@ rc=$?
 if [ -f "$base.startup.err" ]; then
     [ ! -s stdout ] || fail "zolvin $name.prg: standard output: $(cat stdout)"
     sed -e '/^\[ERRORS.LOG\]$/d' -e 's/^line [0-9]*: //' stderr | uniq > messages
-    diff -u "$base.startup.err" messages || fail "zolvin $name.prg: standard error"
+    golden "$base.startup.err" | diff -u - messages || fail "zolvin $name.prg: standard error"
     [ "$rc" = 1 ] || fail "zolvin $name.prg: exit status $rc, expected 1"
 else
     check "zolvin $name.prg"

@@ -12,7 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 cp "$here/text_window_notes.txt" notes.txt
 ZOLVIN_TEST_COMMANDS=1 "$zolvin" -e 'open notes.txt' -e '_menu 24333' > out 2> err ||
     fail "open and save failed: $(cat err)"
-cmp notes.txt "$here/text_window_notes.golden" || fail "the saved text differs from the golden file"
+golden "$here/text_window_notes.golden" | cmp notes.txt - || fail "the saved text differs from the golden file"
 printf 'line one\nzwei \303\251  \n\n\n\n' | diff -u - out || fail "the opened text was not printed once"
 [ ! -s err ] || fail "standard error: $(cat err)"
 

@@ -27,8 +27,8 @@ rc=$?
 [ "$rc" -ne 0 ] || fail "exit status 0 after a failed line"
 folder=$(pwd -P)
 sed "s|^$folder/||" raw > out
-diff -u "$here/distplots.out" out || fail "standard output differs"
-diff -u "$here/distplots.err" err || fail "standard error differs"
+golden "$here/distplots.out" | diff -u - out || fail "standard output differs"
+golden "$here/distplots.err" | diff -u - err || fail "standard error differs"
 for picture in GRAPH01 GRAPH02 GRAPH03 GRAPH04 GRAPH05 GRAPH06 GRAPH07 GRAPH08 GRAPH09; do
     head -c 4 "$picture.png" 2> /dev/null | grep -q PNG || fail "$picture.png is no picture"
 done

@@ -20,7 +20,7 @@ cp "$here/../../stats/multivariate/testdata/granger_fixture.csv" .
 
 # 1. Granger causality over the fixture.
 "$zolvin" < "$here/multivariate.cmds" 2> err | sed "$stamp" > out
-diff -u "$here/multivariate.out" out || fail "the Granger table differs"
+golden "$here/multivariate.out" | diff -u - out || fail "the Granger table differs"
 [ -s err ] && fail "errors were reported: $(cat err)"
 
 # 2. The Longley workfile: lines 61 to 76 of the data file hold y x1 .. x6.
@@ -36,7 +36,7 @@ diff -u "$here/multivariate.out" out || fail "the Granger table differs"
 } > make.cmds
 "$zolvin" < make.cmds > make.out 2> make.err || fail "making the workfile: $(cat make.err)"
 "$zolvin" < "$here/multivariate_longley.cmds" 2> err | sed "$stamp" > out
-diff -u "$here/multivariate_longley.out" out || fail "the principal components differ"
+golden "$here/multivariate_longley.out" | diff -u - out || fail "the principal components differ"
 grep -q "EVC already exists and is a different type" err ||
     fail "EIGVAL=EVC was not refused: $(cat err)"
 
