@@ -15,11 +15,7 @@ MessageLog::MessageLog(nobject *owner, int ownPane, int separateWindow)
 {
 }
 
-MessageLog::~MessageLog()
-{
-    if (separateText_ && separateText_ != this)
-        delete separateText_;
-}
+MessageLog::~MessageLog() = default;
 
 void MessageLog::begin(int live)
 {
@@ -30,11 +26,9 @@ void MessageLog::begin(int live)
         if (ownWindow) {
             TextObject *shown = this;
             if (!ownPane_) {
-                if (separateText_ && separateText_ != this)
-                    delete separateText_;
-                separateText_ = new TextObject(0);
+                separateText_ = std::make_unique<TextObject>(0);
                 separateText_->setNoWordWrap(noWordWrap());
-                shown = separateText_;
+                shown = separateText_.get();
             }
             if (windowHook().openObjectWindow(*shown) && !errorPending())
                 liveEditor_ = shown->shownPane();
@@ -52,10 +46,9 @@ void MessageLog::end()
     if (!active_)
         return;
     trimBuffer();
-    if (separateText_ && separateText_ != this) {
+    if (separateText_) {
         windowHook().closeObjectWindow(*separateText_);
-        delete separateText_;
-        separateText_ = nullptr;
+        separateText_.reset();
         if (owner_ && owner_->window())
             windowHook().showObject(*owner_, nullptr, 0);
     } else if (liveEditor_ && !separateWindow_ && !ownPane_ && owner_ && owner_->window()) {

@@ -4,6 +4,8 @@
 
 #include "output/text_object.h"
 
+#include <memory>
+
 namespace zolvin {
 
 class nobject;
@@ -45,7 +47,7 @@ private:
     bool active_ = false;              // a section was begun
     TextPaneLink *liveEditor_ = nullptr; // the pane showing the section; null: none
     int maxLineLength_ = 128;
-    TextObject *separateText_ = nullptr; // the text shown in a window of its own; null: none
+    std::unique_ptr<TextObject> separateText_; // the text shown in a window of its own; null: none
     bool separateWindow_ = false;
     bool ownPane_ = false;
 };

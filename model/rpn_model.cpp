@@ -160,12 +160,10 @@ std::unique_ptr<TextObject> RPNModel::expandLink(const vstring &line)
         setErrorWithText(errNotDefined, parts.name, vstring());
         return nullptr;
     }
+    std::unique_ptr<nobject> made(linked->makeRepresentationText(0));
     std::unique_ptr<TextObject> text;
-    if (nobject *made = linked->makeRepresentationText(0)) {
-        text.reset(dynamic_cast<TextObject *>(made));
-        if (!text)
-            delete made;
-    }
+    if (dynamic_cast<TextObject *>(made.get()))
+        text.reset(static_cast<TextObject *>(made.release()));
     if (errorPending())
         return nullptr;
     std::optional<vstring> first = text ? text->firstSpecLine() : std::nullopt;

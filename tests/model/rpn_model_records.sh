@@ -16,7 +16,7 @@ cp "$here/rpn_model_records.cmds" records.prg
 printf 'run records.prg\n' | "$zolvin" > run.out 2> run.err
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat run.err)"
-diff -u "$here/rpn_model_records.expected" run.out || fail "standard output differs"
+golden "$here/rpn_model_records.expected" | diff -u - run.out || fail "standard output differs"
 [ ! -s run.err ] || fail "standard error: $(cat run.err)"
 
 # The record's main part and text as the fixture writes them, and its directory entry:

@@ -130,7 +130,7 @@ viewObject *VAR::makeCointegrationGraph()
     builder.addTitle(parent, vstring(), n >= 2 ? multipleTitlePoints : singleTitlePoints);
     if (n < sideBySideLimit)
         builder.alignSubgraphs(parent, n, panelSpacing, panelSpacing);
-    return builder.finishGraph(parent);
+    return builder.finishGraph(parent).release();
 }
 
 void VAR::makeCointegrationSeries(const vstring &name)
@@ -150,13 +150,11 @@ void VAR::makeCointegrationSeries(const vstring &name)
     int counter = 1;
     for (int i = 0; i < r && !errorPending(); ++i) {
         const vstring seriesName = wf->makeUniqueName(vstring("COINTEQ"), &counter);
-        auto *made = new series(seriesName, true, true);
-        if (errorPending()) {
-            delete made;
+        auto made = std::make_unique<series>(seriesName, true, true);
+        if (errorPending())
             return;
-        }
         maker.fill(i, *made);
-        (void)group->insertMember(made, 0, false, -1, true);
+        (void)group->insertMember(made.release(), 0, false, -1, true);
     }
     if (errorPending())
         return;

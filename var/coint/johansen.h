@@ -17,6 +17,7 @@ class DenseTable;
 class JohansenSpec;
 class nobject;
 class VAR;
+struct VarSpecification;
 class series_list;
 class viewObject;
 
@@ -87,12 +88,13 @@ public:
     using Design = JohansenDesign;
 
     // --- The view ---
-    // The test's data from the workfile: the VAR's endogenous series, the
-    // test's exogenous text and lag pairs, the VAR's sample (else the
-    // current one) without the observations where a value is missing.
+    // The test's data from the workfile: the specification's endogenous
+    // series (a VAR's own, or the one a VEC estimation is trying), the
+    // test's exogenous text and lag pairs, the specification's sample (else
+    // the current one) without the observations where a value is missing.
     // Errors: 28 bad lag pairs, the list's errors for unknown names, 29 when
     // no observation is left.
-    [[nodiscard]] bool prepareData(VAR &var, Design &design);
+    [[nodiscard]] bool prepareData(const VarSpecification &var, Design &design);
     // The "Johansen Cointegration Test" table (new, owned by the caller), with
     // the normalized relations of ranks 1 .. n - 1 (n: the VAR's estimated
     // equations, or the series of a group's test). With a SAVE name the (k + 1) x 4 matrix of
@@ -125,8 +127,9 @@ public:
     // k), their deterministic terms and `storeVECResults` with converged,
     // identified and iterations 1, degrees of freedom (k + s - r) r - (s - r)
     // r - r s (0 with s = k, -r with s = k + 1) and LR NA. False with the
-    // error pending; nothing stored then.
-    [[nodiscard]] bool estimateRestricted(VAR &var);
+    // error pending; nothing stored then. The data are those of `spec`, the
+    // specification being estimated, not yet the VAR's own.
+    [[nodiscard]] bool estimateRestricted(VAR &var, const VarSpecification &spec);
 
     // --- Settings ---
     // Reads the command's option words (upper-cased by the command layer,

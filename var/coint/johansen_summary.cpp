@@ -134,6 +134,7 @@ bool computeJohansenSummary(VAR &var, const std::string &exogenousText, const st
         if (pumpAndCheckBreak() != 0)
             return false;
         scratch.trendCase = model;
+        handler.spec.trendCase = model;
         handler.estimateJohansen();
         if (errorPending())
             return false;

@@ -98,7 +98,7 @@ std::vector<std::string> johansenLagWords(const std::string &text)
 
 } // namespace
 
-bool Johansen::prepareData(VAR &var, Design &design)
+bool Johansen::prepareData(const VarSpecification &var, Design &design)
 {
     if (errorPending())
         return false;

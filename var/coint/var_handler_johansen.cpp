@@ -50,7 +50,7 @@ Matrix handlerSampleData(const series_list &list, int columns, const sample &smp
 
 int VARhandler::cointegrationOrder() const
 {
-    return johansenAugmentedCount(owner.trendCase, endogenous.count());
+    return johansenAugmentedCount(spec.trendCase, endogenous.count());
 }
 
 void VARhandler::buildCointegrationTerms()
@@ -77,7 +77,7 @@ void VARhandler::buildCointegrationTerms()
                                                   " leaves no observation")));
         return;
     }
-    const int trendCase = owner.trendCase;
+    const int trendCase = spec.trendCase;
     const int kCount = endogenous.count();
     for (int i = 0; i < kCount && !errorPending(); ++i) {
         const int lag = endogenous.memberLag(i);
@@ -135,7 +135,7 @@ void VARhandler::buildCointegrationTerms()
                                          false);
     if (errorPending())
         return;
-    vstring exogenousNames(owner.exogenousText.view());
+    vstring exogenousNames(spec.exogenousText.view());
     removeConstantTerm(exogenousNames);
     if (!exogenousNames.isEmpty())
         shortRunList.addNameList(exogenousNames, false, true, 1, false, false);
@@ -147,7 +147,7 @@ void VARhandler::buildCointegrationTerms()
     // short-run term is missing (the ends move in).
     (void)estimationSample->excludeMissing(membersAsColumns(shortRunList), nullptr, 0, 0, 9999);
     (void)estimationSample->excludeMissing(membersAsColumns(*dependentList), nullptr, 0, 0, 9999);
-    owner.observationCount = estimationSample->included();
+    results.observationCount = estimationSample->included();
 }
 
 void VARhandler::solveReducedRank(Matrix &s01)
@@ -156,7 +156,7 @@ void VARhandler::solveReducedRank(Matrix &s01)
         return;
     const int kCount = endogenousCount;
     const int s = cointegrationOrder();
-    const int t = owner.observationCount;
+    const int t = results.observationCount;
     if (t < kCount * (countLags() + 2) + 3) {
         const std::string detail = "the test has " + std::to_string(t) +
                                    " observations, needs at least " +
@@ -178,7 +178,7 @@ void VARhandler::computeLogDetByRank(const Matrix &s01)
     if (errorPending())
         return;
     const int kCount = endogenousCount;
-    const double lnT = std::log(static_cast<double>(owner.observationCount));
+    const double lnT = std::log(static_cast<double>(results.observationCount));
     logDetByRank.assign(static_cast<std::size_t>(kCount + 1), 0.0);
     const int s = s01.columnCount();
     Matrix omega(kCount, kCount);
@@ -217,6 +217,8 @@ void VARhandler::estimateJohansen()
     buildCointegrationTerms();
     if (errorPending())
         return;
+    // The test's scratch VAR reports the observations it used.
+    owner.observationCount = results.observationCount;
     Matrix s01;
     solveReducedRank(s01);
     computeLogDetByRank(s01);

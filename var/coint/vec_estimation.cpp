@@ -39,7 +39,7 @@ public:
 
 } // namespace
 
-bool Johansen::estimateRestricted(VAR &var)
+bool Johansen::estimateRestricted(VAR &var, const VarSpecification &spec)
 {
     if (errorPending())
         return false;
@@ -50,7 +50,7 @@ bool Johansen::estimateRestricted(VAR &var)
     }
     // 2. The eigen solution on the VEC's own data.
     Design design;
-    if (!prepareData(var, design) ||
+    if (!prepareData(spec, design) ||
         !computeEigenvalues(design.dependent, design.levels, design.shortRun, design.lagCount))
         return false;
     const int r = cointegratingCount;
@@ -80,18 +80,18 @@ bool VARhandler::estimateCointegratingRelations()
     VAR &var = owner;
     if (!var.johansenSpec)
         var.johansenSpec = std::make_unique<JohansenSpec>(&var);
-    Johansen johansen(var.trendCase);
+    Johansen johansen(spec.trendCase);
     johansen.allowRestrictions = 0;
     johansen.loadSpecification(*var.johansenSpec);
-    // The VEC's own specification holds: its settings were copied from it, but
-    // a loaded record keeps no exogenous text in them.
-    johansen.trendCase = var.trendCase;
-    johansen.cointegratingCount = var.cointCount;
-    johansen.lagText = std::string(var.lagText.view());
-    vstring exogenousNames(var.exogenousText.view());
+    // The specification being estimated holds: the settings were copied from
+    // the VEC's, but a loaded record keeps no exogenous text in them.
+    johansen.trendCase = spec.trendCase;
+    johansen.cointegratingCount = spec.cointCount;
+    johansen.lagText = std::string(spec.lagText.view());
+    vstring exogenousNames(spec.exogenousText.view());
     removeConstantTerm(exogenousNames);
     johansen.exogenousText = std::string(exogenousNames.view());
-    return johansen.estimateRestricted(var);
+    return johansen.estimateRestricted(var, spec);
 }
 
 vstring VARhandler::endogenousName(int i) const
@@ -135,9 +135,9 @@ bool VARhandler::buildVECLists()
         }
     dependent = ownedDependent.get();
     n = endogenousCount;
-    owner.equationCount = n;
+    results.equationCount = n;
     k = regressors.count();
-    owner.coefficientCount = k;
+    results.coefficientCount = k;
     return true;
 }
 
