@@ -1,5 +1,7 @@
 // menu_test.cpp: menus as data and the resources built from the repository's resource file.
 #include "platform/ui/resources.h"
+
+#include "platform/draw/device_context.h"
 #include "platform/ui/test_driver.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,43 @@ TEST(Resources, CommandsStringsTemplatesAndBitmaps)
     EXPECT_EQ(bitmapNames().front(), "SERIES_BM");
     EXPECT_EQ(bitmapSize("SP_BM"), (Size{400, 250}));
     EXPECT_FALSE(bitmapSize("NONE_BM"));
+}
+
+TEST(Resources, ObjectBitmapsArePicturesOfTheirSizeDrawnAsRunsOfOneColour)
+{
+    // Every bitmap but the splash picture has its rows, each as wide as the bitmap.
+    for (const std::string &name : bitmapNames()) {
+        if (name == "SP_BM")
+            continue;
+        const std::vector<std::string> *rows = bitmapPixels(name);
+        ASSERT_NE(rows, nullptr) << name;
+        const Size size = *bitmapSize(name);
+        EXPECT_EQ(size, (Size{15, 12})) << name;
+        if (name == "BLANK_BM") {
+            EXPECT_TRUE(rows->empty());
+            continue;
+        }
+        ASSERT_EQ(static_cast<int>(rows->size()), size.height) << name;
+        for (const std::string &row : *rows)
+            EXPECT_EQ(static_cast<int>(row.size()), size.width) << name;
+    }
+    // The series picture: an axis down the left, a red line, the axis along row 10.
+    RecordingDevice device;
+    ASSERT_TRUE(drawBitmap(device, "SERIES_BM", {100, 50}));
+    const std::vector<DrawCommand> &fills = device.commands();
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.front().kind, DrawKind::fillRect);
+    EXPECT_EQ(fills.front().rect, (Rect{100, 51, 101, 52}));
+    EXPECT_EQ(fills.front().brush.colour, rgb(0, 0, 0));
+    EXPECT_EQ(fills.back().rect, (Rect{100, 60, 115, 61})); // one run of 15 black pixels
+    int red = 0;
+    for (const DrawCommand &fill : fills)
+        red += fill.brush.colour == rgb(192, 0, 0) ? fill.rect.width() : 0;
+    EXPECT_EQ(red, 14);
+    RecordingDevice none;
+    EXPECT_FALSE(drawBitmap(none, "NONE_BM", {0, 0}));
+    EXPECT_TRUE(drawBitmap(none, "BLANK_BM", {0, 0}));
+    EXPECT_TRUE(none.commands().empty());
 }
 
 TEST(Menu, PopupsItemsAndStates)

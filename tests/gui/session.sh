@@ -6,7 +6,8 @@
 # differing by more than 48 in a channel: the working folder in the status line differs between
 # runs), and each "_window" text must name what the window shows:
 #   workfile.png  the workfile window lists every object made (C, EQ1, the twelve series, RESID,
-#                 X1, X2) and names EQ1 as its default equation;
+#                 X1, X2), each after the icon of its type, and names EQ1 as its default
+#                 equation;
 #   series.png    X1's sheet: the dates in the row header beside its values;
 #   group.png     the group of GDP and CONSUMPTION: the dates in the row header, the member
 #                 names over the columns, every value whole in its column;
