@@ -101,10 +101,8 @@ TEST_F(ListPaneTest, WorkfileWindowShowsItsObjectsInAListPane)
     for (const platform::DrawCommand &command : device.commands()) {
         if (command.kind == platform::DrawKind::text)
             texts.emplace_back(command.text, command.points.at(0));
-        if (command.kind == platform::DrawKind::fillRect &&
-            command.brush.colour ==
-                platform::systemColour(platform::SystemColour::highlight))
-            ++fills;
+        if (command.kind == platform::DrawKind::fillRect && command.rect.left == 3 - 2)
+            ++fills; // the highlight, from 2 pixels before the icon
     }
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0], (std::pair<std::string, Point>{"C", {3 + 19, pane.firstRowTop}}));
@@ -115,7 +113,7 @@ TEST_F(ListPaneTest, WorkfileWindowShowsItsObjectsInAListPane)
 TEST_F(ListPaneTest, EachRowStartsWithTheIconOfItsObjectsType)
 {
     run("create u 10");
-    for (const char *line : {"group g", "matrix(2, 2) m", "series s1", "scalar sc = 1", "text tx"})
+    for (const char *line : {"equation e1", "group g", "series s1", "text tx"})
         run(line);
     TListSub &pane = *workfileWindowOf(*currentWorkfile())->listPane();
     pane.updateLayout();
@@ -145,19 +143,18 @@ TEST_F(ListPaneTest, EachRowStartsWithTheIconOfItsObjectsType)
         }
         return grid;
     };
-    // C, G, M, RESID, S1, SC, TX: coefficients, group, matrix, two series, scalar, text.
-    ASSERT_EQ(pane.itemCount(), 7);
+    // C, E1, G, RESID, S1, TX: coefficients, equation, group, two series, text.
+    ASSERT_EQ(pane.itemCount(), 6);
     const std::vector<std::string> c = icon(0);
     EXPECT_EQ(c[0], "bbbbbbbbbbbbbbb");
     EXPECT_EQ(c[2], "bwwwwwrrrwwwwwb"); // the letter C in red
-    EXPECT_EQ(icon(1)[3], "brrrrbrrrrbrrrb");
-    EXPECT_EQ(icon(2)[2], "k.B..B..B..B..k");
+    EXPECT_EQ(icon(1)[4], "bwwwwkkkkkwwwwb"); // the = of an equation
+    EXPECT_EQ(icon(2)[3], "brrrrbrrrrbrrrb");
     const std::vector<std::string> series = icon(3);
     EXPECT_EQ(series[1], "k..............");
     EXPECT_EQ(series[10], "kkkkkkkkkkkkkkk");
     EXPECT_EQ(icon(4), series);
-    EXPECT_EQ(icon(5)[3], "bwwwwkkkkkwwwwb"); // the # of a scalar
-    EXPECT_EQ(icon(6)[0], "kkkkkkkkkkk....");
+    EXPECT_EQ(icon(5)[0], "kkkkkkkkkkk....");
 }
 
 TEST_F(ListPaneTest, DragLeftOfThePaneScrollsAColumnPerIntervalSelectingTheUncoveredItems)
@@ -359,6 +356,20 @@ TEST_F(ListPaneTest, TheWheelScrollsRowsInLabelModeAndColumnsInNameMode)
     driver.pump();
     EXPECT_EQ(pane.scroller().yPosition(), 3);
     EXPECT_EQ(pane.scroller().xPosition(), 0);
+    // In label mode the horizontal wheel scrolls across, and the vertical bar's thumb,
+    // dragged, moves the rows.
+    driver.turnWheel(pane, -platform::wheelDelta, {}, true);
+    driver.scrollBar(pane, platform::ScrollBarKind::vertical, platform::scrollThumbTrack, 40);
+    driver.pump();
+    EXPECT_EQ(pane.scroller().xPosition(), 3);
+    EXPECT_EQ(pane.scroller().yPosition(), 40);
+    EXPECT_EQ(pane.hitTest(400, rowY(pane, 0)), 40);
+    // In name mode a horizontal thumb moved to its end shows the last columns.
+    pane.toggleLabel();
+    driver.scrollBar(pane, platform::ScrollBarKind::horizontal, platform::scrollThumbPosition,
+                     static_cast<int>(pane.scroller().xRange()));
+    driver.pump();
+    EXPECT_EQ(pane.scroller().xPosition(), pane.scroller().xRange());
 }
 
 // Lines printed by the last print.

@@ -162,6 +162,8 @@ protected:
     void EvSize(int sizeType, platform::Size clientSize) override;
     // The wheel scrolls the grid pane by rows, over the grid or its headers.
     void EvMouseWheel(int keyFlags, int delta, platform::Point point) override;
+    // Over the grid or a header pane the horizontal wheel scrolls the grid across.
+    void EvMouseHorizontalWheel(int keyFlags, int delta, platform::Point point) override;
 
 private:
     friend class THeader;
