@@ -9,6 +9,8 @@
 #include "core/app/shell_services.h"
 #include "core/objects/button_bar.h"
 #include "core/objects/class_attributes.h"
+#include "core/objects/dependency_spec.h"
+#include "core/objects/view_object.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_codes.h"
 #include "core/settings/zolvin_ini.h"
@@ -101,6 +103,41 @@ protected:
     }
     platform::HeadlessBackend &screen() { return driver.screen(); }
 };
+
+// ---- Refresh ---------------------------------------------------------------------------------
+
+TEST_F(ObjectWindowTest, ARefreshMakesADependentSheetAfreshFromItsOwnerAndOnlyRetitlesOthers)
+{
+    run("series a = 1");
+    run("series b = 2");
+    run("group g a b");
+    run("show g");
+    auto *window = dynamic_cast<TNOBWindow *>(findOrOpenObjectWindow(objectNamed("G"), nullptr,
+                                                                     false));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->pane(), nullptr);
+    viewObject *sheet = window->pane()->getView();
+    ASSERT_NE(sheet, nullptr);
+    // Not computed from anything: the same view stays, redrawn.
+    EXPECT_FALSE(window->pane()->isDependentView());
+    window->refresh();
+    EXPECT_EQ(window->pane()->getView(), sheet);
+    // With a dependency specification but no source: still kept.
+    (void)sheet->ensureDependencySpec();
+    EXPECT_TRUE(window->pane()->isDependentView());
+    window->refresh();
+    EXPECT_EQ(window->pane()->getView(), sheet);
+    // Computed from A: the group is shown again in a sheet made afresh, in the same window.
+    sheet->ensureDependencySpec()->addSource(objectNamed("A"));
+    window->refresh();
+    ASSERT_NE(window->pane(), nullptr);
+    viewObject *remade = window->pane()->getView();
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(remade->dependency(), nullptr);
+    EXPECT_EQ(remade->hostWindow(), static_cast<ObjectWindow *>(window));
+    EXPECT_EQ(window->caption(), "Group: G   Workfile: MACRO");
+    EXPECT_EQ(objectWindows().size(), 1u);
+}
 
 // ---- Closing a workfile's object windows ------------------------------------------------------
 

@@ -363,6 +363,12 @@ void TTableWindow::EvMouseWheel(int keyFlags, int delta, platform::Point point)
         TSubWindow::EvMouseWheel(keyFlags, delta, point);
 }
 
+bool TTableWindow::isDependentView() const
+{
+    const viewObject *view = getView();
+    return tableKind_ == gridPaneKind && view && view->dependency() != nullptr;
+}
+
 void TTableWindow::EvMouseHorizontalWheel(int keyFlags, int delta, platform::Point point)
 {
     TTableWindow *grid = gridPane();

@@ -66,6 +66,9 @@ public:
     viewObject *commandView() const override { return getView(); }
     bool isStale() const override;
     bool showsWorkfileData() const override { return true; }
+    // A grid whose view is computed from other objects (it has a dependency specification):
+    // its window's refresh makes it afresh from its owner.
+    bool isDependentView() const override;
     bool wantsFocus() const override { return editor() != nullptr; }
     bool isEditing() const override { return editor() != nullptr; }
     void redraw() override;
