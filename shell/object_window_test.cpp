@@ -34,6 +34,7 @@
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/sub_window.h"
+#include "shell/test_commands.h"
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
 #include "workfile/store/workfile.h"
@@ -896,6 +897,37 @@ TEST_F(ObjectWindowTest, ActivateNextWraps)
     ASSERT_EQ(order[order.size() - 2], x);
     EXPECT_TRUE(x->dispatchCommand(198));
     EXPECT_EQ(getActiveObjectWindow(), y);
+}
+
+// The hidden _WINDOW typed in the command window prints the window drawn active beside it,
+// not the workfile's window.
+TEST_F(ObjectWindowTest, TestHooksTypedInTheCommandWindowAddressTheWindowDrawnActive)
+{
+    ASSERT_EQ(setenv("ZOLVIN_TEST_COMMANDS", "1", 1), 0);
+    run("series x = 1");
+    run("series y = 1");
+    TNOBWindow *x = openObjectWindow(objectNamed("X"));
+    TNOBWindow *y = openObjectWindow(objectNamed("Y"));
+    ASSERT_TRUE(x && y);
+    const auto printed = [](const char *line) {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(runTestCommand(vstring(line)));
+        return testing::internal::GetCapturedStdout();
+    };
+    for (TNOBWindow *window : {x, y}) {
+        window->activate();
+        focusCommandWindow();
+        ASSERT_EQ(frame().mdiClient()->activeChild(), commandWindow());
+        const std::string text = printed("_window");
+        EXPECT_EQ(text.substr(0, text.find('\n')), window->caption()) << text;
+    }
+    // With the object windows closed: the workfile's window.
+    x->CloseWindow();
+    y->CloseWindow();
+    focusCommandWindow();
+    const std::string text = printed("_window");
+    EXPECT_EQ(text.substr(0, text.find('\n')).rfind("Workfile: MACRO", 0), 0u) << text;
+    unsetenv("ZOLVIN_TEST_COMMANDS");
 }
 
 // The command window is docked: typing a command there leaves the object
