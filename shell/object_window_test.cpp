@@ -514,18 +514,20 @@ TEST_F(ObjectWindowTest, TheSeriesBarIsLaidOutFromItsLabelWidths)
     run("series x = 1");
     TNOBWindow *window = openObjectWindow(objectNamed("X"));
     ASSERT_NE(window, nullptr);
-    // Widths: label width + trunc(6 x 0.8 + 3) = + 7, at least 5 x 6 = 30;
-    // label widths at the GUI font's 11-pixel em, e.g. "Objects" 9+6+2+6+6+3+6 = 38.
+    // Widths: label width + trunc(6 x 0.8 + 3) = + 7, at least 5 x 6 = 30; the label widths
+    // are those the buttons draw, Liberation Sans at its 11-pixel em: the advances of its
+    // hmtx table (2048 units an em) summed and rounded, e.g. "Objects" 6943 units = 37.29,
+    // 37 pixels; "View" 4439 units = 23.84, 24. Gaps of 7 after Objects and Freeze.
     struct Expected {
         const char *label;
         int id, x, width;
     };
     const Expected expected[] = {
-        {"View", 471, 1, 30},     {"Procs", 1226, 31, 36},  {"Objects", 274, 67, 45},
-        {"Print", 229, 119, 30},  {"Name", 472, 149, 36},   {"Freeze", 418, 185, 42},
-        {"Sample", 202, 234, 43}, {"Genr", 218, 277, 32},   {"Sheet", 1000, 309, 35},
-        {"Stats", 1003, 344, 32}, {"Ident", 1004, 376, 31}, {"Line", 1001, 407, 30},
-        {"Bar", 1002, 437, 30}};
+        {"View", 471, 1, 31},     {"Procs", 1226, 32, 35},  {"Objects", 274, 67, 44},
+        {"Print", 229, 118, 30},  {"Name", 472, 148, 36},   {"Freeze", 418, 184, 41},
+        {"Sample", 202, 232, 44}, {"Genr", 218, 276, 31},   {"Sheet", 1000, 307, 36},
+        {"Stats", 1003, 343, 32}, {"Ident", 1004, 375, 31}, {"Line", 1001, 406, 30},
+        {"Bar", 1002, 436, 30}};
     // The sheet shown first brings its own bar; the series bar comes back by default.
     ASSERT_EQ(window->buttons().size(), 15u);
     window->replaceButtonBar(nullptr);
