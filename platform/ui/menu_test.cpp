@@ -27,6 +27,40 @@ TEST(Resources, ViewEqHoldsThePopupsByPosition)
     EXPECT_FALSE(loadMenu("NoSuchMenu"));
 }
 
+TEST(Resources, EveryEstimatorsEquationWindowHasItsViewAndProcsPopups)
+{
+    // The popups an equation names by its estimator (LS and TSLS 12 and 5, none 28 and 29,
+    // binary 27 and 42, ARCH 38 and 39, GMM 41 and 5, ordered 44 and 48, censored 45 and
+    // 43, count 46 and 43), each with the items particular to its estimator.
+    const Menu viewEq = *loadMenu("ViewEq");
+    struct Case {
+        int popup;
+        std::vector<int> ids; // items it must hold
+        std::vector<int> absent; // items it must not hold
+    };
+    const std::vector<Case> cases = {
+        {12, {1000, 1001, 1017, 1080}, {1024}},
+        {27, {1000, 1001, 1004, 1024, 1027, 1028, 1036, 1080}, {1011, 1013, 1017}},
+        {38, {1000, 1001, 1014, 1019, 1080}, {1017, 1011}},
+        {41, {1000, 1001, 1004, 1010, 1080}, {1017}},
+        {44, {1000, 1001, 1027, 1028, 1080}, {1024, 1013}},
+        {45, {1000, 1001, 1024, 1080}, {1027, 1028, 1013}},
+        {46, {1000, 1001, 1028, 1080}, {1024, 1027}},
+        {5, {204, 1021, 1018, 1022, 1033}, {}},
+        {39, {204, 1020, 1021}, {1034}},
+        {42, {204, 1021, 1043, 1044}, {1020, 1034}},
+        {43, {204, 1021}, {1020, 1034}},
+        {48, {204, 1021, 1034, 1035}, {1020}}};
+    for (const Case &expected : cases) {
+        const Menu *popup = viewEq.popupAt(expected.popup);
+        ASSERT_NE(popup, nullptr) << expected.popup;
+        for (const int id : expected.ids)
+            EXPECT_NE(popup->findItem(id), nullptr) << expected.popup << " " << id;
+        for (const int id : expected.absent)
+            EXPECT_EQ(popup->findItem(id), nullptr) << expected.popup << " " << id;
+    }
+}
+
 TEST(Resources, CommandsStringsTemplatesAndBitmaps)
 {
     const std::optional<Menu> commands = loadMenu("Commands");
