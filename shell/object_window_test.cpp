@@ -20,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/resources.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
 #include "platform/testing/test_files.h"
@@ -378,6 +379,42 @@ TEST_F(ObjectWindowTest, RemovingAWorkfileKeepsTheActiveWindowsWorkfileCurrent)
     platform::deleteCondemnedWindows();
     EXPECT_EQ(currentWorkfile(), nullptr);
     EXPECT_EQ(openWorkfiles().count(), 0);
+}
+
+// The workfile window's View popup (Display Comments toggles the list's labels); Label shows
+// the workfile's label view in the window, with the View popup of the label view, whose
+// Workfile Directory brings the list back.
+TEST_F(ObjectWindowTest, TheWorkfileWindowShowsItsLabelViewAndBackItsDirectory)
+{
+    TWFWindow *window = workfileWindowOf(*currentWorkfile());
+    ASSERT_NE(window, nullptr);
+    const platform::Menu viewEq = *platform::loadMenu("ViewEq");
+    const platform::Menu *view = viewEq.popupAt(window->viewMenuIndex());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->findItem(231), nullptr);
+    EXPECT_EQ(view->findItem(231)->text, "&Display Comments (Label+-)");
+    ASSERT_NE(window->listPane(), nullptr);
+    EXPECT_FALSE(window->listPane()->labelMode);
+    EXPECT_TRUE(window->dispatchCommand(231));
+    EXPECT_TRUE(window->listPane()->labelMode);
+
+    EXPECT_TRUE(window->dispatchCommand(1080));
+    EXPECT_EQ(window->listPane(), nullptr);
+    ASSERT_NE(window->pane(), nullptr);
+    auto *label = dynamic_cast<DenseTable *>(window->pane()->getView());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->cellText(0, 0, false).value_or(vstring()).toStdString(),
+              "Workfile Description");
+    EXPECT_EQ(label->cellText(1, 1, false).value_or(vstring()).toStdString(), "MACRO");
+    EXPECT_EQ(window->viewMenuIndex(), 47);
+    view = viewEq.popupAt(window->viewMenuIndex());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->texts(), (std::vector<std::string>{"&Workfile Directory", "-", "&Label"}));
+
+    EXPECT_TRUE(window->dispatchCommand(1000));
+    ASSERT_NE(window->listPane(), nullptr);
+    EXPECT_EQ(window->viewMenuIndex(), 13);
+    EXPECT_EQ(window->listPane()->itemCount(), 2); // C and RESID
 }
 
 TEST_F(ObjectWindowTest, SelectingAWorkfileByNameBringsItsWindowUp)
