@@ -478,6 +478,31 @@ TEST_F(LdvViews, MakeLimitsStoresTheLimitPointsOrTheirCovariance)
     EXPECT_EQ(takeError(), errNoCoefficientCovariance);
 }
 
+// Menu code 27 (View: Expectation-Prediction Table) shows the binary table of a binary
+// equation and the ordered one of an ordered equation; another method refuses it (error 77,
+// shown), and the window shows the equation's own view instead.
+TEST_F(LdvViews, MenuCode27ShowsThePredictionTableOfTheEquationsMethod)
+{
+    const auto viewText = [](viewObject *view) {
+        auto *table = dynamic_cast<DenseTable *>(view);
+        std::string text = table ? table->toDisplayText().toStdString() : std::string();
+        delete view;
+        return text;
+    };
+    const std::string binary = viewText(eq("EQ5").makeView(27, 0));
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(binary, binaryPredictionTable(eq("EQ5"), {})->toDisplayText().toStdString());
+    EXPECT_NE(binary.find("Prediction Evaluation (success cutoff C = 0.5)"), std::string::npos)
+        << binary;
+    const std::string ordered = viewText(eq("EQ6").makeView(27, 0));
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(ordered, orderedPredictionTable(eq("EQ6"))->toDisplayText().toStdString());
+    EXPECT_NE(ordered.find("Prediction table for ordered dependent variable"), std::string::npos);
+    const std::string refused = viewText(eq("EQ8").makeView(27, 0));
+    EXPECT_EQ(refused.find("Prediction"), std::string::npos) << refused;
+    EXPECT_FALSE(errorPending());
+}
+
 TEST_F(LdvViews, OrderedPredictionTableComparesObservedAndPredictedCounts)
 {
     auto table = orderedPredictionTable(eq("EQ6"));
