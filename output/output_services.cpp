@@ -1,6 +1,8 @@
 // output_services.cpp: the start-up installation of the tables-and-output layer.
 #include "output/output_services.h"
 
+#include "output/label_table.h"
+
 #include "command/command_table.h"
 #include "command/object_declarations.h"
 #include "core/text/error_state.h"
@@ -32,6 +34,7 @@ void installOutputServices()
     installCorrelogramDialogs();
     installSheetDialogs();
     installDisplayUnitsDialog();
+    installLabelViews();
     installTextMaker([]() -> nobject * {
         auto *text = new TextObject(0);
         if (!errorPending())

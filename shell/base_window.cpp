@@ -667,9 +667,9 @@ void TBaseWindow::createButtons(const ButtonBar &bar)
     const int charWidth = state.guiCharWidth;
     const int extra = static_cast<int>(charWidth * 0.8 + 3);
     const int height = state.sharedButtonBarHeight - 5;
-    platform::RecordingDevice device;
-    if (state.sharedGuiFont)
-        device.selectFont(*state.sharedGuiFont);
+    // Labels are measured in the face the buttons draw them in, not by the fixed font table.
+    const platform::LogicalFont font = state.sharedGuiFont ? *state.sharedGuiFont
+                                                           : platform::guiFont();
     std::string text = platform::loadString(bar.labelStringId()).value_or("");
     if (text.size() > 512)
         text.resize(512);
@@ -682,7 +682,7 @@ void TBaseWindow::createButtons(const ButtonBar &bar)
         }
         std::string label;
         labels >> label;
-        const int width = std::max(device.textExtent(label).width + extra, 5 * charWidth);
+        const int width = std::max(platform::measureTextWidth(label, font) + extra, 5 * charWidth);
         auto *button = new platform::Button(this, id, label);
         button->moveWindow(x, 2, width, height);
         if (hasHandle() && !button->Create()) {

@@ -7,6 +7,8 @@
 #include "core/text/text_case.h"
 #include "output/text_object.h"
 #include "platform/draw/device_context.h"
+#include "platform/ui/resources.h"
+#include "shell/nob_window.h"
 #include "shell/shell_state.h"
 
 #include <algorithm>
@@ -656,6 +658,10 @@ void TListSub::paintList(platform::DeviceContext &dc, const platform::Rect &area
             --selectedLeft;
             afterName = platform::systemColour(SystemColour::highlightText);
         }
+        // The type's icon; code 69 has none.
+        if (code != noBitmapCode)
+            (void)platform::drawBitmap(dc, objectTypeBitmap(code),
+                                       {x, y + listDragState().iconOffset});
         const std::string labelText = label.toStdString();
         if (code == noBitmapCode || code == errorEntryCode) {
             dc.textOut({x + iconGap, y}, labelText);

@@ -101,13 +101,60 @@ TEST_F(ListPaneTest, WorkfileWindowShowsItsObjectsInAListPane)
     for (const platform::DrawCommand &command : device.commands()) {
         if (command.kind == platform::DrawKind::text)
             texts.emplace_back(command.text, command.points.at(0));
-        if (command.kind == platform::DrawKind::fillRect)
-            ++fills;
+        if (command.kind == platform::DrawKind::fillRect && command.rect.left == 3 - 2)
+            ++fills; // the highlight, from 2 pixels before the icon
     }
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0], (std::pair<std::string, Point>{"C", {3 + 19, pane.firstRowTop}}));
     EXPECT_EQ(texts[2], (std::pair<std::string, Point>{"S1", {3 + 19, pane.firstRowTop + 2 * 15}}));
     EXPECT_EQ(fills, 1);
+}
+
+TEST_F(ListPaneTest, EachRowStartsWithTheIconOfItsObjectsType)
+{
+    run("create u 10");
+    for (const char *line : {"equation e1", "group g", "series s1", "text tx"})
+        run(line);
+    TListSub &pane = *workfileWindowOf(*currentWorkfile())->listPane();
+    pane.updateLayout();
+    platform::RecordingDevice device;
+    pane.paintList(device, pane.clientRect());
+    const int offset = listDragState().iconOffset;
+    // The picture of the icon of a row as the letters of the resource file's palette.
+    const auto icon = [&](int row) {
+        std::vector<std::string> grid(12, std::string(15, '.'));
+        const int top = pane.firstRowTop + row * pane.rowHeight + offset;
+        const std::vector<std::pair<platform::Colour, char>> palette{
+            {platform::rgb(0, 0, 0), 'k'},   {platform::rgb(255, 255, 255), 'w'},
+            {platform::rgb(0, 0, 128), 'b'}, {platform::rgb(192, 0, 0), 'r'},
+            {platform::rgb(0, 0, 255), 'B'}, {platform::rgb(128, 128, 128), 'G'}};
+        for (const platform::DrawCommand &fill : device.commands()) {
+            if (fill.kind != platform::DrawKind::fillRect || fill.rect.top < top ||
+                fill.rect.bottom > top + 12 || fill.rect.left < 3 || fill.rect.right > 3 + 15)
+                continue;
+            char letter = '?';
+            for (const auto &[colour, name] : palette)
+                if (fill.brush.colour == colour)
+                    letter = name;
+            for (int y = fill.rect.top; y < fill.rect.bottom; ++y)
+                for (int x = fill.rect.left; x < fill.rect.right; ++x)
+                    grid[static_cast<std::size_t>(y - top)][static_cast<std::size_t>(x - 3)] =
+                        letter;
+        }
+        return grid;
+    };
+    // C, E1, G, RESID, S1, TX: coefficients, equation, group, two series, text.
+    ASSERT_EQ(pane.itemCount(), 6);
+    const std::vector<std::string> c = icon(0);
+    EXPECT_EQ(c[0], "bbbbbbbbbbbbbbb");
+    EXPECT_EQ(c[2], "bwwwwwrrrwwwwwb"); // the letter C in red
+    EXPECT_EQ(icon(1)[4], "bwwwwkkkkkwwwwb"); // the = of an equation
+    EXPECT_EQ(icon(2)[3], "brrrrbrrrrbrrrb");
+    const std::vector<std::string> series = icon(3);
+    EXPECT_EQ(series[1], "k..............");
+    EXPECT_EQ(series[10], "kkkkkkkkkkkkkkk");
+    EXPECT_EQ(icon(4), series);
+    EXPECT_EQ(icon(5)[0], "kkkkkkkkkkk....");
 }
 
 TEST_F(ListPaneTest, DragLeftOfThePaneScrollsAColumnPerIntervalSelectingTheUncoveredItems)
@@ -309,6 +356,20 @@ TEST_F(ListPaneTest, TheWheelScrollsRowsInLabelModeAndColumnsInNameMode)
     driver.pump();
     EXPECT_EQ(pane.scroller().yPosition(), 3);
     EXPECT_EQ(pane.scroller().xPosition(), 0);
+    // In label mode the horizontal wheel scrolls across, and the vertical bar's thumb,
+    // dragged, moves the rows.
+    driver.turnWheel(pane, -platform::wheelDelta, {}, true);
+    driver.scrollBar(pane, platform::ScrollBarKind::vertical, platform::scrollThumbTrack, 40);
+    driver.pump();
+    EXPECT_EQ(pane.scroller().xPosition(), 3);
+    EXPECT_EQ(pane.scroller().yPosition(), 40);
+    EXPECT_EQ(pane.hitTest(400, rowY(pane, 0)), 40);
+    // In name mode a horizontal thumb moved to its end shows the last columns.
+    pane.toggleLabel();
+    driver.scrollBar(pane, platform::ScrollBarKind::horizontal, platform::scrollThumbPosition,
+                     static_cast<int>(pane.scroller().xRange()));
+    driver.pump();
+    EXPECT_EQ(pane.scroller().xPosition(), pane.scroller().xRange());
 }
 
 // Lines printed by the last print.

@@ -4,6 +4,7 @@
 #include "command/command_interpreter.h"
 #include "command/object_families.h"
 #include "core/objects/class_attributes.h"
+#include "core/objects/dependency_spec.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
@@ -192,6 +193,22 @@ TNOBWindow::~TNOBWindow()
     closePane();
     platform::deleteCondemnedWindows();
     dropObject();
+}
+
+void TNOBWindow::refresh()
+{
+    TSubWindow *shown = pane();
+    viewObject *host = shown && shown->isDependentView() ? shown->getView() : nullptr;
+    if (host && host->dependency() && !host->dependency()->sources().empty()) {
+        const int code = currentViewCode();
+        if (returnToOwner(*host, object_)) {
+            // The owner's show found this window open: its view is made again here.
+            if (pane() && pane()->getView() == host)
+                (void)runViewItem(code, 0);
+            return;
+        }
+    }
+    TBaseWindow::refresh();
 }
 
 void TNOBWindow::dropObject()

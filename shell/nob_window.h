@@ -63,6 +63,10 @@ public:
     // (or "UNTITLED"), then "   Workfile: " and the workfile's name in upper
     // case when the window has a named workfile.
     void updateCaption() override;
+    // A pane showing a dependent view whose view is computed from at least one object (its
+    // dependency specification lists a source) shows the view's owner again, in a view made
+    // afresh; any other window is retitled, stamped and redrawn.
+    void refresh() override;
     // The pane's view agrees; an unnamed expression series closes unasked;
     // an untitled object is asked about while a user can answer and the
     // kind warns; any other closes.

@@ -9,6 +9,8 @@
 #include "core/app/shell_services.h"
 #include "core/objects/button_bar.h"
 #include "core/objects/class_attributes.h"
+#include "core/objects/dependency_spec.h"
+#include "core/objects/view_object.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_codes.h"
 #include "core/settings/zolvin_ini.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/resources.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
 #include "platform/testing/test_files.h"
@@ -32,6 +35,7 @@
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/sub_window.h"
+#include "shell/test_commands.h"
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
 #include "workfile/store/workfile.h"
@@ -101,6 +105,41 @@ protected:
     }
     platform::HeadlessBackend &screen() { return driver.screen(); }
 };
+
+// ---- Refresh ---------------------------------------------------------------------------------
+
+TEST_F(ObjectWindowTest, ARefreshMakesADependentSheetAfreshFromItsOwnerAndOnlyRetitlesOthers)
+{
+    run("series a = 1");
+    run("series b = 2");
+    run("group g a b");
+    run("show g");
+    auto *window = dynamic_cast<TNOBWindow *>(findOrOpenObjectWindow(objectNamed("G"), nullptr,
+                                                                     false));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->pane(), nullptr);
+    viewObject *sheet = window->pane()->getView();
+    ASSERT_NE(sheet, nullptr);
+    // Not computed from anything: the same view stays, redrawn.
+    EXPECT_FALSE(window->pane()->isDependentView());
+    window->refresh();
+    EXPECT_EQ(window->pane()->getView(), sheet);
+    // With a dependency specification but no source: still kept.
+    (void)sheet->ensureDependencySpec();
+    EXPECT_TRUE(window->pane()->isDependentView());
+    window->refresh();
+    EXPECT_EQ(window->pane()->getView(), sheet);
+    // Computed from A: the group is shown again in a sheet made afresh, in the same window.
+    sheet->ensureDependencySpec()->addSource(objectNamed("A"));
+    window->refresh();
+    ASSERT_NE(window->pane(), nullptr);
+    viewObject *remade = window->pane()->getView();
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(remade->dependency(), nullptr);
+    EXPECT_EQ(remade->hostWindow(), static_cast<ObjectWindow *>(window));
+    EXPECT_EQ(window->caption(), "Group: G   Workfile: MACRO");
+    EXPECT_EQ(objectWindows().size(), 1u);
+}
 
 // ---- Closing a workfile's object windows ------------------------------------------------------
 
@@ -342,6 +381,42 @@ TEST_F(ObjectWindowTest, RemovingAWorkfileKeepsTheActiveWindowsWorkfileCurrent)
     EXPECT_EQ(openWorkfiles().count(), 0);
 }
 
+// The workfile window's View popup (Display Comments toggles the list's labels); Label shows
+// the workfile's label view in the window, with the View popup of the label view, whose
+// Workfile Directory brings the list back.
+TEST_F(ObjectWindowTest, TheWorkfileWindowShowsItsLabelViewAndBackItsDirectory)
+{
+    TWFWindow *window = workfileWindowOf(*currentWorkfile());
+    ASSERT_NE(window, nullptr);
+    const platform::Menu viewEq = *platform::loadMenu("ViewEq");
+    const platform::Menu *view = viewEq.popupAt(window->viewMenuIndex());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->findItem(231), nullptr);
+    EXPECT_EQ(view->findItem(231)->text, "&Display Comments (Label+-)");
+    ASSERT_NE(window->listPane(), nullptr);
+    EXPECT_FALSE(window->listPane()->labelMode);
+    EXPECT_TRUE(window->dispatchCommand(231));
+    EXPECT_TRUE(window->listPane()->labelMode);
+
+    EXPECT_TRUE(window->dispatchCommand(1080));
+    EXPECT_EQ(window->listPane(), nullptr);
+    ASSERT_NE(window->pane(), nullptr);
+    auto *label = dynamic_cast<DenseTable *>(window->pane()->getView());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->cellText(0, 0, false).value_or(vstring()).toStdString(),
+              "Workfile Description");
+    EXPECT_EQ(label->cellText(1, 1, false).value_or(vstring()).toStdString(), "MACRO");
+    EXPECT_EQ(window->viewMenuIndex(), 47);
+    view = viewEq.popupAt(window->viewMenuIndex());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->texts(), (std::vector<std::string>{"&Workfile Directory", "-", "&Label"}));
+
+    EXPECT_TRUE(window->dispatchCommand(1000));
+    ASSERT_NE(window->listPane(), nullptr);
+    EXPECT_EQ(window->viewMenuIndex(), 13);
+    EXPECT_EQ(window->listPane()->itemCount(), 2); // C and RESID
+}
+
 TEST_F(ObjectWindowTest, SelectingAWorkfileByNameBringsItsWindowUp)
 {
     run("create other u 5");
@@ -476,18 +551,20 @@ TEST_F(ObjectWindowTest, TheSeriesBarIsLaidOutFromItsLabelWidths)
     run("series x = 1");
     TNOBWindow *window = openObjectWindow(objectNamed("X"));
     ASSERT_NE(window, nullptr);
-    // Widths: label width + trunc(6 x 0.8 + 3) = + 7, at least 5 x 6 = 30;
-    // label widths at the GUI font's 11-pixel em, e.g. "Objects" 9+6+2+6+6+3+6 = 38.
+    // Widths: label width + trunc(6 x 0.8 + 3) = + 7, at least 5 x 6 = 30; the label widths
+    // are those the buttons draw, Liberation Sans at its 11-pixel em: the advances of its
+    // hmtx table (2048 units an em) summed and rounded, e.g. "Objects" 6943 units = 37.29,
+    // 37 pixels; "View" 4439 units = 23.84, 24. Gaps of 7 after Objects and Freeze.
     struct Expected {
         const char *label;
         int id, x, width;
     };
     const Expected expected[] = {
-        {"View", 471, 1, 30},     {"Procs", 1226, 31, 36},  {"Objects", 274, 67, 45},
-        {"Print", 229, 119, 30},  {"Name", 472, 149, 36},   {"Freeze", 418, 185, 42},
-        {"Sample", 202, 234, 43}, {"Genr", 218, 277, 32},   {"Sheet", 1000, 309, 35},
-        {"Stats", 1003, 344, 32}, {"Ident", 1004, 376, 31}, {"Line", 1001, 407, 30},
-        {"Bar", 1002, 437, 30}};
+        {"View", 471, 1, 31},     {"Procs", 1226, 32, 35},  {"Objects", 274, 67, 44},
+        {"Print", 229, 118, 30},  {"Name", 472, 148, 36},   {"Freeze", 418, 184, 41},
+        {"Sample", 202, 232, 44}, {"Genr", 218, 276, 31},   {"Sheet", 1000, 307, 36},
+        {"Stats", 1003, 343, 32}, {"Ident", 1004, 375, 31}, {"Line", 1001, 406, 30},
+        {"Bar", 1002, 436, 30}};
     // The sheet shown first brings its own bar; the series bar comes back by default.
     ASSERT_EQ(window->buttons().size(), 15u);
     window->replaceButtonBar(nullptr);
@@ -859,6 +936,37 @@ TEST_F(ObjectWindowTest, ActivateNextWraps)
     ASSERT_EQ(order[order.size() - 2], x);
     EXPECT_TRUE(x->dispatchCommand(198));
     EXPECT_EQ(getActiveObjectWindow(), y);
+}
+
+// The hidden _WINDOW typed in the command window prints the window drawn active beside it,
+// not the workfile's window.
+TEST_F(ObjectWindowTest, TestHooksTypedInTheCommandWindowAddressTheWindowDrawnActive)
+{
+    ASSERT_EQ(setenv("ZOLVIN_TEST_COMMANDS", "1", 1), 0);
+    run("series x = 1");
+    run("series y = 1");
+    TNOBWindow *x = openObjectWindow(objectNamed("X"));
+    TNOBWindow *y = openObjectWindow(objectNamed("Y"));
+    ASSERT_TRUE(x && y);
+    const auto printed = [](const char *line) {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(runTestCommand(vstring(line)));
+        return testing::internal::GetCapturedStdout();
+    };
+    for (TNOBWindow *window : {x, y}) {
+        window->activate();
+        focusCommandWindow();
+        ASSERT_EQ(frame().mdiClient()->activeChild(), commandWindow());
+        const std::string text = printed("_window");
+        EXPECT_EQ(text.substr(0, text.find('\n')), window->caption()) << text;
+    }
+    // With the object windows closed: the workfile's window.
+    x->CloseWindow();
+    y->CloseWindow();
+    focusCommandWindow();
+    const std::string text = printed("_window");
+    EXPECT_EQ(text.substr(0, text.find('\n')).rfind("Workfile: MACRO", 0), 0u) << text;
+    unsetenv("ZOLVIN_TEST_COMMANDS");
 }
 
 // The command window is docked: typing a command there leaves the object

@@ -162,10 +162,9 @@ void TSubScroller::setScrollBarRange()
         if (bar.minimum != 0 || bar.maximum != n)
             window_->setScrollRange(kind, 0, n);
     };
-    if (hasHorizontalBar)
-        setBar(platform::ScrollBarKind::horizontal, xRange_, xFactor_);
-    if (hasVerticalBar)
-        setBar(platform::ScrollBarKind::vertical, yRange_, yFactor_);
+    // A bar the pane does not have any more is emptied, so that no screen shows it.
+    setBar(platform::ScrollBarKind::horizontal, hasHorizontalBar ? xRange_ : 0, xFactor_);
+    setBar(platform::ScrollBarKind::vertical, hasVerticalBar ? yRange_ : 0, yFactor_);
 }
 
 void TSubScroller::setPageSize()

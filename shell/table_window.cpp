@@ -363,6 +363,21 @@ void TTableWindow::EvMouseWheel(int keyFlags, int delta, platform::Point point)
         TSubWindow::EvMouseWheel(keyFlags, delta, point);
 }
 
+bool TTableWindow::isDependentView() const
+{
+    const viewObject *view = getView();
+    return tableKind_ == gridPaneKind && view && view->dependency() != nullptr;
+}
+
+void TTableWindow::EvMouseHorizontalWheel(int keyFlags, int delta, platform::Point point)
+{
+    TTableWindow *grid = gridPane();
+    if (grid && grid->scroller_)
+        grid->scroller_->wheel(delta, true);
+    else
+        TSubWindow::EvMouseHorizontalWheel(keyFlags, delta, point);
+}
+
 void TTableWindow::EvSize(int sizeType, platform::Size)
 {
     if (sizeType != 1) // not when minimised

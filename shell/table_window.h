@@ -66,6 +66,9 @@ public:
     viewObject *commandView() const override { return getView(); }
     bool isStale() const override;
     bool showsWorkfileData() const override { return true; }
+    // A grid whose view is computed from other objects (it has a dependency specification):
+    // its window's refresh makes it afresh from its owner.
+    bool isDependentView() const override;
     bool wantsFocus() const override { return editor() != nullptr; }
     bool isEditing() const override { return editor() != nullptr; }
     void redraw() override;
@@ -162,6 +165,8 @@ protected:
     void EvSize(int sizeType, platform::Size clientSize) override;
     // The wheel scrolls the grid pane by rows, over the grid or its headers.
     void EvMouseWheel(int keyFlags, int delta, platform::Point point) override;
+    // Over the grid or a header pane the horizontal wheel scrolls the grid across.
+    void EvMouseHorizontalWheel(int keyFlags, int delta, platform::Point point) override;
 
 private:
     friend class THeader;

@@ -212,6 +212,22 @@ TEST_F(TableWindows, ScrollingMovesTheHeadersWithTheGrid)
     EXPECT_EQ(pane.scroller()->yPosition(), 14);
     EXPECT_EQ(pane.scroller()->xPosition(), 2);
     EXPECT_EQ(pane.leftHeader()->scrollY(), pane.scrollY());
+    // The horizontal wheel scrolls three columns a notch, over the grid or the column heads,
+    // and leaves the rows; the bars' requests move the grid as their codes say.
+    driver.turnWheel(pane, -platform::wheelDelta, {}, true);
+    driver.pump();
+    EXPECT_EQ(pane.scroller()->xPosition(), 5);
+    driver.turnWheel(*pane.topHeader(), platform::wheelDelta / 3, {}, true);
+    driver.pump();
+    EXPECT_EQ(pane.scroller()->xPosition(), 4);
+    EXPECT_EQ(pane.scroller()->yPosition(), 14);
+    EXPECT_EQ(pane.topHeader()->scrollX(), pane.scrollX());
+    driver.scrollBar(pane, platform::ScrollBarKind::vertical, platform::scrollThumbTrack, 9);
+    driver.scrollBar(pane, platform::ScrollBarKind::horizontal, platform::scrollLineUp);
+    driver.pump();
+    EXPECT_EQ(pane.scroller()->yPosition(), 9);
+    EXPECT_EQ(pane.scroller()->xPosition(), 3);
+    EXPECT_EQ(pane.scrollBar(platform::ScrollBarKind::vertical).position, 9);
 }
 
 TEST_F(TableWindows, EditModeRebuildsThePaneOnTheSameTable)

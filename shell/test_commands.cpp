@@ -16,6 +16,8 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "shell/base_window.h"
+#include "shell/frame_window.h"
+#include "shell/shell_state.h"
 #include "shell/sub_window.h"
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
@@ -107,15 +109,28 @@ void comparePicture(const std::string &text)
     showCommandError();
 }
 
-// The window _MENU and _WINDOW address: the active window when it belongs
-// to the current workfile, else the current workfile's window.
+// The window a user last worked in: the active window, or while the command window has the
+// focus (the test commands are typed there) the window drawn active beside it.
+TBaseWindow *focusedWindow()
+{
+    TBaseWindow *active = getActiveObjectWindow();
+    if (active && active->windowKind() != BaseWindowKind::command)
+        return active;
+    TZolvinFrame *frame = shellState().frame;
+    if (!frame || !frame->mdiClient())
+        return nullptr;
+    auto *shown = dynamic_cast<TBaseWindow *>(frame->mdiClient()->captionActiveChild());
+    return shown && shown->windowKind() != BaseWindowKind::command ? shown : nullptr;
+}
+
+// The window _MENU and _WINDOW address: the focused window (above) when it belongs to the
+// current workfile, else the current workfile's window.
 TBaseWindow *addressedWindow()
 {
     workfile *current = currentWorkfile();
-    TBaseWindow *active = getActiveObjectWindow();
-    if (active && active->windowKind() != BaseWindowKind::command && current &&
-        active->windowWorkfile() == current)
-        return active;
+    TBaseWindow *focused = focusedWindow();
+    if (focused && current && focused->windowWorkfile() == current)
+        return focused;
     return current ? workfileWindowOf(*current) : nullptr;
 }
 

@@ -14,6 +14,8 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
+#include "output/dense_table.h"
+#include "output/label_table.h"
 #include "platform/draw/device_context.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/menu.h"
@@ -609,6 +611,19 @@ int TWFWindow::showSelectionMenu(platform::Point point)
 
 bool TWFWindow::menuCommand(int id)
 {
+    // Label (1080) shows the workfile's label view in the window; while it is shown,
+    // Workfile Directory (1000) brings the list back.
+    if (id == 1080 && holder()) {
+        if (DenseTable *label = makeLabelTable(*holder()))
+            (void)showView(label);
+        showPendingError();
+        return true;
+    }
+    if (!listPane() && id >= 1000 && id <= 1080) {
+        if (id == 1000)
+            (void)runViewItem(0, 0);
+        return true;
+    }
     switch (id) {
     case copyCommand:
         copySelection();

@@ -71,7 +71,8 @@ public:
     bool oneUntitledOnly() const override { return false; }
     bool warnOnCloseUntitled() const override { return false; }
     ObjectWindow *&untitledSlot() const override;
-    int viewMenuIndex() const override { return 13; }
+    // The directory's View popup (13), or 47 while the window shows the workfile's label view.
+    int viewMenuIndex() const override { return listPane() ? 13 : 47; }
     int procsMenuIndex() const override { return 14; }
     int objectsMenuIndex() const override { return 59; }
     int paneKind() const override;

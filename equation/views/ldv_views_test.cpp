@@ -8,6 +8,7 @@
 #include "equation/views/ordered_views.h"
 
 #include "command/command_interpreter.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/app/program_state.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
@@ -438,15 +439,23 @@ TEST_F(LdvViews, RandomisedTiesRepeatAfterTheSameSeed)
 TEST_F(LdvViews, MakeLimitsStoresTheLimitPointsOrTheirCovariance)
 {
     workfile &wf = *currentWorkfile();
+    // With Auto Label on each made object carries the command that made it in its history.
+    zolvinIni().autoLabel = true;
     makeOrderedLimits(eq("EQ6"), vstring(), false);
     ASSERT_FALSE(errorPending()) << errorMessageText().text();
     auto *limits = dynamic_cast<Vector *>(wf.findObject(vstring("LIMITS01"), 0, false));
     ASSERT_TRUE(limits);
+    EXPECT_NE(limits->lastHistoryLine().toStdString().find("// eq6.makelimits"),
+              std::string::npos)
+        << limits->lastHistoryLine().toStdString();
     EXPECT_NEAR(*limits->elementAddress(0, 0), ref("ordered_limit1"), 1e-5);
     EXPECT_NEAR(*limits->elementAddress(0, 1), ref("ordered_limit2"), 1e-5);
     makeOrderedLimits(eq("EQ6"), vstring(), true);
     auto *block = dynamic_cast<TriangularMatrix *>(wf.findObject(vstring("VLIMITS01"), 0, false));
     ASSERT_TRUE(block);
+    EXPECT_NE(block->lastHistoryLine().toStdString().find("eq6.makelimits(v)"), std::string::npos)
+        << block->lastHistoryLine().toStdString();
+    zolvinIni().autoLabel = false;
     const TriangularMatrix &full = *eq("EQ6").results()->covariance;
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
@@ -467,6 +476,31 @@ TEST_F(LdvViews, MakeLimitsStoresTheLimitPointsOrTheirCovariance)
     eq("EQ6").results()->covariance = std::make_unique<TriangularMatrix>(0);
     makeOrderedLimits(eq("EQ6"), vstring(), true);
     EXPECT_EQ(takeError(), errNoCoefficientCovariance);
+}
+
+// Menu code 27 (View: Expectation-Prediction Table) shows the binary table of a binary
+// equation and the ordered one of an ordered equation; another method refuses it (error 77,
+// shown), and the window shows the equation's own view instead.
+TEST_F(LdvViews, MenuCode27ShowsThePredictionTableOfTheEquationsMethod)
+{
+    const auto viewText = [](viewObject *view) {
+        auto *table = dynamic_cast<DenseTable *>(view);
+        std::string text = table ? table->toDisplayText().toStdString() : std::string();
+        delete view;
+        return text;
+    };
+    const std::string binary = viewText(eq("EQ5").makeView(27, 0));
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(binary, binaryPredictionTable(eq("EQ5"), {})->toDisplayText().toStdString());
+    EXPECT_NE(binary.find("Prediction Evaluation (success cutoff C = 0.5)"), std::string::npos)
+        << binary;
+    const std::string ordered = viewText(eq("EQ6").makeView(27, 0));
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(ordered, orderedPredictionTable(eq("EQ6"))->toDisplayText().toStdString());
+    EXPECT_NE(ordered.find("Prediction table for ordered dependent variable"), std::string::npos);
+    const std::string refused = viewText(eq("EQ8").makeView(27, 0));
+    EXPECT_EQ(refused.find("Prediction"), std::string::npos) << refused;
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(LdvViews, OrderedPredictionTableComparesObservedAndPredictedCounts)

@@ -1,6 +1,7 @@
 // ordered_views.cpp: MAKELIMITS and the prediction table of ordered equations.
 #include "equation/views/ordered_views.h"
 
+#include "core/app/program_state.h"
 #include "core/text/na.h"
 #include "equation/estimation_results.h"
 #include "equation/ordered_choice.h"
@@ -126,16 +127,29 @@ void makeOrderedLimits(Equation &equation, const vstring &name, bool covariance)
     target.upperCaseOutsideQuotes();
     if (target.isEmpty())
         target = wf->makeUniqueName(vstring(covariance ? "VLIMITS" : "LIMITS"));
+    nobject *placed = nullptr;
     if (object *existing = wf->findObject(target, 36, false)) {
         (void)BaseMatrix::assign(existing, made.get(), false, nullptr, nullptr, nullptr, false);
-        return;
+        placed = dynamic_cast<nobject *>(existing);
+    } else {
+        if (errorPending())
+            return;
+        (void)made->rename(target, true, true);
+        if (errorPending())
+            return;
+        placed = made.release(); // the workfile holds it now
     }
-    if (errorPending())
+    if (errorPending() || !placed)
         return;
-    (void)made->rename(target, true, true);
-    if (errorPending())
-        return;
-    (void)made.release(); // the workfile holds it now
+    // The history line of the command (with Auto Label on), then its window where a user
+    // looks at it.
+    vstring commandText =
+        equation.nameText().isEmpty() ? vstring() : equation.nameText() + ".";
+    commandText += covariance ? "makelimits(v)" : "makelimits";
+    commandText.lowerCaseOutsideQuotes();
+    placed->addHistoryLine(commandText, nullptr, &equation.sampleText);
+    if (!programState().programRunning)
+        (void)placed->openWindow();
 }
 
 std::unique_ptr<Matrix> orderedPredictionCounts(Equation &equation)

@@ -17,7 +17,9 @@ class Matrix;
 // name or LIMITS01, VLIMITS01, ... (the first free number). An existing
 // object of the matrix family of that name takes the values (error 116 for
 // another size). Error 77 for an equation that is not ordered, 623 for V
-// when the estimates hold no covariance.
+// when the estimates hold no covariance. With Auto Label on, the object gets the history
+// line "eq.makelimits" ("eq.makelimits(v)"; without "eq." for an untitled equation) with the
+// estimation sample; unless a program runs, its window opens.
 void makeOrderedLimits(Equation &equation, const vstring &name, bool covariance);
 
 // The prediction counts of an ordered equation: G columns, row 0 the sum of

@@ -1,5 +1,7 @@
 // menu_test.cpp: menus as data and the resources built from the repository's resource file.
 #include "platform/ui/resources.h"
+
+#include "platform/draw/device_context.h"
 #include "platform/ui/test_driver.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,40 @@ TEST(Resources, ViewEqHoldsThePopupsByPosition)
     EXPECT_NE(viewEq->popupAt(90)->findItem(1909), nullptr);
     EXPECT_EQ(viewEq->popupAt(91)->findItem(1909), nullptr);
     EXPECT_FALSE(loadMenu("NoSuchMenu"));
+}
+
+TEST(Resources, EveryEstimatorsEquationWindowHasItsViewAndProcsPopups)
+{
+    // The popups an equation names by its estimator (LS and TSLS 12 and 5, none 28 and 29,
+    // binary 27 and 42, ARCH 38 and 39, GMM 41 and 5, ordered 44 and 48, censored 45 and
+    // 43, count 46 and 43), each with the items particular to its estimator.
+    const Menu viewEq = *loadMenu("ViewEq");
+    struct Case {
+        int popup;
+        std::vector<int> ids; // items it must hold
+        std::vector<int> absent; // items it must not hold
+    };
+    const std::vector<Case> cases = {
+        {12, {1000, 1001, 1017, 1080}, {1024}},
+        {27, {1000, 1001, 1004, 1024, 1027, 1028, 1036, 1080}, {1011, 1013, 1017}},
+        {38, {1000, 1001, 1014, 1019, 1080}, {1017, 1011}},
+        {41, {1000, 1001, 1004, 1010, 1080}, {1017}},
+        {44, {1000, 1001, 1027, 1028, 1080}, {1024, 1013}},
+        {45, {1000, 1001, 1024, 1080}, {1027, 1028, 1013}},
+        {46, {1000, 1001, 1028, 1080}, {1024, 1027}},
+        {5, {204, 1021, 1018, 1022, 1033}, {}},
+        {39, {204, 1020, 1021}, {1034}},
+        {42, {204, 1021, 1043, 1044}, {1020, 1034}},
+        {43, {204, 1021}, {1020, 1034}},
+        {48, {204, 1021, 1034, 1035}, {1020}}};
+    for (const Case &expected : cases) {
+        const Menu *popup = viewEq.popupAt(expected.popup);
+        ASSERT_NE(popup, nullptr) << expected.popup;
+        for (const int id : expected.ids)
+            EXPECT_NE(popup->findItem(id), nullptr) << expected.popup << " " << id;
+        for (const int id : expected.absent)
+            EXPECT_EQ(popup->findItem(id), nullptr) << expected.popup << " " << id;
+    }
 }
 
 TEST(Resources, CommandsStringsTemplatesAndBitmaps)
@@ -54,6 +90,43 @@ TEST(Resources, CommandsStringsTemplatesAndBitmaps)
     EXPECT_EQ(bitmapNames().front(), "SERIES_BM");
     EXPECT_EQ(bitmapSize("SP_BM"), (Size{400, 250}));
     EXPECT_FALSE(bitmapSize("NONE_BM"));
+}
+
+TEST(Resources, ObjectBitmapsArePicturesOfTheirSizeDrawnAsRunsOfOneColour)
+{
+    // Every bitmap but the splash picture has its rows, each as wide as the bitmap.
+    for (const std::string &name : bitmapNames()) {
+        if (name == "SP_BM")
+            continue;
+        const std::vector<std::string> *rows = bitmapPixels(name);
+        ASSERT_NE(rows, nullptr) << name;
+        const Size size = *bitmapSize(name);
+        EXPECT_EQ(size, (Size{15, 12})) << name;
+        if (name == "BLANK_BM") {
+            EXPECT_TRUE(rows->empty());
+            continue;
+        }
+        ASSERT_EQ(static_cast<int>(rows->size()), size.height) << name;
+        for (const std::string &row : *rows)
+            EXPECT_EQ(static_cast<int>(row.size()), size.width) << name;
+    }
+    // The series picture: an axis down the left, a red line, the axis along row 10.
+    RecordingDevice device;
+    ASSERT_TRUE(drawBitmap(device, "SERIES_BM", {100, 50}));
+    const std::vector<DrawCommand> &fills = device.commands();
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.front().kind, DrawKind::fillRect);
+    EXPECT_EQ(fills.front().rect, (Rect{100, 51, 101, 52}));
+    EXPECT_EQ(fills.front().brush.colour, rgb(0, 0, 0));
+    EXPECT_EQ(fills.back().rect, (Rect{100, 60, 115, 61})); // one run of 15 black pixels
+    int red = 0;
+    for (const DrawCommand &fill : fills)
+        red += fill.brush.colour == rgb(192, 0, 0) ? fill.rect.width() : 0;
+    EXPECT_EQ(red, 14);
+    RecordingDevice none;
+    EXPECT_FALSE(drawBitmap(none, "NONE_BM", {0, 0}));
+    EXPECT_TRUE(drawBitmap(none, "BLANK_BM", {0, 0}));
+    EXPECT_TRUE(none.commands().empty());
 }
 
 TEST(Menu, PopupsItemsAndStates)

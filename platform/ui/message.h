@@ -29,6 +29,8 @@ enum class MessageKind : unsigned {
     systemDeadCharacter = 0x0107,
     command = 0x0111,
     timer = 0x0113,
+    horizontalScroll = 0x0114,
+    verticalScroll = 0x0115,
     initMenu = 0x0116,
     initMenuPopup = 0x0117,
     mouseMove = 0x0200,
@@ -38,6 +40,7 @@ enum class MessageKind : unsigned {
     rightDown = 0x0204,
     rightUp = 0x0205,
     mouseWheel = 0x020A,
+    mouseHorizontalWheel = 0x020E,
     mdiActivate = 0x0222,
     dde = 0x03E0,
     user = 0x0400,
@@ -92,12 +95,15 @@ struct Message {
     int code = 0;         // key or character; command id; hit-test code; size type;
                           // focus: the other window's id; activation: 1 activated, 0 not;
                           // wheel: its turn in wheelDelta units, positive away from the user
+                          // (the horizontal wheel: positive to the left); scroll: the
+                          // ScrollCode (scroller.h)
     int modifiers = 0;    // KeyModifier bits of key messages; mouse key flags
     Point point;          // mouse position, client or screen as the kind says (client for
                           // the wheel); new origin (move)
     Size size;            // new client size (size)
     Menu *menu = nullptr; // menu being opened (initMenu, initMenuPopup)
-    int position = 0;     // popup position (initMenuPopup); 1 for the system menu in modifiers
+    int position = 0;     // popup position (initMenuPopup); 1 for the system menu in modifiers;
+                          // the thumb's position on its bar (scroll)
 };
 
 } // namespace zolvin::platform

@@ -2,6 +2,7 @@
 // templates and bitmaps at first use.
 #include "platform/ui/resources.h"
 
+#include "platform/draw/device_context.h"
 #include "platform/ui/message.h"
 
 #include <cassert>
@@ -19,6 +20,7 @@ struct Resources {
     std::map<std::string, AcceleratorTable> accelerators;
     std::map<std::string, DialogTemplate> templates;
     std::vector<std::pair<std::string, Size>> bitmaps; // in file order
+    std::map<std::string, std::vector<std::string>> pictures; // a bitmap's pixel rows, by name
 };
 
 std::string fieldOf(const ResourceRow &row, int index)
@@ -155,9 +157,11 @@ Resources readResources()
             at = readDialog(resources, at);
         } else {
             assert(kind == "bitmap" && "unknown record in the resource file");
-            resources.bitmaps.emplace_back(fieldOf(row, 1),
-                                           Size{numberOf(row, 2), numberOf(row, 3)});
-            ++at;
+            const std::string name = fieldOf(row, 1);
+            resources.bitmaps.emplace_back(name, Size{numberOf(row, 2), numberOf(row, 3)});
+            std::vector<std::string> &rows = resources.pictures[name];
+            for (++at; at < resourceRowsCount && fieldOf(resourceRows[at], 0) == "pixels"; ++at)
+                rows.push_back(fieldOf(resourceRows[at], 1));
         }
     }
     return resources;
@@ -229,6 +233,53 @@ std::optional<Size> bitmapSize(const std::string &name)
         if (bitmap == name)
             return size;
     return std::nullopt;
+}
+
+const std::vector<std::string> *bitmapPixels(const std::string &name)
+{
+    const auto found = resources().pictures.find(name);
+    return found == resources().pictures.end() ? nullptr : &found->second;
+}
+
+// The colour of a pixel letter of the resource file; false for none (the background shows).
+static bool pixelColour(char letter, Colour &colour)
+{
+    switch (letter) {
+    case 'k': colour = rgb(0, 0, 0); return true;
+    case 'w': colour = rgb(255, 255, 255); return true;
+    case 'G': colour = rgb(128, 128, 128); return true;
+    case 'b': colour = rgb(0, 0, 128); return true;
+    case 'B': colour = rgb(0, 0, 255); return true;
+    case 'r': colour = rgb(192, 0, 0); return true;
+    case 'g': colour = rgb(0, 128, 0); return true;
+    case 'y': colour = rgb(255, 255, 0); return true;
+    default: return false;
+    }
+}
+
+bool drawBitmap(DeviceContext &device, const std::string &name, Point at)
+{
+    const std::vector<std::string> *rows = bitmapPixels(name);
+    if (!rows)
+        return false;
+    // Each run of one colour along a row is one rectangle.
+    for (std::size_t y = 0; y < rows->size(); ++y) {
+        const std::string &row = (*rows)[y];
+        for (std::size_t x = 0; x < row.size();) {
+            std::size_t end = x + 1;
+            while (end < row.size() && row[end] == row[x])
+                ++end;
+            Colour colour = 0;
+            if (pixelColour(row[x], colour)) {
+                const int left = at.x + static_cast<int>(x);
+                const int top = at.y + static_cast<int>(y);
+                device.fillRect({left, top, at.x + static_cast<int>(end), top + 1},
+                                solidBrush(colour));
+            }
+            x = end;
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> bitmapNames()

@@ -11,6 +11,8 @@
 
 namespace zolvin::platform {
 
+class DeviceContext;
+
 // One record of the resource file: its fields as texts, null past the last.
 struct ResourceRow {
     const char *fields[8];
@@ -65,6 +67,13 @@ const DialogTemplate *findDialogTemplate(const std::string &name);
 void registerDialogTemplate(const DialogTemplate &dialogTemplate);
 // The size of the named bitmap; empty when there is none.
 std::optional<Size> bitmapSize(const std::string &name);
+// The pixel rows of the named bitmap (one letter a pixel, see the resource file); null when
+// there is no such bitmap.
+const std::vector<std::string> *bitmapPixels(const std::string &name);
+// Draws the named bitmap with its left-top corner at the point, each run of one colour along a
+// row as one filled rectangle; pixels of no colour leave what is there. False (nothing drawn)
+// when there is no such bitmap.
+bool drawBitmap(DeviceContext &device, const std::string &name, Point at);
 // The names of the bitmaps in the file's order.
 std::vector<std::string> bitmapNames();
 

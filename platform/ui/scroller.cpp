@@ -24,6 +24,14 @@ Scroller::Scroller(Window *window, int xUnit, int yUnit, long xRange, long yRang
     : window_(window), xRange_(xRange > 0 ? xRange : 0), yRange_(yRange > 0 ? yRange : 0),
       xUnit_(xUnit > 0 ? xUnit : 1), yUnit_(yUnit > 0 ? yUnit : 1)
 {
+    if (window_)
+        window_->attachScroller(this);
+}
+
+Scroller::~Scroller()
+{
+    if (window_ && window_->attachedScroller() == this)
+        window_->attachScroller(nullptr);
 }
 
 void Scroller::setRange(long xRange, long yRange)

@@ -25,7 +25,10 @@ enum ScrollCode : int {
 class Scroller {
 public:
     Scroller(Window *window, int xUnit, int yUnit, long xRange, long yRange);
-    virtual ~Scroller() = default;
+    // The scroller attaches itself to its window (Window::scroller) until it goes.
+    virtual ~Scroller();
+    Scroller(const Scroller &) = delete;
+    Scroller &operator=(const Scroller &) = delete;
 
     Window *window() const { return window_; }
     long xPosition() const { return xPosition_; }

@@ -96,11 +96,22 @@ void TestDriver::clickMouse(const Window &window, Point point, bool right)
     postMessage(message);
 }
 
-void TestDriver::turnWheel(const Window &window, int delta, Point point)
+void TestDriver::turnWheel(const Window &window, int delta, Point point, bool across)
 {
-    Message message{MessageKind::mouseWheel, window.windowId()};
+    Message message{across ? MessageKind::mouseHorizontalWheel : MessageKind::mouseWheel,
+                    window.windowId()};
     message.code = delta;
     message.point = point;
+    postMessage(message);
+}
+
+void TestDriver::scrollBar(const Window &window, ScrollBarKind kind, int code, int thumb)
+{
+    Message message{kind == ScrollBarKind::vertical ? MessageKind::verticalScroll
+                                                    : MessageKind::horizontalScroll,
+                    window.windowId()};
+    message.code = code;
+    message.position = thumb;
     postMessage(message);
 }
 

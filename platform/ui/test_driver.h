@@ -38,9 +38,11 @@ public:
     // Drags the window by its caption so that its left-top corner ends at the point.
     void dragCaption(const Window &window, Point to);
     void clickMouse(const Window &window, Point point, bool right = false);
-    // Posts a wheel's turn (wheelDelta a notch, positive away from the user)
-    // over a client point of the window.
-    void turnWheel(const Window &window, int delta, Point point = {});
+    // Posts a wheel's turn (wheelDelta a notch, positive away from the user; across: the
+    // horizontal wheel, positive to the left) over a client point of the window.
+    void turnWheel(const Window &window, int delta, Point point = {}, bool across = false);
+    // Posts a request of the window's scroll bar: a ScrollCode with the thumb's position.
+    void scrollBar(const Window &window, ScrollBarKind kind, int code, int thumb = 0);
     // Dispatches until nothing is pending; answers how many messages went.
     int pump() { return pumpMessages(); }
 

@@ -4,6 +4,7 @@
 #include "platform/draw/device_context.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/scroller.h"
 
 #include <algorithm>
 #include <map>
@@ -382,6 +383,35 @@ void Window::EvNcLButtonDown(int hitTest, Point point)
     moveWindow(point.x, point.y, rect_.width(), rect_.height());
 }
 
+void Window::EvMouseHorizontalWheel(int keyFlags, int delta, Point point)
+{
+    if (scroller_) {
+        scroller_->wheel(delta, true);
+        return;
+    }
+    if (!parent_)
+        return;
+    const Point origin = clientOrigin();
+    const Point parentOrigin = parent_->clientOrigin();
+    Message message{MessageKind::mouseHorizontalWheel, parent_->windowId()};
+    message.code = delta;
+    message.modifiers = keyFlags;
+    message.point = {point.x + origin.x - parentOrigin.x, point.y + origin.y - parentOrigin.y};
+    parent_->sendMessage(message);
+}
+
+void Window::EvHScroll(int code, int thumb)
+{
+    if (scroller_)
+        scroller_->horizontalScroll(code, thumb);
+}
+
+void Window::EvVScroll(int code, int thumb)
+{
+    if (scroller_)
+        scroller_->verticalScroll(code, thumb);
+}
+
 void Window::EvMouseWheel(int keyFlags, int delta, Point point)
 {
     if (!parent_)
@@ -448,6 +478,15 @@ long Window::WindowProc(const Message &message)
         return 0;
     case MessageKind::mouseWheel:
         EvMouseWheel(message.modifiers, message.code, message.point);
+        return 0;
+    case MessageKind::mouseHorizontalWheel:
+        EvMouseHorizontalWheel(message.modifiers, message.code, message.point);
+        return 0;
+    case MessageKind::horizontalScroll:
+        EvHScroll(message.code, message.position);
+        return 0;
+    case MessageKind::verticalScroll:
+        EvVScroll(message.code, message.position);
         return 0;
     case MessageKind::timer:
         EvTimer(message.code);

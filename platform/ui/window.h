@@ -14,6 +14,7 @@ namespace zolvin::platform {
 
 class DeviceContext;
 class MdiClient;
+class Scroller;
 
 // How a window is shown (the numbers of the show commands).
 enum class ShowCommand : int {
@@ -105,6 +106,10 @@ public:
     void setScrollRange(ScrollBarKind kind, int minimum, int maximum);
     void setScrollPage(ScrollBarKind kind, int page);
     void setScrollPosition(ScrollBarKind kind, int position);
+    // The scroller that scrolls the window's contents (the latest made over it, until it goes);
+    // null when none. Scroll-bar messages and the horizontal wheel reach it.
+    Scroller *attachedScroller() const { return scroller_; }
+    void attachScroller(Scroller *scroller) { scroller_ = scroller; }
 
     // Makes the window on the backend, then runs SetupWindow; false (and no
     // window) when the backend refuses or SetupWindow does.
@@ -184,6 +189,14 @@ protected:
     // user) over the client point. A window that does not scroll passes it to
     // its parent, the point in the parent's client area.
     virtual void EvMouseWheel(int keyFlags, int delta, Point point);
+    // The horizontal wheel (or tilt) turned by delta, positive to the left: the window's
+    // scroller scrolls left or right, wheelLines columns a notch; a window without one passes
+    // it to its parent.
+    virtual void EvMouseHorizontalWheel(int keyFlags, int delta, Point point);
+    // A request from the window's horizontal or vertical scroll bar (a ScrollCode with the
+    // thumb's position): the window's scroller takes it; nothing without one.
+    virtual void EvHScroll(int code, int thumb);
+    virtual void EvVScroll(int code, int thumb);
     // A timer of the window (setTimer) is due.
     virtual void EvTimer(int timerId) {}
     // The system's tracking of a press outside the client area: the close
@@ -213,6 +226,7 @@ private:
     Rect updateRect_; // invalid part of the client area; empty when valid
     ScrollBarState horizontal_;
     ScrollBarState vertical_;
+    Scroller *scroller_ = nullptr;       // not owned; detaches itself when it goes
     std::vector<CommandEntry> commands_; // own command table
 };
 

@@ -6,8 +6,10 @@
 # differing by more than 48 in a channel: the working folder in the status line differs between
 # runs), and each "_window" text must name what the window shows:
 #   workfile.png  the workfile window lists every object made (C, EQ1, the twelve series, RESID,
-#                 X1, X2) and names EQ1 as its default equation;
+#                 X1, X2), each after the icon of its type, and names EQ1 as its default
+#                 equation;
 #   series.png    X1's sheet: the dates in the row header beside its values;
+#   view.png      X1's View popup, opened by its bar's View button (Spreadsheet chosen);
 #   group.png     the group of GDP and CONSUMPTION: the dates in the row header, the member
 #                 names over the columns, every value whole in its column;
 #   equation.png  EQ1's window: the estimation output whole, its Prob. column included;
@@ -50,13 +52,15 @@ compare() {
 QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create q 1950:1 2000:4' \
     -e 'rndseed 12345' -e 'series x1 = nrnd' -e 'genr x2 = x1^2' -e "read data.txt $names" \
     -e 'equation eq1.ls gdp c x1' -e '_grab workfile.png' -e '_window' \
-    -e 'show x1' -e '_grab series.png' -e 'group g gdp consumption' -e 'show g' \
+    -e 'show x1' -e '_grab series.png' -e '_grabmodal view.png Spreadsheet' -e '_click 471' \
+    -e 'group g gdp consumption' -e 'show g' \
     -e '_grab group.png' -e '_window' -e 'show eq1' -e '_grab equation.png' \
     -e 'line gdp consumption' -e '_grab graph.png' -e '_window' -e 'ls gdp c x1' -e '_window' \
     -e 'create u 6' -e 'save other' -e '_grab saved.png' -e '_window' -e exit > out 2> err
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
+[ -s view.png ] || fail "the View button opened no popup"
 for name in c eq1 $names resid x1 x2; do
     grep -Eq "^   (.* )?$name( |\$)" out || fail "the workfile window does not list $name"
 done
@@ -89,6 +93,7 @@ awk '/^Workfile/ { n++ } /^   zz$/ { z[n] = 1 } END { exit !(z[1] && !z[2] && z[
 
 compare workfile.png
 compare series.png
+compare view.png
 compare group.png
 compare equation.png
 compare graph.png

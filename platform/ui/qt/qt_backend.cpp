@@ -7,6 +7,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/qt/qt_device.h"
+#include "platform/ui/scroller.h"
 #include "platform/ui/window.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 
 // The checking build's leak checker takes its suppressions from this function
 // of the program. Qt and the libraries it loads are not built with the
@@ -185,6 +187,75 @@ std::vector<Window *> shownChildren(const Window &window)
     return shown;
 }
 
+// ---- Scroll bars ----------------------------------------------------------------
+
+// A window shows a scroll bar over the right (vertical) or bottom (horizontal) edge of its
+// client area while the bar's range is not empty: arrows at both ends and a square thumb
+// between them at the bar's position.
+bool showsBar(const Window &window, ScrollBarKind kind)
+{
+    const ScrollBarState bar = window.scrollBar(kind);
+    return bar.maximum > bar.minimum;
+}
+
+// Where a bar lies in its window's client area, with its thumb.
+struct BarLayout {
+    Rect bar;         // the whole bar, arrows included
+    bool vertical = true;
+    int length = 0;   // along the bar, in pixels
+    int thumbStart = 0; // from the bar's start; the thumb is `thumb` pixels long
+    int thumb = 0;    // 0: too short for a thumb
+    int travel = 0;   // pixels the thumb can move
+};
+
+BarLayout barLayout(const Window &window, ScrollBarKind kind)
+{
+    const int side = systemMetrics().scrollBarWidth;
+    const Rect client = window.clientRect();
+    BarLayout layout;
+    layout.vertical = kind == ScrollBarKind::vertical;
+    if (layout.vertical)
+        layout.bar = {client.right - side, client.top, client.right,
+                      client.bottom - (showsBar(window, ScrollBarKind::horizontal) ? side : 0)};
+    else
+        layout.bar = {client.left, client.bottom - side,
+                      client.right - (showsBar(window, ScrollBarKind::vertical) ? side : 0),
+                      client.bottom};
+    layout.length = layout.vertical ? layout.bar.height() : layout.bar.width();
+    const int track = layout.length - 2 * side;
+    if (track < side)
+        return layout;
+    layout.thumb = side;
+    layout.travel = track - side;
+    const ScrollBarState state = window.scrollBar(kind);
+    const long span = state.maximum - state.minimum;
+    layout.thumbStart = side + static_cast<int>(layout.travel * static_cast<long>(
+                                                                    state.position - state.minimum) /
+                                                span);
+    return layout;
+}
+
+// Whether a client point of the window lies on one of the bars it shows.
+bool isOnScrollBar(const Window &window, Point point)
+{
+    for (const ScrollBarKind kind : {ScrollBarKind::vertical, ScrollBarKind::horizontal})
+        if (showsBar(window, kind) && contains(barLayout(window, kind).bar, point))
+            return true;
+    return false;
+}
+
+// The bar's position for a thumb whose start is at `along` pixels from the bar's start.
+int barPositionAt(const Window &window, ScrollBarKind kind, const BarLayout &layout, int along)
+{
+    const ScrollBarState state = window.scrollBar(kind);
+    const int side = systemMetrics().scrollBarWidth;
+    const long span = state.maximum - state.minimum;
+    if (layout.travel <= 0)
+        return state.position;
+    const long moved = std::clamp(along - side, 0, layout.travel);
+    return state.minimum + static_cast<int>((moved * span + layout.travel / 2) / layout.travel);
+}
+
 // Where a press landed.
 struct HitResult {
     Window *window = nullptr; // the window pressed
@@ -215,6 +286,15 @@ struct RawInput {
     int delta = 0;         // wheel: its turn in wheelDelta units, positive away from the user
     bool right = false;    // presses and releases: the right button
     Size size;             // resize: the widget's new size
+    bool across = false;   // wheel: the horizontal wheel (delta positive to the left)
+};
+
+// A scroll bar's thumb being dragged: the window, its bar, and where in the thumb the
+// pointer holds it.
+struct ThumbDrag {
+    int windowId = 0;
+    ScrollBarKind kind = ScrollBarKind::vertical;
+    int grab = 0; // pixels from the thumb's start to the pointer, along the bar
 };
 
 class TopLevelWidget;
@@ -231,6 +311,7 @@ struct QtBackend::State {
     std::vector<std::string> clipboardFormats;               // put there, in order
     bool recording = false;                                  // paints are kept
     std::map<int, std::vector<DrawCommand>> recorded;        // last paint kept, by window id
+    std::optional<ThumbDrag> thumbDrag;                      // a thumb held by the pointer
 
     void queue(RawInput input)
     {
@@ -245,6 +326,14 @@ struct QtBackend::State {
     void drawDecoration(QImage &image, const Window &window, Point widgetOrigin,
                         const Rect &clip) const;
     void drawMenuBand(QImage &image, Window &topLevel) const;
+    void drawScrollBars(QImage &image, const Window &window, const Rect &client,
+                        const Rect &clip) const;
+    // A press on a scroll bar of the window (client point): an arrow scrolls a line, the
+    // trough a page, the thumb is held for a drag. False when the point is on no bar.
+    bool pressScrollBar(Window &window, Point point);
+    // The pointer moved (or was released, `end`) while a thumb is held; the point in the
+    // widget.
+    void dragThumb(Window &topLevel, Point point, bool end);
     HitResult hitTest(Window &topLevel, Point point) const;
     void postInput(const RawInput &input);
     void postKey(Window &topLevel, const RawInput &input);
@@ -310,12 +399,17 @@ protected:
     }
     void wheelEvent(QWheelEvent *event) override
     {
-        // Qt's angle is in eighths of a degree, 120 a notch as the library counts it.
-        const int delta = event->angleDelta().y();
+        // Qt's angle is in eighths of a degree, 120 a notch as the library counts it. A
+        // horizontal turn (or tilt), or a vertical one with Shift held, scrolls across:
+        // positive to the left.
+        const QPoint angle = event->angleDelta();
+        const bool across = angle.x() != 0 || event->modifiers() & Qt::ShiftModifier;
+        const int delta = angle.x() != 0 ? angle.x() : angle.y();
         if (delta == 0)
             return;
         RawInput input;
         input.kind = RawInput::Kind::wheel;
+        input.across = across;
         input.windowId = windowId_;
         input.point = {static_cast<int>(event->position().x()),
                        static_cast<int>(event->position().y())};
@@ -693,6 +787,7 @@ void QtBackend::State::drawWindowTree(QImage &image, const Window &window, Point
         painter.setClipRect(QRect(shown.left, shown.top, shown.width(), shown.height()));
         painter.drawImage(client.left, client.top, picture->second);
     }
+    drawScrollBars(image, window, client, shown);
     for (const Window *child : shownChildren(window)) {
         drawDecoration(image, *child, widgetOrigin, shown);
         drawWindowTree(image, *child, widgetOrigin, shown);
@@ -739,6 +834,106 @@ void QtBackend::State::drawDecoration(QImage &image, const Window &window, Point
     device.lineTo({button.right - 4, button.bottom - 3});
     device.moveTo({button.right - 5, button.top + 3});
     device.lineTo({button.left + 3, button.bottom - 3});
+}
+
+void QtBackend::State::drawScrollBars(QImage &image, const Window &window, const Rect &client,
+                                      const Rect &clip) const
+{
+    for (const ScrollBarKind kind : {ScrollBarKind::vertical, ScrollBarKind::horizontal}) {
+        if (!showsBar(window, kind))
+            continue;
+        const BarLayout layout = barLayout(window, kind);
+        const Rect bar = offsetRect(layout.bar, client.left, client.top);
+        QtDevice device(image, {}, intersection(bar, clip));
+        device.fillRect(bar, solidBrush(rgb(224, 224, 224)));
+        const int side = systemMetrics().scrollBarWidth;
+        // A raised square at `start` pixels along the bar.
+        const auto square = [&](int start, int size) {
+            const Rect box = layout.vertical
+                                 ? Rect{bar.left, bar.top + start, bar.right, bar.top + start + size}
+                                 : Rect{bar.left + start, bar.top, bar.left + start + size, bar.bottom};
+            device.fillRect(box, solidBrush(systemColour(SystemColour::buttonFace)));
+            device.frameRect(box, solidBrush(systemColour(SystemColour::buttonShadow)));
+            return box;
+        };
+        // The arrows: a small black triangle pointing out of the bar.
+        device.selectPen({PenStyle::solid, 1, rgb(0, 0, 0)});
+        device.selectBrush(solidBrush(rgb(0, 0, 0)));
+        for (const bool last : {false, true}) {
+            const Rect box = square(last ? layout.length - side : 0, side);
+            const int cx = (box.left + box.right) / 2;
+            const int cy = (box.top + box.bottom) / 2;
+            const int d = last ? 2 : -2;
+            if (layout.vertical)
+                device.polygon({{cx - 4, cy - d}, {cx + 4, cy - d}, {cx, cy + d}});
+            else
+                device.polygon({{cx - d, cy - 4}, {cx - d, cy + 4}, {cx + d, cy}});
+        }
+        if (layout.thumb > 0)
+            (void)square(layout.thumbStart, layout.thumb);
+    }
+}
+
+bool QtBackend::State::pressScrollBar(Window &window, Point point)
+{
+    for (const ScrollBarKind kind : {ScrollBarKind::vertical, ScrollBarKind::horizontal}) {
+        if (!showsBar(window, kind))
+            continue;
+        const BarLayout layout = barLayout(window, kind);
+        if (!contains(layout.bar, point))
+            continue;
+        const int along = layout.vertical ? point.y - layout.bar.top : point.x - layout.bar.left;
+        const int side = systemMetrics().scrollBarWidth;
+        int code = -1;
+        if (along < side)
+            code = scrollLineUp;
+        else if (along >= layout.length - side)
+            code = scrollLineDown;
+        else if (layout.thumb > 0 && along < layout.thumbStart)
+            code = scrollPageUp;
+        else if (layout.thumb > 0 && along >= layout.thumbStart + layout.thumb)
+            code = scrollPageDown;
+        if (code < 0) {
+            if (layout.thumb > 0)
+                thumbDrag = ThumbDrag{window.windowId(), kind, along - layout.thumbStart};
+            return true;
+        }
+        Message scroll{layout.vertical ? MessageKind::verticalScroll : MessageKind::horizontalScroll,
+                       window.windowId()};
+        scroll.code = code;
+        scroll.position = window.scrollBar(kind).position;
+        postMessage(scroll);
+        scroll.code = scrollEnd;
+        postMessage(scroll);
+        return true;
+    }
+    return false;
+}
+
+void QtBackend::State::dragThumb(Window &topLevel, Point point, bool end)
+{
+    const ThumbDrag drag = *thumbDrag;
+    if (end)
+        thumbDrag.reset();
+    Window *window = findWindow(drag.windowId);
+    if (!window || !showsBar(*window, drag.kind))
+        return;
+    const BarLayout layout = barLayout(*window, drag.kind);
+    const Point client = topLevel.clientOrigin();
+    const Point origin = window->clientOrigin();
+    // The pointer in the window's client area.
+    const Point at{point.x + client.x - origin.x,
+                   point.y - menuBandHeight(topLevel) + client.y - origin.y};
+    const int along = (layout.vertical ? at.y - layout.bar.top : at.x - layout.bar.left) - drag.grab;
+    Message scroll{layout.vertical ? MessageKind::verticalScroll : MessageKind::horizontalScroll,
+                   window->windowId()};
+    scroll.position = barPositionAt(*window, drag.kind, layout, along);
+    scroll.code = end ? scrollThumbPosition : scrollThumbTrack;
+    postMessage(scroll);
+    if (end) {
+        scroll.code = scrollEnd;
+        postMessage(scroll);
+    }
 }
 
 // ---- Input ------------------------------------------------------------------------
@@ -852,6 +1047,12 @@ void QtBackend::State::postPress(Window &topLevel, const RawInput &input)
         postMessage(press);
         return;
     }
+    // A left press on a scroll bar works the bar; the window sees no press.
+    if (!input.right && isOnScrollBar(*hit.window, hit.point)) {
+        if (!filterBusyInput(Message(MessageKind::leftDown, hit.window->windowId())))
+            (void)pressScrollBar(*hit.window, hit.point);
+        return;
+    }
     MessageKind kind = input.right ? MessageKind::rightDown : MessageKind::leftDown;
     if (input.kind == RawInput::Kind::doubleClick && !input.right)
         kind = MessageKind::leftDoubleClick;
@@ -863,6 +1064,10 @@ void QtBackend::State::postPress(Window &topLevel, const RawInput &input)
 
 void QtBackend::State::postDrag(Window &topLevel, const RawInput &input)
 {
+    if (thumbDrag && !input.right) {
+        dragThumb(topLevel, input.point, input.kind == RawInput::Kind::release);
+        return;
+    }
     MessageKind kind = MessageKind::mouseMove;
     if (input.kind == RawInput::Kind::release)
         kind = input.right ? MessageKind::rightUp : MessageKind::leftUp;
@@ -894,7 +1099,8 @@ void QtBackend::State::postWheel(Window &topLevel, const RawInput &input)
     const HitResult hit = hitTest(topLevel, input.point);
     if (!hit.window || hit.hitTest != 0 || hit.menuPosition >= 0)
         return;
-    Message message{MessageKind::mouseWheel, hit.window->windowId()};
+    Message message{input.across ? MessageKind::mouseHorizontalWheel : MessageKind::mouseWheel,
+                    hit.window->windowId()};
     message.code = input.delta;
     message.point = hit.point;
     message.modifiers = input.modifiers;

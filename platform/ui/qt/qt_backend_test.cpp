@@ -11,6 +11,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/qt/qt_device.h"
 #include "platform/ui/qt/qt_test_desktop_internal.h"
+#include "platform/ui/scroller.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
@@ -136,6 +137,13 @@ protected:
     {
         QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &event);
+    }
+    // A horizontal turn (angle.x) or a vertical one (angle.y), with the modifiers held.
+    void turnWheel(QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers)
+    {
+        QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(widget, &event);
     }
     void requestClose()
@@ -269,6 +277,63 @@ TEST_F(DesktopFixture, TheWheelReachesTheClientAreaUnderItAndNotWhileBusy)
     const std::vector<Received> expected = {{MessageKind::mouseWheel, 120, 0, {5, 7}},
                                             {MessageKind::mouseWheel, -360, 0, {20, 20}}};
     EXPECT_EQ(child->received, expected);
+}
+
+TEST_F(DesktopFixture, ScrollBarsScrollByArrowTroughAndDraggedThumbAndTheWheelScrollsAcross)
+{
+    // A 200 x 140 pane scrolling 100 columns and 1,000 rows, a page 50 rows: its vertical
+    // bar lies along x 184-199, y 0-123 (the horizontal bar below it), the thumb 16 pixels
+    // high moving over 124 - 3 x 16 = 76 pixels.
+    child->moveWindow(10, 20, 200, 140);
+    Scroller scroller(child, 1, 1, 0, 0);
+    scroller.setRange(100, 1000);
+    scroller.yPage = 50;
+    child->invalidate();
+    pumpMessages();
+    const auto at = [](int x, int y) { return QPoint(10 + x, 19 + 20 + y); };
+    const auto click = [&](QPoint point) {
+        press(point);
+        mouse(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+        deliver();
+    };
+    click(at(190, 116)); // the down arrow: a line
+    EXPECT_EQ(scroller.yPosition(), 1);
+    click(at(190, 100)); // the trough below the thumb: a page
+    EXPECT_EQ(scroller.yPosition(), 51);
+    click(at(190, 5)); // the up arrow
+    EXPECT_EQ(scroller.yPosition(), 50);
+    // The thumb starts at 16 + 76 x 50 / 1000 = 19; held 1 pixel into it and moved to 55,
+    // its start at 54 is 38 of 76 pixels along: row 500. The pane sees no press.
+    press(at(190, 20));
+    mouse(QEvent::MouseMove, at(190, 40), Qt::NoButton, Qt::LeftButton);
+    deliver();
+    EXPECT_EQ(scroller.yPosition(), 303); // 39 - 16 = 23 of 76 pixels, to the nearest row
+    mouse(QEvent::MouseMove, at(190, 55), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at(190, 55), Qt::LeftButton, Qt::NoButton);
+    deliver();
+    EXPECT_EQ(scroller.yPosition(), 500);
+    EXPECT_EQ(child->scrollBar(ScrollBarKind::vertical).position, 500);
+    // The bar is drawn: its thumb at 54-69, the trough below it.
+    child->invalidate();
+    pumpMessages();
+    ScratchFolder folder;
+    std::string reason;
+    ASSERT_TRUE(testDesktop().grabWindow(*frame, folder.file("bars.png"), reason)) << reason;
+    const QImage shown(QString::fromStdString(folder.file("bars.png")));
+    EXPECT_EQ(imagePixel(shown, 10 + 190, 19 + 20 + 100), rgb(224, 224, 224));
+    EXPECT_EQ(imagePixel(shown, 10 + 190, 19 + 20 + 60), systemColour(SystemColour::buttonFace));
+    EXPECT_EQ(imagePixel(shown, 10 + 100, 19 + 20 + 60), rgb(255, 255, 224)); // the pane's own
+    for (const Received &received : child->received)
+        EXPECT_NE(received.kind, MessageKind::leftDown);
+    // The horizontal wheel: a notch to the right scrolls 3 columns right, Shift with the
+    // vertical wheel a notch away from the user 3 back to the left.
+    turnWheel(at(50, 50), QPoint(-120, 0), Qt::NoModifier);
+    deliver();
+    EXPECT_EQ(scroller.xPosition(), 3);
+    EXPECT_EQ(scroller.yPosition(), 500);
+    turnWheel(at(50, 50), QPoint(0, 120), Qt::ShiftModifier);
+    deliver();
+    EXPECT_EQ(scroller.xPosition(), 0);
 }
 
 TEST_F(DesktopFixture, AMenuTitleOpensItsPopupAndTheChoiceIsPostedAsACommand)
