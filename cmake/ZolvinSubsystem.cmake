@@ -188,8 +188,35 @@ function(zolvin_subsystem name)
     # the include path cannot hide higher layers: tests/layering/check_layers.sh does.
     target_include_directories(zolvin_${name} ${scope} ${PROJECT_SOURCE_DIR})
     target_link_libraries(zolvin_${name} ${scope} ${ARG_DEPENDS})
+    # The window tests that the desktop program runs once more over Qt
+    # (ZOLVIN_DESKTOP_PARITY_TESTS, platform/ui/qt) are compiled once, into an
+    # object library that both test programs link.
+    set(parity "")
+    if(ZOLVIN_GUI)
+        foreach(file ${tests})
+            file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+            if(relative IN_LIST ZOLVIN_DESKTOP_PARITY_TESTS)
+                list(APPEND parity ${file})
+            endif()
+        endforeach()
+        if(parity)
+            list(REMOVE_ITEM tests ${parity})
+        endif()
+    endif()
+    if(parity)
+        add_library(${name}_parity_tests OBJECT ${parity})
+        target_link_libraries(${name}_parity_tests PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS}
+                              GTest::gtest)
+        target_compile_definitions(${name}_parity_tests PRIVATE
+                                   ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+        target_precompile_headers(${name}_parity_tests REUSE_FROM zolvin_precompiled_tests)
+        target_compile_options(${name}_parity_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+    endif()
     if(tests)
         add_executable(${name}_tests ${tests})
+        if(parity)
+            target_link_libraries(${name}_tests PRIVATE ${name}_parity_tests)
+        endif()
         target_link_libraries(${name}_tests PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS}
                               GTest::gtest GTest::gtest_main)
         # The repository root, for tests that read a fixture file beside their

@@ -51,13 +51,6 @@ private:
     CommandInterpreter *outer_;
 };
 
-vstring upperCased(const vstring &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.text());
-    return upper;
-}
-
 // The first word of a command text, as typed, and where it ends (0-based).
 std::string_view firstWord(std::string_view text, std::size_t &end)
 {
@@ -85,15 +78,15 @@ void fillRecord(CommandInterpreter &record)
     vstring keyword = record.line.nextToken(' ');
     record.rawArguments = record.line.remainder();
     splitArguments(keyword, record.rawOptions, optionSlotCount);
-    record.keyword = upperCased(keyword);
+    record.keyword = keyword.upperCased();
     // A fresh record's option slots are empty: only the items written are set.
     for (int slot = 0; slot < optionSlotCount; ++slot)
         if (!record.rawOptions[slot].isEmpty())
-            record.options[slot] = upperCased(record.rawOptions[slot]);
+            record.options[slot] = record.rawOptions[slot].upperCased();
     const int length = record.rawArguments.length();
     if (length > 0 && record.rawArguments[length - 1] == '\n')
         record.rawArguments = record.rawArguments.left(length - 1);
-    record.arguments = upperCased(record.rawArguments);
+    record.arguments = record.rawArguments.upperCased();
 }
 
 // Finds the keyword's handler and runs it.
@@ -182,7 +175,7 @@ vstring CommandInterpreter::argumentsWithDatabasesAsTyped() const
 {
     const std::string_view typed = rawArguments.view();
     std::string text(arguments.view());
-    if (upperCased(vstring(typed)).view() != text)
+    if (vstring(typed).upperCased().view() != text)
         return vstring(std::string_view(text));
     // Words are separated by blanks outside double quotes, so that a quoted
     // path may hold blanks.
@@ -245,7 +238,7 @@ bool dispatchCommand(const vstring &text, object *contextObject, ObjectWindow *c
     const bool failed = errorPending();
     if (failed) {
         if (state.programRunning && errorContext().isEmpty())
-            setErrorContext(upperCased(redactSecrets(record.line)));
+            setErrorContext(redactSecrets(record.line).upperCased());
         showCommandError();
     }
     state.commandInProgress = outerCommandInProgress;
@@ -413,7 +406,7 @@ int askForArguments(CommandInterpreter &interpreter, const char *templateName, i
     if (result == answerOk && answer.trimmed().isEmpty())
         result = answerCancel;
     if (result == answerOk) {
-        interpreter.arguments = upperCased(answer);
+        interpreter.arguments = answer.upperCased();
         return answerOk;
     }
     setErrorCode(errSilent);

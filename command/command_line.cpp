@@ -42,13 +42,6 @@ Continuation &continuation()
     return state;
 }
 
-vstring upperCased(const vstring &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.text());
-    return upper;
-}
-
 bool isFlowWord(std::string_view name)
 {
     for (std::string_view word : flowWords)
@@ -78,7 +71,7 @@ void trimRightInPlace(std::string &text)
 vstring leadingName(const vstring &text, char &terminator, int &hasGroup, command &scan)
 {
     scan = text.trimmed();
-    return upperCased(scan.takeLeadingName(terminator, hasGroup));
+    return scan.takeLeadingName(terminator, hasGroup).upperCased();
 }
 
 StatementRunner &statementRunner()
@@ -111,7 +104,7 @@ void classifyAssignment(ExecutionHandler &handler, LineRecord &record, vstring n
     if (hasSubstitutionMarks(name.view(), true)) {
         if (!substituteBare(handler, name))
             return;
-        name = upperCased(name).trimmed();
+        name = name.upperCased().trimmed();
     }
     NamedObjectInfo info;
     const bool found = !name.isEmpty() && findWorkfileObject(name, info);
@@ -233,7 +226,7 @@ void classifyAndRewrite(ExecutionHandler &handler, LineRecord &record, const vst
     }
     if (!substituteBraces(handler, name))
         return;
-    name = upperCased(name).trimmed();
+    name = name.upperCased().trimmed();
     vstring checked = name;
     if (!substituteBare(handler, checked))
         return;
@@ -340,7 +333,7 @@ vstring lineDisplayText(ExecutionHandler &handler, int lineIndex)
         clearError(); // the line is shown as far as its substitution got
     vstring shown = text.left(cut);
     shown.append(tail);
-    return upperCased(redactSecrets(shown));
+    return redactSecrets(shown).upperCased();
 }
 
 void runStatement(ExecutionHandler &handler, LineRecord &record, const vstring &text)

@@ -53,13 +53,6 @@ constexpr FrequencyLetter frequencyLetters[] = {
     {'W', freqWeekly}, {'D', freqFiveDay},    {'7', freqSevenDay},  {'U', freqUndated},
 };
 
-vstring upperCase(const vstring &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.text());
-    return upper;
-}
-
 // Word i of the list; empty past its end.
 vstring wordAt(const std::vector<vstring> &words, std::size_t i)
 {
@@ -135,7 +128,7 @@ workfile *makeWorkfile(const RangeForm &form, const vstring &name)
     setCurrentWorkfile(made);
     if (made->create(form.frequency, form.start, form.end)) {
         if (!name.isEmpty())
-            (void)made->setName(upperCase(name), false);
+            (void)made->setName(name.upperCased(), false);
         return made;
     }
     delete made;
@@ -154,14 +147,14 @@ bool readCreateWords(const std::vector<vstring> &words, RangeForm &form, vstring
     // count, not a name and a letter.
     if (first >= 0 && (second < 0 || words.size() == 2)) {
         form.frequency = first;
-        form.start = upperCase(wordAt(words, 1));
-        form.end = upperCase(wordAt(words, 2));
+        form.start = wordAt(words, 1).upperCased();
+        form.end = wordAt(words, 2).upperCased();
     } else if (second >= 0) {
         name = wordAt(words, 0);
         name.unquote();
         form.frequency = second;
-        form.start = upperCase(wordAt(words, 2));
-        form.end = upperCase(wordAt(words, 3));
+        form.start = wordAt(words, 2).upperCased();
+        form.end = wordAt(words, 3).upperCased();
     } else {
         return false;
     }
@@ -378,7 +371,7 @@ int frequencyOfLetter(const vstring &word)
 {
     if (word.length() != 1)
         return -1;
-    const char letter = upperCase(word)[0];
+    const char letter = word.upperCased()[0];
     for (const FrequencyLetter &entry : frequencyLetters)
         if (entry.letter == letter)
             return entry.frequency;
@@ -406,7 +399,7 @@ void createCommand(CommandInterpreter &interpreter, const vstring &name)
     const bool complete = readCreateWords(words, form, workfileName);
     // The name becomes the file name: only an object name may ("..", a path
     // or a name with a slash would put the file elsewhere).
-    if (!workfileName.isEmpty() && checkObjectName(upperCase(workfileName), true) != 0)
+    if (!workfileName.isEmpty() && checkObjectName(workfileName.upperCased(), true) != 0)
         return;
     bool needsDialog = !complete || interpreter.hasOption("?");
     const bool interactive = canAskUser();

@@ -50,13 +50,6 @@ WindowRecord *findRecord(const workfile &wf)
     return found == records.end() ? nullptr : &*found;
 }
 
-vstring upperCase(const vstring &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.text());
-    return upper;
-}
-
 } // namespace
 
 bool openWorkfileWindow(workfile &wf, const vstring &fileName)
@@ -96,7 +89,7 @@ void setWorkfileWindowFileName(workfile &wf, const vstring &fileName)
     if (path.isEmpty())
         return;
     // The caption shows the file's base name; the workfile takes it as its name.
-    const vstring baseName = upperCase(getFileBaseName(path));
+    const vstring baseName = getFileBaseName(path).upperCased();
     if (!baseName.isEmpty() && baseName != wf.nameText())
         (void)wf.rename(baseName, true, true);
 }
@@ -112,7 +105,7 @@ void showWorkfileWindow(const workfile &wf)
     WindowRecord *record = findRecord(wf);
     if (!record)
         return;
-    const vstring title = upperCase(getFileBaseName(record->fileName));
+    const vstring title = getFileBaseName(record->fileName).upperCased();
     // The header shown before is replaced, so that the text windows do not pile up.
     platform::closeTextWindow(record->shownText);
     record->shownText = platform::showTextView(

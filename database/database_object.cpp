@@ -35,13 +35,6 @@ std::vector<qzDatabase *> &openList()
     return list;
 }
 
-std::string lowerCasedText(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Sets error 477 for a query text the reader refused.
 void setQueryError(const char *part, const platform::RecordQueryError &error)
 {
@@ -418,8 +411,8 @@ bool qzDatabase::advancedQuery(const vstring &select, const vstring &where, cons
         return false;
     bool detail = false;
     const std::string list = advancedSelectList(select.toStdString(), detail);
-    const std::string condition = lowerCasedText(where.trimmed().toStdString());
-    const std::string orderText = lowerCasedText(order.trimmed().toStdString());
+    const std::string condition = asciiLowerCopy(where.trimmed().toStdString());
+    const std::string orderText = asciiLowerCopy(order.trimmed().toStdString());
     // Checked before anything changes: a refused text leaves the query as it was.
     std::vector<platform::RecordField> fields;
     platform::RecordCondition parsed;

@@ -35,14 +35,6 @@ bool sameText(const vstring &a, const vstring &b)
     return equalsIgnoringCase(a.view(), b.view());
 }
 
-vstring lowerCased(const vstring &text)
-{
-    std::string lower(text.view());
-    for (char &c : lower)
-        c = asciiLower(c);
-    return vstring(std::string_view(lower));
-}
-
 // The integer after the "=" of a setting line, clamped; 0 when none.
 int settingValue(const std::string &line, int highest)
 {
@@ -123,7 +115,7 @@ void completeDatabasePath(vstring &path, int format)
         setErrorWithText(errUnableToOpenFile, vstring(), path + ": a folder, not a database file");
         return;
     }
-    vstring extension = lowerCased(formatExtension(format));
+    vstring extension = vstring(asciiLowerCopy(formatExtension(format).view()));
     if (format == 2 && !getFileExtension(path).isEmpty())
         extension.clear();
     makeAbsolutePath(path);
@@ -150,7 +142,7 @@ vstring aliasMapKey(const vstring &path, int format)
     } else if (format == 2 && key.findChar('.') == 0) {
         key += ".";
     }
-    return lowerCased(key);
+    return vstring(asciiLowerCopy(key.view()));
 }
 
 qzDBRegistry::~qzDBRegistry()

@@ -18,6 +18,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/option_words.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
 #include "database/direct_fetch.h"
@@ -1040,9 +1041,13 @@ int conversionOption(const CommandInterpreter &interpreter)
             setErrorWithText(errFrequencyOption, errorSubject(), "C=" + letters);
         return word & 0xFFFF;
     }
+    // A method word among the first four options, the last one counting.
     int method = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::string_view item = interpreter.options[i].view();
+    const OptionWords words(std::span(interpreter.options, 4));
+    for (const OptionWords::Option &option : words.given()) {
+        if (option.hasValue)
+            continue;
+        const std::string_view item = option.word.view();
         if (item == "A" || item == "AVERAGE")
             method = 1;
         else if (item == "S" || item == "SUM")

@@ -10,6 +10,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/text_case.h"
 #include "expr/scalar_evaluation.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -164,13 +165,6 @@ std::string dialogCase(const vstring &text)
 {
     vstring copy = text;
     return copy.toDialogCase().toStdString();
-}
-
-vstring upperCase(const std::string &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.c_str());
-    return upper;
 }
 
 // An edit whose text opens whole however long it is; typing stays limited
@@ -441,8 +435,8 @@ protected:
             return;
         if (right.empty() && left == "0")
             left.clear();
-        state.leftCensoring = upperCase(left);
-        state.rightCensoring = upperCase(right);
+        state.leftCensoring = vstring(asciiUpperCopy(left));
+        state.rightCensoring = vstring(asciiUpperCopy(right));
     }
 };
 
@@ -481,7 +475,7 @@ protected:
         for (int i = 0; i < 5; ++i)
             if (checked[i])
                 draft_.methodCode = codes[i];
-        draft_.state.countVariance = scalarValueOf(upperCase(variance));
+        draft_.state.countVariance = scalarValueOf(vstring(asciiUpperCopy(variance)));
     }
 
 private:
@@ -1081,13 +1075,13 @@ bool applyEstimationDraft(Equation &equation, const EstimationDraft &draft)
 {
     const EquationOptions options = draftOptions(draft);
     const EstimatorKind type = draft.estimatorType();
-    const vstring specification = upperCase(draft.specification);
-    const vstring sampleText = upperCase(draft.sample);
+    const vstring specification = vstring(asciiUpperCopy(draft.specification));
+    const vstring sampleText = vstring(asciiUpperCopy(draft.sample));
     std::optional<vstring> instruments;
     if (type == EstimatorKind::twoStage || type == EstimatorKind::gmm)
-        instruments = upperCase(draft.instruments);
+        instruments = vstring(asciiUpperCopy(draft.instruments));
     else if (type == EstimatorKind::arch)
-        instruments = upperCase(draft.variance);
+        instruments = vstring(asciiUpperCopy(draft.variance));
     return equation.setSpecification(draft.methodCode, specification, options,
                                      instruments ? &*instruments : nullptr,
                                      sampleText.trimmed().isEmpty() ? nullptr : &sampleText);

@@ -16,17 +16,6 @@ namespace zolvin {
 
 namespace {
 
-// Whether the text equals the upper-case word in any case.
-bool equalsUpper(std::string_view text, std::string_view upperWord)
-{
-    if (text.size() != upperWord.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (asciiUpper(text[i]) != upperWord[i])
-            return false;
-    return true;
-}
-
 // The value of a text isNumberText passed (not "NA"): the sign and any
 // blanks after it taken off before the conversion, so "- 7" is -7.
 double convertNumberText(std::string_view text)
@@ -133,7 +122,7 @@ bool NumberRules::readPlain(std::string_view text, double &value) const
     const char first = text[0];
     if (!((first >= '0' && first <= '9') || first == '-' || first == '.'))
         return false;
-    if (equalsUpper(text, naCode_))
+    if (equalsIgnoringCase(text, naCode_))
         return false;
     if (readShortDecimal(text, value))
         return true;
@@ -173,7 +162,7 @@ bool NumberRules::readFull(std::string_view text, double &value) const
     }
     if (!isNumberText(rest))
         return false;
-    if (equalsUpper(trimBlanks(rest), "NA")) {
+    if (equalsIgnoringCase(trimBlanks(rest), "NA")) {
         value = naValue;
         return true;
     }

@@ -17,15 +17,6 @@ namespace zolvin {
 
 namespace {
 
-// The text in upper case.
-std::string upperText(std::string_view text)
-{
-    std::string upper(text);
-    for (char &c : upper)
-        c = asciiUpper(c);
-    return upper;
-}
-
 // One option slot split at its first '=': the key upper-cased and both sides trimmed.
 struct OptionParts {
     std::string key; // upper case
@@ -38,7 +29,7 @@ OptionParts splitOption(const vstring &option)
     OptionParts parts;
     const std::string_view text = option.view();
     const std::size_t equals = text.find('=');
-    parts.key = upperText(vstring(text.substr(0, equals)).trimmed().view());
+    parts.key = asciiUpperCopy(vstring(text.substr(0, equals)).trimmed().view());
     if (equals != std::string_view::npos) {
         parts.hasValue = true;
         parts.value = vstring(text.substr(equals + 1)).trimmed();
@@ -131,7 +122,7 @@ bool applyValueOption(FileInfo &info, const OptionParts &option, bool &delimiter
         ascii.naCode = option.value;
     } else if (key == "ID" || key == "DATES") {
         info.writeIdentifiers = info.writeIdentifiers || info.isWrite;
-        const std::string word = upperText(option.value.view());
+        const std::string word = asciiUpperCopy(option.value.view());
         info.dateConvention = word == "FIRST" ? 1 : word == "LAST" ? 2 : 0;
     } else if (key == "LABEL") {
         const long n = std::strtol(option.value.c_str(), nullptr, 10);
@@ -154,7 +145,7 @@ bool applyValueOption(FileInfo &info, const OptionParts &option, bool &delimiter
             ascii.alphaDelimiter = ascii.commaDelimiter = ascii.blankDelimiter =
                 ascii.tabDelimiter = false;
         delimiterSeen = true;
-        const std::string letter = upperText(option.value.view());
+        const std::string letter = asciiUpperCopy(option.value.view());
         ascii.blankDelimiter = ascii.blankDelimiter || letter == "S";
         ascii.commaDelimiter = ascii.commaDelimiter || letter == "C";
         ascii.tabDelimiter = ascii.tabDelimiter || letter == "T";
@@ -192,7 +183,7 @@ void parseFileTypeOption(FileInfo &info)
     for (int slot = 0; info.options && slot < 20; ++slot) {
         const OptionParts option = splitOption(info.options[slot]);
         if (option.hasValue && option.key == "T") {
-            if (const ForeignReader *reader = readerOfTypeWord(upperText(option.value.view()))) {
+            if (const ForeignReader *reader = readerOfTypeWord(asciiUpperCopy(option.value.view()))) {
                 info.kind = reader->kind;
                 return;
             }

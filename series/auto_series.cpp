@@ -12,6 +12,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/text_case.h"
 #include "series/series_dependency.h"
 #include "series/series_services.h"
 #include "series/var_list.h"
@@ -25,12 +26,6 @@
 namespace zolvin {
 
 namespace {
-
-// ASCII lower case.
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The series' specification as a series specification; null for none.
 seriesDependencySpec *seriesSpecOf(const series &s)

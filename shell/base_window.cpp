@@ -10,6 +10,7 @@
 #include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "core/text/text_case.h"
 #include "graph/graph.h"
 #include "output/table.h"
 #include "output/view_display.h"
@@ -44,14 +45,6 @@ namespace {
 
 constexpr int windowLimit = 40;   // windows open without error 401, the command window included
 constexpr int buttonGapWidth = 7; // pixels of a gap in a button bar
-
-std::string lowerCased(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 // The pane of a view: a plain pane answering the kind of the views whose pane
 // classes come later (graphs, tables, texts, lists), else the view's own pane.
@@ -212,7 +205,7 @@ void TBaseWindow::placeWindow(int width)
 
 bool TBaseWindow::isUntitled() const
 {
-    return name_.isEmpty() || lowerCased(name_.view()) == "untitled";
+    return name_.isEmpty() || asciiLowerCopy(name_.view()) == "untitled";
 }
 
 void TBaseWindow::setName(const vstring &name)
@@ -226,12 +219,12 @@ void TBaseWindow::setName(const vstring &name)
 
 void TBaseWindow::updateCaption()
 {
-    std::string type = lowerCased(typeName_.view());
+    std::string type = asciiLowerCopy(typeName_.view());
     if (!type.empty())
         type[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
     std::string shown = "untitled";
     if (!isUntitled()) {
-        shown = nameIsFileName() ? name_.toStdString() : lowerCased(name_.view());
+        shown = nameIsFileName() ? name_.toStdString() : asciiLowerCopy(name_.view());
         clearUntitledSlotIfMine();
     }
     const std::string text = type + " - (" + shown + ")";

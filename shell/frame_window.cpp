@@ -9,6 +9,7 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
+#include "core/text/text_case.h"
 #include "platform/draw/device_context.h"
 #include "platform/fs/paths.h"
 #include "platform/process/process.h"
@@ -74,13 +75,6 @@ constexpr const char *homePage = "https://zolvin.org/";
 constexpr int workfileFileItems[] = {226, 791, 790, 227, 792, 279, 280, 281};
 // The Edit items of text panes: Undo, Cut, Delete, Find, Replace, Next, 24326, Merge.
 constexpr int textPaneEditItems[] = {24321, 24322, 24325, 24351, 24352, 24353, 24326, 225};
-
-std::string lowerCased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // A sunken box: shadow on the top and left edges, highlight on the bottom and right.
 void drawSunkenBox(platform::DeviceContext &device, const platform::Rect &box)
@@ -329,7 +323,7 @@ std::vector<std::string> TZolvinFrame::statusFieldTexts() const
         path = "Path = " + zolvinIni().currentFolder.toStdString();
     // The database's name keeps the case it was given, as paths do.
     const vstring &database = zolvinIni().defaultDatabaseEntry().alias;
-    return {current ? "WF = " + lowerCased(current->name()) : "WF = none",
+    return {current ? "WF = " + asciiLowerCopy(current->name()) : "WF = none",
             "DB = " + (database.isEmpty() ? std::string("none") : database.toStdString()), path};
 }
 

@@ -37,14 +37,6 @@ public:
     BusyWhile &operator=(const BusyWhile &) = delete;
 };
 
-// The text in upper case.
-vstring upperCased(const vstring &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.text());
-    return upper;
-}
-
 } // namespace
 
 TOHWindow::TOHWindow(platform::MdiClient &client, workfile &holder, int width)
@@ -121,7 +113,7 @@ void TOHWindow::updateCaption()
     if (holder_ == nullptr)
         return;
     const vstring path = workfileWindowFileName(*holder_);
-    const vstring baseName = upperCased(getFileBaseName(path));
+    const vstring baseName = getFileBaseName(path).upperCased();
     vstring caption("Workfile: ");
     caption += baseName.isEmpty() ? vstring("UNTITLED") : baseName;
     if (!path.isEmpty() && path != baseName)

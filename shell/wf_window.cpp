@@ -53,13 +53,6 @@ int textWidth(const std::string &text)
     return platform::measureTextWidth(text);
 }
 
-std::string lowerCased(std::string text)
-{
-    for (char &c : text)
-        c = asciiLower(c);
-    return text;
-}
-
 bool lowerCaseNames()
 {
     return zolvinIni().workfileLowerCase;
@@ -399,8 +392,8 @@ std::vector<PaintedText> TWFWindow::paintedTexts() const
         "Filter: " + (wf->filter() ? wf->filter()->displayText().toStdString() : std::string("*"));
     std::string equation = equationText(*wf);
     if (lower) {
-        filter = lowerCased(filter);
-        equation = lowerCased(equation);
+        filter = asciiLowerCopy(filter);
+        equation = asciiLowerCopy(equation);
     }
     const int lineOne = place.charHeight / 4;
     const int lineTwo = lineOne + WorkfileListLayout::rowHeight;
@@ -432,7 +425,7 @@ std::vector<PaintedText> TWFWindow::paintedTexts() const
             break;
         std::string name = listed[k]->nameText().toStdString();
         if (lower)
-            name = lowerCased(name);
+            name = asciiLowerCopy(name);
         texts.push_back({x + iconWidth, place.firstRowTop + row * WorkfileListLayout::rowHeight,
                          fittedName(name, limit)});
     }

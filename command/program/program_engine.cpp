@@ -32,14 +32,6 @@ namespace zolvin {
 
 namespace {
 
-vstring upperCased(std::string_view text)
-{
-    std::string upper(text);
-    for (char &c : upper)
-        c = asciiUpper(c);
-    return vstring(std::string_view(upper));
-}
-
 bool isCommandWord(std::string_view name)
 {
     return lookupKeyword(commandWords(), name) == commandWordCode;
@@ -146,7 +138,7 @@ void prepareStatement(Preparation &prep, const ReadStatement &statement)
     record.textEnd = statement.end;
     record.reclassify = statement.reclassify;
     record.kind = lineStatement;
-    const vstring word = upperCased(statement.firstWord.view());
+    const vstring word = statement.firstWord.upperCased();
     const std::string_view w = word.view();
     if (statement.terminator == '.' || statement.terminator == '=') {
         handler.lines.push_back(std::move(record));
@@ -215,7 +207,7 @@ vstring statementText(ExecutionHandler &handler, const ProgramText &program,
     record.program = &program;
     record.textStart = statement.start;
     record.textEnd = statement.end;
-    return upperCased(lineText(handler, record).view());
+    return lineText(handler, record).upperCased();
 }
 
 // ---- Flow of control --------------------------------------------------------------
@@ -254,11 +246,6 @@ std::string_view afterFirstWord(std::string_view text)
     while (pos < text.size() && !isBlankChar(text[pos]) && text[pos] != '(')
         ++pos;
     return text.substr(pos);
-}
-
-vstring trimmedText(std::string_view text)
-{
-    return vstring(text).trimmed();
 }
 
 // The program scalar or scalar object a numeric FOR counts with.
@@ -327,7 +314,7 @@ void startItemLoop(ExecutionHandler &handler, FlowEntry entry, std::string_view 
         }
         if (!isValidVariableName(word.view(), sigilString, false))
             return;
-        entry.loopVariables.push_back(upperCased(word.view()));
+        entry.loopVariables.push_back(word.upperCased());
     }
     vstring items = scan.remainder();
     if (!(substituteBraces(handler, items) && substituteBare(handler, items)))
@@ -349,10 +336,10 @@ void startNumericLoop(ExecutionHandler &handler, FlowEntry entry, std::string_vi
         return;
     }
     const std::size_t step = findKeyword(rest, "STEP", to + 2);
-    const vstring counterName = upperCased(trimmedText(rest.substr(0, equals)).view());
-    const vstring startText = trimmedText(rest.substr(equals + 1, to - equals - 1));
-    const vstring endText = trimmedText(rest.substr(
-        to + 2, step == std::string_view::npos ? std::string_view::npos : step - to - 2));
+    const vstring counterName = vstring(trimmedBlanks(rest.substr(0, equals))).upperCased();
+    const vstring startText = vstring(trimmedBlanks(rest.substr(equals + 1, to - equals - 1)));
+    const vstring endText = vstring(trimmedBlanks(rest.substr(
+        to + 2, step == std::string_view::npos ? std::string_view::npos : step - to - 2)));
     Counter counter;
     if (!findCounter(handler, counterName, counter))
         return;
@@ -361,7 +348,7 @@ void startNumericLoop(ExecutionHandler &handler, FlowEntry entry, std::string_vi
     entry.endValue = evaluateFlowExpression(handler, endText);
     entry.step = step == std::string_view::npos
                      ? 1.0
-                     : evaluateFlowExpression(handler, trimmedText(rest.substr(step + 4)));
+                     : evaluateFlowExpression(handler, vstring(trimmedBlanks(rest.substr(step + 4))));
     const double start = evaluateFlowExpression(handler, startText);
     if (errorPending())
         return;
@@ -389,7 +376,7 @@ void startBlock(ExecutionHandler &handler)
     }
     const vstring text = lineText(handler, *record);
     const std::string_view rest = afterFirstWord(text.view());
-    const vstring first = trimmedText(rest);
+    const vstring first = vstring(trimmedBlanks(rest));
     if (first[0] == '%')
         startItemLoop(handler, std::move(entry), rest);
     else
@@ -405,7 +392,7 @@ vstring conditionText(ExecutionHandler &handler, const LineRecord &record)
     const std::size_t then = findKeyword(rest, "THEN", 0);
     if (then != std::string_view::npos)
         rest = rest.substr(0, then);
-    return trimmedText(rest);
+    return vstring(trimmedBlanks(rest));
 }
 
 void testBlock(ExecutionHandler &handler)
@@ -670,7 +657,7 @@ bool validateFlow(ExecutionHandler &handler)
         if ((flow.type == flowElse || flow.type == flowEndif) && !flow.closed) {
             vstring detail("at \"");
             if (const LineRecord *header = handler.lineAt(flow.headerLine))
-                detail.append(upperCased(lineText(handler, *header).view()));
+                detail.append(lineText(handler, *header).upperCased());
             detail.appendChar('"');
             setErrorWithText(errUnterminatedStatement, vstring(flowTypeName(flow.type)), detail);
         }

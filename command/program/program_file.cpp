@@ -32,14 +32,6 @@ vstring &runningProgramDirectory()
     return directory;
 }
 
-vstring upperCased(const vstring &text)
-{
-    std::string upper(text.view());
-    for (char &c : upper)
-        c = asciiUpper(c);
-    return vstring(std::string_view(upper));
-}
-
 // A key from 0 to 31999 drawn from the system's random source, so that
 // saving a program never moves the user's seeded random stream. Where that
 // source fails, a counter still gives each save its own key.
@@ -118,7 +110,7 @@ void Program::print(const vstring &)
 
 void Program::setProgramName(const vstring &name)
 {
-    name_ = upperCased(name);
+    name_ = name.upperCased();
 }
 
 void Program::setText(std::string_view text)
@@ -216,7 +208,7 @@ const std::vector<Program *> &programList()
 
 Program *findProgramByName(const vstring &name)
 {
-    const vstring wanted = upperCased(name);
+    const vstring wanted = name.upperCased();
     const std::vector<Program *> &programs = livePrograms();
     for (auto it = programs.rbegin(); it != programs.rend(); ++it)
         if ((*it)->programName() == wanted)

@@ -48,14 +48,6 @@ SymbolTable &tableForNewSymbols(ExecutionHandler &handler)
     return handler.globals;
 }
 
-vstring upperCased(std::string_view text)
-{
-    std::string upper(text);
-    for (char &c : upper)
-        c = asciiUpper(c);
-    return vstring(std::string_view(upper));
-}
-
 // A program scalar as substitution writes it: NA, the digits of an integer
 // in the 32-bit range, or the given format.
 vstring scalarText(double value, const char *format)
@@ -190,10 +182,10 @@ bool replaceBareFromTable(const SymbolTable &table, vstring &text)
         while (!isBareReferenceEnd(text[end]))
             ++end;
         vstring reference = text.mid(start, end - start + 1);
-        const Symbol *symbol = table.find(upperCased(reference.view()).view());
+        const Symbol *symbol = table.find(reference.upperCased().view());
         if (!symbol) {
             reference = reference.left(2);
-            symbol = table.find(upperCased(reference.view()).view());
+            symbol = table.find(reference.upperCased().view());
         }
         vstring value;
         bool found = false;
@@ -212,7 +204,7 @@ bool replaceBareFromTable(const SymbolTable &table, vstring &text)
             setUnmatchedBracesError(text);
             return false;
         }
-        if (!replaceWithinLimit(text, reference, value, upperCased(reference.view())))
+        if (!replaceWithinLimit(text, reference, value, reference.upperCased()))
             return false;
     }
 }
@@ -247,7 +239,7 @@ bool isValidVariableName(std::string_view name, int sigil, bool quiet)
     if (valid && sigil != sigilAny) {
         const char expected = sigil == sigilScalar ? '!' : '%';
         // Variable names are upper-cased before use, so case does not count.
-        const vstring probe = upperCased(std::string("X").append(name.substr(1)));
+        const vstring probe = vstring(asciiUpperCopy("X" + std::string(name.substr(1))));
         valid = name[0] == expected && checkObjectName(probe, false) == 0;
     }
     if (!valid && !quiet)
@@ -292,7 +284,7 @@ int nameKind(ExecutionHandler &handler, std::string_view name, int kind, const S
         return nameType(handler, name);
     if (!marksAfter) {
         const bool scalar = name[0] == '!';
-        if (!isValidVariableName(upperCased(name).view(), scalar ? sigilScalar : sigilString,
+        if (!isValidVariableName(vstring(name).upperCased().view(), scalar ? sigilScalar : sigilString,
                                  false))
             return kindUnknown;
         return scalar ? kindProgramScalar : kindString;
@@ -303,7 +295,7 @@ int nameKind(ExecutionHandler &handler, std::string_view name, int kind, const S
     }
     vstring built(name);
     if (substituteBraces(handler, built) && substituteBare(handler, built)) {
-        resolved = nameType(handler, upperCased(built.view()).view());
+        resolved = nameType(handler, built.upperCased().view());
         return kindSubstitutedName;
     }
     clearError();

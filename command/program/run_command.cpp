@@ -64,14 +64,6 @@ std::vector<std::pair<const ExecutionHandler *, std::unique_ptr<Program>>> &load
     return *programs;
 }
 
-vstring upperCased(std::string_view text)
-{
-    std::string upper(text);
-    for (char &c : upper)
-        c = asciiUpper(c);
-    return vstring(std::string_view(upper));
-}
-
 // Splits the first word off a text: a word in double quotes may hold blanks
 // (the quotes are dropped). rest is what follows, leading blanks removed.
 vstring firstWordOf(std::string_view text, std::string_view &rest)
@@ -305,7 +297,7 @@ bool askRunForm(vstring &name, vstring &arguments, bool &verbose, int &maximumEr
     name = vstring(std::string_view(record.programName));
     name.trim();
     arguments = vstring(std::string_view(record.arguments));
-    if (active && upperCased(name.view()) == "UNTITLED")
+    if (active && name.upperCased() == "UNTITLED")
         remembered = active;
     return !name.isEmpty();
 }
@@ -506,8 +498,8 @@ bool includeProgram(ExecutionHandler &handler, const vstring &lineText)
     (void)firstWordOf(lineText.view(), rest);
     std::string_view ignored;
     const vstring typed = firstWordOf(rest, ignored);
-    const vstring name = upperCased(typed.view());
-    const vstring baseName = upperCased(getFileBaseName(typed).view());
+    const vstring name = typed.upperCased();
+    const vstring baseName = getFileBaseName(typed).upperCased();
     Program *program = findProgramByName(name);
     if (!program)
         program = findProgramByName(baseName);

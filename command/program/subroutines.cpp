@@ -33,14 +33,6 @@ namespace {
 // Parameters a SUBROUTINE header may declare.
 constexpr int maxParameters = 20;
 
-vstring upperCased(std::string_view text)
-{
-    std::string upper(text);
-    for (char &c : upper)
-        c = asciiUpper(c);
-    return vstring(std::string_view(upper));
-}
-
 // The kind code of a parameter's type word; 0 when the word names no type.
 int parameterKind(std::string_view word)
 {
@@ -158,7 +150,7 @@ bool evaluateArgument(ExecutionHandler &handler, const vstring &item, int positi
     }
     if (text[0] == '%' && isValidVariableName(text.view(), sigilString, true)) {
         argument.kind = kindString;
-        Symbol *symbol = findSymbol(handler, upperCased(text.view()).view());
+        Symbol *symbol = findSymbol(handler, text.upperCased().view());
         if (symbol && symbol->stringValue()) {
             argument.borrowedString = symbol->stringValue();
             return true;
@@ -167,7 +159,7 @@ bool evaluateArgument(ExecutionHandler &handler, const vstring &item, int positi
         argument.owned = true;
         return true;
     }
-    const vstring name = upperCased(text.view());
+    const vstring name = text.upperCased();
     if (text[0] != '!' && checkObjectName(name, false) == 0) {
         NamedObjectInfo info;
         if (!findWorkfileObject(name, info) || !info.found) {
@@ -291,10 +283,10 @@ vstring routineNameOfHeader(const vstring &text, bool &isLocal)
 {
     command scan(text);
     (void)scan.nextSymbol();
-    vstring name = upperCased(scan.nextSymbol().view());
+    vstring name = scan.nextSymbol().upperCased();
     isLocal = name == "LOCAL";
     if (isLocal)
-        name = upperCased(scan.nextSymbol().view());
+        name = scan.nextSymbol().upperCased();
     return name;
 }
 
@@ -307,7 +299,7 @@ bool compileParameterList(ExecutionHandler &handler, int lineNumber,
         return false;
     command scan(lineText(handler, *record));
     (void)scan.nextSymbol();
-    if (upperCased(scan.nextSymbol().view()) == "LOCAL")
+    if (scan.nextSymbol().upperCased() == "LOCAL")
         (void)scan.nextSymbol();
     vstring rest = scan.remainder().trimmed();
     vstring items[maxParameters];
@@ -324,8 +316,8 @@ bool compileParameterList(ExecutionHandler &handler, int lineNumber,
         if (item.trimmed().isEmpty())
             continue;
         command words(item);
-        const vstring type = upperCased(words.nextToken(' ').view());
-        const vstring name = upperCased(words.nextToken(' ').view());
+        const vstring type = words.nextToken(' ').upperCased();
+        const vstring name = words.nextToken(' ').upperCased();
         const int kind = parameterKind(type.view());
         if (kind == 0) {
             setErrorWithText(errInvalidParameterType,
@@ -356,7 +348,7 @@ void callSubroutine(ExecutionHandler &handler)
     const int callerRoutine = handler.currentRoutine;
     command scan(lineText(handler, *record));
     (void)scan.nextSymbol();
-    const vstring name = upperCased(scan.nextSymbol().view());
+    const vstring name = scan.nextSymbol().upperCased();
     if (static_cast<int>(handler.callStack.size()) >= maxCallDepth) {
         setErrorWithText(errCallsTooDeep, name, formatInt(maxCallDepth));
         abandonCall(handler, false, flow.target, callerRoutine);

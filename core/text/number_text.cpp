@@ -3,6 +3,7 @@
 
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
+#include "core/text/text_case.h"
 #include "platform/clock/clock.h"
 
 #include <algorithm>
@@ -30,11 +31,6 @@ bool isCSpace(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-char asciiUpper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Skips the characters of s from index i on while they are blanks.

@@ -17,7 +17,8 @@ OptionWords::OptionWords(std::span<const vstring> options)
         const vstring item = option.trimmed();
         if (item.isEmpty())
             continue;
-        Item entry;
+        Option entry;
+        entry.typed = item;
         const int equals = item.findChar('=');
         if (equals > 0) {
             entry.word = vstring(std::string_view(asciiUpperCopy(item.left(equals - 1).trimmed().view())));
@@ -30,7 +31,7 @@ OptionWords::OptionWords(std::span<const vstring> options)
     }
 }
 
-const OptionWords::Item *OptionWords::find(std::string_view word) const
+const OptionWords::Option *OptionWords::find(std::string_view word) const
 {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it)
         if (equalsIgnoringCase(it->word.view(), word))
@@ -45,19 +46,19 @@ bool OptionWords::has(std::string_view word) const
 
 bool OptionWords::hasValue(std::string_view word) const
 {
-    const Item *item = find(word);
+    const Option *item = find(word);
     return item && item->hasValue;
 }
 
 vstring OptionWords::text(std::string_view word) const
 {
-    const Item *item = find(word);
+    const Option *item = find(word);
     return item ? item->value : vstring();
 }
 
 bool OptionWords::integer(std::string_view word, int min, int max, int &value) const
 {
-    const Item *item = find(word);
+    const Option *item = find(word);
     if (!item)
         return true;
     const std::string range = "(" + std::to_string(min) + " to " + std::to_string(max) + ")";
@@ -80,7 +81,7 @@ bool OptionWords::integer(std::string_view word, int min, int max, int &value) c
 
 bool OptionWords::number(std::string_view word, double &value) const
 {
-    const Item *item = find(word);
+    const Option *item = find(word);
     if (!item)
         return true;
     const std::string_view text = item->value.view();
@@ -100,7 +101,7 @@ std::vector<vstring> OptionWords::words() const
 {
     std::vector<vstring> result;
     result.reserve(items_.size());
-    for (const Item &item : items_)
+    for (const Option &item : items_)
         result.push_back(item.word);
     return result;
 }

@@ -45,15 +45,22 @@ public:
     // The words in the order given, upper case, each once per time given.
     std::vector<vstring> words() const;
 
-private:
-    struct Item {
+    // One option as given.
+    struct Option {
         vstring word;  // upper case, trimmed
-        vstring value; // trimmed, case as typed
+        vstring value; // after '=', trimmed, case as typed
         bool hasValue = false;
+        vstring typed; // the whole item as typed, trimmed
     };
-    const Item *find(std::string_view word) const;
+    // The options in the order given, for the readers where a later word undoes
+    // an earlier one ("(c, s)" is not "(s, c)") or a word's value is read where
+    // it stands.
+    std::span<const Option> given() const { return items_; }
 
-    std::vector<Item> items_;
+private:
+    const Option *find(std::string_view word) const;
+
+    std::vector<Option> items_;
 };
 
 } // namespace zolvin

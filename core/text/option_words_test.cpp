@@ -144,10 +144,39 @@ TEST_F(OptionWordsTest, TheLastOfARepeatedWordCounts)
     EXPECT_EQ(flag.text("SE").toStdString(), "");
 }
 
+TEST_F(OptionWordsTest, GivenKeepsEveryOptionInOrder)
+{
+    // The readers whose later words undo earlier ones walk the options as given.
+    const OptionWords options = read({"c", "", " o = My Name ", "s", "C=", "=3"});
+    const struct {
+        const char *word;
+        const char *value;
+        bool hasValue;
+        const char *typed;
+    } expected[] = {
+        {"C", "", false, "c"},
+        {"O", "My Name", true, "o = My Name"},
+        {"S", "", false, "s"},
+        {"C", "", true, "C="},
+        {"", "3", true, "=3"},
+    };
+    const auto given = options.given();
+    ASSERT_EQ(given.size(), std::size(expected)); // the empty slot is left out
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(given[i].word.toStdString(), expected[i].word);
+        EXPECT_EQ(given[i].value.toStdString(), expected[i].value);
+        EXPECT_EQ(given[i].hasValue, expected[i].hasValue);
+        EXPECT_EQ(given[i].typed.toStdString(), expected[i].typed);
+    }
+    EXPECT_TRUE(read({}).given().empty());
+}
+
 TEST(TextHelpers, UpperCaseAndTrimTouchOnlyAsciiAndBlanks)
 {
     EXPECT_EQ(asciiUpperCopy("abc-Xy_1 \xC3\xA9"), "ABC-XY_1 \xC3\xA9"); // UTF-8 stays
     EXPECT_EQ(asciiUpperCopy(""), "");
+    EXPECT_EQ(asciiLowerCopy("ABC-xY_1 \xC3\x89"), "abc-xy_1 \xC3\x89");
     EXPECT_EQ(trimmedBlanks(" \t a b \r\n"), "a b");
     EXPECT_EQ(trimmedBlanks("   "), "");
     EXPECT_EQ(trimmedBlanks("\xC3\xA9 "), "\xC3\xA9");

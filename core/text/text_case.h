@@ -46,6 +46,15 @@ inline std::string asciiUpperCopy(std::string_view text)
     return result;
 }
 
+// A copy with the ASCII letters in lower case (asciiLower on every byte).
+inline std::string asciiLowerCopy(std::string_view text)
+{
+    std::string result(text);
+    for (char &c : result)
+        c = asciiLower(c);
+    return result;
+}
+
 // The text without the blanks (bytes 0x01-0x20, see isBlankChar) at its two
 // ends; a view into the text.
 inline std::string_view trimmedBlanks(std::string_view text)

@@ -10,6 +10,7 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/text_case.h"
 #include "equation/arma_struct.h"
 #include "equation/binary_choice.h"
 #include "equation/censored_regression.h"
@@ -86,15 +87,6 @@ std::vector<vstring> blankSeparatedWords(const vstring &text)
     for (vstring word = scan.nextToken(); !word.isEmpty(); word = scan.nextToken())
         words.push_back(word);
     return words;
-}
-
-// A text in lower case.
-vstring lowerText(const vstring &text)
-{
-    std::string lower = text.toStdString();
-    for (char &c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return vstring(std::string_view(lower));
 }
 
 // The refusals of the gradients and derivatives by estimator.
@@ -250,7 +242,7 @@ vstring negatedText(const vstring &derivative)
         plain = depth > 0 || (c != '+' && c != '-' && c != '*' && c != '/' && c != '^' &&
                               c != ' ' && c != '<' && c != '>' && c != '=');
     }
-    return plain ? "-" + lowerText(text) : "-(" + lowerText(text) + ")";
+    return plain ? "-" + vstring(asciiLowerCopy(text.view())) : "-(" + vstring(asciiLowerCopy(text.view())) + ")";
 }
 
 // The derivative text of a list member: -1 for C, else minus the member.

@@ -13,6 +13,7 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/text_case.h"
 #include "equation/equation_object.h"
 #include "equation/estimation_options.h"
 #include "equation/estimation_results.h"
@@ -50,15 +51,6 @@ constexpr int justifyRight = cellRightJustified;
 // Number formats: best fit in 9 characters; 9 characters with 4 decimals.
 constexpr double bestFit9 = -9;
 constexpr double fixed9x4 = 9.4;
-
-std::string trimmedText(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 // The position of the pattern (upper case) in the text, letters compared in
 // any case; npos when absent.
@@ -137,14 +129,14 @@ bool readRestrictions(const std::string &text, const MathSymTable &table,
         const std::string &piece = pieces[j];
         const std::size_t equals = piece.find('=');
         if (equals == std::string::npos) {
-            setErrorWithText(errSyntax, vstring(), restrictionDetail(trimmedText(piece)));
+            setErrorWithText(errSyntax, vstring(), restrictionDetail(std::string(trimmedBlanks(piece))));
             return false;
         }
-        const std::string normalised = trimmedText(piece.substr(0, equals)) + "- (" +
-                                       trimmedText(piece.substr(equals + 1)) + ")";
+        const std::string normalised = std::string(trimmedBlanks(piece.substr(0, equals))) + "- (" +
+                                       std::string(trimmedBlanks(piece.substr(equals + 1))) + ")";
         MathExpr expression = mathexpr_create(&table, normalised);
         if (mathexpr_is_error(expression)) {
-            setErrorWithText(errSyntax, vstring(), restrictionDetail(trimmedText(piece)));
+            setErrorWithText(errSyntax, vstring(), restrictionDetail(std::string(trimmedBlanks(piece))));
             return false;
         }
         mathexpr_evaluate(expression, 3);
@@ -448,7 +440,7 @@ vstring replaceCoefReferences(const vstring &text, const vstring &coefficientNam
             setErrorWithText(errUnmatchedParenthesis, vstring(), "in " + text);
             return vstring();
         }
-        const std::string argument = trimmedText(work.substr(open, close - open));
+        const std::string argument = std::string(trimmedBlanks(work.substr(open, close - open)));
         int n = 0;
         const auto [end, failure] =
             std::from_chars(argument.data(), argument.data() + argument.size(), n);

@@ -7,6 +7,8 @@
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/option_words.h"
+#include "core/text/text_case.h"
 #include "expr/scalar_evaluation.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/resources.h"
@@ -14,7 +16,6 @@
 #include "stats/category/mesh_layout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <string>
 
@@ -66,13 +67,12 @@ const ByStatWord byStatWords[] = {
 
 QuantileMethodOptions::QuantileMethodOptions(std::span<const vstring> options)
 {
-    const std::size_t items = std::min(options.size(), byStatOptionItems);
-    for (std::size_t i = 0; i < items; ++i) {
-        vstring name;
-        vstring value;
-        if (!splitOption(options[i], name, value) || name.view() != "Q")
+    // The first Q=letter decides, a letter outside the list meaning the default.
+    const OptionWords words(options.first(std::min(options.size(), byStatOptionItems)));
+    for (const OptionWords::Option &option : words.given()) {
+        if (!option.hasValue || option.word.view() != "Q")
             continue;
-        const std::string_view letter = value.view();
+        const std::string_view letter = option.value.view();
         if (letter == "C")
             setMethod(0);
         else if (letter == "O")
@@ -89,14 +89,14 @@ QuantileMethodOptions::QuantileMethodOptions(std::span<const vstring> options)
 
 void QuantileMethodOptions::parse(std::span<const vstring> options)
 {
+    // The last Q=letter of the list counts; one outside the list is passed over.
     *this = QuantileMethodOptions();
-    const std::size_t items = std::min(options.size(), byStatOptionItems);
-    for (std::size_t i = 0; i < items; ++i) {
-        const std::string_view word = options[i].view();
-        if (word.size() != 3 || (word[0] != 'Q' && word[0] != 'q') || word[1] != '=')
+    const OptionWords words(options.first(std::min(options.size(), byStatOptionItems)));
+    for (const OptionWords::Option &option : words.given()) {
+        if (!option.hasValue || option.word.view() != "Q" || option.value.length() != 1)
             continue;
         static const char letters[] = {'C', 'O', 'V', 'B', 'T'};
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[2])));
+        const char letter = asciiUpper(option.value.view()[0]);
         const char *found = std::find(std::begin(letters), std::end(letters), letter);
         if (found != std::end(letters))
             setMethod(static_cast<int>(found - std::begin(letters)));
@@ -154,12 +154,13 @@ ByStatTransfer::ByStatTransfer(const vstring &classifierList, std::span<const vs
 
 void ByStatTransfer::parseClassifyOptions(std::span<const vstring> options)
 {
-    const std::size_t items = std::min(options.size(), byStatOptionItems);
-    for (std::size_t i = 0; i < items && !errorPending(); ++i) {
-        vstring name;
-        vstring value;
-        if (splitOption(options[i], name, value)) {
-            const std::string_view key = name.view();
+    const OptionWords words(options.first(std::min(options.size(), byStatOptionItems)));
+    for (const OptionWords::Option &option : words.given()) {
+        if (errorPending())
+            break;
+        const std::string_view key = option.word.view();
+        if (option.hasValue) {
+            const vstring &value = option.value;
             if (key == "QUANT") {
                 quantile = 1;
                 probability = value.toStdString();
@@ -186,14 +187,13 @@ void ByStatTransfer::parseClassifyOptions(std::span<const vstring> options)
             }
             continue;
         }
-        const std::string_view word = options[i].view();
-        if (word == "L" || word == "LIST") {
+        if (key == "L" || key == "LIST") {
             listDisplay = 1;
             tableDisplay = 0;
             continue;
         }
         for (const ByStatWord &flag : byStatWords)
-            if (word == flag.word)
+            if (key == flag.word)
                 this->*flag.field = flag.value;
     }
 }

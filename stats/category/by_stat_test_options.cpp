@@ -6,6 +6,7 @@
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/option_words.h"
 #include "expr/scalar_evaluation.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/resources.h"
@@ -81,15 +82,15 @@ void ByStatTestTransfer::parseTestByOptions(const vstring &classifierList,
 {
     *this = ByStatTestTransfer();
     classifiers = classifierList.toStdString();
-    const std::size_t items = std::min(options.size(), byTestOptionItems);
-    for (std::size_t i = 0; i < items && !errorPending(); ++i) {
-        vstring name;
-        vstring value;
-        if (splitOption(options[i], name, value)) {
-            applyTestValue(*this, name.view(), value);
+    const OptionWords words(options.first(std::min(options.size(), byTestOptionItems)));
+    for (const OptionWords::Option &option : words.given()) {
+        if (errorPending())
+            break;
+        if (option.hasValue) {
+            applyTestValue(*this, option.word.view(), option.value);
             continue;
         }
-        const std::string_view word = options[i].view();
+        const std::string_view word = option.word.view();
         if (applyTestWord(*this, word))
             continue;
         if (word == "K" || word == "KEEPNA")
@@ -107,9 +108,11 @@ void ByStatTestTransfer::parseTestBetweenOptions(std::span<const vstring> option
 {
     *this = ByStatTestTransfer();
     classifiers = "Go";
-    const std::size_t items = std::min(options.size(), byTestOptionItems);
-    for (std::size_t i = 0; i < items; ++i) {
-        const std::string_view word = options[i].view();
+    const OptionWords words(options.first(std::min(options.size(), byTestOptionItems)));
+    for (const OptionWords::Option &option : words.given()) {
+        if (option.hasValue)
+            continue;
+        const std::string_view word = option.word.view();
         if (!applyTestWord(*this, word) && word == "C")
             commonSample = 1;
     }

@@ -1,5 +1,6 @@
 // category_options_internal.h: helpers shared by the option readers of the procedures of
-// statistics by category (option items split at "=", the terminal's dialog driver).
+// statistics by category (the terminal's dialog driver, the
+// values of a record's texts).
 #pragma once
 
 #include "core/text/error_state.h"
@@ -16,16 +17,6 @@ namespace zolvin {
 inline bool byStatDialogsWithoutScreen()
 {
     return dynamic_cast<platform::TerminalDialogs *>(&platform::dialogDriver()) != nullptr;
-}
-
-// The items that hold "=": the trimmed name before and the value after it.
-inline bool splitOption(const vstring &item, vstring &name, vstring &value)
-{
-    if (item.findChar('=') == 0) // 1-based, 0 when absent
-        return false;
-    name = item.textBeforeEquals().trimmed();
-    value = item.textAfterEquals().trimmed();
-    return true;
 }
 
 // A record's text upper-cased outside quotes, as its values are read.

@@ -54,7 +54,7 @@ TEST(ByStatTestOptions, WordsChooseTheTestAndTheBinning)
         {{}, 1, 0, 0, "100", "2", "5", 0},
         {{"MED", "VAR"}, 0, 0, 1, "100", "2", "5", 0}, // the later word wins
         {{"MEDIAN"}, 0, 1, 0, "100", "2", "5", 0},
-        {{"med"}, 1, 0, 0, "100", "2", "5", 0}, // words compare case-sensitively
+        {{"med"}, 0, 1, 0, "100", "2", "5", 0}, // in any case, as the option reader reads words
         {{"V=7", "A=0.5", "B=3", "K"}, 1, 0, 0, "7", "0.5", "3", 1},
         {{"VAL=0", "AVG=-1", "BINS=0"}, 1, 0, 0, "100", "2", "5", 0},
         {{"K", "DROPNA", "MEANS"}, 1, 0, 0, "100", "2", "5", 0},

@@ -8,6 +8,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/option_words.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
@@ -321,16 +322,17 @@ bool parseHypothesisTestOptions(HypothesisTestOptions &record,
     record = HypothesisTestOptions();
     // 2. the option items
     if (options) {
-        const std::size_t items = std::min(options->size(), hypothesisOptionItems);
-        for (std::size_t i = 0; i < items && !errorPending(); ++i) {
-            vstring key;
-            vstring value;
-            if (!splitOption((*options)[i], key, value))
+        const OptionWords words(options->first(std::min(options->size(), hypothesisOptionItems)));
+        for (const OptionWords::Option &option : words.given()) {
+            if (errorPending())
+                break;
+            if (!option.hasValue)
                 continue;
+            const vstring &value = option.value;
             const double x = evaluateScalarExpression(value);
             if (errorPending() || isNA(x))
                 continue;
-            const std::string_view word = key.view();
+            const std::string_view word = option.word.view();
             if (word == "MEAN")
                 record.mean = value.toStdString();
             else if (word == "MED" || word == "MEDIAN")

@@ -68,7 +68,7 @@ TEST(ByStatOptions, WordsSetTheirFields)
         {{"A=0"}, &ByStatTransfer::minAverageCount, "2"},
         {{"AVG = 1.5"}, &ByStatTransfer::minAverageCount, "1.5"},
         {{"QUANT=0.25"}, &ByStatTransfer::probability, "0.25"},
-        {{"quant=0.25"}, &ByStatTransfer::probability, "0.5"}, // words compare case-sensitively
+        {{"quant=0.25"}, &ByStatTransfer::probability, "0.25"}, // a word in any case
     };
     for (const TextCase &c : texts)
         EXPECT_EQ(byStatParsed(c.words).*c.field, c.expected) << c.words.front().toStdString();

@@ -6,6 +6,7 @@
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/option_words.h"
 #include "expr/scalar_evaluation.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/resources.h"
@@ -161,28 +162,28 @@ XTabTransfer XTabTransfer::crossDefaults()
 
 void XTabTransfer::parseOptions(std::span<const vstring> options)
 {
-    const std::size_t items = std::min<std::size_t>(options.size(), tabulationOptionItems);
-    for (std::size_t i = 0; i < items && !errorPending(); ++i) {
-        const vstring &item = options[i];
-        if (item.findChar('=') > 0) {
-            const vstring key = item.textBeforeEquals();
-            const vstring value = item.textAfterEquals();
+    const OptionWords words(options.first(std::min<std::size_t>(options.size(), tabulationOptionItems)));
+    for (const OptionWords::Option &option : words.given()) {
+        if (errorPending())
+            break;
+        const std::string_view key = option.word.view();
+        if (option.hasValue) {
+            const vstring &value = option.value;
             if (value.isEmpty())
                 continue;
-            if (key.view() == "V" || key.view() == "VAL" || key.view() == "B" ||
-                key.view() == "BINS") {
+            if (key == "V" || key == "VAL" || key == "B" || key == "BINS") {
                 const long n = evaluateIntegerExpression(value);
                 if (errorPending())
                     return;
                 if (n <= 0)
                     continue;
-                if (key.view() == "B" || key.view() == "BINS") {
+                if (key == "B" || key == "BINS") {
                     maxBins = value.toStdString();
                     continue;
                 }
                 maxDistinctValues = value.toStdString();
                 groupByValues = 1;
-            } else if (key.view() == "A" || key.view() == "AVG") {
+            } else if (key == "A" || key == "AVG") {
                 const double x = evaluateScalarExpression(value);
                 if (!dropRecoverableError())
                     return;
@@ -193,18 +194,18 @@ void XTabTransfer::parseOptions(std::span<const vstring> options)
             }
             continue;
         }
-        if (item.view() == "TABLE") {
+        if (key == "TABLE") {
             tableForm = 1;
             listForm = 0;
             continue;
         }
-        if (item.view() == "LIST") {
+        if (key == "LIST") {
             listForm = 1;
             tableForm = 0;
             continue;
         }
         for (const FlagWord &word : flagWords)
-            if (item.view() == word.word)
+            if (key == word.word)
                 this->*word.field = word.value;
     }
 }
@@ -349,14 +350,15 @@ bool getOneWayTabulationOptions(XTabTransfer &record, const std::vector<vstring>
     if (options) {
         const auto slots = optionSlots(*options);
         record.parseOptions(slots);
-        if (hasOptionWord("NOCT", slots.data()))
+        const OptionWords words(slots);
+        if (words.has("NOCT"))
             record.count = 0;
-        if (hasOptionWord("NOPCT", slots.data())) {
+        if (words.has("NOPCT")) {
             record.overallPercent = 0;
             record.tablePercent = 0;
             record.columnPercent = 0;
         }
-        if (hasOptionWord("NOCUM", slots.data()))
+        if (words.has("NOCUM"))
             record.cumulatives = 0;
     }
     return runTabulationDialog(record, options != nullptr, "OneWayXTab",

@@ -12,6 +12,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/string_tools.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
 #include "series/series.h"
@@ -500,11 +501,11 @@ bool parseSmoothingOptions(SmoothingSettings &settings, std::span<const vstring>
     if (!found || letter[0] == 0)
         return false;
     settings.method = static_cast<int>(found - methodLetters);
-    const std::vector<std::string> words =
-        blankSeparatedWords(asciiUpperCopy(arguments.toStdString()));
+    const std::string upper = asciiUpperCopy(arguments.view());
+    const std::vector<std::string_view> words = splitBlankWords(upper);
     if (words.empty())
         return false;
-    settings.targetName = vstring(words[0].c_str());
+    settings.targetName = vstring(words[0]);
     if (words.size() > 1 && !readCycles(words[1], settings.cycles))
         return false;
     for (std::size_t k = 0; k < 3 && k + 1 < options.size(); ++k)
@@ -568,7 +569,7 @@ vstring historyText(const SmoothingSettings &settings, int paramCount, const vst
         }
     }
     text += ") " + targetName.toStdString();
-    return vstring(lowerCased(text).c_str());
+    return vstring(asciiLowerCopy(text).c_str());
 }
 
 } // namespace

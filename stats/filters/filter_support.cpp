@@ -85,21 +85,6 @@ series *storeOutputSeries(const vstring &name, std::span<const double> values)
     return target;
 }
 
-std::string lowerCased(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::vector<std::string> blankSeparatedWords(std::string_view text)
-{
-    std::vector<std::string> words;
-    for (const std::string_view word : splitBlankWords(text))
-        words.emplace_back(word);
-    return words;
-}
-
 // ---- Dialogs ---------------------------------------------------------------------------------
 
 namespace {

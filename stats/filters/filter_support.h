@@ -1,6 +1,6 @@
 // filter_support.h: what the series filters (HP trend, exponential smoothing) share: the
 // continuous stretch they run over, the check and the writing of their output series, and
-// their word handling.
+// their dialogs.
 #pragma once
 
 #include "core/text/vstring.h"
@@ -43,10 +43,6 @@ series *storeOutputSeries(const vstring &name, std::span<const double> values);
 // The series of the name, made when missing (its values then NA), for the
 // caller to write; null with the error set.
 series *outputSeries(const vstring &name);
-
-// Word handling of the filters' options and arguments.
-std::string lowerCased(std::string text);
-std::vector<std::string> blankSeparatedWords(std::string_view text);
 
 // The platform dialogs of the filters ("HPFilterSpec", "SmoothSpec"); true for OK.
 bool runHpDialog(HpTransfer &record);

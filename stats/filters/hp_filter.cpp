@@ -11,6 +11,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/string_tools.h"
 #include "equation/views/graph_builder.h"
 #include "graph/spec/graph_spec.h"
 #include "series/series.h"
@@ -383,12 +384,12 @@ bool readHpOptions(std::span<const vstring> options, const vstring &arguments, v
     const int frequency = wf->frequency();
     HpTransfer record;
     bool dialogNeeded = false;
-    const std::vector<std::string> words = blankSeparatedWords(arguments.toStdString());
+    const std::vector<std::string_view> words = splitBlankWords(arguments.view());
     if (words.empty()) {
         record.name = wf->makeUniqueName(vstring("HPTREND")).toStdString();
         dialogNeeded = true;
     } else {
-        record.name = words[0];
+        record.name = std::string(words[0]);
     }
     record.lambda = formatInt(defaultHpLambda(frequency)).toStdString();
     const std::string first = options.empty() ? std::string() : options[0].toStdString();
@@ -460,7 +461,7 @@ viewObject *hpFilterProcedure(series &source, std::span<const vstring> options,
     if (!sourceName.empty())
         text = sourceName + ".";
     text += "hpf(" + std::to_string(lambda) + ") " + output->nameText().toStdString();
-    output->addHistoryLine(vstring(lowerCased(text).c_str()), stretch.smpl.get());
+    output->addHistoryLine(vstring(asciiLowerCopy(text).c_str()), stretch.smpl.get());
     // The series and its trend as a line graph over the current sample.
     const series *members[2] = {&source, output};
     const vstring names[2] = {source.nameText(), output->nameText()};

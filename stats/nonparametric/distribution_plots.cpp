@@ -12,6 +12,7 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/option_words.h"
 #include "graph/spec/graph_spec.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/incomplete_beta.h"
@@ -41,13 +42,6 @@ namespace {
 constexpr std::size_t optionWordLimit = 20;
 constexpr int bandObservationLimit = 2501; // bands only below this many observations
 constexpr int bandPumpRows = 250;
-
-std::string lowerCasedWord(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 enum DistributionPlotControl : int {
     plotOptionsButton = 159,
@@ -341,20 +335,20 @@ const char *qqDistributionName(int distribution)
 bool QQPlotOptions::parse(QuantileMethodOptions &method, std::span<const vstring> options)
 {
     *this = QQPlotOptions();
-    const std::size_t count = std::min(options.size(), optionWordLimit);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string key = asciiUpperCopy(options[i].view());
-        if (key.compare(0, 2, "S=") == 0) {
-            if (key.size() == 2)
+    const OptionWords words(options.first(std::min(options.size(), optionWordLimit)));
+    for (const OptionWords::Option &option : words.given()) {
+        const std::string_view key = option.word.view();
+        if (key == "S" && option.hasValue) {
+            if (option.value.isEmpty())
                 continue;
             normal = uniform = exponential = logistic = extremeValue = 0;
             seriesOrGroup = 1;
-            vstring value(options[i].toStdString().substr(2, 2047).c_str());
+            vstring value = option.value.left(2047);
             names = value.toDialogCase().toStdString();
             continue;
         }
         static const char letters[] = {'N', 'U', 'E', 'L', 'X'};
-        if (key.size() != 1 ||
+        if (option.hasValue || key.size() != 1 ||
             std::find(std::begin(letters), std::end(letters), key[0]) == std::end(letters))
             continue;
         normal = key[0] == 'N';
@@ -410,11 +404,12 @@ int QQPlotOptions::distributionCode() const
 bool DistPlotOptions::parse(QuantileMethodOptions &method, std::span<const vstring> options)
 {
     *this = DistPlotOptions();
-    const std::size_t count = std::min(options.size(), optionWordLimit);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string key = asciiUpperCopy(options[i].view());
-        if (key.compare(0, 2, "O=") == 0) {
-            matrixName = options[i].toStdString().substr(2, 63);
+    const OptionWords words(options.first(std::min(options.size(), optionWordLimit)));
+    for (const OptionWords::Option &option : words.given()) {
+        const std::string_view key = option.word.view();
+        if (option.hasValue) {
+            if (key == "O")
+                matrixName = option.value.left(63).toStdString();
         } else if (key == "C") {
             cdf = 1;
             survivor = 0;
@@ -817,7 +812,7 @@ viewObject *distributionPlotView(series_list &group, std::span<const vstring> op
              (parsed.all ? std::string("A") + (parsed.standardErrors ? "" : ",N")
                          : parsed.optionText()) +
              ")";
-    (void)saveDistributionMatrix(*wf, saved, parsed.matrixName, lowerCasedWord(label));
+    (void)saveDistributionMatrix(*wf, saved, parsed.matrixName, asciiLowerCopy(label));
     return graph;
 }
 

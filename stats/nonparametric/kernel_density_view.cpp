@@ -12,6 +12,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/option_words.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/matrix/matrix.h"
 #include "platform/ui/dialog.h"
@@ -36,13 +37,6 @@ namespace zolvin {
 namespace {
 
 constexpr int largestGridPoints = 10000;
-
-std::string lowerCasedText(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The bandwidth factor of each kernel relative to the normal one.
 double kernelBandwidthFactor(int kernel)
@@ -137,40 +131,42 @@ private:
 void KernelDensityOptions::parse(std::span<const vstring> options)
 {
     *this = KernelDensityOptions();
-    const std::size_t count = std::min<std::size_t>(options.size(), 20);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string word = options[i].toStdString();
-        const std::string key = asciiUpperCopy(word);
-        if (key.size() == 3 && key.compare(0, 2, "K=") == 0) {
+    const OptionWords words(options.first(std::min<std::size_t>(options.size(), 20)));
+    for (const OptionWords::Option &option : words.given()) {
+        const std::string_view key = option.word.view();
+        if (key == "K" && option.hasValue && option.value.length() == 1) {
+            const char letter = asciiUpper(option.value.view()[0]);
             const char letters[] = {'E', 'R', 'N', 'U', 'B', 'T', 'C'};
-            if (std::find(std::begin(letters), std::end(letters), key[2]) == std::end(letters))
+            if (std::find(std::begin(letters), std::end(letters), letter) == std::end(letters))
                 continue;
-            epanechnikov = key[2] == 'E';
-            triangular = key[2] == 'R';
-            normal = key[2] == 'N';
-            uniform = key[2] == 'U';
-            biweight = key[2] == 'B';
-            triweight = key[2] == 'T';
-            cosinus = key[2] == 'C';
-        } else if (key.compare(0, 2, "B=") == 0) {
+            epanechnikov = letter == 'E';
+            triangular = letter == 'R';
+            normal = letter == 'N';
+            uniform = letter == 'U';
+            biweight = letter == 'B';
+            triweight = letter == 'T';
+            cosinus = letter == 'C';
+        } else if (key == "B" && option.hasValue) {
             userBandwidth = true;
             automaticBandwidth = false;
-            bandwidthText = word.substr(2, 255);
-        } else if (key.compare(0, 2, "O=") == 0) {
-            matrixName = word.substr(2, 63);
-        } else if (key == "X") {
+            bandwidthText = option.value.left(255).toStdString();
+        } else if (key == "O" && option.hasValue) {
+            matrixName = option.value.left(63).toStdString();
+        } else if (key == "X" && !option.hasValue) {
             exact = true;
             linearBinning = false;
         } else if (key == "B") {
             bracket = true;
-        } else if (key == "S") {
+        } else if (key == "S" && !option.hasValue) {
             automaticBandwidth = true;
             userBandwidth = false;
         } else {
-            const int points = evaluateIntegerExpression(vstring(key.c_str()));
+            // Any other item is the number of grid points, an integer expression.
+            const std::string typed = option.typed.toStdString();
+            const int points = evaluateIntegerExpression(vstring(asciiUpperCopy(typed).c_str()));
             (void)dropRecoverableError();
             if (points > 0)
-                pointsText = word.substr(0, 255);
+                pointsText = typed.substr(0, 255);
         }
     }
 }
@@ -311,7 +307,7 @@ bool keepDensityMatrix(series &source, const KernelDensityOptions &parsed,
     if (!sourceName.empty())
         text = sourceName + ".";
     text += "kdensity(" + record.optionText() + ")";
-    kept->addHistoryLine(vstring(lowerCasedText(text).c_str()), wf->currentSample());
+    kept->addHistoryLine(vstring(asciiLowerCopy(text).c_str()), wf->currentSample());
     kept->propagateModified(1);
     return true;
 }

@@ -53,15 +53,6 @@ const std::initializer_list<int> classTypeCodes[extractClassCount] = {
 // Letters of the frequency codes 0 to 7.
 constexpr const char *frequencyLetters[] = {"A", "Q", "M", "W", "D", "7", "U", "S"};
 
-// The text in upper case (ASCII letters).
-vstring upperCaseText(std::string_view text)
-{
-    std::string upper(text);
-    for (char &c : upper)
-        c = asciiUpper(c);
-    return vstring(upper);
-}
-
 class ExtractWFDialog final : public platform::Dialog {
 public:
     ExtractWFDialog(ExtractOptions &options, bool listTooLong)
@@ -155,7 +146,7 @@ ObFilter classFilter(const ExtractOptions &options)
 // The objects of the current workfile that the words of the text name.
 bool collectNamed(objectList &list, const std::string &text)
 {
-    const vstring words = upperCaseText(text);
+    const vstring words = vstring(asciiUpperCopy(text));
     if (!words.trimmed().isEmpty())
         list.collectObjectsByNames(words, 0, false, true);
     return !errorPending();
@@ -286,7 +277,7 @@ bool workfile::extract()
         return false;
     const CurrentWorkfileSwitch makeCurrent(target);
     const bool includedOnly = target->obsCount() != range.last() - range.first() + 1;
-    const vstring identifier = upperCaseText(options.identifierSeries);
+    const vstring identifier = vstring(asciiUpperCopy(options.identifierSeries));
     if (!identifier.trimmed().isEmpty() &&
         !makeIdentifierSeries(identifier.trimmed(), range, includedOnly))
         return false;

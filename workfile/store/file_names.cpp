@@ -85,24 +85,6 @@ std::size_t extensionDot(std::string_view name)
     return dot;
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiUpper(a[i]) != asciiUpper(b[i]))
-            return false;
-    return true;
-}
-
-std::string upperCased(std::string_view text)
-{
-    std::string result(text);
-    for (char &c : result)
-        c = asciiUpper(c);
-    return result;
-}
-
 // Whether any part of the path is "." or "..".
 bool hasDotParts(std::string_view path)
 {
@@ -217,7 +199,7 @@ void appendDefaultExtension(vstring &path, const vstring &extension)
     if (extension.isEmpty() || errorPending())
         return;
     vstring text(unquoted(path.view()));
-    if (!equalIgnoringCase(getFileExtension(text).view(), extension.view()))
+    if (!equalsIgnoringCase(getFileExtension(text).view(), extension.view()))
         text.append(extension);
     path = text;
 }
@@ -298,10 +280,10 @@ vstring canonicalFileName(const vstring &path)
 int fileKind(const vstring &path)
 {
     const std::string_view text = unquoted(path.view());
-    const std::string upper = upperCased(text);
+    const std::string upper = asciiUpperCopy(text);
     if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, "MACW") == 0)
         return fileKindMacWorkfile;
-    const std::string extension = upperCased(getFileExtension(vstring(text)).view());
+    const std::string extension = asciiUpperCopy(getFileExtension(vstring(text)).view());
     if (extension == ".MAC")
         return fileKindMacWorkfile;
     if (extension == ".WF")
@@ -325,7 +307,7 @@ bool fileExists(const vstring &path)
     const std::string_view text = unquoted(path.view());
     if (text.empty() || hasDrivePrefix(text) || isNetworkPath(text))
         return false;
-    if (upperCased(getFileExtension(vstring(text)).view()) == ".ZDB") {
+    if (asciiUpperCopy(getFileExtension(vstring(text)).view()) == ".ZDB") {
         const auto databaseFileExists = storeHooks().databaseFileExists;
         return databaseFileExists && databaseFileExists(vstring(text));
     }

@@ -37,15 +37,6 @@ enum FetchNameControl : int {
     fetchNameAliasCheck = 1812,
 };
 
-// The text in upper case (ASCII letters).
-vstring upperCaseText(const vstring &text)
-{
-    std::string upper(text.view());
-    for (char &c : upper)
-        c = asciiUpper(c);
-    return vstring(upper);
-}
-
 // Raises the workfile hold flag for its life and puts the old value back.
 class HoldFlagRaised {
 public:
@@ -145,7 +136,7 @@ bool databankRange(const DatabankHeader &header, basedate &dates, int &first, in
 // base name, or the stored name when the base name is no legal name.
 series *makeDatabankSeries(const DatabankHeader &header, const vstring &path)
 {
-    vstring name = upperCaseText(getFileBaseName(path));
+    vstring name = getFileBaseName(path).upperCased();
     if (checkObjectName(name, false) != 0 && !header.storedName.isEmpty())
         name = header.storedName;
     series *made = seriesServices().makeNamedSeries(name, true, true);
@@ -410,7 +401,7 @@ void askUsableFetchName(vstring &name, const vstring &databaseName)
         if (!alias.isEmpty())
             name = alias;
     }
-    vstring stripped = upperCaseText(name);
+    vstring stripped = name.upperCased();
     stripped.stripArguments();
     if (!isUnusableObjectName(stripped)) {
         name = stripped;
@@ -431,7 +422,7 @@ void askUsableFetchName(vstring &name, const vstring &databaseName)
             setErrorCode(errSilent);
             return;
         }
-        name = upperCaseText(vstring(record.name));
+        name = vstring(record.name).upperCased();
         addToAliases = record.addToAliases != 0;
     }
     if (addToAliases && !databaseName.isEmpty() && hooks.addDatabaseAlias)
@@ -456,7 +447,7 @@ std::unique_ptr<HelperWF> loadHelperWorkfileFromFile(const vstring &objectName,
     vstring target = newName.isEmpty() ? objectName : newName;
     if (databaseName.isEmpty())
         target = getFileBaseName(target);
-    target = upperCaseText(target);
+    target = target.upperCased();
     // A program fetches C and RESID under their own names, replacing the
     // workfile's as a fetch replaces any object: nobody is there to ask.
     const bool reservedInProgram =
@@ -557,8 +548,8 @@ std::unique_ptr<HelperWF> makeHelperWorkfile(const vstring &objectName, const vs
     if (errorPending())
         return nullptr;
     const WorkfileFocusPreserver focus;
-    const vstring lookupName = upperCaseText(getFileBaseName(objectName));
-    const vstring targetName = upperCaseText(newName.isEmpty() ? objectName : newName);
+    const vstring lookupName = getFileBaseName(objectName).upperCased();
+    const vstring targetName = (newName.isEmpty() ? objectName : newName).upperCased();
     workfile *source = openWorkfiles().findByName(workfileName);
     if (!source) {
         std::unique_ptr<HelperWF> holding = HelperWF::make(basedate(), 1, 1);

@@ -38,14 +38,6 @@ constexpr int linkedAutoSeries = 1;
 constexpr int plainAutoSeries = 3;
 constexpr int fourthAutoSeries = 4;
 
-// The text in upper case (ASCII letters only).
-vstring upperCased(const vstring &text)
-{
-    vstring upper;
-    upper.assignUpperCase(text.text());
-    return upper;
-}
-
 // Destroys a member taken off the objects: the running program forgets it, its
 // window closes and it loses its name, so that it leaves no list behind.
 void destroyMember(object *member)
@@ -86,7 +78,7 @@ void splitLink(const vstring &text, vstring &name, vstring &database)
 // The default database's alias in upper case ("NONE" when there is none).
 vstring defaultDatabaseAlias()
 {
-    return upperCased(zolvinIni().defaultDatabaseName());
+    return zolvinIni().defaultDatabaseName().upperCased();
 }
 
 // Whether the database registry's automatic search is on.
@@ -180,13 +172,13 @@ vstring workfile::nameText() const
 
 bool workfile::rename(const vstring &newName, bool check, bool persistent)
 {
-    name_ = upperCased(newName);
+    name_ = newName.upperCased();
     return true;
 }
 
 int workfile::setName(const vstring &newName, bool check)
 {
-    name_ = upperCased(newName);
+    name_ = newName.upperCased();
     return 0;
 }
 
@@ -301,7 +293,7 @@ vstring workfile::makeUniqueName(const vstring &prefix, int *counter) const
 
 vstring workfile::makeUntitledName(const object &obj)
 {
-    const vstring prefix = upperCased(untitledPrefix(obj.typeCode()));
+    const vstring prefix = untitledPrefix(obj.typeCode()).upperCased();
     if (current)
         return current->makeUniqueName(prefix);
     const objectList empty;
@@ -395,7 +387,7 @@ series *workfile::findLinkedAutoSeries(const vstring &text) const
             continue;
         const bool sameDatabase =
             listedDatabase == database ||
-            (database.isEmpty() && upperCased(listedDatabase) == defaultAlias);
+            (database.isEmpty() && listedDatabase.upperCased() == defaultAlias);
         if (sameDatabase)
             return seriesServices().asSeries(listed);
     }

@@ -48,14 +48,6 @@ vstring normalizedPattern(const vstring &text)
     return pattern.isEmpty() ? vstring("*") : pattern;
 }
 
-std::string lowerCased(std::string_view text)
-{
-    std::string lowered(text);
-    for (char &c : lowered)
-        c = asciiLower(c);
-    return lowered;
-}
-
 // Copies a text into a zero-terminated field of 256 bytes, cut to 255
 // characters, in lower case when asked.
 void copyToField(std::string_view text, std::array<char, 256> &field, bool lowerCase)
@@ -152,14 +144,14 @@ vstring ObFilter::describe(bool withTypes) const
         return {};
     std::vector<std::string> parts;
     if (namePatterns_ != "*")
-        parts.push_back("name matches \"" + lowerCased(namePatterns_.view()) + "\"");
+        parts.push_back("name matches \"" + asciiLowerCopy(namePatterns_.view()) + "\"");
     if (descriptionPattern_ != "*")
         parts.push_back("description matches \"" + descriptionPattern_.toStdString() + "\"");
     if (withTypes && !typeFlags_[0]) {
         std::vector<std::string> types;
         for (int code = 1; code < obFilterTypeCount; ++code) {
             if (typeFlag(code) && typeNameText(code)[0] != '\0')
-                types.push_back("type=" + lowerCased(typeNameText(code)));
+                types.push_back("type=" + asciiLowerCopy(typeNameText(code)));
         }
         std::string joined;
         for (const std::string &type : types)
