@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 
 namespace zolvin {
@@ -59,11 +60,9 @@ DenseTable *makeLabelTable(nobject &obj)
     const int remarks = label ? label->remarks.count() : 0;
     const int history = label ? label->history.count() : 0;
     const int rows = std::max(labelMinimumRows, labelFirstListRow + remarks + 1 + history + 1);
-    auto *table = new LabelTable(rows);
-    if (errorPending()) {
-        delete table;
+    auto table = std::make_unique<LabelTable>(rows);
+    if (errorPending())
         return nullptr;
-    }
     table->setColumnWidth(0, labelCaptionWidth);
     table->setColumnWidth(1, labelValueWidth);
     table->setShowGrid(true);
@@ -103,7 +102,7 @@ DenseTable *makeLabelTable(nobject &obj)
         (void)table->setTextWithFlags(1, at, label->history.at(i), 0);
     }
     table->setModifiedFlag(0);
-    return table;
+    return table.release();
 }
 
 void installLabelViews()

@@ -208,7 +208,17 @@ void TNOBWindow::refresh()
             return;
         }
     }
-    TBaseWindow::refresh();
+    const FamilyMenuItem *remade =
+        family_ && object_ ? findViewItem(*family_, object_->currentViewCode()) : nullptr;
+    if (!remade || !remade->remadeOnRefresh) {
+        TBaseWindow::refresh();
+        return;
+    }
+    retitleAndStamp();
+    const bool errorBefore = errorPending();
+    (void)runViewItem(remade->code, 0);
+    if (!errorBefore)
+        clearError();
 }
 
 void TNOBWindow::dropObject()
@@ -271,21 +281,6 @@ void TNOBWindow::estimate()
     if (family_->estimateInteractively(*object_) && !errorPending())
         (void)runViewItem(1, 1);
     refreshWorkfileWindows();
-}
-
-void TNOBWindow::refresh()
-{
-    const FamilyMenuItem *shown =
-        family_ && object_ ? findViewItem(*family_, object_->currentViewCode()) : nullptr;
-    if (!shown || !shown->remadeOnRefresh) {
-        TBaseWindow::refresh();
-        return;
-    }
-    retitleAndStamp();
-    const bool errorBefore = errorPending();
-    (void)runViewItem(shown->code, 0);
-    if (!errorBefore)
-        clearError();
 }
 
 vstring TNOBWindow::getTypeName() const

@@ -44,9 +44,6 @@ public:
     // 1) after a success; the workfile's windows are refreshed either way.
     // Nothing for an object without a family or without Estimate.
     void estimate() override;
-    // Retitles and stamps the window; a family's view marked to be remade on
-    // refresh is made anew (its errors dropped), any other redraws in place.
-    void refresh() override;
     // The family of the object, or null.
     const ObjectFamily *family() const { return family_; }
     vstring getTypeName() const override;
@@ -65,7 +62,8 @@ public:
     void updateCaption() override;
     // A pane showing a dependent view whose view is computed from at least one object (its
     // dependency specification lists a source) shows the view's owner again, in a view made
-    // afresh; any other window is retitled, stamped and redrawn.
+    // afresh; a family's view marked to be remade on refresh is retitled, stamped and made
+    // anew (its errors dropped); any other window is retitled, stamped and redrawn.
     void refresh() override;
     // The pane's view agrees; an unnamed expression series closes unasked;
     // an untitled object is asked about while a user can answer and the
