@@ -5,8 +5,12 @@
 #include "command/series_generation_commands.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "expr/rpn_equation.h"
+#include "graph/spec/graph_spec.h"
+#include "output/series_view_builders.h"
 #include "output/text_records.h"
+#include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/object_factory.h"
@@ -274,6 +278,46 @@ object *readRpnModel(diskBuffer &buffer)
 void installRpnModelRecords()
 {
     registerRecordReader(recordRpnModel, readRpnModel);
+}
+
+viewObject *RPNModel::makeSpreadsheetView(const series_list *list)
+{
+    if (errorPending() || !list)
+        return nullptr;
+    auto sheet = std::make_unique<ObservationSheet>(*list);
+    if (errorPending())
+        return nullptr;
+    return sheet.release();
+}
+
+viewObject *RPNModel::makeGraphView(const series_list *list)
+{
+    if (errorPending() || !list)
+        return nullptr;
+    const workfile *wf = currentWorkfile();
+    if (!wf || !wf->currentSample())
+        return nullptr;
+    const sample &smpl = *wf->currentSample();
+    const int span = std::max(smpl.nobs(), 0);
+    GraphSpec spec;
+    spec.graphType = graphTypeMultiple;
+    for (int i = 0; i < list->count(); ++i) {
+        const auto *member = dynamic_cast<const series *>(list->getMember(i));
+        std::vector<double> column(static_cast<std::size_t>(span), naValue);
+        const int stored = member ? member->storedElementCount() : 0;
+        for (int obs = 0; obs < span && obs < stored; ++obs)
+            column[static_cast<std::size_t>(obs)] = member->storage()[obs];
+        GraphSpec line;
+        line.graphType = graphTypeLine;
+        line.over = std::make_unique<sample>(smpl);
+        line.columns.push_back(std::move(column));
+        line.names.push_back(list->getMemberText(i));
+        spec.subgraphs.push_back(std::move(line));
+    }
+    std::unique_ptr<viewObject> graph = graphSpecHook().makeGraph(spec);
+    if (errorPending())
+        return nullptr;
+    return graph.release();
 }
 
 } // namespace zolvin

@@ -12,6 +12,7 @@ namespace zolvin {
 
 class series_list;
 class diskBuffer;
+class viewObject;
 
 // Compile flags of the endogenous lists.
 inline constexpr int endogenousCompileFlags = 0x9105;
@@ -67,6 +68,15 @@ public:
     // The compiled equations' texts (with " @ " and their options) become
     // the estimated specification.
     void recordEstimatedSpecification();
+
+    // A new group spreadsheet of the list's series over the current
+    // workfile (the values copied when made); null without a list.
+    static viewObject *makeSpreadsheetView(const series_list *list);
+    // A new multiple graph of one line graph per series of the list, over
+    // the current workfile's sample, the series' names as legends; drawn
+    // from the values at the call. Null without a list or without a
+    // current sample (no error then).
+    static viewObject *makeGraphView(const series_list *list);
 
 private:
     // compileText with the chain of link names being expanded.

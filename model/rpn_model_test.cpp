@@ -5,9 +5,12 @@
 #include "core/objects/type_codes.h"
 #include "expr/rpn_equation.h"
 #include "expr/testing/expr_test_fixture.h"
+#include "graph/spec/graph_spec.h"
 #include "model/block_report.h"
 #include "model/equation_set/block_structure.h"
+#include "output/series_view_builders.h"
 #include "series/series_list.h"
+#include "workfile/store/workfile.h"
 
 #include <string>
 #include <vector>
@@ -37,6 +40,28 @@ public:
 
 private:
     const char *line_;
+};
+
+// The graph layer as a view sees it: keeps the description it is handed.
+class RecordingGraphs : public GraphSpecHook {
+public:
+    bool drawsGraphs() const override { return true; }
+    std::unique_ptr<viewObject> makeGraph(const GraphSpec &spec) override
+    {
+        graphType = spec.graphType;
+        for (const GraphSpec &sub : spec.subgraphs) {
+            types.push_back(sub.graphType);
+            legends.push_back(sub.names.empty() ? std::string() : sub.names[0].toStdString());
+            columns.push_back(sub.columns.empty() ? std::vector<double>() : sub.columns[0]);
+            included.push_back(sub.over ? sub.over->included() : -1);
+        }
+        return nullptr;
+    }
+    int graphType = 0;
+    std::vector<int> types;
+    std::vector<std::string> legends;
+    std::vector<std::vector<double>> columns;
+    std::vector<int> included;
 };
 
 class RpnModelTest : public expr_testing::ExprTest {
@@ -155,6 +180,45 @@ TEST_F(RpnModelTest, EndogenousListsFollowTheTextUntilAnEstimateIsRecorded)
     EXPECT_EQ(coefficients.endogenousList(), nullptr);
     EXPECT_EQ(errorCode(), errNoDependentVariables);
     clearError();
+}
+
+TEST_F(RpnModelTest, ResultViewsShowTheListAsASheetAndAsOneLineGraphPerSeries)
+{
+    RPNModel model;
+    ASSERT_TRUE(model.setText("Y = X + Z\r\nZ = 0.5*Y\r\n"));
+    auto list = model.endogenousList();
+    ASSERT_NE(list, nullptr) << errorCode();
+    // Without a list neither view is made, and no error is raised.
+    EXPECT_EQ(RPNModel::makeSpreadsheetView(nullptr), nullptr);
+    EXPECT_EQ(RPNModel::makeGraphView(nullptr), nullptr);
+    EXPECT_FALSE(errorPending());
+
+    std::unique_ptr<viewObject> view(RPNModel::makeSpreadsheetView(list.get()));
+    auto *sheet = dynamic_cast<ObservationSheet *>(view.get());
+    ASSERT_NE(sheet, nullptr);
+    const auto cell = [&](int col, int row) {
+        const auto text = sheet->cellText(col, row, false);
+        return text ? text->toStdString() : std::string();
+    };
+    EXPECT_EQ(cell(0, 0), "obs");
+    EXPECT_EQ(cell(1, 0), "Y");
+    EXPECT_EQ(cell(2, 0), "Z");
+
+    RecordingGraphs graphs;
+    installGraphSpecHook(&graphs);
+    EXPECT_EQ(RPNModel::makeGraphView(list.get()), nullptr);
+    installGraphSpecHook(nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(graphs.graphType, graphTypeMultiple);
+    EXPECT_EQ(graphs.types, (std::vector<int>{graphTypeLine, graphTypeLine}));
+    EXPECT_EQ(graphs.legends, (std::vector<std::string>{"Y", "Z"}));
+    const int observations = currentWorkfile()->currentSample()->included();
+    EXPECT_EQ(graphs.included, (std::vector<int>{observations, observations}));
+    // Y = 2 obs + 1 and Z = 0.5 obs + 3, from the first observation.
+    ASSERT_GE(graphs.columns[1].size(), 3u);
+    EXPECT_EQ(graphs.columns[0][0], 1.0);
+    EXPECT_EQ(graphs.columns[0][2], 5.0);
+    EXPECT_EQ(graphs.columns[1][2], 4.0);
 }
 
 TEST_F(RpnModelTest, ParamLinesInAnyCaseSetCoefficients)
