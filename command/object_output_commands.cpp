@@ -741,7 +741,8 @@ void groupViewCommand(CommandInterpreter &interpreter, int)
     trailing = (numbers + trailing).trimmed();
     if (names.isEmpty()) {
         const vstring offered =
-            wf.objects() ? wf.objects()->seriesAndGroupNames(outputPromptSeriesNames, false) : vstring();
+            wf.objects() ? wf.objects()->seriesAndGroupNames(outputPromptSeriesNames, false)
+                         : vstring();
         if (!promptForArguments(interpreter, "SeriesList", listPromptLimit, offered))
             return;
         names = interpreter.arguments;

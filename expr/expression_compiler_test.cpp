@@ -81,7 +81,8 @@ TEST_F(CompilerTest, WordsOfFormulas)
     for (const char *text : {"X >= 1", "X => 1", "X > = 1"}) {
         RPNequation comparison;
         ASSERT_TRUE(compiles(comparison, text)) << text;
-        EXPECT_EQ(compiledOpcodes(comparison), (std::vector<int>{opSeries, opConstant, opGreaterEqual}))
+        EXPECT_EQ(compiledOpcodes(comparison),
+                  (std::vector<int>{opSeries, opConstant, opGreaterEqual}))
             << text;
     }
     // Both signs of "- -X" are unary; in "2 - -X" the first is binary.
@@ -89,7 +90,8 @@ TEST_F(CompilerTest, WordsOfFormulas)
     ASSERT_TRUE(compiles(unary, "- -X"));
     EXPECT_EQ(compiledOpcodes(unary), (std::vector<int>{opSeries, opNegate, opNegate}));
     ASSERT_TRUE(compiles(binary, "2 - -X"));
-    EXPECT_EQ(compiledOpcodes(binary), (std::vector<int>{opConstant, opSeries, opNegate, opSubtract}));
+    EXPECT_EQ(compiledOpcodes(binary),
+              (std::vector<int>{opConstant, opSeries, opNegate, opSubtract}));
 
     EXPECT_EQ(compileError(std::string(202, 'A')), errSyntax);
     EXPECT_EQ(compileError("x + y"), 0); // formulas are read in upper case

@@ -144,7 +144,8 @@ int storedLagCount(const std::string &field, int defaultLags)
 void storeIdentDialogData(nobject &object, const IdentDialogData &data, int defaultLags)
 {
     const int difference = data.level ? 0 : data.firstDifference ? 1 : 2;
-    object.setOptionByte(2, object.optionByte(2) % dialogDifferenceStep + dialogDifferenceStep * difference);
+    object.setOptionByte(2, object.optionByte(2) % dialogDifferenceStep +
+                                dialogDifferenceStep * difference);
     object.setOptionByte(1, storedLagCount(data.lags, defaultLags));
 }
 

@@ -64,7 +64,8 @@ std::unique_ptr<DenseTable> makeMatrixSheet(const BaseMatrix &source)
         return nullptr;
     const int columns = values->columnCount();
     const int rows = values->rowCount();
-    auto table = std::make_unique<ActiveDenseTable>(columns + 1, rows + 1, matrixViewColumnWidth, true);
+    auto table =
+        std::make_unique<ActiveDenseTable>(columns + 1, rows + 1, matrixViewColumnWidth, true);
     if (errorPending())
         return nullptr;
     table->setTitle(source.nameText());
@@ -146,8 +147,8 @@ std::unique_ptr<DenseTable> makeMatrixStatisticsTable(const BaseMatrix &source)
     if (!matrix || errorPending())
         return nullptr;
     const int columns = matrix->columnCount();
-    std::unique_ptr<DenseTable> table =
-        std::make_unique<ActiveDenseTable>(columns + 1, statisticsRows, matrixViewColumnWidth, false);
+    std::unique_ptr<DenseTable> table = std::make_unique<ActiveDenseTable>(
+        columns + 1, statisticsRows, matrixViewColumnWidth, false);
     if (errorPending())
         return nullptr;
     table->setColumnWidth(0, matrixViewLabelWidth);

@@ -144,7 +144,7 @@ TEST_F(SpecialFunctions, DigammaAndTrigammaMatchClosedForms)
     } cases[] = {
         {1, -eulerGamma, specialPi * specialPi / 6},                          // DLMF 5.4.12, 25.6.1
         {0.5, -eulerGamma - 2 * std::log(2.0), specialPi * specialPi / 2},    // DLMF 5.4.13
-        {0.25, -eulerGamma - specialPi / 2 - 3 * std::log(2.0),        // DLMF 5.4.15
+        {0.25, -eulerGamma - specialPi / 2 - 3 * std::log(2.0),               // DLMF 5.4.15
          specialPi * specialPi + 8 * 0.91596559417721901505},                 // Catalan's constant
         {5, 25.0 / 12 - eulerGamma, specialPi * specialPi / 6 - 205.0 / 144}, // H_4, sum 1/k^2
         {10, 7129.0 / 2520 - eulerGamma,
@@ -197,7 +197,8 @@ TEST_F(SpecialFunctions, GammaDerivativesAtOne)
 {
     // Gamma'(1) = -gamma, Gamma''(1) = gamma^2 + pi^2/6 (DLMF 5.4.12, 5.15.2).
     EXPECT_NEAR(gammaDerivative(1), -eulerGamma, 2e-10);
-    EXPECT_NEAR(gammaSecondDerivative(1), eulerGamma * eulerGamma + specialPi * specialPi / 6, 2e-9);
+    EXPECT_NEAR(gammaSecondDerivative(1), eulerGamma * eulerGamma + specialPi * specialPi / 6,
+                2e-9);
     setErrorCode(errOverflow);
     EXPECT_TRUE(isNA(gammaFunction(2)));
     EXPECT_TRUE(isNA(gammaDerivative(2)));
@@ -232,8 +233,8 @@ TEST_F(SpecialFunctions, FactorialsAndBinomialCoefficients)
 
 TEST_F(SpecialFunctions, BetaFunctionAndItsEdges)
 {
-    EXPECT_TRUE(specialRelativelyNear(betaFunction(2, 3), 1.0 / 12, 1e-14)); // 1! 2! / 4!
-    EXPECT_TRUE(specialRelativelyNear(betaFunction(0.5, 0.5), specialPi, 1e-14));   // Gamma(1/2)^2
+    EXPECT_TRUE(specialRelativelyNear(betaFunction(2, 3), 1.0 / 12, 1e-14));      // 1! 2! / 4!
+    EXPECT_TRUE(specialRelativelyNear(betaFunction(0.5, 0.5), specialPi, 1e-14)); // Gamma(1/2)^2
     EXPECT_TRUE(specialRelativelyNear(betaFunction(1, 7), 1.0 / 7, 1e-14));
     EXPECT_TRUE(specialRelativelyNear(logBeta(0.5, 0.5), std::log(specialPi), 1e-14));
     EXPECT_EQ(betaFunction(1000, 1000), 0.0); // log B about -1390
@@ -297,10 +298,11 @@ TEST_F(SpecialFunctions, BesselKOfFractionalOrders)
         const double half = std::sqrt(specialPi / (2 * x)) * std::exp(-x);
         EXPECT_TRUE(specialRelativelyNear(besselK(0.5, x, 0), half, 1e-13)) << x;
         EXPECT_TRUE(specialRelativelyNear(besselK(1.5, x, 0), half * (1 + 1 / x), 1e-13)) << x;
-        EXPECT_TRUE(specialRelativelyNear(besselK(2.5, x, 0), half * (1 + 3 / x + 3 / (x * x)), 1e-13))
+        EXPECT_TRUE(
+            specialRelativelyNear(besselK(2.5, x, 0), half * (1 + 3 / x + 3 / (x * x)), 1e-13))
             << x;
-        EXPECT_TRUE(specialRelativelyNear(besselK(2.5, x, 1),
-                                   std::sqrt(specialPi / (2 * x)) * (1 + 3 / x + 3 / (x * x)), 1e-13))
+        EXPECT_TRUE(specialRelativelyNear(
+            besselK(2.5, x, 1), std::sqrt(specialPi / (2 * x)) * (1 + 3 / x + 3 / (x * x)), 1e-13))
             << x;
     }
     // Airy function relations (DLMF 9.6.1, 9.6.2 with zeta = 2/3 x^(3/2)):
@@ -308,12 +310,12 @@ TEST_F(SpecialFunctions, BesselKOfFractionalOrders)
     // Ai(1) = 0.13529241631288141552, Ai'(1) = -0.15914744129679328,
     // Ai(2) = 0.034924130423274379 (A&S Table 10.11).
     const double root3 = std::sqrt(3.0);
-    EXPECT_TRUE(
-        specialRelativelyNear(besselK(1.0 / 3, 2.0 / 3, 0), specialPi * root3 * 0.13529241631288141552, 1e-13));
-    EXPECT_TRUE(
-        specialRelativelyNear(besselK(2.0 / 3, 2.0 / 3, 0), specialPi * root3 * 0.15914744129679328, 1e-13));
+    EXPECT_TRUE(specialRelativelyNear(besselK(1.0 / 3, 2.0 / 3, 0),
+                                      specialPi * root3 * 0.13529241631288141552, 1e-13));
+    EXPECT_TRUE(specialRelativelyNear(besselK(2.0 / 3, 2.0 / 3, 0),
+                                      specialPi * root3 * 0.15914744129679328, 1e-13));
     EXPECT_TRUE(specialRelativelyNear(besselK(1.0 / 3, 2.0 / 3 * std::pow(2.0, 1.5), 0),
-                               specialPi * std::sqrt(1.5) * 0.034924130423274379, 1e-13));
+                                      specialPi * std::sqrt(1.5) * 0.034924130423274379, 1e-13));
     EXPECT_FALSE(errorPending());
 }
 
