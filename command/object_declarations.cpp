@@ -235,7 +235,7 @@ void declareSample(CommandInterpreter &interpreter, const vstring &name)
         sampleCommand(interpreter, 0);
 }
 
-int integerOf(const vstring &text)
+int declarationIntegerOf(const vstring &text)
 {
     const vstring trimmed = text.trimmed();
     const std::string_view view = trimmed.view();
@@ -246,8 +246,8 @@ int integerOf(const vstring &text)
 
 void declareTable(CommandInterpreter &interpreter, const vstring &name)
 {
-    const int rows = std::max(1, integerOf(interpreter.options[0]));
-    const int columns = std::max(1, integerOf(interpreter.options[1]));
+    const int rows = std::max(1, declarationIntegerOf(interpreter.options[0]));
+    const int columns = std::max(1, declarationIntegerOf(interpreter.options[1]));
     std::unique_ptr<nobject> made(tableStatementHook().makeTable(rows, columns));
     if (!made)
         return;

@@ -42,7 +42,7 @@ namespace {
 constexpr int listPromptLimit = 24576;
 constexpr int seriesPromptLimit = 64;
 // Series and groups the group prompt offers.
-constexpr int promptSeriesNames = 200;
+constexpr int outputPromptSeriesNames = 200;
 // Options the view keywords pass on.
 constexpr int viewOptionCount = 9;
 
@@ -741,7 +741,8 @@ void groupViewCommand(CommandInterpreter &interpreter, int)
     trailing = (numbers + trailing).trimmed();
     if (names.isEmpty()) {
         const vstring offered =
-            wf.objects() ? wf.objects()->seriesAndGroupNames(promptSeriesNames, false) : vstring();
+            wf.objects() ? wf.objects()->seriesAndGroupNames(outputPromptSeriesNames, false)
+                         : vstring();
         if (!promptForArguments(interpreter, "SeriesList", listPromptLimit, offered))
             return;
         names = interpreter.arguments;

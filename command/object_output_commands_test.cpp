@@ -99,7 +99,7 @@ void closeTextWindows()
 }
 
 // Records the object windows closed; opens none.
-class RecordingWindows final : public WindowHook {
+class OutputRecordingWindows final : public WindowHook {
 public:
     void closeObjectWindow(nobject &obj) override
     {
@@ -176,7 +176,7 @@ protected:
     static int objectCount() { return currentWorkfile()->objects()->count(); }
     std::string readFile(const char *name) const { return file_testing::fileText(folder / name); }
 
-    RecordingWindows windows;
+    OutputRecordingWindows windows;
     ProbeView *probe = nullptr; // T1 of the workfile
     fs::path folder;
     vstring savedFolder;

@@ -50,7 +50,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Records what the groups shown hold as they are shown; no window opens.
-class RecordingWindows final : public WindowHook {
+class GenerationRecordingWindows final : public WindowHook {
 public:
     struct Shown {
         int members = 0;
@@ -103,7 +103,7 @@ protected:
                  : std::vector<double>();
     }
 
-    RecordingWindows windows;
+    GenerationRecordingWindows windows;
 };
 
 TEST_F(SeriesCommands, GenrReportsAndShows)

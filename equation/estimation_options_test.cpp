@@ -19,18 +19,18 @@
 namespace zolvin {
 namespace {
 
-using OptionSlots = std::array<vstring, 20>;
+using OptionsTestSlots = std::array<vstring, 20>;
 
-OptionSlots slots(std::initializer_list<const char *> items)
+OptionsTestSlots optionSlots(std::initializer_list<const char *> items)
 {
-    OptionSlots result;
+    OptionsTestSlots result;
     int slot = 0;
     for (const char *item : items)
         result[slot++] = vstring(item);
     return result;
 }
 
-std::vector<std::string> written(const OptionSlots &options)
+std::vector<std::string> written(const OptionsTestSlots &options)
 {
     std::vector<std::string> texts;
     for (const vstring &option : options)
@@ -88,7 +88,7 @@ TEST_F(EstimationOptions, CommonOptionsOverTheSettings)
         {{"BX"}, "500", "0.0001", 0, 1, 0, 0, 0},
     };
     for (const Case &test : cases) {
-        const OptionSlots options = slots(test.options);
+        const OptionsTestSlots options = optionSlots(test.options);
         EqOpTransfer record;
         record.parseCommonOptions(options.data());
         const std::string label = written(options).empty() ? "none" : written(options)[0];
@@ -114,13 +114,13 @@ TEST_F(EstimationOptions, SettingsBitsGiveTheDerivativeAndShowDefaults)
     EXPECT_EQ(record.numericDerivatives, 0);
     EXPECT_EQ(record.showOptions, 1);
     // The settings' own values write nothing back.
-    OptionSlots options;
+    OptionsTestSlots options;
     EXPECT_EQ(record.writeCommonOptions(options.data(), 0), 0);
 }
 
 TEST_F(EstimationOptions, ParsingSetsTheCurrentPairAndLeavesTheSettings)
 {
-    const OptionSlots tight = slots({"C=1E-8", "M=50"});
+    const OptionsTestSlots tight = optionSlots({"C=1E-8", "M=50"});
     EqOpTransfer first;
     first.parseCommonOptions(tight.data());
     EXPECT_EQ(currentIterationLimits().convergence, 1e-8);
@@ -128,7 +128,7 @@ TEST_F(EstimationOptions, ParsingSetsTheCurrentPairAndLeavesTheSettings)
     EXPECT_EQ(zolvinIni().convergenceTolerance, defaultConvergenceTolerance);
     EXPECT_EQ(zolvinIni().maxIterations, defaultMaxIterations);
 
-    const OptionSlots none = slots({"H"});
+    const OptionsTestSlots none = optionSlots({"H"});
     EqOpTransfer second;
     second.parseCommonOptions(none.data());
     EXPECT_EQ(currentIterationLimits().convergence, 1e-4);
@@ -137,7 +137,7 @@ TEST_F(EstimationOptions, ParsingSetsTheCurrentPairAndLeavesTheSettings)
 
 TEST_F(EstimationOptions, AFailingValueKeepsTheSettingsTexts)
 {
-    const OptionSlots options = slots({"C=1/0+NOSUCHSERIES", "M=7"});
+    const OptionsTestSlots options = optionSlots({"C=1/0+NOSUCHSERIES", "M=7"});
     EqOpTransfer record;
     record.parseCommonOptions(options.data());
     EXPECT_TRUE(errorPending());
@@ -174,7 +174,7 @@ TEST_F(EstimationOptions, EquationLettersDependOnTheEstimator)
         {EstimatorKind::arch, "Z", 0, 1, 0, 0, 0, 1, 0, 0},
     };
     for (const Case &test : cases) {
-        const OptionSlots options = slots({test.option});
+        const OptionsTestSlots options = optionSlots({test.option});
         const EqOpTransfer record(test.estimator, options.data());
         const std::string label = std::string(test.option) + " on type " +
                                   std::to_string(estimatorNumber(test.estimator));
@@ -214,9 +214,9 @@ TEST_F(EstimationOptions, EquationOptionsAreWrittenBackInTheirOrder)
         {EstimatorKind::leastSquares, {"C=0.00010001"}, {}},
     };
     for (const Case &test : cases) {
-        const OptionSlots given = slots(test.options);
+        const OptionsTestSlots given = optionSlots(test.options);
         const EqOpTransfer record(test.estimator, given.data());
-        OptionSlots options;
+        OptionsTestSlots options;
         int next = record.writeEquationOptions(options.data(), 0);
         next = record.writeCommonOptions(options.data(), next);
         EXPECT_EQ(written(options), test.expected);
@@ -228,24 +228,24 @@ TEST_F(EstimationOptions, WeightNamesKeepTheDialogCaseAndTheirWholeText)
 {
     textCaseFlags().dialogLowerCase = true;
     const std::string longWeight = "W=" + std::string(150, 'X');
-    const OptionSlots options = slots({"W=myweight"});
+    const OptionsTestSlots options = optionSlots({"W=myweight"});
     const EqOpTransfer record(EstimatorKind::leastSquares, options.data());
     EXPECT_EQ(record.weighted, 1);
     EXPECT_EQ(record.weightSeries.view(), "myweight");
-    OptionSlots out;
+    OptionsTestSlots out;
     EXPECT_EQ(record.writeEquationOptions(out.data(), 0), 1);
     EXPECT_EQ(out[0].view(), "W=MYWEIGHT");
 
-    const OptionSlots longOptions = slots({longWeight.c_str()});
+    const OptionsTestSlots longOptions = optionSlots({longWeight.c_str()});
     const EqOpTransfer longRecord(EstimatorKind::leastSquares, longOptions.data());
     EXPECT_EQ(longRecord.weightSeries.length(), 150);
 }
 
 TEST_F(EstimationOptions, WritingStopsAtTheLastSlot)
 {
-    const OptionSlots given = slots({"S", "H", "W=WT", "Z"});
+    const OptionsTestSlots given = optionSlots({"S", "H", "W=WT", "Z"});
     const EqOpTransfer record(EstimatorKind::leastSquares, given.data());
-    OptionSlots options = slots({});
+    OptionsTestSlots options = optionSlots({});
     for (int slot = 0; slot < 18; ++slot)
         options[slot] = vstring("X");
     EXPECT_EQ(record.writeEquationOptions(options.data(), 18), 20);
@@ -255,12 +255,12 @@ TEST_F(EstimationOptions, WritingStopsAtTheLastSlot)
 
 TEST_F(EstimationOptions, TheFreeFormWritesNoEquationOptions)
 {
-    const OptionSlots given = slots({"S", "H", "Z"});
+    const OptionsTestSlots given = optionSlots({"S", "H", "Z"});
     EqOpTransfer record;
     record.parseEquationOptions(given.data());
     EXPECT_EQ(record.startingValues, 0);
     EXPECT_EQ(record.robustCovariance, 0);
-    OptionSlots options;
+    OptionsTestSlots options;
     EXPECT_EQ(record.writeEquationOptions(options.data(), 0), 0);
 }
 

@@ -23,7 +23,7 @@
 namespace zolvin::equation_testing {
 namespace {
 
-const std::map<std::string, std::vector<double>> &reference()
+const std::map<std::string, std::vector<double>> &polynomialReference()
 {
     static const auto values =
         readReferenceValues("equation/testdata/polynomial_lags_reference.txt");
@@ -33,9 +33,9 @@ const std::map<std::string, std::vector<double>> &reference()
 const std::vector<double> &referenceRow(const std::string &name)
 {
     static const std::vector<double> none;
-    const auto found = reference().find(name);
-    EXPECT_NE(found, reference().end()) << name;
-    return found == reference().end() ? none : found->second;
+    const auto found = polynomialReference().find(name);
+    EXPECT_NE(found, polynomialReference().end()) << name;
+    return found == polynomialReference().end() ? none : found->second;
 }
 
 void expectRelative(double actual, double expected, const std::string &what)
@@ -62,7 +62,7 @@ protected:
     {
         EquationSession::SetUp();
         ASSERT_EQ(run("CREATE U 40"), 0);
-        ASSERT_FALSE(reference().empty()) << "reference file not found";
+        ASSERT_FALSE(polynomialReference().empty()) << "reference file not found";
         for (const auto &[name, row] :
              {std::pair{"X", "data_x"}, std::pair{"Z", "data_z"}, std::pair{"Y", "data_y"}}) {
             ASSERT_EQ(run((std::string("SERIES ") + name).c_str()), 0);

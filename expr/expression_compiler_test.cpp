@@ -20,7 +20,7 @@ using expr_testing::ExprTest;
 using expr_testing::sameBits;
 
 // The opcodes of an equation's code, without the end.
-std::vector<int> opcodes(const RPNequation &equation)
+std::vector<int> compiledOpcodes(const RPNequation &equation)
 {
     std::vector<int> result;
     for (const Instruction &in : equation.instructions())
@@ -53,7 +53,7 @@ TEST_F(CompilerTest, WordsOfFormulas)
 {
     RPNequation constant;
     ASSERT_TRUE(compiles(constant, "1.5E-3"));
-    EXPECT_EQ(opcodes(constant), (std::vector<int>{opConstant}));
+    EXPECT_EQ(compiledOpcodes(constant), (std::vector<int>{opConstant}));
     EXPECT_EQ(constant.instructions()[0].constant, 1.5e-3);
 
     // 1.5.3 is no number: an object "1" with a member, which is not defined.
@@ -66,30 +66,32 @@ TEST_F(CompilerTest, WordsOfFormulas)
     RPNequation plain, at;
     ASSERT_TRUE(compiles(plain, "LOG(X)"));
     ASSERT_TRUE(compiles(at, "@LOG(X)"));
-    EXPECT_EQ(opcodes(plain), opcodes(at));
-    EXPECT_EQ(opcodes(plain), (std::vector<int>{opSeries, opLog}));
+    EXPECT_EQ(compiledOpcodes(plain), compiledOpcodes(at));
+    EXPECT_EQ(compiledOpcodes(plain), (std::vector<int>{opSeries, opLog}));
 
     // SQRT without "@" is the series SQRT, here with the lag -1.
     RPNequation series;
     ASSERT_TRUE(compiles(series, "SQRT(-1)"));
-    EXPECT_EQ(opcodes(series), (std::vector<int>{opSeries}));
+    EXPECT_EQ(compiledOpcodes(series), (std::vector<int>{opSeries}));
     EXPECT_EQ(evaluateRpnAt(series, 3), 102.0);
     RPNequation function;
     ASSERT_TRUE(compiles(function, "@SQRT(X)"));
-    EXPECT_EQ(opcodes(function), (std::vector<int>{opSeries, opSqrt}));
+    EXPECT_EQ(compiledOpcodes(function), (std::vector<int>{opSeries, opSqrt}));
 
     for (const char *text : {"X >= 1", "X => 1", "X > = 1"}) {
         RPNequation comparison;
         ASSERT_TRUE(compiles(comparison, text)) << text;
-        EXPECT_EQ(opcodes(comparison), (std::vector<int>{opSeries, opConstant, opGreaterEqual}))
+        EXPECT_EQ(compiledOpcodes(comparison),
+                  (std::vector<int>{opSeries, opConstant, opGreaterEqual}))
             << text;
     }
     // Both signs of "- -X" are unary; in "2 - -X" the first is binary.
     RPNequation unary, binary;
     ASSERT_TRUE(compiles(unary, "- -X"));
-    EXPECT_EQ(opcodes(unary), (std::vector<int>{opSeries, opNegate, opNegate}));
+    EXPECT_EQ(compiledOpcodes(unary), (std::vector<int>{opSeries, opNegate, opNegate}));
     ASSERT_TRUE(compiles(binary, "2 - -X"));
-    EXPECT_EQ(opcodes(binary), (std::vector<int>{opConstant, opSeries, opNegate, opSubtract}));
+    EXPECT_EQ(compiledOpcodes(binary),
+              (std::vector<int>{opConstant, opSeries, opNegate, opSubtract}));
 
     EXPECT_EQ(compileError(std::string(202, 'A')), errSyntax);
     EXPECT_EQ(compileError("x + y"), 0); // formulas are read in upper case

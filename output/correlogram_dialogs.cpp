@@ -31,7 +31,7 @@ constexpr int lagField = 4;
 // The largest lag count the dialogs store.
 constexpr int largestStoredLags = 200;
 // Option byte 2 holds the difference order times this, plus a remainder kept as it is.
-constexpr int differenceStep = 7;
+constexpr int dialogDifferenceStep = 7;
 
 class IdentDialog final : public platform::Dialog {
 public:
@@ -105,7 +105,7 @@ int currentDefaultLags()
 IdentDialogData identDialogData(const nobject &object, int defaultLags)
 {
     IdentDialogData data;
-    const int difference = std::min(object.optionByte(2) / differenceStep, 2);
+    const int difference = std::min(object.optionByte(2) / dialogDifferenceStep, 2);
     data.level = difference == 0 ? 1 : 0;
     data.firstDifference = difference == 1 ? 1 : 0;
     data.secondDifference = difference == 2 ? 1 : 0;
@@ -144,7 +144,8 @@ int storedLagCount(const std::string &field, int defaultLags)
 void storeIdentDialogData(nobject &object, const IdentDialogData &data, int defaultLags)
 {
     const int difference = data.level ? 0 : data.firstDifference ? 1 : 2;
-    object.setOptionByte(2, object.optionByte(2) % differenceStep + differenceStep * difference);
+    object.setOptionByte(2, object.optionByte(2) % dialogDifferenceStep +
+                                dialogDifferenceStep * difference);
     object.setOptionByte(1, storedLagCount(data.lags, defaultLags));
 }
 

@@ -22,13 +22,13 @@ namespace {
 // Rows the table is made with; it grows when the sample text needs more.
 constexpr int initialRows = 23;
 // Column widths, tenths of a character.
-constexpr int statisticColumnWidth = 120;
-constexpr int labelColumnWidth = 140;
+constexpr int descriptiveStatisticColumnWidth = 120;
+constexpr int descriptiveLabelColumnWidth = 140;
 // Flag words of the header rows and of the double rule under them.
 constexpr int headerRowFlags = 0x140;
 constexpr int headerRuleFlags = 0x144;
 // Number formats: best fit in 9 characters, 9 with 6 decimals, 9 without decimals.
-constexpr double statisticFormat = -9;
+constexpr double descriptiveStatisticFormat = -9;
 constexpr double probabilityFormat = 9.6;
 constexpr double countFormat = 9.0;
 
@@ -76,11 +76,11 @@ void writeStatisticsColumn(DenseTable &table, int col, int headingRow, const vst
         record.mean,     record.median,  record.maximum, record.minimum, record.standardDeviation,
         record.skewness, record.kurtosis};
     for (int i = 0; i < 7; ++i)
-        table.setNumber(col, row + 1 + i, values[i], statisticFormat);
-    table.setNumber(col, row + 9, record.jarqueBera, statisticFormat);
+        table.setNumber(col, row + 1 + i, values[i], descriptiveStatisticFormat);
+    table.setNumber(col, row + 9, record.jarqueBera, descriptiveStatisticFormat);
     table.setNumber(col, row + 10, chiSquareProbability(record.jarqueBera, 2), probabilityFormat);
-    table.setNumber(col, row + 12, record.sum, statisticFormat);
-    table.setNumber(col, row + 13, record.squaredDeviations, statisticFormat);
+    table.setNumber(col, row + 12, record.sum, descriptiveStatisticFormat);
+    table.setNumber(col, row + 13, record.squaredDeviations, descriptiveStatisticFormat);
     table.setNumber(col, row + 15, record.count, countFormat);
 }
 
@@ -104,8 +104,8 @@ ActiveDenseTable *descriptiveStatsTable(const var_list &list, const sample *smpl
         return nullptr;
     }
     auto table = std::make_unique<ActiveDenseTable>(list.count() + 1, initialRows,
-                                                    statisticColumnWidth, false);
-    table->setColumnWidth(0, labelColumnWidth);
+                                                    descriptiveStatisticColumnWidth, false);
+    table->setColumnWidth(0, descriptiveLabelColumnWidth);
     const int row = writeHeader(*table, *smpl);
     writeStatisticLabels(*table, row);
     for (int k = 0; k < list.count() && !errorPending(); ++k) {

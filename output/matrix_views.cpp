@@ -23,8 +23,8 @@ namespace zolvin {
 namespace {
 
 // Widths of the matrix tables: every column, and the statistics' label column.
-constexpr int matrixColumnWidth = 120;
-constexpr int labelColumnWidth = 140;
+constexpr int matrixViewColumnWidth = 120;
+constexpr int matrixViewLabelWidth = 140;
 // Rows of the statistics table: the column headings, the count (the last row
 // used) and the table's row count.
 constexpr int headingRow = 2;
@@ -64,7 +64,8 @@ std::unique_ptr<DenseTable> makeMatrixSheet(const BaseMatrix &source)
         return nullptr;
     const int columns = values->columnCount();
     const int rows = values->rowCount();
-    auto table = std::make_unique<ActiveDenseTable>(columns + 1, rows + 1, matrixColumnWidth, true);
+    auto table =
+        std::make_unique<ActiveDenseTable>(columns + 1, rows + 1, matrixViewColumnWidth, true);
     if (errorPending())
         return nullptr;
     table->setTitle(source.nameText());
@@ -86,7 +87,7 @@ viewObject *makeLiveMatrixSheet(BaseMatrix &matrix)
     auto *object = dynamic_cast<nobject *>(&matrix);
     if (!object || !currentWorkfile())
         return makeMatrixSheet(matrix).release();
-    auto sheet = std::make_unique<MatrixTable>(object, currentWorkfile(), matrixColumnWidth);
+    auto sheet = std::make_unique<MatrixTable>(object, currentWorkfile(), matrixViewColumnWidth);
     return errorPending() ? nullptr : sheet.release();
 }
 
@@ -114,7 +115,7 @@ public:
 } // namespace
 
 MatrixCovaTable::MatrixCovaTable(const BaseMatrix &source, bool correlation)
-    : DenseTable(source.columnCount() + 1, source.columnCount() + 1, matrixColumnWidth, true),
+    : DenseTable(source.columnCount() + 1, source.columnCount() + 1, matrixViewColumnWidth, true),
       moments_(source.covarianceOrCorrelation(correlation))
 {
     setTitle(correlation ? "Correlation Matrix" : "Covariance Matrix");
@@ -146,11 +147,11 @@ std::unique_ptr<DenseTable> makeMatrixStatisticsTable(const BaseMatrix &source)
     if (!matrix || errorPending())
         return nullptr;
     const int columns = matrix->columnCount();
-    std::unique_ptr<DenseTable> table =
-        std::make_unique<ActiveDenseTable>(columns + 1, statisticsRows, matrixColumnWidth, false);
+    std::unique_ptr<DenseTable> table = std::make_unique<ActiveDenseTable>(
+        columns + 1, statisticsRows, matrixViewColumnWidth, false);
     if (errorPending())
         return nullptr;
-    table->setColumnWidth(0, labelColumnWidth);
+    table->setColumnWidth(0, matrixViewLabelWidth);
     table->setTitle(source.nameText());
     const auto now = static_cast<std::time_t>(platform::programClock().wallSeconds());
     table->setText(0, 0, "Date: " + formatDate(now) + "   Time: " + formatTimeOfDay(now));

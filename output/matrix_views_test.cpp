@@ -42,7 +42,7 @@ double numberAt(Table &table, int col, int row)
     return number ? number->value() : naValue;
 }
 
-std::string textAt(Table &table, int col, int row)
+std::string matrixViewTextAt(Table &table, int col, int row)
 {
     const auto text = table.cellText(col, row, false);
     return text ? text->toStdString() : std::string("<none>");
@@ -70,14 +70,14 @@ TEST_F(MatrixViewsTest, StatisticsOfEachColumnAgainstReference)
     const auto table = makeMatrixStatisticsTable(*m);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->title().toStdString(), "M");
-    EXPECT_EQ(textAt(*table, 0, 0), "Date: 01/02/26   Time: 03:04");
+    EXPECT_EQ(matrixViewTextAt(*table, 0, 0), "Date: 01/02/26   Time: 03:04");
     EXPECT_EQ(table->columnWidth(0), 140);
     EXPECT_EQ(table->columnWidth(1), 120);
     const std::pair<int, const char *> labels[] = {
         {3, " Mean"},         {4, " Median"},        {7, " Std. Dev."},    {11, " Jarque-Bera"},
         {12, " Probability"}, {15, " Sum Sq. Dev."}, {17, " Observations"}};
     for (const auto &[row, label] : labels)
-        EXPECT_EQ(textAt(*table, 0, row), label) << row;
+        EXPECT_EQ(matrixViewTextAt(*table, 0, row), label) << row;
     // Per column (the fixture script): mean, median, maximum, minimum, sd,
     // skewness, kurtosis, Jarque-Bera, its probability, sum, sum of squared
     // deviations, count.
@@ -92,7 +92,7 @@ TEST_F(MatrixViewsTest, StatisticsOfEachColumnAgainstReference)
     }};
     const int rows[12] = {3, 4, 5, 6, 7, 8, 9, 11, 12, 14, 15, 17};
     for (int col = 0; col < 3; ++col) {
-        EXPECT_EQ(textAt(*table, col + 1, 2), "C" + std::to_string(col + 1));
+        EXPECT_EQ(matrixViewTextAt(*table, col + 1, 2), "C" + std::to_string(col + 1));
         for (int k = 0; k < 12; ++k) {
             const double want = expected[col][k];
             EXPECT_NEAR(numberAt(*table, col + 1, rows[k]), want,
@@ -142,8 +142,8 @@ TEST_F(MatrixViewsTest, CovarianceAndCorrelationTablesOverCompleteRows)
         EXPECT_EQ(table.columnCount(), 4);
         EXPECT_EQ(table.rowCount(), 4);
         EXPECT_TRUE(table.isCellEmpty(0, 0, true));
-        EXPECT_EQ(textAt(table, 2, 0), "C2");
-        EXPECT_EQ(textAt(table, 0, 3), "C3");
+        EXPECT_EQ(matrixViewTextAt(table, 2, 0), "C2");
+        EXPECT_EQ(matrixViewTextAt(table, 0, 3), "C3");
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col) {
                 const double want = isCorrelation ? correlation[row][col] : covariance[row][col];

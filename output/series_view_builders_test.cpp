@@ -27,10 +27,10 @@ namespace {
 
 using Row = std::vector<std::string>;
 
-const double NA = naValue;
+const double builderMissing = naValue;
 
 // The fixture's rows by their first two cells (data rows by the series' name).
-std::map<std::string, std::vector<Row>> fixtureRows()
+std::map<std::string, std::vector<Row>> builderFixtureRows()
 {
     std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
                      "output/test_data/series_views_cases.csv");
@@ -49,7 +49,7 @@ std::map<std::string, std::vector<Row>> fixtureRows()
 
 double numberOf(const std::string &text)
 {
-    return text == "NA" ? NA : std::stod(text);
+    return text == "NA" ? builderMissing : std::stod(text);
 }
 
 // The value of a number cell; NA for another cell.
@@ -57,7 +57,7 @@ double cellValue(Table &table, int col, int row)
 {
     cell *found = table.getCell(col, row);
     auto *number = dynamic_cast<valCell *>(found);
-    return number ? number->value() : NA;
+    return number ? number->value() : builderMissing;
 }
 
 std::string cellString(Table &table, int col, int row)
@@ -81,7 +81,7 @@ protected:
     {
         OutputWorkfileTest::SetUp();
         ASSERT_TRUE(run("CREATE T A 1901 2000"));
-        rows = fixtureRows();
+        rows = builderFixtureRows();
         ASSERT_FALSE(rows.empty());
         for (const char *name : {"X", "Y", "Z"}) {
             auto *made = new series(vstring(name), true, true);

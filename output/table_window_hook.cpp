@@ -8,7 +8,7 @@ namespace zolvin {
 
 namespace {
 
-InstalledHook<TableWindowHook> &slot()
+InstalledHook<TableWindowHook> &tableWindowSlot()
 {
     static InstalledHook<TableWindowHook> installed;
     return installed;
@@ -30,12 +30,12 @@ ObjectPane *TableWindowHook::makeTablePane(Table &, viewObject *, ObjectWindow *
 
 TableWindowHook &tableWindowHook()
 {
-    return slot().current();
+    return tableWindowSlot().current();
 }
 
 void installTableWindowHook(TableWindowHook *hook)
 {
-    slot().install(hook);
+    tableWindowSlot().install(hook);
 }
 
 } // namespace zolvin

@@ -48,7 +48,7 @@ void nameFileInError(const vstring &fileName, int codeBefore)
     forceError(code, fileName, errorDetail());
 }
 
-void setNotAvailable(const char *feature)
+void setTextNotAvailable(const char *feature)
 {
     setErrorWithText(errNotAvailable, vstring(feature), vstring());
 }
@@ -126,7 +126,7 @@ ObjectWindow *TextObject::openWindow()
 
 ObjectPane *TextObject::makePane(viewObject *, ObjectWindow *)
 {
-    setNotAvailable("Text panes");
+    setTextNotAvailable("Text panes");
     return nullptr;
 }
 

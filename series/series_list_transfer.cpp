@@ -45,7 +45,7 @@ bool isCountText(const vstring &text)
 }
 
 // The text in upper case.
-vstring upperCased(const vstring &text)
+vstring transferUpperCased(const vstring &text)
 {
     vstring upper;
     upper.assignUpperCase(text.c_str());
@@ -105,7 +105,7 @@ void series_list::prepareTransfer(FileInfo &info)
     transferColumns_.clear();
     if (errorPending())
         return;
-    info.seriesText = upperCased(info.seriesText.trimmed());
+    info.seriesText = transferUpperCased(info.seriesText.trimmed());
     vstring names = info.seriesText;
     if (names.length() == 0 && currentWorkfile()) {
         objectList *objects = currentWorkfile()->objects();
@@ -328,7 +328,7 @@ void series_list::setNameFromFile(const vstring &name, const TransferCell &cell,
     if (errorPending() || cell.member < 0 || cell.member >= count())
         return;
     const int i = static_cast<int>(cell.member);
-    const vstring legal = upperCased(name.trimmed().left(24));
+    const vstring legal = transferUpperCased(name.trimmed().left(24));
     const auto refuse = [&legal] {
         showStatusMessage("The name " + legal + " is invalid or object already exists.  " +
                           "Read continuing.");

@@ -31,7 +31,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const double NA = naValue;
+const double missingValue = naValue;
 
 // A view that only records that it was made.
 class MarkerView : public viewObject {
@@ -376,7 +376,7 @@ TEST_F(SeriesViewsTest, PairwiseCovarianceUsesEachPairsObservations)
     std::vector<double> ys;
     for (int t = 0; t < 20; ++t) {
         xs.push_back(t * 0.5 - 3);
-        ys.push_back(t == 2 || t == 7 || t == 15 ? NA : (t % 5) * 1.25);
+        ys.push_back(t == 2 || t == 7 || t == 15 ? missingValue : (t % 5) * 1.25);
     }
     named("X", xs);
     named("Y", ys);
@@ -441,7 +441,7 @@ TEST_F(SeriesViewsTest, HistogramBinsFollowTheRule)
 TEST_F(SeriesViewsTest, HistogramCountsEdgesAndTrimsTheSample)
 {
     // NA at both ends; values on the bin edges 1, 1.5, ... and the maximum 3.
-    std::vector<double> values(20, NA);
+    std::vector<double> values(20, missingValue);
     const std::vector<double> inside = {1, 2, 3, 1.5, 2.5, 2.5, 1.2};
     for (std::size_t i = 0; i < inside.size(); ++i)
         values[3 + i] = inside[i];
@@ -465,7 +465,7 @@ TEST_F(SeriesViewsTest, HistogramCountsEdgesAndTrimsTheSample)
 
 TEST_F(SeriesViewsTest, HistogramNeedsTwoValuesThatDiffer)
 {
-    std::vector<double> one(20, NA);
+    std::vector<double> one(20, missingValue);
     one[4] = 2;
     series *x = named("X", one);
     SeriesHistogram histogram;

@@ -289,7 +289,7 @@ TEST_F(ShellTest, CommandWindowStaysDockedAcrossTheTopOfTheClient)
 {
     start();
     frame().moveWindow(0, 0, 800, 600);
-    CommandWindow *window = frame().commandWindow();
+    auto *window = frame().commandWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window, commandWindow());
     ASSERT_NE(window->pane(), nullptr);

@@ -29,7 +29,7 @@ namespace zolvin {
 
 namespace {
 
-ProgramWindowHook *windowHook = nullptr;
+ProgramWindowHook *programWindowHook = nullptr;
 int runDepth = 0; // RUNs from running programs in the current chain
 
 // The programs of the current chain of runs, the outermost first.
@@ -270,7 +270,7 @@ bool askRunForm(vstring &name, vstring &arguments, bool &verbose, int &maximumEr
     record.verbose = verbose ? 1 : 0;
     record.quiet = verbose ? 0 : 1;
     record.maximumErrors = std::to_string(maximumErrors);
-    Program *active = windowHook ? windowHook->activeProgram() : nullptr;
+    Program *active = programWindowHook ? programWindowHook->activeProgram() : nullptr;
     if (active) {
         const vstring shown = active->programName();
         record.programName =
@@ -311,7 +311,7 @@ bool ProgramWindowHook::closeProgramWindow(Program &)
 
 void installProgramWindowHook(ProgramWindowHook *hook)
 {
-    windowHook = hook;
+    programWindowHook = hook;
 }
 
 // ---- Open programs ---------------------------------------------------------------------
@@ -351,7 +351,7 @@ void closeProgramWindow(Program *program)
 {
     if (!program)
         return;
-    if (windowHook && windowHook->closeProgramWindow(*program))
+    if (programWindowHook && programWindowHook->closeProgramWindow(*program))
         return;
     closeOpenProgram(program);
 }
@@ -373,7 +373,7 @@ Program *openProgramFile(const vstring &fileName)
     program->setProgramName(getFileBaseName(stored));
     Program *opened = program.get();
     openPrograms().push_back(std::move(program));
-    if (windowHook && !windowHook->showProgramWindow(*opened)) {
+    if (programWindowHook && !programWindowHook->showProgramWindow(*opened)) {
         closeOpenProgram(opened);
         return nullptr;
     }
@@ -400,7 +400,7 @@ Program *declareProgram(const vstring &name)
         program->setFileName(fileName);
         program->setProgramName(getFileBaseName(fileName));
     }
-    if (windowHook && !windowHook->showProgramWindow(*program)) {
+    if (programWindowHook && !programWindowHook->showProgramWindow(*program)) {
         closeOpenProgram(program);
         return nullptr;
     }

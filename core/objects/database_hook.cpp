@@ -8,7 +8,7 @@ namespace zolvin {
 
 namespace {
 
-InstalledHook<DatabaseHook> &slot()
+InstalledHook<DatabaseHook> &databaseSlot()
 {
     static InstalledHook<DatabaseHook> installed;
     return installed;
@@ -24,12 +24,12 @@ void reportNoDatabases()
 
 DatabaseHook &databaseHook()
 {
-    return slot().current();
+    return databaseSlot().current();
 }
 
 void installDatabaseHook(DatabaseHook *hook)
 {
-    slot().install(hook);
+    databaseSlot().install(hook);
 }
 
 bool DatabaseHook::storeToDatabase(nobject &obj, qzDatabase *database, const vstring &name,

@@ -16,7 +16,7 @@ namespace {
 // Magnitude from which an integer argument is refused (2^22).
 constexpr long integerArgumentLimit = 1L << 22;
 
-InstalledHook<ExpressionHook> &slot()
+InstalledHook<ExpressionHook> &expressionSlot()
 {
     static InstalledHook<ExpressionHook> installed;
     return installed;
@@ -26,12 +26,12 @@ InstalledHook<ExpressionHook> &slot()
 
 ExpressionHook &expressionHook()
 {
-    return slot().current();
+    return expressionSlot().current();
 }
 
 void installExpressionHook(ExpressionHook *hook)
 {
-    slot().install(hook);
+    expressionSlot().install(hook);
 }
 
 long ExpressionHook::evaluateIntegerExpression(const vstring &text)

@@ -8,7 +8,7 @@ namespace zolvin {
 
 namespace {
 
-InstalledHook<GraphHook> &slot()
+InstalledHook<GraphHook> &graphSlot()
 {
     static InstalledHook<GraphHook> installed;
     return installed;
@@ -18,12 +18,12 @@ InstalledHook<GraphHook> &slot()
 
 GraphHook &graphHook()
 {
-    return slot().current();
+    return graphSlot().current();
 }
 
 void installGraphHook(GraphHook *hook)
 {
-    slot().install(hook);
+    graphSlot().install(hook);
 }
 
 std::unique_ptr<GraphAttributeRecord> GraphHook::makeDefaultGraphAttributes()

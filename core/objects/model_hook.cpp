@@ -8,7 +8,7 @@ namespace zolvin {
 
 namespace {
 
-InstalledHook<ModelHook> &slot()
+InstalledHook<ModelHook> &modelSlot()
 {
     static InstalledHook<ModelHook> installed;
     return installed;
@@ -18,12 +18,12 @@ InstalledHook<ModelHook> &slot()
 
 ModelHook &modelHook()
 {
-    return slot().current();
+    return modelSlot().current();
 }
 
 void installModelHook(ModelHook *hook)
 {
-    slot().install(hook);
+    modelSlot().install(hook);
 }
 
 nobject *ModelHook::makeModelFromText(nobject *textObject, const vstring &line)

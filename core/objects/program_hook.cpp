@@ -8,7 +8,7 @@ namespace zolvin {
 
 namespace {
 
-InstalledHook<ProgramHook> &slot()
+InstalledHook<ProgramHook> &programSlot()
 {
     static InstalledHook<ProgramHook> installed;
     return installed;
@@ -18,12 +18,12 @@ InstalledHook<ProgramHook> &slot()
 
 ProgramHook &programHook()
 {
-    return slot().current();
+    return programSlot().current();
 }
 
 void installProgramHook(ProgramHook *hook)
 {
-    slot().install(hook);
+    programSlot().install(hook);
 }
 
 object *ProgramHook::resolveObjectAlias(object *alias)

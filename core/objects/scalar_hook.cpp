@@ -9,7 +9,7 @@ namespace zolvin {
 
 namespace {
 
-InstalledHook<ScalarHook> &slot()
+InstalledHook<ScalarHook> &scalarSlot()
 {
     static InstalledHook<ScalarHook> installed;
     return installed;
@@ -19,12 +19,12 @@ InstalledHook<ScalarHook> &slot()
 
 ScalarHook &scalarHook()
 {
-    return slot().current();
+    return scalarSlot().current();
 }
 
 void installScalarHook(ScalarHook *hook)
 {
-    slot().install(hook);
+    scalarSlot().install(hook);
 }
 
 double ScalarHook::scalarValue(const object &scalar)

@@ -7,7 +7,7 @@ namespace zolvin {
 
 namespace {
 
-InstalledHook<SeriesDataHook> &slot()
+InstalledHook<SeriesDataHook> &seriesDataSlot()
 {
     static InstalledHook<SeriesDataHook> installed;
     return installed;
@@ -17,12 +17,12 @@ InstalledHook<SeriesDataHook> &slot()
 
 SeriesDataHook &seriesDataHook()
 {
-    return slot().current();
+    return seriesDataSlot().current();
 }
 
 void installSeriesDataHook(SeriesDataHook *hook)
 {
-    slot().install(hook);
+    seriesDataSlot().install(hook);
 }
 
 bool SeriesDataHook::takeSeriesData(nobject &target, nobject &source)

@@ -7,7 +7,7 @@ namespace zolvin {
 
 namespace {
 
-InstalledHook<TableHook> &slot()
+InstalledHook<TableHook> &tableSlot()
 {
     static InstalledHook<TableHook> installed;
     return installed;
@@ -17,12 +17,12 @@ InstalledHook<TableHook> &slot()
 
 TableHook &tableHook()
 {
-    return slot().current();
+    return tableSlot().current();
 }
 
 void installTableHook(TableHook *hook)
 {
-    slot().install(hook);
+    tableSlot().install(hook);
 }
 
 viewObject *TableHook::makeLabelView(nobject &obj)

@@ -7,7 +7,7 @@ namespace zolvin {
 
 namespace {
 
-InstalledHook<WindowHook> &slot()
+InstalledHook<WindowHook> &windowSlot()
 {
     static InstalledHook<WindowHook> installed;
     return installed;
@@ -17,12 +17,12 @@ InstalledHook<WindowHook> &slot()
 
 WindowHook &windowHook()
 {
-    return slot().current();
+    return windowSlot().current();
 }
 
 void installWindowHook(WindowHook *hook)
 {
-    slot().install(hook);
+    windowSlot().install(hook);
 }
 
 ObjectWindow *WindowHook::showObject(nobject &obj, viewObject *view, int flag)

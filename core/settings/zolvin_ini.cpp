@@ -164,7 +164,7 @@ void refreshFrame()
 
 // The extension of a file name: from its last '.' when that is among the last
 // four characters and after the last folder separator; empty otherwise.
-std::string_view fileExtension(std::string_view name)
+std::string_view recentFileExtension(std::string_view name)
 {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || name.size() - dot > 4)
@@ -178,7 +178,7 @@ std::string_view fileExtension(std::string_view name)
 // Whether addRecentFile's kind test takes the name.
 bool isRecentFileKind(const vstring &name)
 {
-    const std::string_view extension = fileExtension(name.view());
+    const std::string_view extension = recentFileExtension(name.view());
     if (extension.empty())
         return false;
     for (const char *kind : {".ZF1", ".PRG", ".TXT", ".WF"})

@@ -22,10 +22,10 @@ namespace {
 constexpr double largestExponent = 709.0;
 constexpr double inverseSqrtTwoPi = 0.3989422804014327;
 constexpr double sqrtTwoPi = 2.5066282746310002;
-constexpr double pi = 3.14159265358979323846;
+constexpr double continuousPi = 3.14159265358979323846;
 
 // NA with the error set (kept when one is pending).
-double failWith(int code)
+double failDistribution(int code)
 {
     setErrorCode(code);
     return naValue;
@@ -75,7 +75,7 @@ double densityFromLog(double u)
     if (u < -1e300)
         return 0.0;
     if (u > 1e300)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     return std::exp(u);
 }
 
@@ -230,7 +230,7 @@ double extremeValueQuantile(double p)
     if (checkProbabilityArgument(p))
         return naValue;
     if (p == 0.0 || p == 1.0)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     return std::log(-logOnePlus(-p));
 }
 
@@ -368,7 +368,7 @@ double exponentialQuantile(double p, double mean)
     if (checkProbabilityArgument(p) || checkPositiveArgument(mean))
         return naValue;
     if (p == 1.0)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     if (p == 0.0)
         return 0.0;
     return -logOnePlus(-p) * mean;
@@ -404,7 +404,7 @@ double chiSquareQuantile(double p, double df)
     if (checkProbabilityArgument(p) || checkPositiveArgument(df))
         return naValue;
     if (p == 1.0)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     if (p == 0.0)
         return 0.0;
     const double x = inverseIncompleteGammaTails(0.5 * df, p, 1.0 - p);
@@ -449,7 +449,7 @@ double tTwoSidedProbability(double t, double df)
     if (isNA(t) || isNA(df))
         return naValue;
     if (df <= 0.0)
-        return failWith(errInsufficientObservations);
+        return failDistribution(errInsufficientObservations);
     double lower, upper;
     if (!tTails(t, df, lower, upper))
         return naValue;
@@ -461,7 +461,7 @@ double tCdf(double t, double df)
     if (isNA(t) || isNA(df))
         return naValue;
     if (df <= 0.0)
-        return failWith(errInsufficientObservations);
+        return failDistribution(errInsufficientObservations);
     double lower, upper;
     if (!tTails(t, df, lower, upper))
         return naValue;
@@ -475,7 +475,7 @@ double tDensity(double x, double df)
     if (isNA(x) || isNA(df))
         return naValue;
     if (df <= 0.0)
-        return failWith(errInsufficientObservations);
+        return failDistribution(errInsufficientObservations);
     // (1 + x^2/df)^(-(df + 1)/2) / (sqrt(df) B(df/2, 1/2)); far out log(1 +
     // x^2/df) is taken as 2 log |x| - log df + log(1 + df/x^2), as x^2 may
     // overflow.
@@ -493,11 +493,11 @@ double tQuantile(double p, double df)
     if (checkProbabilityArgument(p) || isNA(df))
         return naValue;
     if (df <= 0.0)
-        return failWith(errInsufficientObservations);
+        return failDistribution(errInsufficientObservations);
     if (p == 0.5)
         return 0.0;
     if (p == 0.0 || p == 1.0)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     // The two-sided probability 2 min(p, 1 - p) is I_h(df/2, 1/2) with h =
     // df/(df + t^2); t = sqrt(df (1 - h)/h) from h and its own complement.
     const double f = std::min(p, 1.0 - p);
@@ -583,7 +583,7 @@ double fQuantile(double p, double df1, double df2)
     if (checkProbabilityArgument(p) || checkPositiveArgument(df1) || checkPositiveArgument(df2))
         return naValue;
     if (p == 1.0)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     if (p == 0.0)
         return 0.0;
     // The cdf is I_u(df1/2, df2/2); x = df2 u/(df1 (1 - u)).
@@ -758,7 +758,7 @@ double weibullQuantile(double p, double scale, double shape)
     if (checkPositiveArgument(shape) || checkPositiveArgument(scale) || checkProbabilityArgument(p))
         return naValue;
     if (p == 1.0)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     if (p == 0.0)
         return 0.0;
     return std::exp((shape * std::log(scale) + std::log(-logOnePlus(-p))) / shape);
@@ -799,7 +799,7 @@ double paretoQuantile(double p, double minimum, double shape)
         checkProbabilityArgument(p))
         return naValue;
     if (p == 1.0)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     return minimum * std::exp(-std::log1p(-p) / shape);
 }
 
@@ -810,7 +810,7 @@ double uniformDensity(double x, double lower, double upper)
     if (isNA(x) || isNA(lower) || isNA(upper))
         return naValue;
     if (upper <= lower)
-        return failWith(errUniformLimits);
+        return failDistribution(errUniformLimits);
     return x >= lower && x <= upper ? 1.0 / (upper - lower) : 0.0;
 }
 
@@ -819,7 +819,7 @@ double uniformCdf(double x, double lower, double upper)
     if (isNA(x) || isNA(lower) || isNA(upper))
         return naValue;
     if (upper <= lower)
-        return failWith(errUniformLimits);
+        return failDistribution(errUniformLimits);
     if (x <= lower)
         return 0.0;
     if (x >= upper)
@@ -832,7 +832,7 @@ double uniformQuantile(double p, double lower, double upper)
     if (checkProbabilityArgument(p) || isNA(lower) || isNA(upper))
         return naValue;
     if (upper <= lower)
-        return failWith(errUniformLimits);
+        return failDistribution(errUniformLimits);
     return lower + (upper - lower) * p;
 }
 
@@ -843,16 +843,16 @@ double cauchyQuantile(double p, double location, double scale)
     if (checkProbabilityArgument(p) || checkPositiveArgument(scale) || isNA(location))
         return naValue;
     if (p == 0.0 || p == 1.0)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     // tan(pi (p - 1/2)) = -1/tan(pi p): near 0 and 1 the tail probability
     // itself goes into the tangent, so its digits are kept.
     double standard;
     if (p < 0.25)
-        standard = -1.0 / std::tan(pi * p);
+        standard = -1.0 / std::tan(continuousPi * p);
     else if (p > 0.75)
-        standard = 1.0 / std::tan(pi * (1.0 - p));
+        standard = 1.0 / std::tan(continuousPi * (1.0 - p));
     else
-        standard = std::tan(pi * (p - 0.5));
+        standard = std::tan(continuousPi * (p - 0.5));
     return standard * scale + location;
 }
 
@@ -911,7 +911,7 @@ double gedQuantile(double p, double shape)
     if (p == 0.5)
         return 0.0;
     if (p == 0.0 || p == 1.0)
-        return failWith(errOverflow);
+        return failDistribution(errOverflow);
     // The tail beyond |x| is Q(1/r, f)/2 with f = (|x| e^((d - e)/2))^r, so
     // |x| comes from the inverse incomplete gamma function at twice the
     // smaller tail (Newton's method on the cdf from 0 would stop where the
@@ -1010,7 +1010,7 @@ double normalTestProbability(double estimate, double se, double *statistic, int 
     case 2:
         return normalCdf(z);
     default:
-        return failWith(errInternal);
+        return failDistribution(errInternal);
     }
 }
 

@@ -30,7 +30,7 @@ double unknownCode(int code, bool fourArguments)
 }
 
 // NA with the error set (kept when one is pending).
-double failWith(int code)
+double failDispatch(int code)
 {
     setErrorCode(code);
     return naValue;
@@ -52,7 +52,7 @@ double logOf(double x)
     if (isNA(x))
         return naValue;
     if (x <= 0.0)
-        return failWith(errLogNonPositive);
+        return failDispatch(errLogNonPositive);
     return elementaryLog(x);
 }
 
@@ -77,7 +77,7 @@ double logToBase(double x, double base)
     if (isNA(x) || isNA(base))
         return naValue;
     if (x <= 0.0)
-        return failWith(errLogNonPositive);
+        return failDispatch(errLogNonPositive);
     if (base <= 1.0) {
         setErrorWithCStrings(errInvalidArgument, "", "for base of logarithm");
         return naValue;
@@ -103,7 +103,7 @@ bool elementaryFunction(double x, int code, double &result)
     case functionAcos:
     case functionAsin:
         if (!(x >= -1.0 && x <= 1.0))
-            result = failWith(errArgumentOutOfRange);
+            result = failDispatch(errArgumentOutOfRange);
         else
             result = code == functionAcos ? std::acos(x) : std::asin(x);
         return true;
@@ -135,7 +135,7 @@ bool elementaryFunction(double x, int code, double &result)
         result = std::sin(x);
         return true;
     case functionSqrt:
-        result = x >= 0.0 && !isNA(x) ? std::sqrt(x) : failWith(errNegativeRoot);
+        result = x >= 0.0 && !isNA(x) ? std::sqrt(x) : failDispatch(errNegativeRoot);
         return true;
     case functionTan:
         result = std::tan(x);

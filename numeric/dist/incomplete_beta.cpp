@@ -19,7 +19,7 @@ namespace {
 // difference of the two logarithms would keep only their absolute rounding
 // (an ulp of log 1e-12 is 3.5e-15, which a small shape magnifies in the
 // quantile), the difference where the quotient leaves the doubles.
-double logRatio(double tail, double target, double logTarget)
+double betaLogRatio(double tail, double target, double logTarget)
 {
     const double ratio = tail / target;
     return ratio > 1e-300 && ratio < 1e300 ? std::log(ratio) : std::log(tail) - logTarget;
@@ -354,7 +354,7 @@ bool searchBetaTail(double target, double a, double b, BetaTailKind kind, double
                 logBetaFrontFactor(z, 1.0 - z, a, b) - std::log(z) - std::log1p(-z);
             const double slope = std::exp(logDensity - std::log(tail)) * (lowerKind ? 1.0 : -1.0);
             // The step is taken in log z, exact for a power-law tail.
-            next = z * std::exp(-logRatio(tail, target, logTarget) / (slope * z));
+            next = z * std::exp(-betaLogRatio(tail, target, logTarget) / (slope * z));
         }
         // A step too small to move z ends the search, also when z has just
         // become an end of the bracket and the step rounds back onto it (a
@@ -400,7 +400,7 @@ double mixedStep(double value)
 // The beta density x^(a-1) (1-x)^(b-1) / B(a, b) for 0 < x < 1. When B(a, b) or
 // the power product leaves the range of doubles (large shapes), the density is
 // formed through logarithms instead of dividing by 0 or losing it to underflow.
-double betaDensity(double x, double a, double b)
+double shapeBetaDensity(double x, double a, double b)
 {
     const double beta = betaFunction(a, b);
     if (isNA(beta))
@@ -611,16 +611,16 @@ double incompleteBetaDerivative(double x, double a, double b, int kind)
     double result = naValue;
     switch (kind) {
     case 1:
-        result = betaDensity(x, a, b);
+        result = shapeBetaDensity(x, a, b);
         break;
     case 4:
-        result = ((a - 1.0) / x - (b - 1.0) / (1.0 - x)) * betaDensity(x, a, b);
+        result = ((a - 1.0) / x - (b - 1.0) / (1.0 - x)) * shapeBetaDensity(x, a, b);
         break;
     case 5:
-        result = betaDensity(x, a, b) * (std::log(x) - logBetaDerivative(a, b, 1));
+        result = shapeBetaDensity(x, a, b) * (std::log(x) - logBetaDerivative(a, b, 1));
         break;
     case 6:
-        result = betaDensity(x, a, b) * (logOnePlus(-x) - logBetaDerivative(a, b, 2));
+        result = shapeBetaDensity(x, a, b) * (logOnePlus(-x) - logBetaDerivative(a, b, 2));
         break;
     case 2:
     case 3:

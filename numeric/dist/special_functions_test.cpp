@@ -14,7 +14,7 @@
 namespace zolvin {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double specialPi = 3.14159265358979323846;
 constexpr double eulerGamma = 0.57721566490153286061; // DLMF 5.2.3
 
 // Starts each test with no pending error and leaves none behind.
@@ -25,7 +25,7 @@ protected:
 };
 
 // |actual - expected| <= tolerance |expected|.
-::testing::AssertionResult relativelyNear(double actual, double expected, double tolerance)
+::testing::AssertionResult specialRelativelyNear(double actual, double expected, double tolerance)
 {
     if (std::fabs(actual - expected) <= tolerance * std::fabs(expected))
         return ::testing::AssertionSuccess();
@@ -87,7 +87,7 @@ TEST_F(SpecialFunctions, LogOnePlusKeepsPrecisionNearZero)
 {
     // Reference: log1p of the C library, an independent evaluation.
     for (double x : {-0.375, -0.2, -1e-3, -1e-10, 1e-300, 1e-8, 0.01, 0.1, 0.3, 0.375, 0.4, 5.0})
-        EXPECT_TRUE(relativelyNear(logOnePlus(x), std::log1p(x), 5e-15)) << x;
+        EXPECT_TRUE(specialRelativelyNear(logOnePlus(x), std::log1p(x), 5e-15)) << x;
     EXPECT_EQ(logOnePlus(0.0), 0.0);
     EXPECT_TRUE(isNA(logOnePlus(naValue)));
 }
@@ -110,13 +110,13 @@ TEST_F(SpecialFunctions, LogGammaAndGammaMatchPublishedValues)
                     0.1665386113822915e-15)},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(relativelyNear(gammaFunction(c.x), c.gamma, 1e-13)) << c.x;
-        EXPECT_TRUE(relativelyNear(logGamma(c.x), std::log(c.gamma), 1e-13)) << c.x;
+        EXPECT_TRUE(specialRelativelyNear(gammaFunction(c.x), c.gamma, 1e-13)) << c.x;
+        EXPECT_TRUE(specialRelativelyNear(logGamma(c.x), std::log(c.gamma), 1e-13)) << c.x;
     }
     // log 99! = log 100! - log 100 = 363.73937555556347 - 4.6051701859880914
-    EXPECT_TRUE(relativelyNear(logGamma(100), 359.13420536957539878, 1e-14));
+    EXPECT_TRUE(specialRelativelyNear(logGamma(100), 359.13420536957539878, 1e-14));
     // 170! = 7.257415615307998967e306
-    EXPECT_TRUE(relativelyNear(gammaFunction(171), 7.257415615307998967e306, 1e-12));
+    EXPECT_TRUE(specialRelativelyNear(gammaFunction(171), 7.257415615307998967e306, 1e-12));
     EXPECT_TRUE(isNA(gammaFunction(172))); // overflows
     EXPECT_FALSE(errorPending());
 }
@@ -142,19 +142,19 @@ TEST_F(SpecialFunctions, DigammaAndTrigammaMatchClosedForms)
     const struct {
         double x, psi, psiPrime;
     } cases[] = {
-        {1, -eulerGamma, pi * pi / 6},                          // DLMF 5.4.12, 25.6.1
-        {0.5, -eulerGamma - 2 * std::log(2.0), pi * pi / 2},    // DLMF 5.4.13
-        {0.25, -eulerGamma - pi / 2 - 3 * std::log(2.0),        // DLMF 5.4.15
-         pi * pi + 8 * 0.91596559417721901505},                 // Catalan's constant
-        {5, 25.0 / 12 - eulerGamma, pi * pi / 6 - 205.0 / 144}, // H_4, sum 1/k^2
+        {1, -eulerGamma, specialPi * specialPi / 6},                          // DLMF 5.4.12, 25.6.1
+        {0.5, -eulerGamma - 2 * std::log(2.0), specialPi * specialPi / 2},    // DLMF 5.4.13
+        {0.25, -eulerGamma - specialPi / 2 - 3 * std::log(2.0),               // DLMF 5.4.15
+         specialPi * specialPi + 8 * 0.91596559417721901505},                 // Catalan's constant
+        {5, 25.0 / 12 - eulerGamma, specialPi * specialPi / 6 - 205.0 / 144}, // H_4, sum 1/k^2
         {10, 7129.0 / 2520 - eulerGamma,
-         pi * pi / 6 - (1968329.0 / 1270080 - 0.01)}, // H_9, H_10^(2) - 1/100
+         specialPi * specialPi / 6 - (1968329.0 / 1270080 - 0.01)}, // H_9, H_10^(2) - 1/100
         // Asymptotic series DLMF 5.11.2 and 5.15.8 at 100, worked to 1e-19.
         {100, 4.6001618527380874002, 0.010050166663333571395},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(relativelyNear(digamma(c.x), c.psi, 1e-14)) << c.x;
-        EXPECT_TRUE(relativelyNear(trigamma(c.x), c.psiPrime, 1e-14)) << c.x;
+        EXPECT_TRUE(specialRelativelyNear(digamma(c.x), c.psi, 1e-14)) << c.x;
+        EXPECT_TRUE(specialRelativelyNear(trigamma(c.x), c.psiPrime, 1e-14)) << c.x;
     }
     EXPECT_TRUE(isNA(digamma(0)));
     EXPECT_EQ(errorCode(), 603);
@@ -197,7 +197,8 @@ TEST_F(SpecialFunctions, GammaDerivativesAtOne)
 {
     // Gamma'(1) = -gamma, Gamma''(1) = gamma^2 + pi^2/6 (DLMF 5.4.12, 5.15.2).
     EXPECT_NEAR(gammaDerivative(1), -eulerGamma, 2e-10);
-    EXPECT_NEAR(gammaSecondDerivative(1), eulerGamma * eulerGamma + pi * pi / 6, 2e-9);
+    EXPECT_NEAR(gammaSecondDerivative(1), eulerGamma * eulerGamma + specialPi * specialPi / 6,
+                2e-9);
     setErrorCode(errOverflow);
     EXPECT_TRUE(isNA(gammaFunction(2)));
     EXPECT_TRUE(isNA(gammaDerivative(2)));
@@ -210,9 +211,9 @@ TEST_F(SpecialFunctions, FactorialsAndBinomialCoefficients)
     EXPECT_EQ(factorial(1), 1.0);
     EXPECT_EQ(factorial(20), 2432902008176640000.0); // exact in double
     // 30! = 265252859812191058636308480000000, 31! = 8222838654177922817725562880000000
-    EXPECT_TRUE(relativelyNear(factorial(30), 265252859812191058636308480000000.0, 1e-15));
-    EXPECT_TRUE(relativelyNear(factorial(31), 8222838654177922817725562880000000.0, 1e-13));
-    EXPECT_TRUE(relativelyNear(logFactorial(10), std::log(3628800.0), 1e-14));
+    EXPECT_TRUE(specialRelativelyNear(factorial(30), 265252859812191058636308480000000.0, 1e-15));
+    EXPECT_TRUE(specialRelativelyNear(factorial(31), 8222838654177922817725562880000000.0, 1e-13));
+    EXPECT_TRUE(specialRelativelyNear(logFactorial(10), std::log(3628800.0), 1e-14));
     EXPECT_EQ(logFactorial(1), 0.0);
     EXPECT_EQ(binomialCoefficient(10, 3), 120.0);
     EXPECT_EQ(binomialCoefficient(52, 5), 2598960.0);
@@ -232,14 +233,14 @@ TEST_F(SpecialFunctions, FactorialsAndBinomialCoefficients)
 
 TEST_F(SpecialFunctions, BetaFunctionAndItsEdges)
 {
-    EXPECT_TRUE(relativelyNear(betaFunction(2, 3), 1.0 / 12, 1e-14)); // 1! 2! / 4!
-    EXPECT_TRUE(relativelyNear(betaFunction(0.5, 0.5), pi, 1e-14));   // Gamma(1/2)^2
-    EXPECT_TRUE(relativelyNear(betaFunction(1, 7), 1.0 / 7, 1e-14));
-    EXPECT_TRUE(relativelyNear(logBeta(0.5, 0.5), std::log(pi), 1e-14));
+    EXPECT_TRUE(specialRelativelyNear(betaFunction(2, 3), 1.0 / 12, 1e-14));      // 1! 2! / 4!
+    EXPECT_TRUE(specialRelativelyNear(betaFunction(0.5, 0.5), specialPi, 1e-14)); // Gamma(1/2)^2
+    EXPECT_TRUE(specialRelativelyNear(betaFunction(1, 7), 1.0 / 7, 1e-14));
+    EXPECT_TRUE(specialRelativelyNear(logBeta(0.5, 0.5), std::log(specialPi), 1e-14));
     EXPECT_EQ(betaFunction(1000, 1000), 0.0); // log B about -1390
     EXPECT_FALSE(errorPending());
     // log B(1e-140, 1) = -log(1e-140) = 322.4: raises 60 and keeps the value.
-    EXPECT_TRUE(relativelyNear(betaFunction(1e-140, 1), 1e140, 1e-12));
+    EXPECT_TRUE(specialRelativelyNear(betaFunction(1e-140, 1), 1e140, 1e-12));
     EXPECT_EQ(errorCode(), 60);
     EXPECT_TRUE(isNA(logBeta(2, 3))); // an error is pending
 }
@@ -252,10 +253,10 @@ TEST_F(SpecialFunctions, BetaDerivativesMatchClosedForms)
     EXPECT_NEAR(betaDerivative(1, 2, 2), -0.25, 1e-9);
     EXPECT_NEAR(betaDerivative(1, 2, 5), 0.25, 1e-8);
     // At (1, 1): d2B/dadb = B ((psi(1) - psi(2))^2 - psi'(2)) = 1 - (pi^2/6 - 1).
-    EXPECT_NEAR(betaDerivative(1, 1, 4), 2 - pi * pi / 6, 1e-8);
+    EXPECT_NEAR(betaDerivative(1, 1, 4), 2 - specialPi * specialPi / 6, 1e-8);
     // d log B/da at (2, 3) = psi(2) - psi(5) = 1 - 25/12.
     EXPECT_NEAR(logBetaDerivative(2, 3, 1), 1 - 25.0 / 12, 1e-9);
-    EXPECT_NEAR(logBetaDerivative(2, 3, 4), -(pi * pi / 6 - 205.0 / 144), 1e-8);
+    EXPECT_NEAR(logBetaDerivative(2, 3, 4), -(specialPi * specialPi / 6 - 205.0 / 144), 1e-8);
     EXPECT_FALSE(errorPending());
 
     for (int kind : {0, 6}) {
@@ -280,12 +281,12 @@ TEST_F(SpecialFunctions, BesselKOfOrdersZeroAndOne)
         {10, 1.7780062316167651811e-5, 1.8648773453825584597e-5},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(relativelyNear(besselK(0, c.x, 0), c.k0, 1e-13)) << c.x;
-        EXPECT_TRUE(relativelyNear(besselK(1, c.x, 0), c.k1, 1e-13)) << c.x;
-        EXPECT_TRUE(relativelyNear(besselK(1, c.x, 1), std::exp(c.x) * c.k1, 1e-13)) << c.x;
+        EXPECT_TRUE(specialRelativelyNear(besselK(0, c.x, 0), c.k0, 1e-13)) << c.x;
+        EXPECT_TRUE(specialRelativelyNear(besselK(1, c.x, 0), c.k1, 1e-13)) << c.x;
+        EXPECT_TRUE(specialRelativelyNear(besselK(1, c.x, 1), std::exp(c.x) * c.k1, 1e-13)) << c.x;
     }
     // K0(x) = -log(x/2) - gamma + O(x^2 log x) for tiny x (A&S 9.6.13).
-    EXPECT_TRUE(relativelyNear(besselK(0, 1e-12, 0), -std::log(5e-13) - eulerGamma, 1e-14));
+    EXPECT_TRUE(specialRelativelyNear(besselK(0, 1e-12, 0), -std::log(5e-13) - eulerGamma, 1e-14));
     EXPECT_FALSE(errorPending());
 }
 
@@ -294,13 +295,14 @@ TEST_F(SpecialFunctions, BesselKOfFractionalOrders)
     // Half orders in closed form (DLMF 10.49.12): K_{1/2} = sqrt(pi/2x) e^-x,
     // K_{3/2} = K_{1/2} (1 + 1/x), K_{5/2} = K_{1/2} (1 + 3/x + 3/x^2).
     for (double x : {1e-12, 0.3, 1.0, 3.0, 7.5, 40.0, 600.0}) {
-        const double half = std::sqrt(pi / (2 * x)) * std::exp(-x);
-        EXPECT_TRUE(relativelyNear(besselK(0.5, x, 0), half, 1e-13)) << x;
-        EXPECT_TRUE(relativelyNear(besselK(1.5, x, 0), half * (1 + 1 / x), 1e-13)) << x;
-        EXPECT_TRUE(relativelyNear(besselK(2.5, x, 0), half * (1 + 3 / x + 3 / (x * x)), 1e-13))
+        const double half = std::sqrt(specialPi / (2 * x)) * std::exp(-x);
+        EXPECT_TRUE(specialRelativelyNear(besselK(0.5, x, 0), half, 1e-13)) << x;
+        EXPECT_TRUE(specialRelativelyNear(besselK(1.5, x, 0), half * (1 + 1 / x), 1e-13)) << x;
+        EXPECT_TRUE(
+            specialRelativelyNear(besselK(2.5, x, 0), half * (1 + 3 / x + 3 / (x * x)), 1e-13))
             << x;
-        EXPECT_TRUE(relativelyNear(besselK(2.5, x, 1),
-                                   std::sqrt(pi / (2 * x)) * (1 + 3 / x + 3 / (x * x)), 1e-13))
+        EXPECT_TRUE(specialRelativelyNear(
+            besselK(2.5, x, 1), std::sqrt(specialPi / (2 * x)) * (1 + 3 / x + 3 / (x * x)), 1e-13))
             << x;
     }
     // Airy function relations (DLMF 9.6.1, 9.6.2 with zeta = 2/3 x^(3/2)):
@@ -308,12 +310,12 @@ TEST_F(SpecialFunctions, BesselKOfFractionalOrders)
     // Ai(1) = 0.13529241631288141552, Ai'(1) = -0.15914744129679328,
     // Ai(2) = 0.034924130423274379 (A&S Table 10.11).
     const double root3 = std::sqrt(3.0);
-    EXPECT_TRUE(
-        relativelyNear(besselK(1.0 / 3, 2.0 / 3, 0), pi * root3 * 0.13529241631288141552, 1e-13));
-    EXPECT_TRUE(
-        relativelyNear(besselK(2.0 / 3, 2.0 / 3, 0), pi * root3 * 0.15914744129679328, 1e-13));
-    EXPECT_TRUE(relativelyNear(besselK(1.0 / 3, 2.0 / 3 * std::pow(2.0, 1.5), 0),
-                               pi * std::sqrt(1.5) * 0.034924130423274379, 1e-13));
+    EXPECT_TRUE(specialRelativelyNear(besselK(1.0 / 3, 2.0 / 3, 0),
+                                      specialPi * root3 * 0.13529241631288141552, 1e-13));
+    EXPECT_TRUE(specialRelativelyNear(besselK(2.0 / 3, 2.0 / 3, 0),
+                                      specialPi * root3 * 0.15914744129679328, 1e-13));
+    EXPECT_TRUE(specialRelativelyNear(besselK(1.0 / 3, 2.0 / 3 * std::pow(2.0, 1.5), 0),
+                                      specialPi * std::sqrt(1.5) * 0.034924130423274379, 1e-13));
     EXPECT_FALSE(errorPending());
 }
 
@@ -322,14 +324,14 @@ TEST_F(SpecialFunctions, BesselKSequenceAndFailures)
     // Orders 0.5, 1.5, 2.5 at x = 2 against the closed forms above.
     std::vector<double> values(3);
     ASSERT_EQ(besselKSequence(0.5, 2.0, 0, values.data(), 3), 3);
-    const double half = std::sqrt(pi / 4) * std::exp(-2.0);
-    EXPECT_TRUE(relativelyNear(values[0], half, 1e-13));
-    EXPECT_TRUE(relativelyNear(values[1], half * 1.5, 1e-13));
-    EXPECT_TRUE(relativelyNear(values[2], half * 3.25, 1e-13));
+    const double half = std::sqrt(specialPi / 4) * std::exp(-2.0);
+    EXPECT_TRUE(specialRelativelyNear(values[0], half, 1e-13));
+    EXPECT_TRUE(specialRelativelyNear(values[1], half * 1.5, 1e-13));
+    EXPECT_TRUE(specialRelativelyNear(values[2], half * 3.25, 1e-13));
     // Beyond 1/EPS the scaled value is sqrt(pi/2x) for every order; the unscaled
     // value has underflowed.
     ASSERT_EQ(besselKSequence(0.0, 1e16, 1, values.data(), 3), 3);
-    EXPECT_TRUE(relativelyNear(values[2], std::sqrt(pi / 2e16), 1e-12));
+    EXPECT_TRUE(specialRelativelyNear(values[2], std::sqrt(specialPi / 2e16), 1e-12));
     EXPECT_EQ(besselK(0, 1e16, 0), 0.0);
     // K_200(0.1) overflows: NA without an error.
     EXPECT_TRUE(isNA(besselK(200, 0.1, 0)));

@@ -47,11 +47,11 @@ double digits(double estimate, double certified)
 }
 
 // The floors: set name -> ("B" or "SE", parameter index) -> digits.
-using Floors = std::map<std::string, std::map<std::pair<std::string, int>, double>>;
+using LinearFloors = std::map<std::string, std::map<std::pair<std::string, int>, double>>;
 
-Floors readFloors()
+LinearFloors readLinearFloors()
 {
-    Floors floors;
+    LinearFloors floors;
     std::ifstream in(dataFolder() / "linear_floors.csv");
     EXPECT_TRUE(in);
     std::string line;
@@ -142,7 +142,7 @@ protected:
 
 TEST_F(NistLinearTest, EveryCertifiedValueKeepsItsFloorOfDigits)
 {
-    const Floors floors = readFloors();
+    const LinearFloors floors = readLinearFloors();
     const char *const names[] = {"Norris",   "Pontius",  "NoInt1",   "NoInt2",   "Longley",
                                  "Wampler1", "Wampler2", "Wampler3", "Wampler4", "Wampler5"};
     for (const char *name : names) {

@@ -28,11 +28,11 @@ namespace zolvin {
 namespace {
 
 // The floors: set name -> statistic ("mean" or "sd") -> digits.
-using Floors = std::map<std::string, std::map<std::string, double>>;
+using UnivariateFloors = std::map<std::string, std::map<std::string, double>>;
 
-Floors readFloors()
+UnivariateFloors readUnivariateFloors()
 {
-    Floors floors;
+    UnivariateFloors floors;
     std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
                      "numeric/testdata/nist/univariate_floors.csv");
     EXPECT_TRUE(in);
@@ -53,7 +53,7 @@ Floors readFloors()
 TEST(NistUnivariate, MeanAndStandardDeviationKeepTheirFloorsOfDigits)
 {
     clearError();
-    const Floors floors = readFloors();
+    const UnivariateFloors floors = readUnivariateFloors();
     const char *const names[] = {"PiDigits", "Lottery", "Lew",     "Mavro",  "Michelso",
                                  "NumAcc1",  "NumAcc2", "NumAcc3", "NumAcc4"};
     for (const char *name : names) {

@@ -28,7 +28,7 @@ protected:
 
 // A sym of order n from its lower triangle given row by row: (0,0), (1,0),
 // (1,1), (2,0), (2,1), (2,2), ...
-std::unique_ptr<TriangularMatrix> symOf(int n, std::vector<double> rowWise)
+std::unique_ptr<TriangularMatrix> symFromRows(int n, std::vector<double> rowWise)
 {
     auto sym = std::make_unique<TriangularMatrix>(n);
     std::size_t next = 0;
@@ -40,7 +40,7 @@ std::unique_ptr<TriangularMatrix> symOf(int n, std::vector<double> rowWise)
 
 // Element (row, col), row >= col, of a sym, read from the packed storage
 // (also while an error is pending).
-double at(const TriangularMatrix &sym, int row, int col)
+double storedAt(const TriangularMatrix &sym, int row, int col)
 {
     const int n = sym.order();
     return sym.storage()[col * n + row - col * (col + 1) / 2];
@@ -71,22 +71,22 @@ std::unique_ptr<TriangularMatrix> gramOf(const std::vector<std::vector<double>> 
 TEST_F(SymmetricTest, CholeskyFactorOfAKnownProduct)
 {
     // A = L L' with L = [[2,0,0],[1,3,0],[-1,1,2]] (worked by hand).
-    auto sym = symOf(3, {4, 2, 10, -2, 2, 6});
+    auto sym = symFromRows(3, {4, 2, 10, -2, 2, 6});
     EXPECT_EQ(sym->factorCholesky(0, 1e-11), -1);
     EXPECT_FALSE(errorPending());
     const std::vector<double> expected = {2, 1, 3, -1, 1, 2};
     std::size_t next = 0;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col <= row; ++col)
-            EXPECT_DOUBLE_EQ(at(*sym, row, col), expected[next++]) << row << "," << col;
+            EXPECT_DOUBLE_EQ(storedAt(*sym, row, col), expected[next++]) << row << "," << col;
 
     // The full lower-triangular factor, the sym itself untouched.
-    auto original = symOf(3, {4, 2, 10, -2, 2, 6});
+    auto original = symFromRows(3, {4, 2, 10, -2, 2, 6});
     std::unique_ptr<Matrix> l(original->choleskyFactor(nullptr));
     ASSERT_TRUE(l);
     EXPECT_DOUBLE_EQ(l->column(0)[2], -1.0);
     EXPECT_DOUBLE_EQ(l->column(2)[0], 0.0);
-    EXPECT_DOUBLE_EQ(at(*original, 2, 2), 6.0);
+    EXPECT_DOUBLE_EQ(storedAt(*original, 2, 2), 6.0);
 }
 
 TEST_F(SymmetricTest, CollinearColumnFailsAndIsDroppedWithAList)
@@ -100,8 +100,8 @@ TEST_F(SymmetricTest, CollinearColumnFailsAndIsDroppedWithAList)
     EXPECT_EQ(sym->factorCholesky(0, 1e-11), 2);
     EXPECT_EQ(errorCode(), 15);
     // Columns 0 and 1 hold L; column 2 is unchanged.
-    EXPECT_DOUBLE_EQ(at(*sym, 0, 0), std::sqrt(6.0));
-    EXPECT_DOUBLE_EQ(at(*sym, 2, 2), 15.0);
+    EXPECT_DOUBLE_EQ(storedAt(*sym, 0, 0), std::sqrt(6.0));
+    EXPECT_DOUBLE_EQ(storedAt(*sym, 2, 2), 15.0);
     clearError();
 
     // As an answer: the same column, no error.
@@ -127,9 +127,9 @@ TEST_F(SymmetricTest, CollinearColumnFailsAndIsDroppedWithAList)
     EXPECT_EQ(list.removed, std::vector<int>{2});
     ASSERT_EQ(dropping->order(), 2);
     // The factor of [[6,3],[3,3]]: sqrt 6, 3 / sqrt 6, sqrt 1.5.
-    EXPECT_DOUBLE_EQ(at(*dropping, 0, 0), std::sqrt(6.0));
-    EXPECT_DOUBLE_EQ(at(*dropping, 1, 0), 3.0 / std::sqrt(6.0));
-    EXPECT_DOUBLE_EQ(at(*dropping, 1, 1), std::sqrt(1.5));
+    EXPECT_DOUBLE_EQ(storedAt(*dropping, 0, 0), std::sqrt(6.0));
+    EXPECT_DOUBLE_EQ(storedAt(*dropping, 1, 0), 3.0 / std::sqrt(6.0));
+    EXPECT_DOUBLE_EQ(storedAt(*dropping, 1, 1), std::sqrt(1.5));
 
     // A collinear middle column: x1, 2 x1, x2 drops index 1 and keeps the
     // factor of the Gram matrix of x1 and x2.
@@ -139,7 +139,7 @@ TEST_F(SymmetricTest, CollinearColumnFailsAndIsDroppedWithAList)
     EXPECT_EQ(middle->factorCholeskyDroppingCollinear(0, &middleList, 1e-11), 1);
     EXPECT_EQ(middleList.removed, std::vector<int>{1});
     ASSERT_EQ(middle->order(), 2);
-    EXPECT_DOUBLE_EQ(at(*middle, 1, 0), 3.0 / std::sqrt(6.0));
+    EXPECT_DOUBLE_EQ(storedAt(*middle, 1, 0), 3.0 / std::sqrt(6.0));
 }
 
 TEST_F(SymmetricTest, ZeroOrNegativeDiagonalFailsWhateverTheTolerance)
@@ -154,7 +154,7 @@ TEST_F(SymmetricTest, ZeroOrNegativeDiagonalFailsWhateverTheTolerance)
     };
     for (const Case &c : cases) {
         clearError();
-        auto sym = symOf(2, c.lower);
+        auto sym = symFromRows(2, c.lower);
         EXPECT_EQ(sym->factorCholesky(0, -1.0), c.failing);
         EXPECT_EQ(errorCode(), 15);
     }
@@ -164,10 +164,10 @@ TEST_F(SymmetricTest, PivotRatioEqualToTheTolerancePasses)
 {
     // [[1, 0.5], [0.5, 1]]: the second pivot keeps 1 - 0.25 = 0.75 of its
     // diagonal, exactly.
-    auto sym = symOf(2, {1, 0.5, 1});
+    auto sym = symFromRows(2, {1, 0.5, 1});
     EXPECT_EQ(sym->factorCholesky(0, 0.75), -1);
     EXPECT_FALSE(errorPending());
-    auto stricter = symOf(2, {1, 0.5, 1});
+    auto stricter = symFromRows(2, {1, 0.5, 1});
     EXPECT_EQ(stricter->factorCholesky(0, std::nextafter(0.75, 1.0)), 1);
     EXPECT_EQ(errorCode(), 15);
 }
@@ -177,7 +177,7 @@ TEST_F(SymmetricTest, AugmentedMomentMatrixSolvesTheNormalEquations)
     // y = (1, 3, 2, 5) on a constant and x = (1, 2, 3, 4): slope
     // Sxy / Sxx = 5.5 / 5 = 1.1, intercept 2.75 - 1.1 x 2.5 = 0 (by hand).
     // [y'y, y'X; X'y, X'X] = [[39, 11, 33], [11, 4, 10], [33, 10, 30]].
-    auto sym = symOf(3, {39, 11, 4, 33, 10, 30});
+    auto sym = symFromRows(3, {39, 11, 4, 33, 10, 30});
     EXPECT_EQ(sym->factorCholesky(1, 1e-11), -1);
     Vector beta(2);
     sym->solveCholesky(beta, nullptr);
@@ -186,23 +186,23 @@ TEST_F(SymmetricTest, AugmentedMomentMatrixSolvesTheNormalEquations)
     EXPECT_NEAR(beta.storage()[1], 1.1, 1e-14);
     // Column 0 keeps y'y and holds z = L^-1 X'y: 11 / 2 and (33 - 5 x 5.5) / sqrt 5;
     // y'y - z'z = 2.7 is the residual sum of squares.
-    EXPECT_DOUBLE_EQ(at(*sym, 0, 0), 39.0);
-    EXPECT_DOUBLE_EQ(at(*sym, 1, 0), 5.5);
-    EXPECT_DOUBLE_EQ(at(*sym, 2, 0), 5.5 / std::sqrt(5.0));
+    EXPECT_DOUBLE_EQ(storedAt(*sym, 0, 0), 39.0);
+    EXPECT_DOUBLE_EQ(storedAt(*sym, 1, 0), 5.5);
+    EXPECT_DOUBLE_EQ(storedAt(*sym, 2, 0), 5.5 / std::sqrt(5.0));
     EXPECT_NEAR(39.0 - 5.5 * 5.5 - 5.5 * 5.5 / 5.0, 2.7, 1e-12);
 
     // (X'X)^-1 = [[30, -10], [-10, 4]] / 20 from the factor of the block.
     TriangularMatrix inverse(2);
     sym->invertFromCholesky(inverse, 1);
     ASSERT_FALSE(errorPending());
-    EXPECT_DOUBLE_EQ(at(inverse, 0, 0), 1.5);
-    EXPECT_DOUBLE_EQ(at(inverse, 1, 0), -0.5);
-    EXPECT_DOUBLE_EQ(at(inverse, 1, 1), 0.2);
+    EXPECT_DOUBLE_EQ(storedAt(inverse, 0, 0), 1.5);
+    EXPECT_DOUBLE_EQ(storedAt(inverse, 1, 0), -0.5);
+    EXPECT_DOUBLE_EQ(storedAt(inverse, 1, 1), 0.2);
 }
 
 TEST_F(SymmetricTest, SolveCholeskyFillsARowOrAColumnOrRefusesASmallTarget)
 {
-    auto sym = symOf(2, {2, 1, 2}); // [[2,1],[1,2]] x = (3, 3) gives x = (1, 1)
+    auto sym = symFromRows(2, {2, 1, 2}); // [[2,1],[1,2]] x = (3, 3) gives x = (1, 1)
     ASSERT_EQ(sym->factorCholesky(0, 1e-11), -1);
     Matrix row(2, 1);
     Vector b(2);
@@ -248,14 +248,14 @@ TEST_F(SymmetricTest, InverseByOrder)
     };
     for (const Case &c : cases) {
         clearError();
-        auto sym = symOf(c.n, c.lower);
+        auto sym = symFromRows(c.n, c.lower);
         std::unique_ptr<TriangularMatrix> inverse(sym->inverse());
         ASSERT_TRUE(inverse) << c.what;
         EXPECT_FALSE(errorPending()) << c.what;
         std::size_t next = 0;
         for (int row = 0; row < c.n; ++row)
             for (int col = 0; col <= row; ++col)
-                EXPECT_NEAR(at(*inverse, row, col), c.inverse[next++], 1e-15) << c.what;
+                EXPECT_NEAR(storedAt(*inverse, row, col), c.inverse[next++], 1e-15) << c.what;
     }
 }
 
@@ -265,21 +265,21 @@ TEST_F(SymmetricTest, SingularInverseFailsAndLeavesTheSym)
         {1, {0}}, {2, {1, 1, 1}}, {3, {1, 1, 1, 1, 1, 1}}};
     for (const auto &[n, lower] : singular) {
         clearError();
-        auto sym = symOf(n, lower);
+        auto sym = symFromRows(n, lower);
         EXPECT_EQ(sym->inverse(), nullptr) << n;
         EXPECT_EQ(errorCode(), 15) << n;
         clearError();
         sym->invertInPlace();
         EXPECT_EQ(errorCode(), 15) << n;
         if (n > 1) {
-            EXPECT_EQ(at(*sym, n - 1, 0), 1.0) << n;
+            EXPECT_EQ(storedAt(*sym, n - 1, 0), 1.0) << n;
         }
     }
 }
 
 TEST_F(SymmetricTest, InverseFromCholeskyRefusesASmallResult)
 {
-    auto sym = symOf(3, {2, -1, 2, 0, -1, 2});
+    auto sym = symFromRows(3, {2, -1, 2, 0, -1, 2});
     ASSERT_EQ(sym->factorCholesky(0, 1e-11), -1);
     TriangularMatrix small(1);
     sym->invertFromCholesky(small, 0);
@@ -307,7 +307,7 @@ TEST_F(SymmetricTest, DeterminantByOrderAndOfAnIndefiniteSym)
     };
     for (const Case &c : cases) {
         clearError();
-        auto sym = symOf(c.n, c.lower);
+        auto sym = symFromRows(c.n, c.lower);
         EXPECT_NEAR(sym->determinant(), c.determinant, 1e-12) << c.n;
         EXPECT_FALSE(errorPending());
         TriangularMatrix work(1);
@@ -329,11 +329,11 @@ TEST_F(SymmetricTest, AnyMissingValueIsRefusedBeforeFactorising)
     };
     for (const auto &[n, lower] : cases) {
         clearError();
-        auto sym = symOf(n, lower);
+        auto sym = symFromRows(n, lower);
         EXPECT_EQ(sym->factorCholesky(0, 1e-11), 0) << n;
         EXPECT_EQ(errorCode(), errNaInMatrix) << n;
         clearError();
-        auto unfactored = symOf(n, lower);
+        auto unfactored = symFromRows(n, lower);
         EXPECT_EQ(unfactored->inverse(), nullptr) << n;
         EXPECT_EQ(errorCode(), errNaInMatrix) << n;
         clearError();
@@ -345,7 +345,7 @@ TEST_F(SymmetricTest, AnyMissingValueIsRefusedBeforeFactorising)
     }
     // With first = 1 only the block 1..n-1 counts: column 0 may hold NA.
     clearError();
-    auto augmented = symOf(3, {naValue, 1, 2, 2, -1, 2});
+    auto augmented = symFromRows(3, {naValue, 1, 2, 2, -1, 2});
     EXPECT_EQ(augmented->factorCholesky(1, 1e-11), -1);
     EXPECT_FALSE(errorPending());
 }
@@ -353,7 +353,7 @@ TEST_F(SymmetricTest, AnyMissingValueIsRefusedBeforeFactorising)
 TEST_F(SymmetricTest, EigenvaluesAscendingWithMatchingVectors)
 {
     // [[2,1],[1,2]]: eigenvalues 1 and 3, vectors (1,-1)/sqrt 2 and (1,1)/sqrt 2.
-    auto two = symOf(2, {2, 1, 2});
+    auto two = symFromRows(2, {2, 1, 2});
     std::unique_ptr<Vector> values(two->eigenvalues());
     ASSERT_TRUE(values);
     EXPECT_NEAR(values->storage()[0], 1.0, 1e-15);
@@ -365,7 +365,7 @@ TEST_F(SymmetricTest, EigenvaluesAscendingWithMatchingVectors)
     EXPECT_NEAR(std::fabs(vectors->column(1)[0]), std::sqrt(0.5), 1e-15);
 
     // Second differences of order 3: 2 - sqrt 2, 2, 2 + sqrt 2.
-    auto three = symOf(3, {2, -1, 2, 0, -1, 2});
+    auto three = symFromRows(3, {2, -1, 2, 0, -1, 2});
     values.reset(three->eigenvalues());
     ASSERT_TRUE(values);
     EXPECT_NEAR(values->storage()[0], 2.0 - std::sqrt(2.0), 1e-15);
@@ -373,7 +373,7 @@ TEST_F(SymmetricTest, EigenvaluesAscendingWithMatchingVectors)
     EXPECT_NEAR(values->storage()[2], 2.0 + std::sqrt(2.0), 1e-15);
 
     // A diagonal sym comes out sorted.
-    auto diagonal = symOf(3, {3, 0, 1, 0, 0, 2});
+    auto diagonal = symFromRows(3, {3, 0, 1, 0, 0, 2});
     values.reset(diagonal->eigenvalues());
     EXPECT_EQ(std::vector<double>(values->storage(), values->storage() + 3),
               (std::vector<double>{1, 2, 3}));
@@ -382,7 +382,7 @@ TEST_F(SymmetricTest, EigenvaluesAscendingWithMatchingVectors)
 TEST_F(SymmetricTest, EigenvectorsSatisfyTheDefinitionAndAreOrthonormal)
 {
     // A dense 5 x 5 sym: A v = lambda v, V'V = I, and the eigenvalues sum to the trace.
-    auto sym = symOf(5, {4, 1, 3, -2, 0.5, 6, 0, 2, -1, 5, 1.5, -3, 0.25, 1, 2});
+    auto sym = symFromRows(5, {4, 1, 3, -2, 0.5, 6, 0, 2, -1, 5, 1.5, -3, 0.25, 1, 2});
     std::unique_ptr<Vector> values(sym->eigenvalues());
     std::unique_ptr<Matrix> vectors(sym->eigenvectors());
     ASSERT_TRUE(values && vectors);
@@ -412,7 +412,7 @@ TEST_F(SymmetricTest, EigenvectorsSatisfyTheDefinitionAndAreOrthonormal)
 TEST_F(SymmetricTest, QlGivesUpAfterThirtyIterations)
 {
     // An NA element keeps every convergence test false.
-    auto sym = symOf(2, {1, naValue, 1});
+    auto sym = symFromRows(2, {1, naValue, 1});
     std::unique_ptr<Vector> values(sym->eigenvalues());
     EXPECT_TRUE(values); // the partly converged values come back
     EXPECT_EQ(errorCode(), 122);
@@ -424,7 +424,7 @@ TEST_F(SymmetricTest, QlGivesUpAfterThirtyIterations)
 
 TEST_F(SymmetricTest, HouseholderNeedsBothWorkVectors)
 {
-    auto sym = symOf(2, {2, 1, 2});
+    auto sym = symFromRows(2, {2, 1, 2});
     Vector d(2);
     sym->householderTridiagonal(&d, nullptr, nullptr);
     EXPECT_EQ(errorCode(), 121);
@@ -479,7 +479,7 @@ TEST_F(SymmetricTest, FullSymmetricMatrixRoutinesReadTheLowerTriangle)
     EXPECT_NEAR(inverse.column(2)[0], 0.25, 1e-15); // upper triangle rebuilt by symmetry
 
     Matrix lowerOnly(3, 3);
-    auto sym = symOf(3, {2, -1, 2, 0, -1, 2});
+    auto sym = symFromRows(3, {2, -1, 2, 0, -1, 2});
     EXPECT_EQ(sym->copyToLowerTriangle(lowerOnly), 3);
     EXPECT_EQ(lowerOnly.column(1)[0], 0.0);
     EXPECT_EQ(lowerOnly.column(0)[1], -1.0);
@@ -487,10 +487,10 @@ TEST_F(SymmetricTest, FullSymmetricMatrixRoutinesReadTheLowerTriangle)
 
 TEST_F(SymmetricTest, PendingErrorStopsEveryOperation)
 {
-    auto sym = symOf(2, {2, 1, 2});
+    auto sym = symFromRows(2, {2, 1, 2});
     setErrorCode(errSilent);
     EXPECT_EQ(sym->factorCholesky(0, 1e-11), -1);
-    EXPECT_EQ(at(*sym, 0, 0), 2.0);
+    EXPECT_EQ(storedAt(*sym, 0, 0), 2.0);
     EXPECT_EQ(sym->inverse(), nullptr);
     EXPECT_TRUE(isNA(sym->determinant()));
     EXPECT_EQ(sym->eigenvalues(), nullptr);

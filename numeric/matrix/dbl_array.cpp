@@ -16,7 +16,7 @@ namespace zolvin {
 namespace {
 
 // The placeholder that stands for NA in stored records.
-constexpr double naPlaceholder = 1e-37;
+constexpr double arrayNaPlaceholder = 1e-37;
 
 // The most doubles one block can carry (block sizes are ints).
 constexpr int largestLength = (std::numeric_limits<int>::max() - objectHeaderBytes) / 8;
@@ -107,14 +107,14 @@ void dblArray::replaceNAWithTiny()
     double *elements = values();
     for (int i = 0; i < length(); ++i)
         if (isNA(elements[i]))
-            elements[i] = naPlaceholder;
+            elements[i] = arrayNaPlaceholder;
 }
 
 void dblArray::replaceTinyWithNA()
 {
     double *elements = values();
     for (int i = 0; i < length(); ++i)
-        if (elements[i] == naPlaceholder)
+        if (elements[i] == arrayNaPlaceholder)
             elements[i] = naValue;
 }
 

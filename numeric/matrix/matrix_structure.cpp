@@ -33,7 +33,7 @@ double &fullElement(const BaseMatrix &m, int column, int row)
 }
 
 // The element (row, column) of the sym of full symmetric meaning.
-double symElement(const TriangularMatrix &s, int column, int row)
+double structureSymElement(const TriangularMatrix &s, int column, int row)
 {
     return *s.elementAddress(column, row);
 }
@@ -370,7 +370,7 @@ Vector *TriangularMatrix::extractColumn(int column) const
     if (result == nullptr)
         return nullptr;
     for (int row = 0; row < order(); ++row)
-        result->storage()[row] = symElement(*this, column, row);
+        result->storage()[row] = structureSymElement(*this, column, row);
     return result;
 }
 
@@ -382,7 +382,7 @@ Vector *TriangularMatrix::extractRow(int row) const
     if (result == nullptr)
         return nullptr;
     for (int col = 0; col < order(); ++col)
-        result->storage()[col] = symElement(*this, col, row);
+        result->storage()[col] = structureSymElement(*this, col, row);
     return result;
 }
 
@@ -396,7 +396,7 @@ Vector *TriangularMatrix::stackColumns() const
         return nullptr;
     for (int col = 0; col < n; ++col)
         for (int row = 0; row < n; ++row)
-            result->storage()[col * n + row] = symElement(*this, col, row);
+            result->storage()[col * n + row] = structureSymElement(*this, col, row);
     return result;
 }
 
@@ -419,7 +419,7 @@ Vector *TriangularMatrix::extractDiagonal(Vector *target) const
     if (result == nullptr)
         return nullptr;
     for (int i = 0; i < order(); ++i)
-        result->storage()[i] = symElement(*this, i, i);
+        result->storage()[i] = structureSymElement(*this, i, i);
     return result;
 }
 
@@ -430,7 +430,7 @@ Matrix *TriangularMatrix::extractSubmatrix(int firstColumn, int firstRow, int la
         !blockInRange(firstRow, lastRow, order()))
         return nullptr;
     return copyBlock(firstColumn, firstRow, lastColumn, lastRow,
-                     [this](int col, int row) { return symElement(*this, col, row); });
+                     [this](int col, int row) { return structureSymElement(*this, col, row); });
 }
 
 // --- Diagonal matrices ---

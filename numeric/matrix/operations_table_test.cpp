@@ -92,7 +92,7 @@ template <class T> T &as(nvMatrix &m)
 // -1: the operation is not in the class's table (declared by another branch).
 constexpr int notInTable = -1;
 using Codes = std::array<int, kindCount>;
-using Values = std::array<double, kindCount>;
+using KindValues = std::array<double, kindCount>;
 
 // The open file of the transfer slots: by observation, recording the last number written.
 class RecordingTransferFile : public TransferFile {
@@ -118,7 +118,7 @@ struct Row {
     const char *operation;
     std::function<double(nvMatrix &)> invoke;
     Codes errors;                 // the error each class leaves; 0 for none
-    std::optional<Values> values; // the result of each class (failure values included)
+    std::optional<KindValues> values; // the result of each class (failure values included)
 };
 
 using na_testing::sameValue;
@@ -143,95 +143,95 @@ std::vector<Row> operationsTable()
     std::vector<Row> rows = {
         // Named-object operations the matrix classes answer.
         {"1 typeCode", [](nvMatrix &m) { return double(m.typeCode()); }, all(0),
-         Values{0, 0, 41, 42, 43, 40}},
+         KindValues{0, 0, 41, 42, 43, 40}},
         {"16 viewMenuIndex", [](nvMatrix &m) { return double(m.viewMenuIndex()); }, all(0),
-         Values{0, 23, 23, 23, 23, 23}},
+         KindValues{0, 23, 23, 23, 23, 23}},
         {"17 procMenuIndex", [](nvMatrix &m) { return double(m.procMenuIndex()); }, all(0),
-         Values{0, 49, 49, 49, 49, 49}},
+         KindValues{0, 49, 49, 49, 49, 49}},
         {"19 contextMenuIndex", [](nvMatrix &m) { return double(m.contextMenuIndex()); }, all(0),
-         Values{0, 19, 19, 19, 19, 19}},
+         KindValues{0, 19, 19, 19, 19, 19}},
         {"24 copy", [](nvMatrix &m) { return owned(m.copy(vstring())); }, all(0),
-         Values{0, 0, 1, 1, 1, 1}},
+         KindValues{0, 0, 1, 1, 1, 1}},
         {"31 checkIndex", [](nvMatrix &m) { return double(m.checkIndex(5, 5, true)); },
          {156, 132, 132, 132, 132, 132}, std::nullopt},
         // Matrix operations.
         {"44 columnCount", [](nvMatrix &m) { return double(m.columnCount()); },
-         {156, 0, 0, 0, 0, 0}, Values{0, 2, 2, 1, 1, 2}},
+         {156, 0, 0, 0, 0, 0}, KindValues{0, 2, 2, 1, 1, 2}},
         {"45 rowCount", [](nvMatrix &m) { return double(m.rowCount()); }, {156, 0, 0, 0, 0, 0},
-         Values{0, 2, 2, 2, 2, 2}},
+         KindValues{0, 2, 2, 2, 2, 2}},
         // The statistics over the stored elements (1 2 3 4, or 1 2); the sym
         // describes its full matrix [[1,2],[2,3]].
         {"46 maximum", [](nvMatrix &m) { return m.maximum(); }, {156, 0, 0, 0, 0, 0},
-         Values{NA, 4, 4, 2, 2, 3}},
+         KindValues{NA, 4, 4, 2, 2, 3}},
         // The linear algebra: a vector is not square (126); the sym works
         // through its full matrix [[1,2],[2,3]], the matrix is [[1,3],[2,4]].
         {"47 isSingular", [](nvMatrix &m) { return double(m.isSingular()); },
-         {156, 156, 0, 126, 126, 0}, Values{0, 0, 0, 0, 0, 0}},
+         {156, 156, 0, 126, 126, 0}, KindValues{0, 0, 0, 0, 0, 0}},
         {"48 minimum", [](nvMatrix &m) { return m.minimum(); }, {156, 0, 0, 0, 0, 0},
-         Values{NA, 1, 1, 1, 1, 1}},
+         KindValues{NA, 1, 1, 1, 1, 1}},
         {"49 mean", [](nvMatrix &m) { return m.mean(); }, {156, 0, 0, 0, 0, 0},
-         Values{NA, 2.5, 2.5, 1.5, 1.5, 2}},
+         KindValues{NA, 2.5, 2.5, 1.5, 1.5, 2}},
         {"50 median", [](nvMatrix &m) { return m.median(); }, {156, 0, 0, 0, 0, 0},
-         Values{NA, 2.5, 2.5, 1.5, 1.5, 2}},
+         KindValues{NA, 2.5, 2.5, 1.5, 1.5, 2}},
         {"51 observations", [](nvMatrix &m) { return m.observations(); }, {156, 0, 0, 0, 0, 0},
-         Values{NA, 4, 4, 2, 2, 4}},
+         KindValues{NA, 4, 4, 2, 2, 4}},
         // sqrt(variance n / (n - 1)): 1.25 x 4/3, 0.25 x 2/1, 0.5 x 4/3.
         {"52 standardDeviation", [](nvMatrix &m) { return m.standardDeviation(); },
          {156, 0, 0, 0, 0, 0},
-         Values{NA, std::sqrt(5.0 / 3), std::sqrt(5.0 / 3), std::sqrt(0.5), std::sqrt(0.5),
+         KindValues{NA, std::sqrt(5.0 / 3), std::sqrt(5.0 / 3), std::sqrt(0.5), std::sqrt(0.5),
                 std::sqrt(2.0 / 3)}},
         {"53 sum", [](nvMatrix &m) { return m.sum(); }, {156, 0, 0, 0, 0, 0},
-         Values{NA, 10, 10, 3, 3, 8}},
+         KindValues{NA, 10, 10, 3, 3, 8}},
         {"54 sumOfSquares", [](nvMatrix &m) { return m.sumOfSquares(); }, {156, 0, 0, 0, 0, 0},
-         Values{NA, 30, 30, 5, 5, 18}},
+         KindValues{NA, 30, 30, 5, 5, 18}},
         {"55 variance", [](nvMatrix &m) { return m.variance(); }, {156, 0, 0, 0, 0, 0},
-         Values{NA, 1.25, 1.25, 0.25, 0.25, 0.5}},
+         KindValues{NA, 1.25, 1.25, 0.25, 0.25, 0.5}},
         // Method 1 puts the median at 1-based position p m: the 2nd of 4, the 1st of 2.
         {"56 quantile", [](nvMatrix &m) { return m.quantile(0.5, 0, 1); }, {156, 0, 0, 0, 0, 0},
-         Values{NA, 2, 2, 1, 1, 2}},
+         KindValues{NA, 2, 2, 1, 1, 2}},
         {"57 fill", [](nvMatrix &m) { m.fill(1.5); return elementValue(m, 0, 0); },
-         {156, 0, 0, 0, 0, 0}, Values{NA, 1.5, 1.5, 1.5, 1.5, 1.5}},
+         {156, 0, 0, 0, 0, 0}, KindValues{NA, 1.5, 1.5, 1.5, 1.5, 1.5}},
         {"58 fillNA",
          [](nvMatrix &m) {
              m.fillNA();
              return !errorPending() && isNA(elementValue(m, 0, 0)) ? 1.0 : 0.0;
          },
-         {156, 0, 0, 0, 0, 0}, Values{0, 1, 1, 1, 1, 1}},
+         {156, 0, 0, 0, 0, 0}, KindValues{0, 1, 1, 1, 1, 1}},
         {"59 resize", [](nvMatrix &m) { m.resize(1, 3, 0.0, false); return 0.0; },
          {156, 156, 0, 0, 0, 124}, std::nullopt},
         // The structural operations: the full kinds and the sym answer (placement
         // refuses the sym); placing the column (0 0) as a row needs 1 column,
         // the 2 x 2 block fits only the 2 x 2 matrix.
         {"60 extractColumn", [](nvMatrix &m) { return owned(m.extractColumn(0)); },
-         {117, 117, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
+         {117, 117, 0, 0, 0, 0}, KindValues{0, 0, 1, 1, 1, 1}},
         {"61 placeColumn", [](nvMatrix &m) { m.placeColumn(otherVector(), 0); return 0.0; },
          {117, 117, 0, 0, 0, 117}, {}},
         {"62 conditionNumber", [](nvMatrix &m) { return m.conditionNumber(1); },
          {156, 156, 0, 126, 126, 0}, {}},
         {"63 determinant", [](nvMatrix &m) { return m.determinant(); }, {156, 156, 0, 126, 126, 0},
-         Values{NA, NA, -2, NA, NA, -1}},
+         KindValues{NA, NA, -2, NA, NA, -1}},
         {"64 stackColumns", [](nvMatrix &m) { return owned(m.stackColumns()); },
-         {117, 117, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
+         {117, 117, 0, 0, 0, 0}, KindValues{0, 0, 1, 1, 1, 1}},
         {"65 stackLowerTriangle", [](nvMatrix &m) { return owned(m.stackLowerTriangle()); },
-         {117, 117, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
+         {117, 117, 0, 0, 0, 0}, KindValues{0, 0, 1, 1, 1, 1}},
         {"66 extractDiagonal", [](nvMatrix &m) { return owned(m.extractDiagonal(nullptr)); },
-         {156, 156, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
+         {156, 156, 0, 0, 0, 0}, KindValues{0, 0, 1, 1, 1, 1}},
         {"67 crossProduct", [](nvMatrix &m) { return owned(m.crossProduct(nullptr)); },
-         {156, 156, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
+         {156, 156, 0, 0, 0, 0}, KindValues{0, 0, 1, 1, 1, 1}},
         {"68 inverse", [](nvMatrix &m) { return owned(m.inverse()); }, {156, 156, 0, 126, 126, 0},
-         Values{0, 0, 1, 0, 0, 1}},
+         KindValues{0, 0, 1, 0, 0, 1}},
         {"69 kroneckerProduct",
          [](nvMatrix &m) { return owned(m.kroneckerProduct(otherMatrix(), nullptr)); },
-         {156, 156, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
+         {156, 156, 0, 0, 0, 0}, KindValues{0, 0, 1, 1, 1, 1}},
         {"70 convertToVector", [](nvMatrix &m) { return owned(m.convertToVector()); },
-         {156, 134, 134, 0, 0, 134}, Values{0, 0, 0, 1, 1, 0}},
+         {156, 134, 134, 0, 0, 134}, KindValues{0, 0, 0, 1, 1, 0}},
         // Largest absolute column sums; a vector's 1-norm.
         {"71 norm", [](nvMatrix &m) { return m.norm(1); }, {156, 156, 0, 0, 0, 0},
-         Values{NA, NA, 7, 3, 3, 5}},
+         KindValues{NA, NA, 7, 3, 3, 5}},
         {"72 rank", [](nvMatrix &m) { return double(m.rank(0.0)); }, {156, 156, 0, 0, 0, 0},
-         Values{0, 0, 2, 1, 1, 2}},
+         KindValues{0, 0, 2, 1, 1, 2}},
         {"73 extractRow", [](nvMatrix &m) { return owned(m.extractRow(0)); },
-         {117, 117, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
+         {117, 117, 0, 0, 0, 0}, KindValues{0, 0, 1, 1, 1, 1}},
         {"74 placeRow", [](nvMatrix &m) { m.placeRow(otherVector(), 0); return 0.0; },
          {117, 117, 16, 0, 0, 117}, {}},
         {"75 solveSystem",
@@ -241,16 +241,16 @@ std::vector<Row> operationsTable()
          [](nvMatrix &m) { m.placeSubmatrix(otherMatrix(), 0, 0); return 0.0; },
          {117, 117, 0, 16, 16, 117}, {}},
         {"77 extractSubmatrix", [](nvMatrix &m) { return owned(m.extractSubmatrix(0, 0, -1, -1)); },
-         {117, 117, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
+         {117, 117, 0, 0, 0, 0}, KindValues{0, 0, 1, 1, 1, 1}},
         {"78 trace", [](nvMatrix &m) { return m.trace(); }, {156, 156, 0, 0, 0, 0},
-         Values{NA, NA, 5, 1, 1, 4}},
+         KindValues{NA, NA, 5, 1, 1, 4}},
         // The vector kinds become the unit vector (1, 0) and answer themselves.
         {"79 makeUnitVector", [](nvMatrix &m) { return present(m.makeUnitVector(2, 1)); },
-         {156, 156, 156, 0, 0, 156}, Values{0, 0, 0, 1, 1, 0}},
+         {156, 156, 156, 0, 0, 156}, KindValues{0, 0, 0, 1, 1, 0}},
         {"80 definitionText", [](nvMatrix &m) { return double(m.definitionText(3, 4) == "X"); },
-         all(0), Values{1, 1, 1, 1, 1, 1}},
+         all(0), KindValues{1, 1, 1, 1, 1, 1}},
         {"81 covarianceOfColumns", [](nvMatrix &m) { return owned(m.covarianceOfColumns()); },
-         {156, 156, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
+         {156, 156, 0, 0, 0, 0}, KindValues{0, 0, 1, 1, 1, 1}},
         // The transfer slots: a matrix's cells are (row, column), all data.
         {"82 prepareTransfer", [](nvMatrix &m) { m.prepareTransfer(transferFile().info()); return 0.0; },
          all(0), {}},
@@ -259,7 +259,7 @@ std::vector<Row> operationsTable()
          all(0), {}},
         {"85 checkTransferArguments",
          [](nvMatrix &m) { return double(m.checkTransferArguments(transferFile().info(), false)); },
-         all(0), Values{1, 1, 1, 1, 1, 1}},
+         all(0), KindValues{1, 1, 1, 1, 1, 1}},
         {"86 setTransferDefaults",
          [](nvMatrix &m) {
              FileInfo info;
@@ -267,21 +267,21 @@ std::vector<Row> operationsTable()
              m.setTransferDefaults(info);
              return double(info.ascii.naCode == "NA");
          },
-         all(0), Values{1, 1, 1, 1, 1, 1}},
+         all(0), KindValues{1, 1, 1, 1, 1, 1}},
         {"87 foreignFileIO", [](nvMatrix &m) { m.foreignFileIO(false, vstring(), nullptr); return 0.0; },
          all(950), {}},
         {"88 fillTransferRange",
          [](nvMatrix &m) { m.fillTransferRange(2.0, transferFile()); return elementValue(m, 0, 0); },
-         {156, 0, 0, 0, 0, 0}, Values{NA, 2, 2, 2, 2, 2}},
+         {156, 0, 0, 0, 0, 0}, KindValues{NA, 2, 2, 2, 2, 2}},
         {"89 countWriteCells", [](nvMatrix &m) { return double(m.countWriteCells(transferFile())); },
-         {156, 0, 0, 0, 0, 0}, Values{0, 4, 4, 2, 2, 4}},
+         {156, 0, 0, 0, 0, 0}, KindValues{0, 4, 4, 2, 2, 4}},
         {"90 mapReadCell",
          [](nvMatrix &m) {
              TransferCell moved{5, 6, 0};
              m.mapReadCell(moved, transferFile());
              return double(moved.observation * 10 + moved.member);
          },
-         all(0), Values{56, 56, 56, 56, 56, 56}},
+         all(0), KindValues{56, 56, 56, 56, 56, 56}},
         // Cell 3 row by row: (1, 1) of the 2 x 2 kinds, (3, 0) of the one-column vectors.
         {"91 cellForIndex",
          [](nvMatrix &m) {
@@ -289,20 +289,20 @@ std::vector<Row> operationsTable()
              m.cellForIndex(3, found, transferFile());
              return double(found.observation * 10 + found.member);
          },
-         {156, 0, 0, 0, 0, 0}, Values{30, 11, 11, 30, 30, 11}},
+         {156, 0, 0, 0, 0, 0}, KindValues{30, 11, 11, 30, 30, 11}},
         {"92 isDataCell",
          [](nvMatrix &m) { return double(m.isDataCell({1, 1, 0}, transferFile())); },
-         {156, 0, 0, 0, 0, 0}, Values{0, 1, 1, 0, 0, 1}},
+         {156, 0, 0, 0, 0, 0}, KindValues{0, 1, 1, 0, 0, 1}},
         {"93 isNameCell", [](nvMatrix &m) { return double(m.isNameCell({0, 0, 0}, transferFile())); },
-         all(0), Values{0, 0, 0, 0, 0, 0}},
+         all(0), KindValues{0, 0, 0, 0, 0, 0}},
         {"94 isHeaderCell",
          [](nvMatrix &m) { return double(m.isHeaderCell({0, 0, 0}, transferFile())); }, all(0),
-         Values{0, 0, 0, 0, 0, 0}},
+         KindValues{0, 0, 0, 0, 0, 0}},
         // Row 1, column 0: the second element of the matrices and vectors, the
         // packed (1, 0) of the sym. The plain nvMatrix has no element addresses.
         {"95 storeCellValue",
          [cell](nvMatrix &m) { m.storeCellValue(9.0, cell); return elementValue(m, 0, 1); },
-         {200, 0, 0, 0, 0, 0}, Values{NA, 9, 9, 9, 9, 9}},
+         {200, 0, 0, 0, 0, 0}, KindValues{NA, 9, 9, 9, 9, 9}},
         {"96 setNameFromFile",
          [cell](nvMatrix &m) { m.setNameFromFile("Y", cell, transferFile()); return 0.0; }, all(0),
          {}},
@@ -312,47 +312,47 @@ std::vector<Row> operationsTable()
              m.writeTargetCell(cell, transferFile());
              return transferFile().written;
          },
-         {200, 0, 0, 0, 0, 0}, Values{NA, 2, 2, 2, 2, 2}},
+         {200, 0, 0, 0, 0, 0}, KindValues{NA, 2, 2, 2, 2, 2}},
         // Storage operations (from BaseMatrix on).
         {"98 recordTypeCode", [](nvMatrix &m) { return double(as<BaseMatrix>(m).recordTypeCode()); },
-         {X, 10001, 0, 0, 0, 0}, Values{0, 9, 13, 14, 12, 15}},
+         {X, 10001, 0, 0, 0, 0}, KindValues{0, 9, 13, 14, 12, 15}},
         {"99 rowOrigin", [](nvMatrix &m) { return double(as<BaseMatrix>(m).rowOrigin()); },
-         {X, 0, 0, 0, 0, 0}, Values{0, 0, 0, 0, 0, 0}},
+         {X, 0, 0, 0, 0, 0}, KindValues{0, 0, 0, 0, 0, 0}},
         {"100 storageLength", [](nvMatrix &m) { return double(as<BaseMatrix>(m).storageLength()); },
-         {X, 0, 0, 0, 0, 0}, Values{0, 4, 4, 2, 2, 3}},
+         {X, 0, 0, 0, 0, 0}, KindValues{0, 4, 4, 2, 2, 3}},
         // (column 1, row 1): 1 x 2 + 1 for the full kinds, the first index for
         // vectors, packed 1 + 1 x 2 - 1 for the sym.
         {"101 linearIndex", [](nvMatrix &m) { return double(as<BaseMatrix>(m).linearIndex(1, 1)); },
-         {X, 0, 0, 0, 0, 0}, Values{0, 3, 3, 1, 1, 2}},
+         {X, 0, 0, 0, 0, 0}, KindValues{0, 3, 3, 1, 1, 2}},
         {"102 elementAddress",
          [](nvMatrix &m) {
              const double *address = as<BaseMatrix>(m).elementAddress(1, 1);
              return address ? *address : naValue;
          },
-         {X, 0, 0, 0, 0, 0}, Values{0, 4, 4, 2, 2, 3}},
+         {X, 0, 0, 0, 0, 0}, KindValues{0, 4, 4, 2, 2, 3}},
         {"103 replaceValue",
          [](nvMatrix &m) {
              as<BaseMatrix>(m).replaceValue(1.0, 7.0);
              return as<BaseMatrix>(m).storage()[0];
          },
-         {X, 0, 0, 0, 0, 0}, Values{0, 7, 7, 7, 7, 7}},
+         {X, 0, 0, 0, 0, 0}, KindValues{0, 7, 7, 7, 7, 7}},
         // A 2 x 2 matrix: copied by the full matrix, its lower triangle taken
         // by the sym; vectors cannot take it without resizing; the plain base
         // has no conversion from a matrix.
         {"104 assignFrom", [](nvMatrix &m) { return present(as<BaseMatrix>(m).assignFrom(&otherMatrix())); },
-         {X, 174, 0, 116, 116, 0}, Values{0, 0, 1, 0, 0, 1}},
+         {X, 174, 0, 116, 116, 0}, KindValues{0, 0, 1, 0, 0, 1}},
         // FILL: the plain base does not offer it; the others store the item.
         {"105 fillFromList",
          [](nvMatrix &m) { as<BaseMatrix>(m).fillFromList("5", {}); return as<BaseMatrix>(m).storage()[0]; },
-         {X, 156, 0, 0, 0, 0}, Values{0, 1, 5, 5, 5, 5}},
+         {X, 156, 0, 0, 0, 0}, KindValues{0, 1, 5, 5, 5, 5}},
         // Column pointers through the numeric interface: matrices and vectors
         // answer; the others keep the interface default.
         {"106 columnPointers",
          [](nvMatrix &m) { return double(bool(static_cast<const vmatrix &>(m).columnPointers(0))); },
-         {200, 200, 0, 0, 0, 200}, Values{0, 0, 1, 1, 1, 0}},
+         {200, 200, 0, 0, 0, 200}, KindValues{0, 0, 1, 1, 1, 0}},
         {"107 vmatrixColumnPointers",
          [](nvMatrix &m) { return double(bool(static_cast<const vmatrix &>(m).vmatrixColumnPointers(0))); },
-         {200, 200, 0, 0, 0, 200}, Values{0, 0, 1, 1, 1, 0}},
+         {200, 200, 0, 0, 0, 200}, KindValues{0, 0, 1, 1, 1, 0}},
     };
 
     // Per-column statistics of Matrix (and its vector kinds) and of the sym:
@@ -472,7 +472,7 @@ std::vector<Row> operationsTable()
     rows.push_back({"116 innerProduct",
                     [](nvMatrix &m) { return as<Vector>(m).innerProduct(otherVector()); },
                     {X, X, X, 0, 0, X},
-                    Values{0, 0, 0, 0, 0, 0}});
+                    KindValues{0, 0, 0, 0, 0, 0}});
 
     rows.push_back({"126 coefficientNoOp",
                     [](nvMatrix &m) {
@@ -484,7 +484,7 @@ std::vector<Row> operationsTable()
     rows.push_back({"127 coefficientConstant",
                     [](nvMatrix &m) { return double(as<coefficient>(m).coefficientConstant()); },
                     {X, X, X, X, 0, X},
-                    Values{0, 0, 0, 0, -1, 0}});
+                    KindValues{0, 0, 0, 0, -1, 0}});
     return rows;
 }
 

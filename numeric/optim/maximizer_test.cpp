@@ -44,7 +44,7 @@ private:
     double savedTolerance_ = 0.0;
 };
 
-double symAt(const TriangularMatrix &sym, int row, int col)
+double maximizerSymAt(const TriangularMatrix &sym, int row, int col)
 {
     return *sym.elementAddress(col, row);
 }
@@ -146,7 +146,7 @@ TEST_F(MaximizerTest, AStartAtTheOptimumConvergesAfterOneIteration)
     EXPECT_EQ(handler.messages[0], "Convergence achieved after 1 iteration");
     EXPECT_EQ(maximizer.iteration(), 2);
     // Covariance = inverse of the curvature block [1].
-    EXPECT_DOUBLE_EQ(symAt(handler.covariance(), 0, 0), 1.0);
+    EXPECT_DOUBLE_EQ(maximizerSymAt(handler.covariance(), 0, 0), 1.0);
     EXPECT_DOUBLE_EQ(handler.coefficientAt(0), 3.0);
 }
 
@@ -318,7 +318,7 @@ TEST_F(MaximizerTest, LeastSquaresLabelsTheStatusLineSsr)
     EXPECT_EQ(handler.statusLines[2].rfind("Iteration 3   SSR =", 0), 0u) << handler.statusLines[2];
     EXPECT_EQ(platform::statusText(), ""); // cleared at the end
     // The covariance is (X'X)^-1 = 1/14.
-    EXPECT_NEAR(symAt(handler.covariance(), 0, 0), 1.0 / 14.0, 1e-15);
+    EXPECT_NEAR(maximizerSymAt(handler.covariance(), 0, 0), 1.0 / 14.0, 1e-15);
 }
 
 TEST_F(MaximizerTest, AnNaStartingCoefficientStopsBeforeAnyIteration)
@@ -431,8 +431,8 @@ TEST_F(MaximizerTest, ASingularFinalMatrixGivesNaCovarianceAndAWarning)
     EXPECT_EQ(handler.messages[0].rfind("Convergence not achieved after ", 0), 0u)
         << handler.messages[0];
     EXPECT_EQ(handler.messages[1], "WARNING: Singular covariance - coefficients are not unique");
-    EXPECT_TRUE(isNA(symAt(handler.covariance(), 0, 0)));
-    EXPECT_TRUE(isNA(symAt(handler.covariance(), 1, 0)));
+    EXPECT_TRUE(isNA(maximizerSymAt(handler.covariance(), 0, 0)));
+    EXPECT_TRUE(isNA(maximizerSymAt(handler.covariance(), 1, 0)));
 }
 
 TEST_F(MaximizerTest, FailedDerivativesGiveNaCovarianceAndTheirMessage)
@@ -447,7 +447,7 @@ TEST_F(MaximizerTest, FailedDerivativesGiveNaCovarianceAndTheirMessage)
     ASSERT_EQ(handler.messages.size(), 2u);
     EXPECT_EQ(handler.messages[0], "Convergence achieved after 3 iterations");
     EXPECT_EQ(handler.messages[1], "Unable to evaluate derivatives at current parameter values");
-    EXPECT_TRUE(isNA(symAt(handler.covariance(), 0, 0)));
+    EXPECT_TRUE(isNA(maximizerSymAt(handler.covariance(), 0, 0)));
 }
 
 TEST_F(MaximizerTest, DampDiagonalScalesAndRidgesTheDiagonal)
@@ -463,10 +463,10 @@ TEST_F(MaximizerTest, DampDiagonalScalesAndRidgesTheDiagonal)
     setElement(sym, 1, 0, 7.0);
     dampDiagonal(sym, 0.5, 0.1);
     const double a = 0.5 * (5.0 / 3.0) * (5.0 / 3.0) * 0.1;
-    EXPECT_DOUBLE_EQ(symAt(sym, 0, 0), 6.0 + a);
-    EXPECT_DOUBLE_EQ(symAt(sym, 1, 1), 13.5 + a);
-    EXPECT_DOUBLE_EQ(symAt(sym, 2, 2), -0.5 + a);
-    EXPECT_DOUBLE_EQ(symAt(sym, 1, 0), 7.0); // off the diagonal untouched
+    EXPECT_DOUBLE_EQ(maximizerSymAt(sym, 0, 0), 6.0 + a);
+    EXPECT_DOUBLE_EQ(maximizerSymAt(sym, 1, 1), 13.5 + a);
+    EXPECT_DOUBLE_EQ(maximizerSymAt(sym, 2, 2), -0.5 + a);
+    EXPECT_DOUBLE_EQ(maximizerSymAt(sym, 1, 0), 7.0); // off the diagonal untouched
 }
 
 TEST_F(MaximizerTest, AcceptEveryStepTakesTheFirstTrialWhateverItsObjective)

@@ -87,7 +87,7 @@ std::string headerBytes(const workfile &wf, std::int64_t seriesCount)
 }
 
 // The values of a series as big-endian singles.
-void writeValues(IOSpecification &stream, const double *values, int obsCount, std::string &block)
+void writeMacValues(IOSpecification &stream, const double *values, int obsCount, std::string &block)
 {
     block.resize(4 * static_cast<std::size_t>(obsCount));
     for (int obs = 0; obs < obsCount; ++obs) {
@@ -236,7 +236,7 @@ bool writeMacWorkfile(workfile &wf, IOSpecification &stream)
     for (const StoredSeries &s : written) {
         if (pumpAndCheckBreak() != 0)
             return false;
-        writeValues(stream, s.values, wf.obsCount(), block);
+        writeMacValues(stream, s.values, wf.obsCount(), block);
     }
     bytes.clear();
     for (const StoredSeries &s : written)

@@ -24,9 +24,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // The record of an image of an unnamed object without a label starts at 144.
-constexpr std::size_t recordAt = 144;
+constexpr std::size_t scalarRecordAt = 144;
 
-std::unique_ptr<Scalar> readBack(const Bytes &image)
+std::unique_ptr<Scalar> readScalarBack(const Bytes &image)
 {
     object *obj = readObjectImageBytes(image.data(), image.size());
     auto *scalar = dynamic_cast<Scalar *>(obj);
@@ -55,14 +55,14 @@ TEST_F(ScalarRecordsTest, ValuesComeBackBitForBit)
         Scalar scalar(value);
         const Bytes image = objectImageBytes(scalar);
         ASSERT_FALSE(errorPending()) << errorMessageText().text();
-        ASSERT_EQ(image.size(), recordAt + 8);
+        ASSERT_EQ(image.size(), scalarRecordAt + 8);
         // The entry: record type 32, total 8, no trailing part, at 144.
         EXPECT_EQ(loadLE16(&image[48]), 32u);
         EXPECT_EQ(loadLE32(&image[50]), 8u);
         EXPECT_EQ(loadLE32(&image[54]), 0u);
         EXPECT_EQ(loadLE32(&image[58]), 144u);
-        EXPECT_EQ(loadLE64(&image[recordAt]), std::bit_cast<std::uint64_t>(value));
-        const std::unique_ptr<Scalar> back = readBack(image);
+        EXPECT_EQ(loadLE64(&image[scalarRecordAt]), std::bit_cast<std::uint64_t>(value));
+        const std::unique_ptr<Scalar> back = readScalarBack(image);
         ASSERT_TRUE(back) << errorMessageText().text();
         EXPECT_EQ(back->typeCode(), typeScalar);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(back->value()), std::bit_cast<std::uint64_t>(value));
@@ -88,7 +88,7 @@ TEST_F(ScalarRecordsTest, BigEndianValueIsReversed)
     const auto bits = std::bit_cast<std::uint64_t>(-2.75);
     for (int b = 0; b < 8; ++b) // most significant byte first
         f.u8(144 + b, static_cast<std::uint8_t>(bits >> (56 - 8 * b)));
-    const std::unique_ptr<Scalar> back = readBack(f.bytes);
+    const std::unique_ptr<Scalar> back = readScalarBack(f.bytes);
     ASSERT_TRUE(back) << errorMessageText().text();
     EXPECT_EQ(back->value(), -2.75);
 }
@@ -102,9 +102,9 @@ TEST_F(ScalarRecordsTest, RecordOfAnotherSizeIsRefused)
         Scalar scalar(3.0);
         Bytes image = objectImageBytes(scalar);
         ASSERT_FALSE(errorPending());
-        image.resize(recordAt + 12, 0);
+        image.resize(scalarRecordAt + 12, 0);
         storeLE32(&image[50], total);
-        EXPECT_FALSE(readBack(image)) << total;
+        EXPECT_FALSE(readScalarBack(image)) << total;
         EXPECT_EQ(errorCode(), errReadingFile) << total;
     }
 }
