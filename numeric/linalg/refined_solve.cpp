@@ -106,4 +106,29 @@ bool solveRefined(const MomentSolveRequest &request, MomentSolution &solution)
     return true;
 }
 
+bool solveFirstOnOthers(const double *packedMoments, int order, double tolerance,
+                        std::vector<double> &coefficients, int &failedColumn)
+{
+    failedColumn = -1;
+    const int k = order - 1;
+    const std::vector<double> packed(packedMoments,
+                                     packedMoments + std::size_t(k + 1) * (k + 2) / 2);
+    const int dependent[] = {0};
+    MomentSolveRequest request;
+    request.moments = &packed;
+    request.order = order;
+    request.first = 1;
+    request.k = k;
+    request.rightHandSides = dependent;
+    request.tolerance = tolerance;
+    MomentSolution solution;
+    if (!solveRefined(request, solution))
+        return false;
+    failedColumn = solution.failedColumn;
+    if (failedColumn >= 0)
+        return false;
+    coefficients.assign(solution.solutions[0].begin(), solution.solutions[0].end());
+    return true;
+}
+
 } // namespace zolvin

@@ -62,4 +62,11 @@ struct MomentSolution {
 // is NA, 1 after a user break, or an error pending on entry.
 [[nodiscard]] bool solveRefined(const MomentSolveRequest &request, MomentSolution &solution);
 
+// The regression of the first member on the others from packed moments of the order (the
+// dependent first, then the k = order - 1 regressors), without refinement: the k coefficients.
+// False with the error pending as `solveRefined`; false without an error when a pivot ratio
+// falls below the tolerance (failedColumn names the regressor, else it is -1).
+[[nodiscard]] bool solveFirstOnOthers(const double *packedMoments, int order, double tolerance,
+                                      std::vector<double> &coefficients, int &failedColumn);
+
 } // namespace zolvin

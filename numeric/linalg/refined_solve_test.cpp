@@ -220,4 +220,23 @@ TEST_F(RefinedSolveTest, ManyRightHandSidesDroppedColumnsAndMissingMoments)
 }
 
 } // namespace
+TEST(RefinedSolve, FirstMemberOnTheOthersFromPackedMoments)
+{
+    // y = 1 + 2x at x = 1, 2, 3 (y = 3, 5, 7), members y, C, x: by hand the moments are
+    // y'y 83, y'C 15, y'x 34, C'C 3, C'x 6, x'x 14 and the coefficients 1 and 2.
+    const double exact[] = {83, 15, 34, 3, 6, 14};
+    std::vector<double> coefficients;
+    int failedColumn = 7;
+    ASSERT_TRUE(solveFirstOnOthers(exact, 3, choleskyTolerance, coefficients, failedColumn));
+    EXPECT_EQ(failedColumn, -1);
+    ASSERT_EQ(coefficients.size(), 2u);
+    EXPECT_NEAR(coefficients[0], 1.0, 1e-14);
+    EXPECT_NEAR(coefficients[1], 2.0, 1e-14);
+    // A second regressor twice the constant: its pivot fails, without an error.
+    const double collinear[] = {83, 15, 30, 3, 6, 12};
+    EXPECT_FALSE(solveFirstOnOthers(collinear, 3, choleskyTolerance, coefficients, failedColumn));
+    EXPECT_EQ(failedColumn, 1);
+    EXPECT_FALSE(errorPending());
+}
+
 } // namespace zolvin

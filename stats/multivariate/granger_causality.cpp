@@ -227,20 +227,10 @@ double regressionSSR(TriangularMatrix &moments, const var_list &list, const samp
         return naValue;
     // 1. The regressors' block factored by the numeric library's solve from
     //    moments; a failing pivot is a singular regression.
-    const std::vector<double> packed(moments.storage(),
-                                     moments.storage() + std::size_t(k + 1) * (k + 2) / 2);
-    const int dependent[] = {0};
-    MomentSolveRequest request;
-    request.moments = &packed;
-    request.order = k + 1;
-    request.first = 1;
-    request.k = k;
-    request.rightHandSides = dependent;
-    request.tolerance = choleskyTolerance;
-    MomentSolution solution;
-    if (!solveRefined(request, solution) || solution.failedColumn >= 0)
+    std::vector<double> beta;
+    int failedColumn = -1;
+    if (!solveFirstOnOthers(moments.storage(), k + 1, choleskyTolerance, beta, failedColumn))
         return naValue;
-    std::vector<double> beta(solution.solutions[0].begin(), solution.solutions[0].end());
     // 2. The residual sum over the included observations, each member at its lag.
     std::vector<var_list::MemberColumn> columns;
     columns.reserve(static_cast<std::size_t>(k + 1));

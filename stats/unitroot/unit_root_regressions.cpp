@@ -109,26 +109,13 @@ void restrictToList(sample &smpl, const var_list &list)
 bool solveFromMoments(const TriangularMatrix &moments, double tolerance,
                       std::vector<double> &coefficients)
 {
-    const int k = moments.order() - 1;
-    const std::vector<double> packed(moments.storage(),
-                                     moments.storage() + std::size_t(k + 1) * (k + 2) / 2);
-    const int dependent[] = {0};
-    MomentSolveRequest request;
-    request.moments = &packed;
-    request.order = k + 1;
-    request.first = 1;
-    request.k = k;
-    request.rightHandSides = dependent;
-    request.tolerance = tolerance;
-    MomentSolution solution;
-    if (!solveRefined(request, solution))
-        return false;
-    if (solution.failedColumn >= 0) {
+    int failedColumn = -1;
+    if (solveFirstOnOthers(moments.storage(), moments.order(), tolerance, coefficients,
+                           failedColumn))
+        return true;
+    if (failedColumn >= 0)
         setErrorCode(errNearSingular);
-        return false;
-    }
-    coefficients.assign(solution.solutions[0].begin(), solution.solutions[0].end());
-    return true;
+    return false;
 }
 
 // y_t - sum of b_j x_jt at an observation, from the list's data.
