@@ -465,7 +465,6 @@ void Equation::clearDerivedEquations()
 
 void Equation::clear()
 {
-    releaseHandler();
     dependentText.reset();
     coefficientNames.reset();
     coefficientLabels.reset();
@@ -483,21 +482,19 @@ void Equation::clear()
     results_.reset();
 }
 
-void Equation::releaseHandler()
-{
-    handler_.reset();
-}
-
 int Equation::computeResiduals(std::unique_ptr<sample> &used, std::unique_ptr<series> &residuals,
                                std::unique_ptr<series> &dependent, int &mode)
 {
     used.reset();
     residuals.reset();
     dependent.reset();
-    if (errorPending() || !makeHandler(true, false, 1))
+    if (errorPending())
+        return 0;
+    std::unique_ptr<EqHandler> handler = makeHandler(true, false, 1);
+    if (!handler)
         return 0;
     int armaTerms = 0;
-    auto *engine = dynamic_cast<EquationEngine *>(handler());
+    auto *engine = dynamic_cast<EquationEngine *>(handler.get());
     if (!engine) {
         setErrorWithText(errNotAvailable, vstring("residuals of this estimator"), vstring());
     } else {
@@ -510,7 +507,7 @@ int Equation::computeResiduals(std::unique_ptr<sample> &used, std::unique_ptr<se
         }
     }
     // The coefficient elements get their values back with the engine.
-    releaseHandler();
+    handler.reset();
     return armaTerms;
 }
 
@@ -566,25 +563,26 @@ bool Equation::hasParsedSpecification() const
            estimationEquation();
 }
 
-bool Equation::makeHandler(bool prepareData, bool reparse, int coefficientSaveMode)
+std::unique_ptr<EqHandler> Equation::makeHandler(bool prepareData, bool reparse,
+                                                 int coefficientSaveMode)
 {
     if (errorPending())
-        return false;
-    handler_.reset();
+        return nullptr;
     if (!isSpecificationComplete()) {
         setErrorWithText(errIncompleteSpecification, nameText(), vstring());
-        return false;
+        return nullptr;
     }
+    std::unique_ptr<EqHandler> handler;
     if (standInFactory())
-        handler_ = standInFactory()(*this, prepareData, reparse, coefficientSaveMode);
+        handler = standInFactory()(*this, prepareData, reparse, coefficientSaveMode);
     else
-        handler_ =
+        handler =
             std::make_unique<EquationEngine>(*this, prepareData, reparse, coefficientSaveMode);
-    if (!handler_ && !errorPending())
+    if (!handler && !errorPending())
         setErrorWithText(errNoObject, vstring(), vstring("no estimation engine was made"));
     if (errorPending())
-        handler_.reset();
-    return handler_ != nullptr;
+        return nullptr;
+    return handler;
 }
 
 bool Equation::setSpecification(int method, const vstring &text,
@@ -615,8 +613,7 @@ bool Equation::setSpecification(int method, const vstring &text,
     // cleared.
     if (!standInFactory() && isSpecificationComplete() && EquationEngine::checkWithKeptParse(*this))
         return !errorPending();
-    const bool made = makeHandler(false, true, 1);
-    releaseHandler();
+    const bool made = makeHandler(false, true, 1) != nullptr;
     return made && !errorPending();
 }
 
@@ -658,11 +655,10 @@ bool Equation::estimate(series *residualTarget, bool addToWorkfile)
     if (errorPending())
         return false;
     std::unique_ptr<coef_list> madeList;
-    if (makeHandler(true, false, addToWorkfile ? 0 : 1)) {
-        (void)acceptEstimation(handler_->estimate(residualTarget));
-        madeList = handler_->releaseCoefficientList();
+    if (std::unique_ptr<EqHandler> handler = makeHandler(true, false, addToWorkfile ? 0 : 1)) {
+        (void)acceptEstimation(handler->estimate(residualTarget));
+        madeList = handler->releaseCoefficientList();
     }
-    releaseHandler();
     workfile *wf = currentWorkfile();
     if (wf && name()[0] != '\0')
         markModified();
@@ -700,7 +696,6 @@ Equation *Equation::moveResultsTo(Equation *target)
     Equation *into = target ? target : new Equation();
     if (target)
         into->clear();
-    releaseHandler();
     copySpecificationTo(*into);
     into->estimationSharing_ = estimationSharing_;
     into->estimationText_ = std::move(estimationText_);

@@ -41,9 +41,10 @@ struct EstimationOutcome {
 };
 
 // The estimation engine of one equation, made afresh for every estimation
-// (`Equation::makeHandler`) and destroyed after it. Parsing happens when the
-// engine is made and writes the equation's derived texts; estimating builds
-// the new results apart from the equation's and hands them back.
+// or view (`Equation::makeHandler`), owned by its caller and destroyed after
+// it; the equation keeps none. Parsing happens when the engine is made and
+// writes the equation's derived texts; estimating builds the new results
+// apart from the equation's and hands them back.
 class EqHandler {
 public:
     virtual ~EqHandler() = default;
@@ -264,12 +265,10 @@ public:
     static vstring formatComplexRoot(double re, double im);
 
     // --- State ---
-    // Releases the handler, the derived texts, instruments and variance
-    // regressors; empties specification, sample and options; method and type
-    // LS; results destroyed; not estimated.
+    // Releases the derived texts, instruments and variance regressors;
+    // empties specification, sample and options; method and type LS; results
+    // destroyed; not estimated.
     void clear();
-    // Destroys the engine.
-    void releaseHandler();
     // The residuals of the current estimates: a new residual series, a copy
     // of the dependent variable and the estimation sample (each owned by the
     // caller), made by an engine that holds the estimates in the coefficient
@@ -322,10 +321,13 @@ public:
     // estimates go into the coefficient elements. False with the error set
     // and the earlier results kept.
     [[nodiscard]] bool estimate(series *residualTarget, bool addToWorkfile);
-    // Makes the engine (the old one released first): the equation's own
-    // (`EquationEngine`) or an installed stand-in. Error 37 for an
-    // incomplete specification.
-    [[nodiscard]] bool makeHandler(bool prepareData, bool reparse, int coefficientSaveMode);
+    // A new engine of one estimation or view, owned by the caller, who
+    // releases it when done (the workfile's coefficients come back then
+    // under coefficientSaveMode 1): the equation's own (`EquationEngine`)
+    // or an installed stand-in. The equation keeps no engine. Null with
+    // error 37 for an incomplete specification, or the engine's error.
+    [[nodiscard]] std::unique_ptr<EqHandler> makeHandler(bool prepareData, bool reparse,
+                                                         int coefficientSaveMode);
     // Moves method, specification, derived texts, results and estimates into
     // the target (a new equation when null; cleared first); copies sample,
     // instruments, variance regressors and options. Answers the target.
@@ -407,7 +409,6 @@ public:
     void setForecastingEquation(const vstring *text);
     // Drops both derived equations.
     void clearDerivedEquations();
-    EqHandler *handler() const { return handler_.get(); }
 
     // The engine's record of the last list specification it parsed for this
     // equation (`KeptListParse`, estimation_engine.h), so that a later
@@ -451,10 +452,9 @@ private:
     std::unique_ptr<EqEstimates> results_; // the last successful estimation's; null: none valid
     TextSharing estimationSharing_ = TextSharing::none;
     TextSharing forecastingSharing_ = TextSharing::none;
-    vstring estimationText_;             // used when estimationSharing_ is own
-    vstring forecastingText_;            // used when forecastingSharing_ is own
-    std::unique_ptr<EqHandler> handler_; // transient; never stored
-    std::unique_ptr<KeptListParse> keptParse_; // the engine's cache; null: none kept
+    vstring estimationText_;                                // used when estimationSharing_ is own
+    vstring forecastingText_;                               // used when forecastingSharing_ is own
+    std::unique_ptr<KeptListParse> keptParse_;              // the engine's cache; null: none kept
     std::unique_ptr<KeptEstimationSample> keptSample_;      // the engine's cache; null: none kept
     std::unique_ptr<KeptCoefficientList> keptCoefficients_; // the engine's cache; null: none kept
     // The ARMA estimation's work arrays; null: none kept.

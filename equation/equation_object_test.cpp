@@ -164,7 +164,7 @@ TEST_F(EquationLifecycle, WithoutAStandInTheEquationEstimatesWithItsOwnEngine)
     EXPECT_NEAR(equation.results()->values()[1], 2.0, 1e-12);
     // An incomplete specification is refused before the engine is asked for.
     Equation empty;
-    EXPECT_FALSE(empty.makeHandler(true, false, 0));
+    EXPECT_EQ(empty.makeHandler(true, false, 0), nullptr);
     EXPECT_EQ(errorCode(), errIncompleteSpecification);
 }
 

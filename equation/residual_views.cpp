@@ -258,16 +258,17 @@ viewObject *Equation::conditionalSDGraph()
     if (errorPending() || estimatorType() != EstimatorKind::arch)
         return nullptr;
     // The conditional variance from an engine holding the estimates, as MAKEGARCH takes it.
-    if (!makeHandler(true, false, 1))
+    std::unique_ptr<EqHandler> handler = makeHandler(true, false, 1);
+    if (!handler)
         return nullptr;
     std::unique_ptr<sample> used;
     std::unique_ptr<series> variance;
-    auto *engine = dynamic_cast<EquationEngine *>(handler());
+    auto *engine = dynamic_cast<EquationEngine *>(handler.get());
     if (!engine)
         setErrorWithText(errNotAvailable, vstring("Conditional SD Graph"), vstring());
     else
         (void)engine->takeConditionalVariance(used, variance);
-    releaseHandler();
+    handler.reset();
     if (errorPending() || !variance || !used)
         return nullptr;
     // Its square root over the sample, drawn as a line graph.
@@ -388,16 +389,17 @@ void Equation::makeGarchSeries(const vstring &arguments)
         return;
     }
     // 1. The conditional variance from an engine holding the estimates.
-    if (!makeHandler(true, false, 1))
+    std::unique_ptr<EqHandler> handler = makeHandler(true, false, 1);
+    if (!handler)
         return;
     std::unique_ptr<sample> used;
     std::unique_ptr<series> variance;
-    auto *engine = dynamic_cast<EquationEngine *>(handler());
+    auto *engine = dynamic_cast<EquationEngine *>(handler.get());
     if (!engine)
         setErrorWithText(errNotAvailable, vstring("MAKEGARCH"), vstring());
     else
         (void)engine->takeConditionalVariance(used, variance);
-    releaseHandler();
+    handler.reset();
     if (errorPending() || !variance)
         return;
     // 2-3. The label and the name.
@@ -425,15 +427,16 @@ void Equation::makeRegressorGroup(const vstring &arguments)
         return;
     }
     // 1. The parsed regressor list, dependent variable first.
-    if (!makeHandler(false, true, 1))
+    std::unique_ptr<EqHandler> handler = makeHandler(false, true, 1);
+    if (!handler)
         return;
     std::unique_ptr<series_list> group;
-    auto *engine = dynamic_cast<EquationEngine *>(handler());
+    auto *engine = dynamic_cast<EquationEngine *>(handler.get());
     if (engine && engine->regressors())
         group = std::make_unique<series_list>(*engine->regressors(), false);
     else
         setErrorWithText(errNotAvailable, vstring("MAKEREGS"), vstring("for this specification"));
-    releaseHandler();
+    handler.reset();
     if (errorPending() || !group)
         return;
     // 2. Only series, and not the constant.

@@ -5,6 +5,7 @@
 #include "core/objects/object.h"
 #include "core/text/command.h"
 #include "core/text/vstring.h"
+#include "numeric/matrix/dense_matrix.h"
 
 #include <span>
 #include <vector>
@@ -32,22 +33,23 @@ inline constexpr int impRspMaxRepetitions = 32767;
 // Longest output-matrix name; longer names are cut.
 inline constexpr int impRspOutputNameLength = 12;
 
-// The results of one impulse-response computation (n variables, H periods).
-// Dense matrices are row-major vectors; positions index the ordering.
+// The results of one impulse-response computation (n variables, H periods),
+// in the program's (column, row) order; positions index the ordering.
 struct ImpulseResults {
     int n = 0;
     int periods = 0;
-    std::vector<int> order;     // position i holds variable order[i]
-    std::vector<double> factor; // n x n: the Cholesky factor of the ordered covariance
-    std::vector<double> impact; // n x n: the impact matrix P (ordering positions)
-    std::vector<int> lags;      // the lag list of the recursion
-    // H x n^2: row t, column s*n + j the response at period t + 1 of position
-    // j to the shock at position s (variance shares in a decomposition).
-    std::vector<double> responses;
-    std::vector<double> stdErrors;      // same shape, when standard errors are computed
-    std::vector<double> forecastErrors; // H x n: forecast standard error of VAR variable v
-    std::vector<int> responseList;      // positions of the responses shown
-    std::vector<int> shockList;         // positions of the shocks shown
+    std::vector<int> order; // position i holds variable order[i]
+    DenseMatrix factor;     // n x n: the lower Cholesky factor of the ordered covariance
+    DenseMatrix impact;     // n x n: the impact matrix P, (shock, response) positions
+    std::vector<int> lags;  // the lag list of the recursion
+    // n^2 columns x H rows: column s*n + j, row t the response at period t + 1
+    // of position j to the shock at position s (variance shares in a
+    // decomposition).
+    DenseMatrix responses;
+    DenseMatrix stdErrors;         // same shape, when standard errors are computed
+    DenseMatrix forecastErrors;    // n x H: column v the forecast standard error of VAR variable v
+    std::vector<int> responseList; // positions of the responses shown
+    std::vector<int> shockList;    // positions of the shocks shown
 };
 
 // The settings of the IMPULSE and DECOMP views of one VAR. The VAR owns the
@@ -108,7 +110,7 @@ public:
     // the running sums when accumulated.
     void computeResponses(ImpulseResults &results) const;
     // Row t of the responses: sum over lags l <= t of A_l R(t - l), from P.
-    void movingAverageResponses(ImpulseResults &results, const std::vector<double> &coefficients,
+    void movingAverageResponses(ImpulseResults &results, const DenseMatrix &coefficients,
                                 int lagRowCount) const;
     // Responses turned into cumulative variance shares (percent) and the
     // forecast standard errors.
@@ -142,11 +144,10 @@ public:
     // by column. It works on a copy of the coefficients: the VAR's own never
     // change. A variance below 0 gives NA.
     void simulateStandardErrors(ImpulseResults &results) const;
-    // The impulse matrix of one draw (n x n, row-major) from Sigma* and its
-    // Cholesky factor P*, both row-major in positions.
-    std::vector<double> factorFromDraw(const ImpulseResults &results,
-                                       const std::vector<double> &sigmaDraw,
-                                       const std::vector<double> &factorDraw) const;
+    // The impulse matrix of one draw (n x n) from Sigma* and its Cholesky
+    // factor P*, both in positions.
+    DenseMatrix factorFromDraw(const ImpulseResults &results, const DenseMatrix &sigmaDraw,
+                               const DenseMatrix &factorDraw) const;
     // The table view of the results, new, owned by the caller.
     DenseTable *makeResponseTable(const ImpulseResults &results) const;
     // The graphs of the results through the installed graph builder: one line graph, or a
@@ -157,9 +158,8 @@ public:
     // MATBYS (byResponse false) or MATBYR output matrices under the name;
     // the name is emptied afterwards.
     void storeOutputMatrices(const ImpulseResults &results, vstring &name, bool byResponse) const;
-    // Column j*n + s of the target = column s*n + j of the source (H x n^2).
-    static void reorderByResponse(const std::vector<double> &source, std::vector<double> &target,
-                                  int n, int periods);
+    // Column j*n + s of the result = column s*n + j of the source (n^2 x H).
+    static DenseMatrix reorderByResponse(const DenseMatrix &source, int n);
     // @IMPFACT, @LRRSP, @LRRSPSE into an n x n target.
     void impulseFactorMatrix(Matrix &target);
     void longRunResponses(Matrix &target);

@@ -59,14 +59,38 @@ struct VarEstimates {
     int maxLag = 0;                                   // p, the largest lag
 };
 
+// A VEC's estimate of its cointegrating relations, which the cointegration
+// services make while the estimation worker runs; the VAR takes it with the
+// rest of the outcome (its relation matrices and its cointegration settings'
+// outcome words). Owns its matrices.
+struct VecRelationEstimates {
+    VecRelationEstimates();
+    ~VecRelationEstimates();
+    VecRelationEstimates(const VecRelationEstimates &) = delete;
+    VecRelationEstimates &operator=(const VecRelationEstimates &) = delete;
+
+    std::unique_ptr<Matrix> cointVectors;           // r columns: relation rows, then terms
+    std::unique_ptr<Matrix> cointVectorSE;          // same shape; 0 for the terms
+    std::unique_ptr<Matrix> adjustmentCoefficients; // alpha, r columns x n rows
+    std::unique_ptr<Matrix> adjustmentStdErrors;    // same shape
+    int converged = 0;                              // 1 when the estimation converged
+    int identified = 0;                             // 1 when the restrictions identify
+    int iterations = 0;                             // iterations used
+    int degreesOfFreedom = -1;                      // of the LR test; -1 none
+    double lrStatistic = 0.0;                       // NA none
+    double logLikelihood = 0.0;                     // NA none
+};
+
 // What one estimation hands back: on success the results and the
 // specification they were made with (the endogenous text as parsed) and, for
-// a VEC, the names of its levels list; on failure no results (the error then
-// pending). Until the VAR takes it nothing of the VAR has changed.
+// a VEC, the names of its levels list and the estimate of its relations; on
+// failure no results (the error then pending). Until the VAR takes it nothing
+// of the VAR has changed.
 struct VarEstimationOutcome {
     VarSpecification specification;
-    std::unique_ptr<VarEstimates> results; // null: the estimation failed
-    command levelsNames;                   // VEC: members of the levels list
+    std::unique_ptr<VarEstimates> results;           // null: the estimation failed
+    command levelsNames;                             // VEC: members of the levels list
+    std::unique_ptr<VecRelationEstimates> relations; // VEC: its relations; null otherwise
 };
 
 } // namespace zolvin

@@ -835,14 +835,15 @@ class FixedVecServices final : public VecServices {
 public:
     bool estimateVECCointegration(VARhandler &handler) override
     {
-        VAR &var = handler.owner;
         const int n = handler.n;
         const int r = handler.spec.cointCount; // the specification being estimated
-        var.cointVectors = std::make_unique<Matrix>(r, n);
-        var.cointVectorSE = std::make_unique<Matrix>(r, n);
+        auto relations = std::make_unique<VecRelationEstimates>();
+        relations->cointVectors = std::make_unique<Matrix>(r, n);
+        relations->cointVectorSE = std::make_unique<Matrix>(r, n);
         for (int c = 0; c < r; ++c)
             for (int i = 0; i < n; ++i)
-                *var.cointVectors->elementAddress(c, i) = i == c ? 1.0 : -0.5 / (i + c + 1);
+                *relations->cointVectors->elementAddress(c, i) = i == c ? 1.0 : -0.5 / (i + c + 1);
+        handler.relations = std::move(relations);
         ++estimations;
         return true;
     }
@@ -861,7 +862,7 @@ public:
                                                  false, false, false);
         handler.dependent = &handler.endogenous;
         handler.k = handler.regressors.count();
-        handler.owner.coefficientCount = handler.k;
+        handler.results.coefficientCount = handler.k;
         handler.setUpSample();
         return !errorPending();
     }

@@ -583,8 +583,10 @@ void VARhandler::buildVECRegressors(bool estimateRelations)
     if (estimateRelations) {
         if (!vecServices().estimateVECCointegration(*this))
             return;
-        cointVectors = owner.cointVectors.get();
-        cointVectorSE = owner.cointVectorSE.get();
+        if (relations) {
+            cointVectors = relations->cointVectors.get();
+            cointVectorSE = relations->cointVectorSE.get();
+        }
     } else {
         cointVectors = owner.cointVectors.get();
         cointVectorSE = owner.cointVectorSE.get();
@@ -723,6 +725,7 @@ VarEstimationOutcome VARhandler::estimate()
         outcome.levelsNames = levels->getNamesText(true, false);
     outcome.specification = spec;
     outcome.results = std::make_unique<VarEstimates>(std::move(results));
+    outcome.relations = std::move(relations);
     return outcome;
 }
 

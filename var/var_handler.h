@@ -81,16 +81,17 @@ public:
     // vectors, at the front of the regressors.
     void addCointegrationTerms();
     // --- The VEC's cointegration services (var/coint) ---
-    // Estimates the VAR's cointegrating relations with its cointegration
-    // settings (made when absent) into cointVectors, cointVectorSE, the
-    // adjustment matrices and the outcome words of its JohansenSpec. Errors:
+    // Estimates the cointegrating relations of `spec` with the VAR's
+    // cointegration settings (their defaults when it has none) into
+    // `relations`, which the outcome hands to the VAR; the VAR is not
+    // written. Errors:
     // 950 for restricted relations, those of the Johansen test's data and
     // eigen solution, 15 for a near-singular normalization. False with the
     // error pending.
     [[nodiscard]] bool estimateCointegratingRelations();
     // The VEC's lists from `buildCointegrationTerms`: the differences as the
     // dependent variables, the levels list, the short-run terms as the
-    // regressors; n and k in the handler and the VAR, the sample set up.
+    // regressors; n and k in the handler and its results, the sample set up.
     // False with the error pending.
     [[nodiscard]] bool buildVECLists();
     // The name of endogenous member i in upper case; empty for none.
@@ -144,22 +145,24 @@ public:
     std::unique_ptr<sample> estimationSample; // made by setUpSample
     int k = 0;                                // regressors per equation
     int n = 0;                                // equations
-    const Matrix *cointVectors = nullptr;     // VEC without estimation: the VAR's stored vectors
-    const Matrix *cointVectorSE = nullptr;    // and their standard errors
+    // VEC: the relations estimated by this worker; null before, or without estimation.
+    std::unique_ptr<VecRelationEstimates> relations;
+    const Matrix *cointVectors = nullptr;  // VEC: `relations`' vectors, else the VAR's stored ones
+    const Matrix *cointVectorSE = nullptr; // and their standard errors
 
     // --- The Johansen reduced-rank regression ---
-    std::unique_ptr<series> trendSeries;                // @TREND, made once
-    std::vector<std::unique_ptr<series>> differences;   // D(y_i) at the member's lag
-    std::unique_ptr<series_list> dependentList;         // D(y_i)
-    std::unique_ptr<series_list> levelList;             // y_i(-1), then deterministic terms
-    series_list shortRunList;                           // lagged differences, C, @TREND, exogenous
-    int shortRunCount = 0;                              // m
-    int endogenousCount = 0;                            // k
-    Matrix s00;                                         // k x k sums
-    Vector eigenvalues;                                 // s, descending
-    Matrix beta;                                        // s x s
-    Matrix alpha;                                       // k x s
-    std::vector<double> logDetByRank;                   // k + 1; entry 0 stays 0
+    std::unique_ptr<series> trendSeries;              // @TREND, made once
+    std::vector<std::unique_ptr<series>> differences; // D(y_i) at the member's lag
+    std::unique_ptr<series_list> dependentList;       // D(y_i)
+    std::unique_ptr<series_list> levelList;           // y_i(-1), then deterministic terms
+    series_list shortRunList;                         // lagged differences, C, @TREND, exogenous
+    int shortRunCount = 0;                            // m
+    int endogenousCount = 0;                          // k
+    Matrix s00;                                       // k x k sums
+    Vector eigenvalues;                               // s, descending
+    Matrix beta;                                      // s x s
+    Matrix alpha;                                     // k x s
+    std::vector<double> logDetByRank;                 // k + 1; entry 0 stays 0
 };
 
 } // namespace zolvin

@@ -111,49 +111,44 @@ double covarianceAt(const VAR &var, int i, int j)
                   : *var.residualCovariance->elementAddress(i, j);
 }
 
-// The row-major arrays of the impulse computations through the numeric
-// library's dense kernels: a row-major r x c array, read as it lies, is the
-// DenseMatrix of r columns and c rows that holds its transpose, so (A B)' =
-// B' A', (A')' and (A (x) B)' = A' (x) B' give the row-major results in place
-// with the same operations in the same order.
-DenseMatrix transposedView(const std::vector<double> &values, int rows, int columns)
+// The lower triangle of a sym, zeros above.
+DenseMatrix lowerTriangle(const TriangularMatrix &sym, int n)
 {
-    DenseMatrix view;
-    view.columns = rows;
-    view.rows = columns;
-    view.values = values;
-    return view;
+    DenseMatrix lower(n, n);
+    for (int col = 0; col < n; ++col)
+        for (int row = col; row < n; ++row)
+            lower(col, row) = *sym.elementAddress(col, row);
+    return lower;
 }
 
-// Row-major dense product of a (r x m) and b (m x c).
-std::vector<double> impulseProduct(const std::vector<double> &a, const std::vector<double> &b,
-                                   int r, int m, int c)
+// A sym holding the lower triangle of a square matrix.
+void fillTriangle(const DenseMatrix &source, TriangularMatrix &sym, int n)
 {
-    return denseProduct(transposedView(b, m, c), transposedView(a, r, m)).values;
+    for (int col = 0; col < n; ++col)
+        for (int row = col; row < n; ++row)
+            *sym.elementAddress(col, row) = source(col, row);
 }
 
-// The row-major transpose of a (r x c).
-std::vector<double> impulseTranspose(const std::vector<double> &a, int r, int c)
+// Rows first .. first + count - 1 of a matrix.
+DenseMatrix rowBlock(const DenseMatrix &source, int first, int count)
 {
-    return denseTranspose(transposedView(a, r, c)).values;
+    DenseMatrix block(source.columns, count);
+    for (int col = 0; col < source.columns; ++col)
+        for (int row = 0; row < count; ++row)
+            block(col, row) = source(col, first + row);
+    return block;
 }
 
-// A Matrix read into a row-major vector, and back.
-std::vector<double> impulseDense(const Matrix &m)
+// The n x n matrix in ordering positions: element (j, i) is the full one's
+// (order[j], order[i]).
+DenseMatrix inPositions(const DenseMatrix &full, const std::vector<int> &order, int n)
 {
-    return denseTranspose(denseFromMatrix(m)).values;
-}
-
-void impulseStore(const std::vector<double> &dense, int rows, int columns, Matrix &target)
-{
-    storeDense(denseTranspose(transposedView(dense, rows, columns)), target);
-}
-
-// Kronecker product of a (ar x ac) and b (br x bc), row-major.
-std::vector<double> impulseKronecker(const std::vector<double> &a, int ar, int ac,
-                                     const std::vector<double> &b, int br, int bc)
-{
-    return denseKronecker(transposedView(a, ar, ac), transposedView(b, br, bc)).values;
+    DenseMatrix ordered(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            ordered(j, i) =
+                full(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(i)]);
+    return ordered;
 }
 
 // The name of VAR variable v: token v of the endogenous text.
@@ -519,10 +514,7 @@ void ImpRsp::orderCovariance(ImpulseResults &results) const
                              results.order[static_cast<std::size_t>(c)]);
     if (errorPending() || ordered.factorCholesky(0, choleskyTolerance) >= 0 || errorPending())
         return;
-    results.factor.assign(static_cast<std::size_t>(n) * n, 0.0);
-    for (int c = 0; c < n; ++c)
-        for (int r = c; r < n; ++r)
-            results.factor[static_cast<std::size_t>(r) * n + c] = *ordered.elementAddress(c, r);
+    results.factor = lowerTriangle(ordered, n);
 }
 
 void ImpRsp::factorizationMatrix(ImpulseResults &results)
@@ -531,30 +523,29 @@ void ImpRsp::factorizationMatrix(ImpulseResults &results)
         return;
     const VAR &var = *owner;
     const int n = results.n;
-    std::vector<double> &p = results.impact;
-    p.assign(static_cast<std::size_t>(n) * n, 0.0);
-    const auto at = [n](int row, int column) { return static_cast<std::size_t>(row) * n + column; };
+    DenseMatrix &p = results.impact;
+    p = DenseMatrix(n, n);
     switch (factorization) {
     case factorCholeskyMle: {
         const double T = var.observationCount;
         const double scale = std::sqrt((T - var.coefficientCount) / T);
-        for (std::size_t i = 0; i < p.size(); ++i)
-            p[i] = results.factor[i] * scale;
+        for (std::size_t i = 0; i < p.values.size(); ++i)
+            p.values[i] = results.factor.values[i] * scale;
         break;
     }
     case factorNonOrthogonal:
         for (int i = 0; i < n; ++i)
-            p[at(i, i)] = std::sqrt(covarianceAt(var, i, i));
+            p(i, i) = std::sqrt(covarianceAt(var, i, i));
         break;
     case factorUnit:
         for (int i = 0; i < n; ++i)
-            p[at(i, i)] = 1.0;
+            p(i, i) = 1.0;
         break;
     case factorGeneralized:
         for (int i = 0; i < n; ++i) {
             const double scale = std::sqrt(covarianceAt(var, i, i));
             for (int j = 0; j < n; ++j)
-                p[at(j, i)] = covarianceAt(var, j, i) / scale;
+                p(i, j) = covarianceAt(var, j, i) / scale;
         }
         break;
     case factorUser: {
@@ -570,7 +561,7 @@ void ImpRsp::factorizationMatrix(ImpulseResults &results)
         }
         for (int j = 0; j < n; ++j)
             for (int s = 0; s < columns; ++s)
-                p[at(j, s)] = userMatrixElement(userMatrix, j, s);
+                p(s, j) = userMatrixElement(userMatrix, j, s);
         if (columns == 1)
             shocksText = impulseVariableName(var, 0);
         break;
@@ -586,15 +577,14 @@ void ImpRsp::computeResponses(ImpulseResults &results) const
     if (errorPending() || !owner)
         return;
     const VAR &var = *owner;
-    const int n = results.n;
     int lagRows = 0;
-    std::vector<double> coefficients;
+    DenseMatrix coefficients;
     if (var.kind == 1) {
         Matrix levels(1, 1);
         var.levelsLagCoefficients(levels, results.lags);
         if (errorPending())
             return;
-        coefficients = impulseDense(levels);
+        coefficients = denseFromMatrix(levels);
         lagRows = static_cast<int>(results.lags.size());
     } else {
         if (!var.coefficients) {
@@ -602,58 +592,54 @@ void ImpRsp::computeResponses(ImpulseResults &results) const
             return;
         }
         results.lags = var.lagList();
-        coefficients = impulseDense(*var.coefficients);
+        coefficients = denseFromMatrix(*var.coefficients);
         lagRows = var.lagCount;
     }
     movingAverageResponses(results, coefficients, lagRows);
     if (errorPending() || accumulate == 0)
         return;
-    const std::size_t width = static_cast<std::size_t>(n) * n;
+    DenseMatrix &r = results.responses;
     for (int t = 1; t < results.periods; ++t)
-        for (std::size_t c = 0; c < width; ++c)
-            results.responses[t * width + c] += results.responses[(t - 1) * width + c];
+        for (int c = 0; c < r.columns; ++c)
+            r(c, t) += r(c, t - 1);
 }
 
-void ImpRsp::movingAverageResponses(ImpulseResults &results,
-                                    const std::vector<double> &coefficients, int lagRowCount) const
+void ImpRsp::movingAverageResponses(ImpulseResults &results, const DenseMatrix &coefficients,
+                                    int lagRowCount) const
 {
     if (errorPending())
         return;
     const int n = results.n;
     const int H = results.periods;
-    const std::size_t width = static_cast<std::size_t>(n) * n;
-    const int neq = n;
-    // Each listed lag's coefficients in ordering positions: (j, m).
+    // Each listed lag's coefficients in ordering positions: element (m, j) of
+    // A_b is the coefficient of position m in the equation of position j.
     const std::size_t lagTotal = results.lags.size();
-    std::vector<double> ordered(lagTotal * width);
+    std::vector<DenseMatrix> ordered(lagTotal, DenseMatrix(n, n));
     for (std::size_t b = 0; b < lagTotal; ++b)
         for (int j = 0; j < n; ++j)
             for (int m = 0; m < n; ++m) {
                 const int e = results.order[static_cast<std::size_t>(j)];
                 const int v = results.order[static_cast<std::size_t>(m)];
-                const std::size_t row = static_cast<std::size_t>(v) * lagRowCount + b;
-                ordered[b * width + static_cast<std::size_t>(j) * n + m] =
-                    coefficients[row * neq + e];
+                const int row = v * lagRowCount + static_cast<int>(b);
+                ordered[b](m, j) = coefficients(e, row);
             }
-    results.responses.assign(static_cast<std::size_t>(H) * width, 0.0);
-    std::vector<double> &r = results.responses;
+    results.responses = DenseMatrix(n * n, H);
+    DenseMatrix &r = results.responses;
     for (int s = 0; s < n; ++s) {
-        const std::size_t column = static_cast<std::size_t>(s) * n;
+        const int column = s * n;
         for (int j = 0; j < n; ++j)
-            r[column + j] = results.impact[static_cast<std::size_t>(j) * n + s];
+            r(column + j, 0) = results.impact(s, j);
         for (int t = 1; t < H; ++t) {
             for (std::size_t b = 0; b < lagTotal; ++b) {
                 const int lag = results.lags[b];
                 if (lag < 1 || lag > t)
                     continue;
-                const double *a = &ordered[b * width];
-                const double *earlier = &r[static_cast<std::size_t>(t - lag) * width + column];
-                double *now = &r[static_cast<std::size_t>(t) * width + column];
+                const DenseMatrix &a = ordered[b];
                 for (int j = 0; j < n; ++j) {
                     double sum = 0.0;
                     for (int m = 0; m < n; ++m)
-                        sum += a[static_cast<std::size_t>(j) * n + m] * earlier[m];
-                    now[j] += sum;
+                        sum += a(m, j) * r(column + m, t - lag);
+                    r(column + j, t) += sum;
                 }
             }
         }
@@ -666,25 +652,24 @@ void ImpRsp::varianceDecomposition(ImpulseResults &results) const
         return;
     const int n = results.n;
     const int H = results.periods;
-    const std::size_t width = static_cast<std::size_t>(n) * n;
-    results.forecastErrors.assign(static_cast<std::size_t>(H) * n, naValue);
-    std::vector<double> &r = results.responses;
+    results.forecastErrors = DenseMatrix(n, H);
+    std::fill(results.forecastErrors.values.begin(), results.forecastErrors.values.end(), naValue);
+    DenseMatrix &r = results.responses;
     std::vector<double> running(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         std::fill(running.begin(), running.end(), 0.0);
         for (int t = 0; t < H; ++t) {
             double total = 0.0;
             for (int s = 0; s < n; ++s) {
-                double &cell = r[t * width + static_cast<std::size_t>(s) * n + i];
+                double &cell = r(s * n + i, t);
                 running[static_cast<std::size_t>(s)] += cell * cell;
                 cell = running[static_cast<std::size_t>(s)];
                 total += cell;
             }
             const int variable = results.order[static_cast<std::size_t>(i)];
-            results.forecastErrors[static_cast<std::size_t>(t) * n + variable] =
-                total != 0.0 ? std::sqrt(total) : naValue;
+            results.forecastErrors(variable, t) = total != 0.0 ? std::sqrt(total) : naValue;
             for (int s = 0; s < n; ++s) {
-                double &cell = r[t * width + static_cast<std::size_t>(s) * n + i];
+                double &cell = r(s * n + i, t);
                 cell = total != 0.0 ? cell * 100.0 / total : naValue;
             }
         }
@@ -732,8 +717,7 @@ void ImpRsp::computeStandardErrors(ImpulseResults &results) const
 {
     if (errorPending() || !owner)
         return;
-    results.stdErrors.assign(static_cast<std::size_t>(results.periods) * results.n * results.n,
-                             0.0);
+    results.stdErrors = DenseMatrix(results.n * results.n, results.periods);
     switch (stdErrorKind) {
     case 1:
         if (factorization == factorUnit)
@@ -766,7 +750,7 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
     const int nv = n * (n + 1) / 2;
     const std::size_t width = static_cast<std::size_t>(n) * n;
     const double T = var.observationCount;
-    results.stdErrors.assign(static_cast<std::size_t>(H) * width, 0.0);
+    results.stdErrors = DenseMatrix(n * n, H);
     if (!var.inverseMoments || var.inverseMoments->order() < k) {
         setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
         return;
@@ -775,25 +759,21 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
     const std::vector<int> lags = var.lagList();
     // Q: the lagged regressors' block of (X'X)^-1, slot q L + u for position q at listed lag u.
     const int lagSlots = n * L;
-    std::vector<double> q(static_cast<std::size_t>(lagSlots) * lagSlots);
+    DenseMatrix q(lagSlots, lagSlots);
     for (int a = 0; a < lagSlots; ++a)
         for (int b = 0; b < lagSlots; ++b) {
             const int ra = order[static_cast<std::size_t>(a / L)] * L + a % L;
             const int rb = order[static_cast<std::size_t>(b / L)] * L + b % L;
-            q[static_cast<std::size_t>(a) * lagSlots + b] =
-                ra >= rb ? *var.inverseMoments->elementAddress(rb, ra)
-                         : *var.inverseMoments->elementAddress(ra, rb);
+            q(b, a) = ra >= rb ? *var.inverseMoments->elementAddress(rb, ra)
+                               : *var.inverseMoments->elementAddress(ra, rb);
         }
-    std::vector<double> sigma(width);
+    DenseMatrix sigma(n, n);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            sigma[static_cast<std::size_t>(i) * n + j] = covarianceAt(var, order[i], order[j]);
+            sigma(j, i) = covarianceAt(var, order[i], order[j]);
     // VP: the covariance of vech(P), from d vec(P) / d vech(Sigma)' and Cov(vech Sigma).
     TriangularMatrix factored(n);
-    for (int col = 0; col < n; ++col)
-        for (int row = col; row < n; ++row)
-            *factored.elementAddress(col, row) =
-                results.factor[static_cast<std::size_t>(row) * n + col];
+    fillTriangle(results.factor, factored, n);
     Matrix derivative(1, 1);
     var.factorizationDerivative(factored, derivative, factorization);
     Matrix vech(1, 1);
@@ -802,41 +782,35 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
     var.movingAverageMatrices(order, phiMatrix, H);
     if (errorPending())
         return;
-    const std::vector<double> hf = impulseDense(derivative);
-    const std::vector<double> sv = impulseDense(vech);
-    const std::vector<double> phi = impulseDense(phiMatrix);
-    if (hf.size() != width * nv || sv.size() != static_cast<std::size_t>(nv) * nv ||
-        phi.size() != static_cast<std::size_t>(H) * width) {
+    const DenseMatrix hf = denseFromMatrix(derivative);
+    const DenseMatrix sv = denseFromMatrix(vech);
+    const DenseMatrix phi = denseFromMatrix(phiMatrix);
+    if (hf.values.size() != width * nv || sv.values.size() != static_cast<std::size_t>(nv) * nv ||
+        phi.values.size() != static_cast<std::size_t>(H) * width) {
         setErrorCode(errSizesDiffer);
         return;
     }
     // Rows of HF at the vech elements (r >= s, column by column).
-    std::vector<double> hl(static_cast<std::size_t>(nv) * nv);
+    DenseMatrix hl(nv, nv);
     for (int s = 0, g = 0; s < n; ++s)
         for (int r = s; r < n; ++r, ++g)
             for (int x = 0; x < nv; ++x)
-                hl[static_cast<std::size_t>(g) * nv + x] =
-                    hf[(static_cast<std::size_t>(s) * n + r) * nv + x];
-    std::vector<double> vp = impulseProduct(impulseProduct(hl, sv, nv, nv, nv),
-                                            impulseTranspose(hl, nv, nv), nv, nv, nv);
-    for (double &value : vp)
+                hl(x, g) = hf(x, s * n + r);
+    DenseMatrix vp = denseProduct(denseProduct(hl, sv), denseTranspose(hl));
+    for (double &value : vp.values)
         value /= T;
     const auto cell = [&](int h, int column, double variance) {
-        results.stdErrors[static_cast<std::size_t>(h) * width + column] =
-            variance >= 0.0 ? std::sqrt(variance) : naValue;
+        results.stdErrors(column, h) = variance >= 0.0 ? std::sqrt(variance) : naValue;
     };
     for (int s = 0, g = 0; s < n; ++s)
         for (int r = s; r < n; ++r, ++g)
-            cell(0, s * n + r, vp[static_cast<std::size_t>(g) * nv + g]);
-    const auto phiAt = [&](int j, int row, int column) {
-        return phi[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(row) * n +
-                   column];
-    };
+            cell(0, s * n + r, vp(g, g));
+    const auto phiAt = [&](int j, int row, int column) { return phi(column, j * n + row); };
     // Coefficient slots (a, u, q): equation position a, listed lag u, variable position q.
     const int slots = n * lagSlots;
-    std::vector<double> g(static_cast<std::size_t>(slots) * n);
+    DenseMatrix g(n, slots);
     std::vector<double> weighted(static_cast<std::size_t>(slots));
-    std::vector<double> c(width);
+    DenseMatrix c(n, n);
     const int work = var.impulseWorkEstimate();
     for (int h = 1; h < H; ++h) {
         if (pumpAndCheckBreak() != 0)
@@ -851,7 +825,7 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
                 return;
             // G[(a, u, q), m] = d Phi_h[row, m] / d A_u[a, q]
             //                 = sum over j <= h - lag_u of Phi_j[row, a] Phi_{h - lag_u - j}[q, m].
-            std::fill(g.begin(), g.end(), 0.0);
+            std::fill(g.values.begin(), g.values.end(), 0.0);
             for (int a = 0; a < n; ++a)
                 for (int u = 0; u < L; ++u) {
                     const int reach = h - lags[static_cast<std::size_t>(u)];
@@ -861,8 +835,7 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
                             continue;
                         for (int qv = 0; qv < n; ++qv)
                             for (int m = 0; m < n; ++m)
-                                g[(static_cast<std::size_t>(a) * lagSlots + u * n + qv) * n + m] +=
-                                    weight * phiAt(reach - j, qv, m);
+                                g(m, a * lagSlots + u * n + qv) += weight * phiAt(reach - j, qv, m);
                     }
                 }
             // C = G' (Sigma (x) Q) G, the covariance of row `row` of Phi_h.
@@ -872,42 +845,34 @@ void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
                         for (int qv = 0; qv < n; ++qv) {
                             double sum = 0.0;
                             for (int e = 0; e < n; ++e) {
-                                const double se = sigma[static_cast<std::size_t>(a) * n + e];
+                                const double se = sigma(e, a);
                                 if (se == 0.0)
                                     continue;
                                 for (int u2 = 0; u2 < L; ++u2)
                                     for (int q2 = 0; q2 < n; ++q2)
-                                        sum += se *
-                                               q[static_cast<std::size_t>(qv * L + u) * lagSlots +
-                                                 q2 * L + u2] *
-                                               g[(static_cast<std::size_t>(e) * lagSlots + u2 * n +
-                                                  q2) *
-                                                     n +
-                                                 m];
+                                        sum += se * q(q2 * L + u2, qv * L + u) *
+                                               g(m, e * lagSlots + u2 * n + q2);
                             }
                             weighted[static_cast<std::size_t>(a) * lagSlots + u * n + qv] = sum;
                         }
                 for (int m2 = 0; m2 < n; ++m2) {
                     double sum = 0.0;
                     for (int x = 0; x < slots; ++x)
-                        sum += weighted[static_cast<std::size_t>(x)] *
-                               g[static_cast<std::size_t>(x) * n + m2];
-                    c[static_cast<std::size_t>(m) * n + m2] = sum;
+                        sum += weighted[static_cast<std::size_t>(x)] * g(m2, x);
+                    c(m2, m) = sum;
                 }
             }
             // W = P' C P + D VP D', D[s, vech(r, s)] = Phi_h[row, r].
-            const std::vector<double> pcp =
-                impulseProduct(impulseProduct(impulseTranspose(results.factor, n, n), c, n, n, n),
-                               results.factor, n, n, n);
+            const DenseMatrix pcp =
+                denseProduct(denseProduct(results.factor, c, true), results.factor);
             for (int s = 0; s < n; ++s) {
                 double factorTerm = 0.0;
                 const int first = s * n - s * (s - 1) / 2;
                 for (int r = s; r < n; ++r)
                     for (int r2 = s; r2 < n; ++r2)
-                        factorTerm +=
-                            phiAt(h, row, r) * phiAt(h, row, r2) *
-                            vp[static_cast<std::size_t>(first + r - s) * nv + first + r2 - s];
-                cell(h, s * n + row, pcp[static_cast<std::size_t>(s) * n + s] + factorTerm);
+                        factorTerm += phiAt(h, row, r) * phiAt(h, row, r2) *
+                                      vp(first + r2 - s, first + r - s);
+                cell(h, s * n + row, pcp(s, s) + factorTerm);
             }
         }
     }
@@ -933,16 +898,17 @@ void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
     const bool fixedImpact = factorization == factorUnit || factorization == factorUser;
     const bool hasLags = var.maxLag > 0 && var.lagCount > 0;
     const int m = hasLags ? nn * var.maxLag : 0;
-    results.stdErrors.assign(static_cast<std::size_t>(H) * width, 0.0);
+    results.stdErrors = DenseMatrix(nn, H);
 
-    // Phi_0 .. Phi_{H-1} (n x n blocks) and G_0 .. G_{H-1} (n^2 x m blocks), in positions.
+    // Phi_0 .. Phi_{H-1} (n x n blocks of rows) and G_0 .. G_{H-1} (n^2 x m blocks of rows), in
+    // positions.
     Matrix phiMatrix(1, 1);
     var.movingAverageMatrices(results.order, phiMatrix, H);
     if (errorPending())
         return;
-    std::vector<double> phi = impulseDense(phiMatrix);
-    std::vector<double> g;
-    std::vector<double> coefficientCovariance;
+    DenseMatrix phi = denseFromMatrix(phiMatrix);
+    DenseMatrix g;
+    DenseMatrix coefficientCovariance;
     if (hasLags) {
         Matrix covariance(1, 1);
         var.lagCoefficientCovariance(covariance, results.order, factorization);
@@ -950,71 +916,64 @@ void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
         var.movingAverageDerivatives(H, results.order, phiMatrix, derivatives);
         if (errorPending())
             return;
-        coefficientCovariance = impulseDense(covariance);
-        g = impulseDense(derivatives);
-        if (static_cast<int>(coefficientCovariance.size()) != m * m ||
-            g.size() != static_cast<std::size_t>(H) * width * m) {
+        coefficientCovariance = denseFromMatrix(covariance);
+        g = denseFromMatrix(derivatives);
+        if (static_cast<int>(coefficientCovariance.values.size()) != m * m ||
+            g.values.size() != static_cast<std::size_t>(H) * width * m) {
             setErrorCode(errSizesDiffer);
             return;
         }
     }
     if (accumulate != 0) {
-        const std::size_t phiBlock = width;
         for (int h = 1; h < H; ++h) {
-            for (std::size_t i = 0; i < phiBlock; ++i)
-                phi[h * phiBlock + i] += phi[(h - 1) * phiBlock + i];
-            const std::size_t gBlock = width * m;
-            for (std::size_t i = 0; i < gBlock && hasLags; ++i)
-                g[h * gBlock + i] += g[(h - 1) * gBlock + i];
+            for (int col = 0; col < phi.columns; ++col)
+                for (int row = 0; row < n; ++row)
+                    phi(col, h * n + row) += phi(col, (h - 1) * n + row);
+            for (int col = 0; col < g.columns && hasLags; ++col)
+                for (int row = 0; row < nn; ++row)
+                    g(col, h * nn + row) += g(col, (h - 1) * nn + row);
         }
     }
 
     // The factor term's pieces: HF = d vec(F) / d vech(Sigma)' and Cov(vech Sigma).
     const int nv = n * (n + 1) / 2;
-    std::vector<double> factorDerivative;
-    std::vector<double> sigmaCovariance;
+    DenseMatrix factorDerivative;
+    DenseMatrix sigmaCovariance;
     if (!fixedImpact) {
         TriangularMatrix factored(n);
-        for (int col = 0; col < n; ++col)
-            for (int row = col; row < n; ++row)
-                *factored.elementAddress(col, row) =
-                    results.factor[static_cast<std::size_t>(row) * n + col];
+        fillTriangle(results.factor, factored, n);
         Matrix derivative(1, 1);
         var.factorizationDerivative(factored, derivative, factorization);
         Matrix vech(1, 1);
         var.vechCovariance(results.order, vech);
         if (errorPending())
             return;
-        factorDerivative = impulseDense(derivative);
-        sigmaCovariance = impulseDense(vech);
-        if (factorDerivative.size() != width * nv ||
-            sigmaCovariance.size() != static_cast<std::size_t>(nv) * nv) {
+        factorDerivative = denseFromMatrix(derivative);
+        sigmaCovariance = denseFromMatrix(vech);
+        if (factorDerivative.values.size() != width * nv ||
+            sigmaCovariance.values.size() != static_cast<std::size_t>(nv) * nv) {
             setErrorCode(errSizesDiffer);
             return;
         }
         if (factorization == factorCholeskyMle) {
             // The responses use c P, c = sqrt((T - k) / T): so does their derivative.
             const double scale = std::sqrt((T - var.coefficientCount) / T);
-            for (double &value : factorDerivative)
+            for (double &value : factorDerivative.values)
                 value *= scale;
         }
     }
 
     // K1 = F' (x) I_n, F the impact matrix in positions.
-    std::vector<double> identity(width, 0.0);
-    for (int i = 0; i < n; ++i)
-        identity[static_cast<std::size_t>(i) * n + i] = 1.0;
-    const std::vector<double> k1 =
-        impulseKronecker(impulseTranspose(results.impact, n, n), n, n, identity, n, n);
-    // Row r of a (rows x c) times s (c x c) times its own transpose.
-    const auto diagonalForm = [](const std::vector<double> &a, int rows, int c,
-                                 const std::vector<double> &s, std::vector<double> &out) {
-        std::vector<double> as = impulseProduct(a, s, rows, c, c);
-        for (int r = 0; r < rows; ++r) {
+    const DenseMatrix identity = denseIdentity(n);
+    const DenseMatrix k1 = denseKronecker(denseTranspose(results.impact), identity);
+    // Row r of a times s times its own transpose, added to out[r].
+    const auto diagonalForm = [](const DenseMatrix &a, const DenseMatrix &s,
+                                 std::vector<double> &out) {
+        const DenseMatrix as = denseProduct(a, s);
+        for (int r = 0; r < a.rows; ++r) {
             double sum = 0.0;
-            for (int j = 0; j < c; ++j)
-                sum += as[static_cast<std::size_t>(r) * c + j] *
-                       a[static_cast<std::size_t>(r) * c + j];
+            for (int j = 0; j < a.columns; ++j)
+                sum += as(j, r) * a(j, r);
             out[static_cast<std::size_t>(r)] += sum;
         }
     };
@@ -1023,95 +982,76 @@ void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
         if (pumpAndCheckBreak() != 0)
             return;
         std::fill(variance.begin(), variance.end(), 0.0);
-        if (hasLags && h > 0) {
-            const std::vector<double> gh(g.begin() + static_cast<std::ptrdiff_t>(h * width * m),
-                                         g.begin() +
-                                             static_cast<std::ptrdiff_t>((h + 1) * width * m));
-            diagonalForm(impulseProduct(k1, gh, nn, nn, m), nn, m, coefficientCovariance, variance);
-        }
+        if (hasLags && h > 0)
+            diagonalForm(denseProduct(k1, rowBlock(g, h * nn, nn)), coefficientCovariance,
+                         variance);
         if (!fixedImpact) {
             // (I_n (x) Phi_h) HF: column block s of vec(Phi_h F) is Phi_h times column s of F.
-            const std::vector<double> phih(phi.begin() + static_cast<std::ptrdiff_t>(h * width),
-                                           phi.begin() +
-                                               static_cast<std::ptrdiff_t>((h + 1) * width));
-            const std::vector<double> left = impulseKronecker(identity, n, n, phih, n, n);
-            diagonalForm(impulseProduct(left, factorDerivative, nn, nn, nv), nn, nv,
-                         sigmaCovariance, variance);
+            const DenseMatrix left = denseKronecker(identity, rowBlock(phi, h * n, n));
+            diagonalForm(denseProduct(left, factorDerivative), sigmaCovariance, variance);
         }
         for (int r = 0; r < nn; ++r) {
             const double v = variance[static_cast<std::size_t>(r)] / T;
-            results.stdErrors[h * width + static_cast<std::size_t>(r)] =
-                v >= 0.0 ? std::sqrt(v) : naValue;
+            results.stdErrors(r, h) = v >= 0.0 ? std::sqrt(v) : naValue;
         }
     }
 }
 
 namespace {
 
-// The lower Cholesky factor (row-major, zeros above) of a row-major symmetric
-// matrix, or of its inverse; empty with the error pending when it fails.
-std::vector<double> impulseCholesky(const std::vector<double> &symmetric, int n, bool inverted)
+// The lower Cholesky factor (zeros above) of a symmetric matrix, read from its
+// lower triangle, or of its inverse; empty with the error pending when it fails.
+DenseMatrix impulseCholesky(const DenseMatrix &symmetric, int n, bool inverted)
 {
     TriangularMatrix sym(n);
-    for (int c = 0; c < n; ++c)
-        for (int r = c; r < n; ++r)
-            *sym.elementAddress(c, r) = symmetric[static_cast<std::size_t>(r) * n + c];
+    fillTriangle(symmetric, sym, n);
     if (inverted)
         sym.invertInPlace();
     if (errorPending() || sym.factorCholesky(0, choleskyTolerance) >= 0 || errorPending())
         return {};
-    std::vector<double> factor(static_cast<std::size_t>(n) * n, 0.0);
-    for (int c = 0; c < n; ++c)
-        for (int r = c; r < n; ++r)
-            factor[static_cast<std::size_t>(r) * n + c] = *sym.elementAddress(c, r);
-    return factor;
+    return lowerTriangle(sym, n);
 }
 
-// The inverse of a row-major symmetric matrix, row-major; empty on error.
-std::vector<double> impulseSymmetricInverse(const std::vector<double> &symmetric, int n)
+// The inverse of a symmetric matrix, read from its lower triangle; empty on error.
+DenseMatrix impulseSymmetricInverse(const DenseMatrix &symmetric, int n)
 {
     TriangularMatrix sym(n);
-    for (int c = 0; c < n; ++c)
-        for (int r = c; r < n; ++r)
-            *sym.elementAddress(c, r) = symmetric[static_cast<std::size_t>(r) * n + c];
+    fillTriangle(symmetric, sym, n);
     sym.invertInPlace();
     if (errorPending())
         return {};
-    std::vector<double> inverse(static_cast<std::size_t>(n) * n);
+    DenseMatrix inverse(n, n);
     for (int c = 0; c < n; ++c)
         for (int r = c; r < n; ++r)
-            inverse[static_cast<std::size_t>(r) * n + c] =
-                inverse[static_cast<std::size_t>(c) * n + r] = *sym.elementAddress(c, r);
+            inverse(c, r) = inverse(r, c) = *sym.elementAddress(c, r);
     return inverse;
 }
 
 } // namespace
 
-std::vector<double> ImpRsp::factorFromDraw(const ImpulseResults &results,
-                                           const std::vector<double> &sigmaDraw,
-                                           const std::vector<double> &factorDraw) const
+DenseMatrix ImpRsp::factorFromDraw(const ImpulseResults &results, const DenseMatrix &sigmaDraw,
+                                   const DenseMatrix &factorDraw) const
 {
     const int n = results.n;
-    const auto at = [n](int row, int column) { return static_cast<std::size_t>(row) * n + column; };
-    std::vector<double> f(static_cast<std::size_t>(n) * n, 0.0);
+    DenseMatrix f(n, n);
     switch (factorization) {
     case factorCholeskyMle: {
         // The responses use c P*, c = sqrt((T - k) / T), as the point responses use c P.
         const double T = owner->observationCount;
         const double scale = std::sqrt((T - owner->coefficientCount) / T);
-        for (std::size_t i = 0; i < f.size(); ++i)
-            f[i] = factorDraw[i] * scale;
+        for (std::size_t i = 0; i < f.values.size(); ++i)
+            f.values[i] = factorDraw.values[i] * scale;
         break;
     }
     case factorNonOrthogonal:
         for (int i = 0; i < n; ++i)
-            f[at(i, i)] = std::sqrt(sigmaDraw[at(i, i)]);
+            f(i, i) = std::sqrt(sigmaDraw(i, i));
         break;
     case factorGeneralized:
         for (int i = 0; i < n; ++i) {
-            const double scale = std::sqrt(sigmaDraw[at(i, i)]);
+            const double scale = std::sqrt(sigmaDraw(i, i));
             for (int j = 0; j < n; ++j)
-                f[at(j, i)] = sigmaDraw[at(j, i)] / scale;
+                f(i, j) = sigmaDraw(i, j) / scale;
         }
         break;
     case factorUnit:
@@ -1136,7 +1076,6 @@ void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
     const int k = var.coefficientCount;
     const int L = var.lagCount;
     const int T = var.observationCount;
-    const std::size_t width = static_cast<std::size_t>(n) * n;
     if (!var.coefficients || !var.inverseMoments || var.inverseMoments->order() < k || T <= 0) {
         setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
         return;
@@ -1149,42 +1088,41 @@ void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
             regressor[static_cast<std::size_t>(z) * L + u] = results.order[z] * L + u;
     for (int x = n * L; x < k; ++x)
         regressor[static_cast<std::size_t>(x)] = x;
-    std::vector<double> q(static_cast<std::size_t>(k) * k);
+    DenseMatrix q(k, k);
     for (int a = 0; a < k; ++a)
         for (int b = 0; b < k; ++b) {
             const int ra = regressor[static_cast<std::size_t>(a)];
             const int rb = regressor[static_cast<std::size_t>(b)];
-            q[static_cast<std::size_t>(a) * k + b] =
-                ra >= rb ? *var.inverseMoments->elementAddress(rb, ra)
-                         : *var.inverseMoments->elementAddress(ra, rb);
+            q(b, a) = ra >= rb ? *var.inverseMoments->elementAddress(rb, ra)
+                               : *var.inverseMoments->elementAddress(ra, rb);
         }
-    const std::vector<double> cq = impulseCholesky(q, k, false);
+    const DenseMatrix cq = impulseCholesky(q, k, false);
     // U: the transpose of the lower factor of Sigma_pi^-1.
-    std::vector<double> sigma(width);
+    DenseMatrix sigma(n, n);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            sigma[static_cast<std::size_t>(i) * n + j] =
-                covarianceAt(var, results.order[i], results.order[j]);
-    const std::vector<double> lowerInverse = impulseCholesky(sigma, n, true);
+            sigma(j, i) = covarianceAt(var, results.order[i], results.order[j]);
+    const DenseMatrix lowerInverse = impulseCholesky(sigma, n, true);
     if (errorPending())
         return;
-    const std::vector<double> u = impulseTranspose(lowerInverse, n, n);
+    const DenseMatrix u = denseTranspose(lowerInverse);
 
-    // A working copy of the coefficients (row-major k x n) is perturbed: the
+    // A working copy of the coefficients (n columns, k rows) is perturbed: the
     // VAR's own matrix is never written.
-    const std::vector<double> estimates = impulseDense(*var.coefficients);
-    std::vector<double> coefficients = estimates;
+    const DenseMatrix estimates = denseFromMatrix(*var.coefficients);
+    DenseMatrix coefficients = estimates;
     ImpulseResults draw;
     draw.n = n;
     draw.periods = H;
     draw.order = results.order;
     draw.lags = results.lags.empty() ? var.lagList() : results.lags;
-    std::vector<double> sum(static_cast<std::size_t>(H) * width, 0.0);
+    const std::size_t cells = static_cast<std::size_t>(H) * n * n;
+    std::vector<double> sum(cells, 0.0);
     std::vector<double> shift;
-    std::vector<double> &squares = results.stdErrors;
-    squares.assign(sum.size(), 0.0);
-    std::vector<double> z(static_cast<std::size_t>(T) * n);
-    std::vector<double> z2(static_cast<std::size_t>(k) * n);
+    results.stdErrors = DenseMatrix(n * n, H);
+    std::vector<double> &squares = results.stdErrors.values;
+    DenseMatrix z(n, T);
+    DenseMatrix z2(n, k);
     const int R = repetitions;
     const int work = var.impulseWorkEstimate();
     for (int i = 0; i < R; ++i) {
@@ -1198,29 +1136,26 @@ void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
         // Z (T x n) column by column; E = Z U; W = E'E / T.
         for (int c = 0; c < n; ++c)
             for (int t = 0; t < T; ++t)
-                z[static_cast<std::size_t>(t) * n + c] = drawStandardNormal();
-        const std::vector<double> e = impulseProduct(z, u, T, n, n);
-        std::vector<double> w(width, 0.0);
+                z(c, t) = drawStandardNormal();
+        const DenseMatrix e = denseProduct(z, u);
+        DenseMatrix w(n, n);
         for (int t = 0; t < T; ++t)
             for (int a = 0; a < n; ++a)
                 for (int b = 0; b <= a; ++b)
-                    w[static_cast<std::size_t>(a) * n + b] +=
-                        e[static_cast<std::size_t>(t) * n + a] *
-                        e[static_cast<std::size_t>(t) * n + b];
+                    w(b, a) += e(a, t) * e(b, t);
         for (int a = 0; a < n; ++a)
             for (int b = 0; b <= a; ++b)
-                w[static_cast<std::size_t>(b) * n + a] = w[static_cast<std::size_t>(a) * n + b] /=
-                    T;
-        const std::vector<double> sigmaDraw = impulseSymmetricInverse(w, n);
-        const std::vector<double> factorDraw =
-            errorPending() ? std::vector<double>() : impulseCholesky(sigmaDraw, n, false);
+                w(a, b) = w(b, a) /= T;
+        const DenseMatrix sigmaDraw = impulseSymmetricInverse(w, n);
+        const DenseMatrix factorDraw =
+            errorPending() ? DenseMatrix() : impulseCholesky(sigmaDraw, n, false);
         if (errorPending())
             return;
         // Z2 (k x n) column by column, then CQ Z2.
         for (int c = 0; c < n; ++c)
             for (int r = 0; r < k; ++r)
-                z2[static_cast<std::size_t>(r) * n + c] = drawStandardNormal();
-        const std::vector<double> shaped = impulseProduct(cq, z2, k, k, n);
+                z2(c, r) = drawStandardNormal();
+        const DenseMatrix shaped = denseProduct(cq, z2);
         // Coefficient of variable pi(v) at listed lag u in equation pi(e) += sum_m P*[e, m] Z2[v L
         // + u, m].
         coefficients = estimates;
@@ -1229,10 +1164,8 @@ void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
                 for (int lag = 0; lag < L; ++lag) {
                     double delta = 0.0;
                     for (int m = 0; m < n; ++m)
-                        delta += factorDraw[static_cast<std::size_t>(eq) * n + m] *
-                                 shaped[(static_cast<std::size_t>(v) * L + lag) * n + m];
-                    const std::size_t row = static_cast<std::size_t>(results.order[v]) * L + lag;
-                    coefficients[row * n + results.order[eq]] += delta;
+                        delta += factorDraw(m, eq) * shaped(m, v * L + lag);
+                    coefficients(results.order[eq], results.order[v] * L + lag) += delta;
                 }
         draw.impact = factorFromDraw(results, sigmaDraw, factorDraw);
         movingAverageResponses(draw, coefficients, L);
@@ -1241,24 +1174,26 @@ void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
         if (mode == 1) {
             varianceDecomposition(draw);
         } else if (accumulate != 0) {
+            DenseMatrix &r = draw.responses;
             for (int t = 1; t < H; ++t)
-                for (std::size_t c = 0; c < width; ++c)
-                    draw.responses[t * width + c] += draw.responses[(t - 1) * width + c];
+                for (int c = 0; c < r.columns; ++c)
+                    r(c, t) += r(c, t - 1);
         }
         if (errorPending())
             return;
         // Sums of the deviations from the first draw: the variance is the
         // same, without the cancellation of raw sums (a value that every draw
         // repeats, such as an own share of 100, gets exactly 0).
+        const std::vector<double> &responses = draw.responses.values;
         if (i == 0)
-            shift = draw.responses;
-        for (std::size_t c = 0; c < sum.size(); ++c) {
-            const double value = draw.responses[c] - shift[c];
+            shift = responses;
+        for (std::size_t c = 0; c < cells; ++c) {
+            const double value = responses[c] - shift[c];
             sum[c] += value;
             squares[c] += value * value;
         }
     }
-    for (std::size_t c = 0; c < sum.size(); ++c) {
+    for (std::size_t c = 0; c < cells; ++c) {
         const double mean = sum[c] / R;
         const double variance = squares[c] / R - mean * mean;
         squares[c] = variance >= 0.0 ? std::sqrt(variance) : naValue;
@@ -1303,7 +1238,6 @@ DenseTable *ImpRsp::makeResponseTable(const ImpulseResults &results) const
     const VAR &var = *owner;
     const int n = results.n;
     const int H = results.periods;
-    const std::size_t width = static_cast<std::size_t>(n) * n;
     const std::vector<int> &rl = results.responseList;
     const std::vector<int> &il = results.shockList;
     const int nR = static_cast<int>(rl.size());
@@ -1388,25 +1322,22 @@ DenseTable *ImpRsp::makeResponseTable(const ImpulseResults &results) const
         for (int t = 0; t < H; ++t) {
             const int row = first + t * q;
             table->setNumber(0, row, t + 1, impulsePeriodFormat);
-            const auto put = [&](int col, std::size_t column) {
-                table->setNumber(col, row, results.responses[t * width + column],
-                                 impulseValueFormat);
+            const auto put = [&](int col, int column) {
+                table->setNumber(col, row, results.responses(column, t), impulseValueFormat);
                 if (q == 2)
-                    table->setNumberWithFlags(col, row + 1, results.stdErrors[t * width + column],
+                    table->setNumberWithFlags(col, row + 1, results.stdErrors(column, t),
                                               impulseErrorFormat, cellParenthesized | cellCentred);
             };
             if (effectLayout) {
                 for (int x = 0; x < nR; ++x)
-                    put(x + 1, static_cast<std::size_t>(il[0]) * n + rl[x]);
+                    put(x + 1, il[0] * n + rl[x]);
                 continue;
             }
             const int response = rl[static_cast<std::size_t>(blocked ? j : 0)];
             for (int g = 0; g < nI; ++g)
-                put(mode + g + 1, static_cast<std::size_t>(il[g]) * n + response);
+                put(mode + g + 1, il[g] * n + response);
             if (mode == 1)
-                table->setNumber(1, row,
-                                 results.forecastErrors[static_cast<std::size_t>(t) * n +
-                                                        results.order[response]],
+                table->setNumber(1, row, results.forecastErrors(results.order[response], t),
                                  impulseValueFormat);
         }
     }
@@ -1458,22 +1389,17 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
     const VAR &var = *owner;
     const int n = results.n;
     const int H = results.periods;
-    const std::size_t width = static_cast<std::size_t>(n) * n;
     const std::vector<int> &rl = results.responseList;
     const std::vector<int> &il = results.shockList;
     const int nR = static_cast<int>(rl.size());
     const int nI = static_cast<int>(il.size());
     if (nR == 0 || nI == 0)
         return nullptr;
-    const bool bands = stdErrorKind != 0 && results.stdErrors.size() == results.responses.size();
-    const auto value = [&](int t, int column) {
-        return results
-            .responses[static_cast<std::size_t>(t) * width + static_cast<std::size_t>(column)];
-    };
+    const bool bands =
+        stdErrorKind != 0 && results.stdErrors.values.size() == results.responses.values.size();
+    const auto value = [&](int t, int column) { return results.responses(column, t); };
     const auto error = [&](int t, int column) {
-        return bands ? results.stdErrors[static_cast<std::size_t>(t) * width +
-                                         static_cast<std::size_t>(column)]
-                     : 0.0;
+        return bands ? results.stdErrors(column, t) : 0.0;
     };
     const auto responseLabel = [&](int x) {
         return impulseVariableName(var, results.order[static_cast<std::size_t>(x)]).toStdString();
@@ -1602,16 +1528,14 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
     return builder.finishGraph(top).release();
 }
 
-void ImpRsp::reorderByResponse(const std::vector<double> &source, std::vector<double> &target,
-                               int n, int periods)
+DenseMatrix ImpRsp::reorderByResponse(const DenseMatrix &source, int n)
 {
-    const std::size_t width = static_cast<std::size_t>(n) * n;
-    target.assign(source.size(), 0.0);
-    for (int t = 0; t < periods; ++t)
+    DenseMatrix target(source.columns, source.rows);
+    for (int t = 0; t < source.rows; ++t)
         for (int s = 0; s < n; ++s)
             for (int j = 0; j < n; ++j)
-                target[t * width + static_cast<std::size_t>(j) * n + s] =
-                    source[t * width + static_cast<std::size_t>(s) * n + j];
+                target(j * n + s, t) = source(s * n + j, t);
+    return target;
 }
 
 void ImpRsp::storeOutputMatrices(const ImpulseResults &results, vstring &name,
@@ -1621,7 +1545,6 @@ void ImpRsp::storeOutputMatrices(const ImpulseResults &results, vstring &name,
         return;
     const VAR &var = *owner;
     const int n = results.n;
-    const int H = results.periods;
     const vstring stored = outputMatrixName(name);
     std::string remark = "Created by " + lowerCase(var.nameText().toStdString());
     remark += mode == 1 ? ".decomp(" : ".impulse(";
@@ -1632,31 +1555,27 @@ void ImpRsp::storeOutputMatrices(const ImpulseResults &results, vstring &name,
         remark += lowerCase(userMatrixName.toStdString());
     if (accumulate != 0)
         remark += ",a";
-    const auto store = [&](const std::vector<double> &values, int columns,
-                           const vstring &matrixName, const std::string &text) {
+    const auto store = [&](const DenseMatrix &values, const vstring &matrixName,
+                           const std::string &text) {
         if (errorPending())
             return;
-        auto made = std::make_unique<Matrix>(columns, H);
-        impulseStore(values, H, columns, *made);
+        auto made = std::make_unique<Matrix>(values.columns, values.rows);
+        storeDense(values, *made);
         if (errorPending() || !made->rename(matrixName, true, true) || errorPending())
             return;
         Matrix *kept = made.release(); // the workfile's object list holds it by its name
         kept->appendRemark(vstring(std::string_view(text)));
     };
-    std::vector<double> values = results.responses;
-    if (byResponse)
-        reorderByResponse(results.responses, values, n, H);
-    store(values, n * n, stored, remark + ")");
-    if (stdErrorKind != 0 && !results.stdErrors.empty()) {
-        values = results.stdErrors;
-        if (byResponse)
-            reorderByResponse(results.stdErrors, values, n, H);
+    store(byResponse ? reorderByResponse(results.responses, n) : results.responses, stored,
+          remark + ")");
+    if (stdErrorKind != 0 && !results.stdErrors.values.empty()) {
         const std::string errors =
             stdErrorKind == 1 ? std::string(",se=a") : ",se=mc,rep=" + std::to_string(repetitions);
-        store(values, n * n, stored + "_SE", remark + errors + ")");
+        store(byResponse ? reorderByResponse(results.stdErrors, n) : results.stdErrors,
+              stored + "_SE", remark + errors + ")");
     }
     if (mode == 1)
-        store(results.forecastErrors, n, stored + "_FSE", remark + ")");
+        store(results.forecastErrors, stored + "_FSE", remark + ")");
     name = vstring();
 }
 
@@ -1670,7 +1589,7 @@ void ImpRsp::impulseFactorMatrix(Matrix &target)
     orderCovariance(results);
     factorizationMatrix(results);
     if (!errorPending())
-        impulseStore(results.impact, results.n, results.n, target);
+        storeDense(results.impact, target);
 }
 
 void ImpRsp::longRunResponses(Matrix &target)
@@ -1688,17 +1607,12 @@ void ImpRsp::longRunResponses(Matrix &target)
     factorizationMatrix(results);
     if (errorPending())
         return;
-    const std::vector<double> full = impulseDense(psiMatrix);
-    std::vector<double> psi(full.size());
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            psi[static_cast<std::size_t>(i) * n + j] =
-                full[static_cast<std::size_t>(results.order[i]) * n + results.order[j]];
+    const DenseMatrix psi = inPositions(denseFromMatrix(psiMatrix), results.order, n);
     if (factorization == factorUnit) {
-        impulseStore(psi, n, n, target);
+        storeDense(psi, target);
         return;
     }
-    impulseStore(impulseProduct(psi, results.impact, n, n, n), n, n, target);
+    storeDense(denseProduct(psi, results.impact), target);
 }
 
 void ImpRsp::longRunResponseStdErrors(Matrix &target)
@@ -1718,66 +1632,49 @@ void ImpRsp::longRunResponseStdErrors(Matrix &target)
     var.lagCoefficientCovariance(lagCovariance, results.order, factorization);
     if (errorPending())
         return;
-    const std::vector<double> full = impulseDense(psiMatrix);
-    std::vector<double> psi(full.size());
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            psi[static_cast<std::size_t>(i) * n + j] =
-                full[static_cast<std::size_t>(results.order[i]) * n + results.order[j]];
-    const std::vector<double> psiT = impulseTranspose(psi, n, n);
+    const DenseMatrix psi = inPositions(denseFromMatrix(psiMatrix), results.order, n);
+    const DenseMatrix psiT = denseTranspose(psi);
     // F = [Psi' ... Psi'] (n x np); W = (F (x) Psi) V (F (x) Psi)'.
-    std::vector<double> f(static_cast<std::size_t>(n) * n * p);
+    DenseMatrix f(n * p, n);
     for (int i = 0; i < n; ++i)
         for (int l = 0; l < p; ++l)
             for (int j = 0; j < n; ++j)
-                f[static_cast<std::size_t>(i) * n * p + l * n + j] =
-                    psiT[static_cast<std::size_t>(i) * n + j];
-    const std::vector<double> g = impulseKronecker(f, n, n * p, psi, n, n); // nn x nn p
+                f(l * n + j, i) = psiT(j, i);
+    const DenseMatrix g = denseKronecker(f, psi); // nn x nn p
     const int m = nn * p;
-    const std::vector<double> v = impulseDense(lagCovariance);
-    if (static_cast<int>(v.size()) != m * m) {
+    const DenseMatrix v = denseFromMatrix(lagCovariance);
+    if (static_cast<int>(v.values.size()) != m * m) {
         setErrorWithText(errNotAvailable, vstring("Long-run response standard errors"), vstring());
         return;
     }
-    const std::vector<double> gv = impulseProduct(g, v, nn, m, m);
-    const std::vector<double> w = impulseProduct(gv, impulseTranspose(g, nn, m), nn, m, nn);
+    const DenseMatrix w = denseProduct(denseProduct(g, v), denseTranspose(g));
     // C = (P' (x) I) W (P (x) I).
-    std::vector<double> identity(static_cast<std::size_t>(nn), 0.0);
-    for (int i = 0; i < n; ++i)
-        identity[static_cast<std::size_t>(i) * n + i] = 1.0;
-    const std::vector<double> left =
-        impulseKronecker(impulseTranspose(results.impact, n, n), n, n, identity, n, n);
-    const std::vector<double> right = impulseKronecker(results.impact, n, n, identity, n, n);
-    std::vector<double> c = impulseProduct(impulseProduct(left, w, nn, nn, nn), right, nn, nn, nn);
+    const DenseMatrix identity = denseIdentity(n);
+    const DenseMatrix left = denseKronecker(denseTranspose(results.impact), identity);
+    const DenseMatrix right = denseKronecker(results.impact, identity);
+    DenseMatrix c = denseProduct(denseProduct(left, w), right);
     if (factorization != factorUser && factorization != factorUnit) {
         Matrix vech(1, 1);
         var.vechCovariance(results.order, vech);
         TriangularMatrix factored(n);
-        for (int col = 0; col < n; ++col)
-            for (int row = col; row < n; ++row)
-                *factored.elementAddress(col, row) =
-                    results.factor[static_cast<std::size_t>(row) * n + col];
+        fillTriangle(results.factor, factored, n);
         Matrix derivative(1, 1);
         var.factorizationDerivative(factored, derivative, factorization);
         if (errorPending())
             return;
-        const int h = n * (n + 1) / 2;
         // (I (x) Psi) E, nn x h; then times Q times its transpose.
-        const std::vector<double> ip = impulseKronecker(identity, n, n, psi, n, n);
-        const std::vector<double> e = impulseDense(derivative);
-        const std::vector<double> ipe = impulseProduct(ip, e, nn, nn, h);
-        const std::vector<double> q = impulseDense(vech);
-        const std::vector<double> term = impulseProduct(impulseProduct(ipe, q, nn, h, h),
-                                                        impulseTranspose(ipe, nn, h), nn, h, nn);
-        for (std::size_t i = 0; i < c.size(); ++i)
-            c[i] += term[i];
+        const DenseMatrix ipe =
+            denseProduct(denseKronecker(identity, psi), denseFromMatrix(derivative));
+        const DenseMatrix term =
+            denseProduct(denseProduct(ipe, denseFromMatrix(vech)), denseTranspose(ipe));
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            c.values[i] += term.values[i];
     }
-    std::vector<double> errors(static_cast<std::size_t>(nn));
+    DenseMatrix errors(n, n);
     const double T = var.observationCount;
     for (int i = 0; i < nn; ++i)
-        errors[static_cast<std::size_t>(i % n) * n + i / n] =
-            std::sqrt(c[static_cast<std::size_t>(i) * nn + i] / T);
-    impulseStore(errors, n, n, target);
+        errors(i / n, i % n) = std::sqrt(c(i, i) / T);
+    storeDense(errors, target);
 }
 
 // --- The VAR's entry points ---

@@ -124,6 +124,8 @@ VarEstimates::VarEstimates() = default;
 VarEstimates::~VarEstimates() = default;
 VarEstimates::VarEstimates(VarEstimates &&) noexcept = default;
 VarEstimates &VarEstimates::operator=(VarEstimates &&) noexcept = default;
+VecRelationEstimates::VecRelationEstimates() = default;
+VecRelationEstimates::~VecRelationEstimates() = default;
 
 VAR::VAR()
 {
@@ -355,14 +357,16 @@ bool VAR::acceptEstimation(VarEstimationOutcome outcome)
     if (!outcome.results || errorPending())
         return false;
     static_cast<VarSpecification &>(*this) = std::move(outcome.specification);
-    // The settings and sub-results of the earlier estimates go with them. A
-    // VEC's relations were stored by its cointegration services on the way.
+    // The settings and sub-results of the earlier estimates go with them; a
+    // VEC's relations come with the outcome.
     impulseSettings.reset();
     if (kind == 0) {
         cointVectors.reset();
         cointVectorSE.reset();
         adjustmentCoefficients.reset();
         adjustmentStdErrors.reset();
+    } else if (outcome.relations) {
+        acceptRelations(*outcome.relations);
     }
     static_cast<VarEstimates &>(*this) = std::move(*outcome.results);
     if (!outcome.levelsNames.isEmpty())
@@ -370,6 +374,23 @@ bool VAR::acceptEstimation(VarEstimationOutcome outcome)
     resetImpulseTexts();
     estimated = 1;
     return true;
+}
+
+void VAR::acceptRelations(VecRelationEstimates &relations)
+{
+    cointVectors = std::move(relations.cointVectors);
+    cointVectorSE = std::move(relations.cointVectorSE);
+    adjustmentCoefficients = std::move(relations.adjustmentCoefficients);
+    adjustmentStdErrors = std::move(relations.adjustmentStdErrors);
+    if (!johansenSpec)
+        johansenSpec = std::make_unique<JohansenSpec>(this);
+    JohansenSpec &settings = *johansenSpec;
+    settings.estimationConverged = relations.converged;
+    settings.restrictionsIdentify = relations.identified;
+    settings.iterationCount = relations.iterations;
+    settings.restrictionTestDF = relations.degreesOfFreedom;
+    settings.restrictionTestLR = relations.lrStatistic;
+    settings.restrictedLogLikelihood = relations.logLikelihood;
 }
 
 void VAR::clearAll()

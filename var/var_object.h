@@ -193,10 +193,11 @@ public:
     // specification it was made with and its results become the VAR's (the
     // impulse settings of the earlier results dropped, the impulse texts
     // reset to the endogenous text, a VAR's relations and adjustment
-    // coefficients dropped; a VEC keeps those its services stored),
-    // `estimated` becomes 1 and the answer is true. Without results, or with
-    // an error pending, the outcome is dropped and nothing changes (false).
-    // The only way results change after an estimation.
+    // coefficients dropped; a VEC takes the relations of the outcome and
+    // their outcome words into its cointegration settings, made when
+    // absent), `estimated` becomes 1 and the answer is true. Without
+    // results, or with an error pending, the outcome is dropped and nothing
+    // changes (false). The only way results change after an estimation.
     bool acceptEstimation(VarEstimationOutcome outcome);
     // The LS, EST and EC procedures and the VAR command: reads lag pairs,
     // endogenous names and "@ " exogenous terms from the arguments and the
@@ -364,6 +365,11 @@ public:
     std::unique_ptr<TextObject> cointRestrictionText;
     std::unique_ptr<Matrix> adjustmentCoefficients; // restricted alpha, n x r
     std::unique_ptr<Matrix> adjustmentStdErrors;    // their standard errors
+
+private:
+    // A VEC's relations into its result matrices, their outcome words into
+    // the cointegration settings (made when absent); the record is emptied.
+    void acceptRelations(VecRelationEstimates &relations);
 };
 
 // The text form of a lag-pair list: "1 2 4 5" reads "1 to 2, 4 to 5", a

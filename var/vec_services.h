@@ -17,13 +17,14 @@ class VecServices {
 public:
     virtual ~VecServices() = default;
     // Estimates the cointegrating relations of the handler's VEC with the
-    // VAR's cointegration settings into the VAR's cointVectors and
-    // cointVectorSE. The specification estimated is the handler's `spec`
-    // (not yet the VAR's during a new specification).
+    // VAR's cointegration settings into the handler's `relations`, which
+    // reach the VAR only with a successful outcome. The specification
+    // estimated is the handler's `spec` (not yet the VAR's during a new
+    // specification).
     [[nodiscard]] virtual bool estimateVECCointegration(VARhandler &handler);
     // Builds the VEC's dependent list of differences, its levels list and
     // its regressors by the lag pairs and the trend case; sets n and k in
-    // the handler and the VAR and sets up the sample.
+    // the handler and its results and sets up the sample.
     [[nodiscard]] virtual bool buildVECLists(VARhandler &handler);
     // Writes the coefficient section of an estimated VEC with cointegrating
     // relations into the output table from row on, and advances row.

@@ -371,10 +371,11 @@ bool ForecastHandler::computeForecast()
 
 bool ForecastHandler::forecastArchVariance()
 {
-    if (!equation_.makeHandler(true, false, 0))
+    std::unique_ptr<EqHandler> handler = equation_.makeHandler(true, false, 0);
+    if (!handler)
         return false;
-    const bool made = equation_.handler()->forecastArchVariance(*sample_, dynamic_, archVariance_);
-    equation_.releaseHandler();
+    const bool made = handler->forecastArchVariance(*sample_, dynamic_, archVariance_);
+    handler.reset();
     if (!made)
         return false;
     if (garchSeries_) {
@@ -619,7 +620,6 @@ viewObject *runEquationForecast(Equation &equation, int code, std::span<const vs
         setErrorWithText(errNotDefined, vstring("workfile"), vstring());
         return nullptr;
     }
-    equation.releaseHandler();
     ForecastHandler handler(equation, code);
     std::unique_ptr<viewObject> view(handler.run(options, arguments));
     if (errorPending())

@@ -242,7 +242,8 @@ vstring negatedText(const vstring &derivative)
         plain = depth > 0 || (c != '+' && c != '-' && c != '*' && c != '/' && c != '^' &&
                               c != ' ' && c != '<' && c != '>' && c != '=');
     }
-    return plain ? "-" + vstring(asciiLowerCopy(text.view())) : "-(" + vstring(asciiLowerCopy(text.view())) + ")";
+    return plain ? "-" + vstring(asciiLowerCopy(text.view()))
+                 : "-(" + vstring(asciiLowerCopy(text.view())) + ")";
 }
 
 // The derivative text of a list member: -1 for C, else minus the member.
@@ -478,9 +479,10 @@ bool readGradients(Equation &equation, int kind, EquationGradients &out)
 {
     if (errorPending() || refuseEstimator(equation, kind))
         return false;
-    if (!equation.makeHandler(true, false, 1))
+    std::unique_ptr<EqHandler> handler = equation.makeHandler(true, false, 1);
+    if (!handler)
         return false;
-    auto *engine = dynamic_cast<EquationEngine *>(equation.handler());
+    auto *engine = dynamic_cast<EquationEngine *>(handler.get());
     if (!engine) {
         setErrorWithCStrings(errInternal, "", "gradients need the equation's own engine");
     } else if (isLikelihoodFamilyKind(equation.estimatorType())) {
@@ -491,7 +493,7 @@ bool readGradients(Equation &equation, int kind, EquationGradients &out)
     } else {
         (void)readLeastSquares(equation, *engine, kind, out);
     }
-    equation.releaseHandler();
+    handler.reset();
     if (errorPending())
         return false;
     out.names = blankSeparatedWords(equation.coefficientNames.value_or(vstring()));

@@ -8,18 +8,21 @@
 
 namespace zolvin {
 
-ViewEngine::ViewEngine(Equation &equation) : equation_(equation), saved_(equation)
+ViewEngine::ViewEngine(Equation &equation) : saved_(equation)
 {
-    if (errorPending() || !equation.makeHandler(true, false, 1))
+    if (errorPending())
         return;
-    engine_ = dynamic_cast<EquationEngine *>(equation.handler());
+    handler_ = equation.makeHandler(true, false, 1);
+    if (!handler_)
+        return;
+    engine_ = dynamic_cast<EquationEngine *>(handler_.get());
     if (!engine_)
         setErrorWithCStrings(errInternal, "", "the view needs the equation's own engine");
 }
 
 ViewEngine::~ViewEngine()
 {
-    equation_.releaseHandler();
+    handler_.reset();
 }
 
 bool gatherLdvRows(Equation &equation, EquationEngine &engine, LdvRows &out)

@@ -33,9 +33,9 @@ public:
     EquationEngine *get() const { return errorPending() ? nullptr : engine_; }
 
 private:
-    Equation &equation_;
     SavedCoefficients saved_;
-    EquationEngine *engine_ = nullptr;
+    std::unique_ptr<EqHandler> handler_; // released before the coefficients come back
+    EquationEngine *engine_ = nullptr;   // the handler as the equation's own engine
 };
 
 // The included observations of a binary or ordered equation as rows: the

@@ -83,10 +83,11 @@ protected:
     static double logLikelihoodAt(Equation &equation, const std::vector<double> &b, int j,
                                   double value)
     {
-        if (!equation.makeHandler(true, false, 1))
+        std::unique_ptr<EqHandler> handler = equation.makeHandler(true, false, 1);
+        if (!handler)
             return naValue;
         double answer = naValue;
-        auto *engine = dynamic_cast<EquationEngine *>(equation.handler());
+        auto *engine = dynamic_cast<EquationEngine *>(handler.get());
         coef_list *coefficients = engine ? engine->namedCoefficients() : nullptr;
         if (coefficients) {
             for (std::size_t i = 0; i < b.size(); ++i)
@@ -112,7 +113,7 @@ protected:
             if (model)
                 answer = model->logLikelihood();
         }
-        equation.releaseHandler();
+        handler.reset();
         return answer;
     }
 };
@@ -314,7 +315,8 @@ protected:
                                            bool inMean, std::vector<double> b, int j, double value,
                                            int t)
     {
-        if (!equation.makeHandler(true, false, 1))
+        std::unique_ptr<EqHandler> handler = equation.makeHandler(true, false, 1);
+        if (!handler)
             return naValue;
         b[static_cast<std::size_t>(j)] = value;
         for (std::size_t i = 0; i < b.size(); ++i)
@@ -322,7 +324,7 @@ protected:
         double answer = naValue;
         std::unique_ptr<sample> used;
         std::unique_ptr<series> variance;
-        auto *engine = dynamic_cast<EquationEngine *>(equation.handler());
+        auto *engine = dynamic_cast<EquationEngine *>(handler.get());
         if (engine && engine->takeConditionalVariance(used, variance)) {
             const double h = *variance->elementAddress(0, t);
             const std::size_t at = inMean ? 1 : 0;
@@ -333,7 +335,7 @@ protected:
                 e -= b[0] * std::sqrt(h);
             answer = -0.5 * (std::log(h) + e * e / h) - 0.9189385;
         }
-        equation.releaseHandler();
+        handler.reset();
         return answer;
     }
 };
@@ -479,12 +481,13 @@ TEST_F(ArchGradients, DerivativesOfEachFormOfTheMeanEquation)
     Equation &eqm = *equationNamed("EQM");
     std::unique_ptr<series_list> group = buildGradientGroup(eqm, 0, vstring("DM DC"));
     ASSERT_TRUE(group) << errorMessageText().text();
-    ASSERT_TRUE(eqm.makeHandler(true, false, 1));
+    std::unique_ptr<EqHandler> handler = eqm.makeHandler(true, false, 1);
+    ASSERT_TRUE(handler);
     std::unique_ptr<sample> used;
     std::unique_ptr<series> variance;
-    auto *engine = dynamic_cast<EquationEngine *>(eqm.handler());
+    auto *engine = dynamic_cast<EquationEngine *>(handler.get());
     ASSERT_TRUE(engine && engine->takeConditionalVariance(used, variance));
-    eqm.releaseHandler();
+    handler.reset();
     const series *dm = seriesNamed("DM");
     ASSERT_TRUE(dm);
     for (int t = 0; t < 500; ++t)

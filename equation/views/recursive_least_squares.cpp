@@ -775,9 +775,10 @@ bool saveRecursiveSeries(const RecursiveRun &run, bool coefficients)
 bool runRecursion(Equation &equation, bool coefficients, RecursiveRun &run)
 {
     const SavedCoefficients saved(equation);
-    if (!equation.makeHandler(true, false, 1))
+    std::unique_ptr<EqHandler> handler = equation.makeHandler(true, false, 1);
+    if (!handler)
         return false;
-    auto *engine = dynamic_cast<EquationEngine *>(equation.handler());
+    auto *engine = dynamic_cast<EquationEngine *>(handler.get());
     bool done = false;
     if (!engine) {
         setErrorWithCStrings(errInternal, "",
@@ -793,7 +794,7 @@ bool runRecursion(Equation &equation, bool coefficients, RecursiveRun &run)
         done = done && computeRecursiveLeastSquares(run.rows.y, run.rows.x, run.rows.k,
                                                     coefficients, run.estimates);
     }
-    equation.releaseHandler();
+    handler.reset();
     run.ssr = equation.statistic(statSumSquaredResid, false);
     run.coefficientCount = equation.statistic(statCoefficients, false);
     run.observations = equation.statistic(statObservations, false);

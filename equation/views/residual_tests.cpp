@@ -132,18 +132,19 @@ void takeColumns(const std::vector<std::vector<double>> &columns,
 // conditional variance, from a handler of its own.
 bool standardizeArchResiduals(Equation &equation, TestedEquation &tested)
 {
-    if (!equation.makeHandler(true, false, 1))
+    std::unique_ptr<EqHandler> handler = equation.makeHandler(true, false, 1);
+    if (!handler)
         return false;
-    auto *engine = dynamic_cast<EquationEngine *>(equation.handler());
+    auto *engine = dynamic_cast<EquationEngine *>(handler.get());
     std::unique_ptr<sample> used;
     std::unique_ptr<series> variance;
     if (!engine || !engine->takeConditionalVariance(used, variance)) {
         if (!errorPending())
             setErrorWithCStrings(errInternal, "", "the conditional variance of an ARCH equation");
-        equation.releaseHandler();
+        handler.reset();
         return false;
     }
-    equation.releaseHandler();
+    handler.reset();
     const double *h = variance->elementAddress(0, 0);
     for (int obs : tested.observations) {
         double &e = tested.residuals[static_cast<std::size_t>(obs)];
@@ -179,12 +180,13 @@ bool projectListRegressors(const EquationEngine &engine, TestedEquation &tested)
 bool readTestedEquation(Equation &equation, bool wantStandardized, bool derivativesWanted,
                         TestedEquation &tested)
 {
-    if (!equation.makeHandler(true, false, 1))
+    std::unique_ptr<EqHandler> handler = equation.makeHandler(true, false, 1);
+    if (!handler)
         return false;
-    auto *engine = dynamic_cast<EquationEngine *>(equation.handler());
+    auto *engine = dynamic_cast<EquationEngine *>(handler.get());
     if (!engine) {
         setErrorWithCStrings(errInternal, "", "a residual test needs the equation's own engine");
-        equation.releaseHandler();
+        handler.reset();
         return false;
     }
     tested.isList = engine->isList();
@@ -213,7 +215,7 @@ bool readTestedEquation(Equation &equation, bool wantStandardized, bool derivati
     } else if (!errorPending()) {
         setErrorWithText(errNotWithThisMethod, vstring(), vstring());
     }
-    equation.releaseHandler();
+    handler.reset();
     if (errorPending())
         return false;
     if (wantStandardized && equation.estimatorType() == EstimatorKind::arch)
@@ -382,9 +384,8 @@ std::unique_ptr<Table> serialCorrelationTest(Equation &equation, const vstring &
         return nullptr;
     // A lag count the sample cannot carry is refused before anything is
     // built: the auxiliary regression holds every regressor and every lag.
-    const std::size_t regressorCount = tested.isList && !tested.hasArma
-                                           ? tested.regressors.size()
-                                           : tested.derivatives.size();
+    const std::size_t regressorCount =
+        tested.isList && !tested.hasArma ? tested.regressors.size() : tested.derivatives.size();
     if (static_cast<std::size_t>(lags) + regressorCount > tested.observations.size()) {
         setErrorCode(errInsufficientObservations);
         return nullptr;

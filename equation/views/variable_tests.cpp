@@ -274,14 +274,16 @@ std::unique_ptr<Table> redundantVariablesTest(Equation &equation, const vstring 
         const SavedCoefficients saved(equation);
         if (!auxiliary.setSpecification(equation.methodCode(),
                                         vstring(std::string_view(restricted)).trimmed(),
-                                        equation.options, instruments, &usedSample) ||
-            !auxiliary.makeHandler(true, false, 1))
+                                        equation.options, instruments, &usedSample))
             return nullptr;
-        if (auto *engine = dynamic_cast<EquationEngine *>(auxiliary.handler()))
+        std::unique_ptr<EqHandler> handler = auxiliary.makeHandler(true, false, 1);
+        if (!handler)
+            return nullptr;
+        if (auto *engine = dynamic_cast<EquationEngine *>(handler.get()))
             engine->excludeMissingOf(dropped);
         series scratch;
-        (void)auxiliary.acceptEstimation(auxiliary.handler()->estimate(&scratch));
-        auxiliary.releaseHandler();
+        (void)auxiliary.acceptEstimation(handler->estimate(&scratch));
+        handler.reset();
         if (errorPending())
             return nullptr;
     }
@@ -302,24 +304,24 @@ std::unique_ptr<Table> resetTest(Equation &equation, const vstring &countText)
     std::unique_ptr<series> dependent;
     {
         const SavedCoefficients saved(equation);
-        if (!equation.makeHandler(true, false, 1))
+        std::unique_ptr<EqHandler> handler = equation.makeHandler(true, false, 1);
+        if (!handler)
             return nullptr;
-        auto *engine = dynamic_cast<EquationEngine *>(equation.handler());
+        auto *engine = dynamic_cast<EquationEngine *>(handler.get());
         bool standardized = false;
         if (!engine) {
             setErrorWithCStrings(errInternal, "", "the RESET test needs the equation's own engine");
         } else {
             (void)engine->makeResiduals(used, residuals, dependent, standardized);
         }
-        equation.releaseHandler();
+        handler.reset();
         if (errorPending())
             return nullptr;
     }
     // A count the sample cannot carry is refused before anything is built:
     // the auxiliary regression adds count coefficients to the equation's.
     const double coefficients = coefficientsOf(equation);
-    if ((isNA(coefficients) ? 0.0 : coefficients) + static_cast<double>(terms) >
-        used->included()) {
+    if ((isNA(coefficients) ? 0.0 : coefficients) + static_cast<double>(terms) > used->included()) {
         setErrorCode(errInsufficientObservations);
         return nullptr;
     }

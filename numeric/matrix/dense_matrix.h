@@ -1,7 +1,6 @@
 // dense_matrix.h: a small dense work matrix of doubles outside the object store, in the program's
 // column-major order with (column, row) access, and the few products the multivariate estimators
-// build their matrices with. A row-major r x c array of values is, read as it lies, the
-// DenseMatrix of c rows and r columns that holds its transpose.
+// build their matrices with.
 #pragma once
 
 #include <cstddef>

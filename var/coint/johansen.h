@@ -18,6 +18,7 @@ class JohansenSpec;
 class nobject;
 class VAR;
 struct VarSpecification;
+struct VecRelationEstimates;
 class series_list;
 class viewObject;
 
@@ -110,26 +111,28 @@ public:
     [[nodiscard]] bool writeNormalizedRelations(DenseTable &table, int &row, const Design &design,
                                                 const Matrix &statistics, int n, int ruleEnd);
 
-    // Stores a VEC's relation estimate in the VAR after `clearResults`:
-    // cointVectors and cointVectorSE get r columns, the s rows of the
-    // normalized relations and then the rows of `relationDeterministics`
-    // (standard error 0); the adjustment matrices are copies of the
-    // normalized ones; the VAR's JohansenSpec (made when absent) takes the
-    // outcome: converged, identified, iterations, degrees of freedom, LR
+    // A VEC's relation estimate into the target record: cointVectors and
+    // cointVectorSE get r columns, the s rows of the normalized relations and
+    // then the rows of `relationDeterministics` (standard error 0); the
+    // adjustment matrices are copies of the normalized ones; the outcome
+    // words: converged, identified, iterations, degrees of freedom, LR
     // statistic and log likelihood. Needs `estimateNormalizedRelations`.
-    void storeVECResults(VAR &var, int converged, int identified, int iterations,
-                         int degreesOfFreedom, double lrStatistic, double logLikelihood) const;
+    void storeVECResults(VecRelationEstimates &target, int converged, int identified,
+                         int iterations, int degreesOfFreedom, double lrStatistic,
+                         double logLikelihood) const;
 
     // The VEC road of the relations' estimation: restricted relations
     // (restrict set) answer error 950 "Restricted cointegrating relations";
-    // otherwise the test's data and eigen solution on the VAR, the r =
+    // otherwise the test's data and eigen solution, the r =
     // `cointegratingCount` normalized relations (error 92 unless 1 <= r <
-    // k), their deterministic terms and `storeVECResults` with converged,
-    // identified and iterations 1, degrees of freedom (k + s - r) r - (s - r)
-    // r - r s (0 with s = k, -r with s = k + 1) and LR NA. False with the
-    // error pending; nothing stored then. The data are those of `spec`, the
-    // specification being estimated, not yet the VAR's own.
-    [[nodiscard]] bool estimateRestricted(VAR &var, const VarSpecification &spec);
+    // k), their deterministic terms and `storeVECResults` into the target
+    // with converged, identified and iterations 1, degrees of freedom (k + s
+    // - r) r - (s - r) r - r s (0 with s = k, -r with s = k + 1) and LR NA.
+    // False with the error pending; the target is then incomplete and meant
+    // to be dropped. The data are those of `spec`, the specification being
+    // estimated, not yet the VAR's own; no VAR is written.
+    [[nodiscard]] bool estimateRestricted(const VarSpecification &spec,
+                                          VecRelationEstimates &target);
 
     // --- Settings ---
     // Reads the command's option words (upper-cased by the command layer,

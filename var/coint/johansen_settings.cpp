@@ -159,44 +159,42 @@ void Johansen::storeSpecification(JohansenSpec &spec, VAR *var) const
     var->cointVectors = std::move(relations);
 }
 
-void Johansen::storeVECResults(VAR &var, int converged, int identified, int iterations,
-                               int degreesOfFreedom, double lrStatistic, double logLikelihood) const
+void Johansen::storeVECResults(VecRelationEstimates &target, int converged, int identified,
+                               int iterations, int degreesOfFreedom, double lrStatistic,
+                               double logLikelihood) const
 {
-    var.clearResults();
     const int s = normalizedBeta.rowCount();
     const int r = normalizedBeta.columnCount();
     const int k = normalizedAlpha.rowCount();
     const int terms =
         relationDeterministics.columnCount() == r ? relationDeterministics.rowCount() : 0;
-    var.cointVectors = std::make_unique<Matrix>(r, s + terms);
-    var.cointVectorSE = std::make_unique<Matrix>(r, s + terms);
-    var.adjustmentCoefficients = std::make_unique<Matrix>(r, k);
-    var.adjustmentStdErrors = std::make_unique<Matrix>(r, k);
+    target.cointVectors = std::make_unique<Matrix>(r, s + terms);
+    target.cointVectorSE = std::make_unique<Matrix>(r, s + terms);
+    target.adjustmentCoefficients = std::make_unique<Matrix>(r, k);
+    target.adjustmentStdErrors = std::make_unique<Matrix>(r, k);
     for (int rel = 0; rel < r; ++rel) {
         for (int row = 0; row < s; ++row) {
-            *var.cointVectors->elementAddress(rel, row) = *normalizedBeta.elementAddress(rel, row);
-            *var.cointVectorSE->elementAddress(rel, row) =
+            *target.cointVectors->elementAddress(rel, row) =
+                *normalizedBeta.elementAddress(rel, row);
+            *target.cointVectorSE->elementAddress(rel, row) =
                 *normalizedBetaStdErrors.elementAddress(rel, row);
         }
         for (int term = 0; term < terms; ++term)
-            *var.cointVectors->elementAddress(rel, s + term) =
+            *target.cointVectors->elementAddress(rel, s + term) =
                 *relationDeterministics.elementAddress(rel, term);
         for (int eq = 0; eq < k; ++eq) {
-            *var.adjustmentCoefficients->elementAddress(rel, eq) =
+            *target.adjustmentCoefficients->elementAddress(rel, eq) =
                 *normalizedAlpha.elementAddress(rel, eq);
-            *var.adjustmentStdErrors->elementAddress(rel, eq) =
+            *target.adjustmentStdErrors->elementAddress(rel, eq) =
                 *normalizedAlphaStdErrors.elementAddress(rel, eq);
         }
     }
-    if (!var.johansenSpec)
-        var.johansenSpec = std::make_unique<JohansenSpec>(&var);
-    JohansenSpec &spec = *var.johansenSpec;
-    spec.estimationConverged = converged;
-    spec.restrictionsIdentify = identified;
-    spec.iterationCount = iterations;
-    spec.restrictionTestDF = degreesOfFreedom;
-    spec.restrictionTestLR = lrStatistic;
-    spec.restrictedLogLikelihood = logLikelihood;
+    target.converged = converged;
+    target.identified = identified;
+    target.iterations = iterations;
+    target.degreesOfFreedom = degreesOfFreedom;
+    target.lrStatistic = lrStatistic;
+    target.logLikelihood = logLikelihood;
 }
 
 void cointegrationDefaults(int optionByte2, int optionByte3, int observations, int &trendCase,

@@ -307,7 +307,7 @@ TEST_F(JohansenTest, RelationDeterministicsCentreTheRelation)
     EXPECT_EQ(test.relationDeterministics.rowCount(), 0);
 }
 
-TEST_F(JohansenTest, VecResultsGoIntoTheVar)
+TEST_F(JohansenTest, VecResultsGoIntoTheRelationRecord)
 {
     const FixtureColumns data = loadJohansenFixture();
     // Case C: s = 3 relation rows and the constant; case E: @TREND and C after them.
@@ -320,37 +320,35 @@ TEST_F(JohansenTest, VecResultsGoIntoTheVar)
         ASSERT_TRUE(test.computeEigenvalues(design.dependent, design.levels, design.shortRun, 1));
         ASSERT_TRUE(test.estimateNormalizedRelations(1, logLikelihood));
         ASSERT_TRUE(test.fitRelationDeterministics(design.levels));
-        VAR var;
-        var.cointVectors = std::make_unique<Matrix>(5, 5);
+        VecRelationEstimates relations;
         const int degreesOfFreedom = trendCase == johansenCaseB ? -1 : 0;
-        test.storeVECResults(var, 1, 1, 1, degreesOfFreedom, naValue, logLikelihood);
+        test.storeVECResults(relations, 1, 1, 1, degreesOfFreedom, naValue, logLikelihood);
         const int s = test.augmentedCount;
         const int terms = trendCase == johansenCaseE ? 2 : trendCase == johansenCaseC ? 1 : 0;
-        ASSERT_NE(var.cointVectors, nullptr);
-        ASSERT_EQ(var.cointVectors->columnCount(), 1);
-        ASSERT_EQ(var.cointVectors->rowCount(), s + terms);
+        ASSERT_NE(relations.cointVectors, nullptr);
+        ASSERT_EQ(relations.cointVectors->columnCount(), 1);
+        ASSERT_EQ(relations.cointVectors->rowCount(), s + terms);
         for (int row = 0; row < s; ++row) {
-            EXPECT_EQ(johansenValueAt(*var.cointVectors, row, 0),
+            EXPECT_EQ(johansenValueAt(*relations.cointVectors, row, 0),
                       johansenValueAt(test.normalizedBeta, row, 0));
-            EXPECT_EQ(johansenValueAt(*var.cointVectorSE, row, 0),
+            EXPECT_EQ(johansenValueAt(*relations.cointVectorSE, row, 0),
                       johansenValueAt(test.normalizedBetaStdErrors, row, 0));
         }
         for (int term = 0; term < terms; ++term) {
-            EXPECT_EQ(johansenValueAt(*var.cointVectors, s + term, 0),
+            EXPECT_EQ(johansenValueAt(*relations.cointVectors, s + term, 0),
                       johansenValueAt(test.relationDeterministics, term, 0));
-            EXPECT_EQ(johansenValueAt(*var.cointVectorSE, s + term, 0), 0.0);
+            EXPECT_EQ(johansenValueAt(*relations.cointVectorSE, s + term, 0), 0.0);
         }
-        ASSERT_NE(var.adjustmentCoefficients, nullptr);
-        EXPECT_EQ(var.adjustmentCoefficients->rowCount(), 3);
-        EXPECT_EQ(johansenValueAt(*var.adjustmentStdErrors, 2, 0),
+        ASSERT_NE(relations.adjustmentCoefficients, nullptr);
+        EXPECT_EQ(relations.adjustmentCoefficients->rowCount(), 3);
+        EXPECT_EQ(johansenValueAt(*relations.adjustmentStdErrors, 2, 0),
                   johansenValueAt(test.normalizedAlphaStdErrors, 2, 0));
-        ASSERT_NE(var.johansenSpec, nullptr);
-        EXPECT_EQ(var.johansenSpec->estimationConverged, 1);
-        EXPECT_EQ(var.johansenSpec->restrictionsIdentify, 1);
-        EXPECT_EQ(var.johansenSpec->iterationCount, 1);
-        EXPECT_EQ(var.johansenSpec->restrictionTestDF, degreesOfFreedom);
-        EXPECT_TRUE(isNA(var.johansenSpec->restrictionTestLR));
-        EXPECT_EQ(var.johansenSpec->restrictedLogLikelihood, logLikelihood);
+        EXPECT_EQ(relations.converged, 1);
+        EXPECT_EQ(relations.identified, 1);
+        EXPECT_EQ(relations.iterations, 1);
+        EXPECT_EQ(relations.degreesOfFreedom, degreesOfFreedom);
+        EXPECT_TRUE(isNA(relations.lrStatistic));
+        EXPECT_EQ(relations.logLikelihood, logLikelihood);
     }
 }
 

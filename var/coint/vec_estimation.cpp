@@ -39,7 +39,7 @@ public:
 
 } // namespace
 
-bool Johansen::estimateRestricted(VAR &var, const VarSpecification &spec)
+bool Johansen::estimateRestricted(const VarSpecification &spec, VecRelationEstimates &target)
 {
     if (errorPending())
         return false;
@@ -66,10 +66,10 @@ bool Johansen::estimateRestricted(VAR &var, const VarSpecification &spec)
     if (!estimateNormalizedRelations(r, logLikelihood))
         return false;
     const int degreesOfFreedom = (k + s - r) * r - ((s - r) * r + r * s);
-    // 4. The deterministic terms of the relations, then everything into the VAR.
+    // 4. The deterministic terms of the relations, then everything into the record.
     if (!fitRelationDeterministics(design.levels))
         return false;
-    storeVECResults(var, 1, 1, 1, degreesOfFreedom, naValue, logLikelihood);
+    storeVECResults(target, 1, 1, 1, degreesOfFreedom, naValue, logLikelihood);
     return !errorPending();
 }
 
@@ -77,12 +77,11 @@ bool VARhandler::estimateCointegratingRelations()
 {
     if (errorPending())
         return false;
-    VAR &var = owner;
-    if (!var.johansenSpec)
-        var.johansenSpec = std::make_unique<JohansenSpec>(&var);
+    // The VAR's cointegration settings are read, never made or written here.
+    const JohansenSpec defaults(&owner);
     Johansen johansen(spec.trendCase);
     johansen.allowRestrictions = 0;
-    johansen.loadSpecification(*var.johansenSpec);
+    johansen.loadSpecification(owner.johansenSpec ? *owner.johansenSpec : defaults);
     // The specification being estimated holds: the settings were copied from
     // the VEC's, but a loaded record keeps no exogenous text in them.
     johansen.trendCase = spec.trendCase;
@@ -91,7 +90,11 @@ bool VARhandler::estimateCointegratingRelations()
     vstring exogenousNames(spec.exogenousText.view());
     removeConstantTerm(exogenousNames);
     johansen.exogenousText = std::string(exogenousNames.view());
-    return johansen.estimateRestricted(var, spec);
+    auto made = std::make_unique<VecRelationEstimates>();
+    if (!johansen.estimateRestricted(spec, *made))
+        return false;
+    relations = std::move(made);
+    return true;
 }
 
 vstring VARhandler::endogenousName(int i) const

@@ -26,8 +26,10 @@
 #include "series/series.h"
 #include "series/series_list.h"
 #include "var/johansen_spec.h"
+#include "var/var_handler.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
+#include "var/vec_services.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +467,67 @@ TEST_F(VecDenmark, OutcomeOfTheRelationEstimationAndItsFailures)
     EXPECT_EQ(v.johansenSpec->estimationConverged, 1);
     EXPECT_EQ(at(*v.cointVectors, 1, 0), keptRelation);
     EXPECT_EQ(v.cointVectors->rowCount(), 5);
+}
+
+// Services that estimate the relations as the installed ones do and then fail to build the
+// VEC's lists: an estimation that fails after its relations were estimated.
+class FailingAfterRelations final : public VecServices {
+public:
+    explicit FailingAfterRelations(VecServices &real) : real_(real) {}
+    bool estimateVECCointegration(VARhandler &handler) override
+    {
+        relationsEstimated = real_.estimateVECCointegration(handler) && handler.relations;
+        return relationsEstimated;
+    }
+    bool buildVECLists(VARhandler &) override
+    {
+        setErrorWithText(errNotAvailable, vstring("VEC lists"), vstring());
+        return false;
+    }
+    bool relationsEstimated = false;
+
+private:
+    VecServices &real_;
+};
+
+// A VEC estimation that fails after estimating its relations leaves the VEC's results, its
+// relations and the outcome words of its settings as they were (the very matrices: nothing
+// was cleared or put back); the next success takes the relations of its own outcome.
+TEST_F(VecDenmark, AFailureAfterTheRelationsKeepsTheEarlierResults)
+{
+    ASSERT_EQ(run("var ve.ec(b, 1) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
+    VAR &v = vec("VE");
+    const Matrix *coefficients = v.coefficients.get();
+    const Matrix *relations = v.cointVectors.get();
+    const Matrix *relationErrors = v.cointVectorSE.get();
+    const Matrix *adjustment = v.adjustmentCoefficients.get();
+    const double keptRelation = at(*v.cointVectors, 1, 0);
+    const double keptLogLikelihood = v.johansenSpec->restrictedLogLikelihood;
+    ASSERT_EQ(v.johansenSpec->restrictionTestDF, -1);
+    VecServices &real = vecServices();
+    FailingAfterRelations failing(real);
+    installVecServices(&failing);
+    // Case A with two relations: other degrees of freedom (0) and other relations.
+    const int code = run("ve.ec(a, 2) 1 1 lrm lry ibo ide @ s1 s2 s3");
+    installVecServices(&real);
+    EXPECT_TRUE(failing.relationsEstimated);
+    EXPECT_EQ(code, errNotAvailable);
+    EXPECT_EQ(v.estimated, 1);
+    EXPECT_EQ(v.trendCase, 4);
+    EXPECT_EQ(v.cointCount, 1);
+    EXPECT_EQ(v.coefficients.get(), coefficients);
+    EXPECT_EQ(v.cointVectors.get(), relations);
+    EXPECT_EQ(v.cointVectorSE.get(), relationErrors);
+    EXPECT_EQ(v.adjustmentCoefficients.get(), adjustment);
+    EXPECT_EQ(at(*v.cointVectors, 1, 0), keptRelation);
+    EXPECT_EQ(v.johansenSpec->restrictionTestDF, -1);
+    EXPECT_EQ(v.johansenSpec->restrictedLogLikelihood, keptLogLikelihood);
+    // The same estimation with the installed services succeeds and takes its own relations.
+    ASSERT_EQ(run("ve.ec(a, 2) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
+    EXPECT_EQ(v.cointVectors->columnCount(), 2);
+    EXPECT_EQ(v.adjustmentCoefficients->columnCount(), 2);
+    EXPECT_EQ(v.johansenSpec->restrictionTestDF, 0);
+    EXPECT_NE(v.johansenSpec->restrictedLogLikelihood, keptLogLikelihood);
 }
 
 // The table lines with the date and time of the header masked.
