@@ -40,7 +40,9 @@
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
-#include "equation/views/graph_builder.h"
+#include "core/objects/view_object.h"
+#include "graph/graph_builder_service.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/misc/random.h"
 #include "series/series.h"
 #include "stats/filters/hp_filter.h"
@@ -49,6 +51,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,16 +124,18 @@ void HpProcedureToStoredTrend(benchmark::State &state)
     const std::vector<double> values = walk();
     std::copy(values.begin(), values.end(), x->storage());
     const std::vector<zolvin::vstring> options{zolvin::vstring("1600")};
+    // The graph layer's builder, as the program has it: the view is a real line graph.
+    zolvin::installGraphBuilderService();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(zolvin::hpFilterProcedure(*x, options, zolvin::vstring("T")));
-        if (zolvin::errorPending()) {
+        std::unique_ptr<zolvin::viewObject> view(
+            zolvin::hpFilterProcedure(*x, options, zolvin::vstring("T")));
+        if (zolvin::errorPending() || !view) {
             state.SkipWithError("HPF failed");
             break;
         }
-        // The recorder standing in for the graph builder keeps every graph
-        // it is given; a view keeps only its own.
-        zolvin::graphRecorder().clear();
+        benchmark::DoNotOptimize(view.get());
     }
+    zolvin::installGraphSpecHook(nullptr);
     zolvin::command_testing::uninstallCommandSession();
 }
 BENCHMARK(HpProcedureToStoredTrend)->Unit(benchmark::kMillisecond);
