@@ -376,7 +376,8 @@ void fillUniformDraws(double *out, int n)
     while (i < n) {
         if (*fibonacciReadPosition < 0.0) {
             // Whole refills go straight from the recurrence to out.
-            const int handed = n - i >= longLag ? handOutWholeRefills(out + i, (n - i) / longLag) : 0;
+            const int whole = (n - i) / longLag;
+            const int handed = whole > 0 ? handOutWholeRefills(out + i, whole) : 0;
             if (handed > 0)
                 i += handed;
             else
