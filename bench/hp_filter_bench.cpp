@@ -37,10 +37,23 @@
 // Beside gretl by bench/peer/pairs.py (`--core 6`, 3 rounds, load 29 to 30): 247 ms against
 // 525 ms, 0.47 (0.44-0.50), the goal being 0.25; without the graph's copies the procedure
 // would be the solve's 9 ms and the output series' first touch.
+//
+// Measured on 2026-12-15 (later), -O2 unity build, beside gretl by bench/peer/pairs.py
+// (`--core 5`, 3 rounds, load 16 to 17): 28.8 ms against 430 ms, 0.067 (0.048-0.072), the
+// goal being 0.25. What changed: the benchmark now draws through the graph layer's builder,
+// as the program does (the recorder is a test's stand-in and keeps copies for the tests to
+// read; it no longer stands in here), and that builder hands each member's own storage to
+// the plotted series instead of a fresh column of the workfile's range per member (two 8 MB
+// copies, each page first touched). Same procedure before and after in the same run
+// (`taskset -c 5`, median of 3): 225 ms with the recorder's copies, 28 ms now. Where the time
+// goes now (perf): the plotted series' two passes over the values (summary, then the 16-bit
+// codes) 46%, the solve 34%, the codes' and the flags' first touches and fills about 10%.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
+#include "core/objects/view_object.h"
 #include "core/text/error_state.h"
-#include "equation/views/graph_builder.h"
+#include "graph/graph_builder_service.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/misc/random.h"
 #include "series/series.h"
 #include "stats/filters/hp_filter.h"
@@ -49,6 +62,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,16 +135,18 @@ void HpProcedureToStoredTrend(benchmark::State &state)
     const std::vector<double> values = walk();
     std::copy(values.begin(), values.end(), x->storage());
     const std::vector<zolvin::vstring> options{zolvin::vstring("1600")};
+    // The graph layer's builder, as the program has it: the view is a real line graph.
+    zolvin::installGraphBuilderService();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(zolvin::hpFilterProcedure(*x, options, zolvin::vstring("T")));
-        if (zolvin::errorPending()) {
+        std::unique_ptr<zolvin::viewObject> view(
+            zolvin::hpFilterProcedure(*x, options, zolvin::vstring("T")));
+        if (zolvin::errorPending() || !view) {
             state.SkipWithError("HPF failed");
             break;
         }
-        // The recorder standing in for the graph builder keeps every graph
-        // it is given; a view keeps only its own.
-        zolvin::graphRecorder().clear();
+        benchmark::DoNotOptimize(view.get());
     }
+    zolvin::installGraphSpecHook(nullptr);
     zolvin::command_testing::uninstallCommandSession();
 }
 BENCHMARK(HpProcedureToStoredTrend)->Unit(benchmark::kMillisecond);

@@ -63,6 +63,25 @@
 // its include flags (four 2 MB copies per estimation) a few %. The refinement step is what
 // holds the NIST certified digits; a faster form (double-double sums with FMA, vectorised)
 // would change the last bits of every estimate and was not attempted here.
+//
+// Looked at again on 2026-12-15 (later), one core (`taskset -c 6`, load 17 to 25), perf over
+// leastSquaresCommand: the refinement's and the final residuals in long double 23% (two
+// passes), the missing-value scan 15-19%, the refinement's X'e 13-14%, the moment matrix 13%,
+// the statistics 7% (three chains of long double additions over y and the residuals), the
+// sums of squares 3%, first touches about 5%. Tried and dropped: the scan as one store-free
+// vectorised or of the not-finite bits per block of 256 observations, testing observation by
+// observation only in a block that holds an NA (the same flags): no faster, and its share
+// stayed at 15-19%, since it is bound by reading the 88 MB of the eleven series from memory
+// (about 8 GB/s on one core of this machine), not by its arithmetic. Every pass over the 96 MB
+// costs 10-14 ms here whatever it computes, and the command makes five (the scan, the
+// moments, the refinement, the residuals, the statistics' reads of y): about 55 ms of
+// reading against gretl's 130-210 ms. The goal of 0.25 needs at most three: the scan joined
+// to the moment pass (moments summed on the assumption of no NA while the panel's values are
+// tested, the pass repeated over the sample without them when one is found), the
+// refinement, and the final residuals with the statistics' raw sums of y and of the
+// residuals' differences in the same pass (the same additions in the same order), the
+// centred sum of y staying a pass over y alone. The first crosses the sample's and the
+// estimator's layers; neither was built in this session.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

@@ -67,6 +67,30 @@
 // integers between refills (no measurable gain). What would reach the goal: the refills of
 // a long fill shared among threads, each starting from the state a jump ahead (x^(1009 m)
 // modulo the recurrence's polynomial, on the integers), with the same draws in order.
+//
+// Measured on 2026-12-15 (later), -O2 unity build, `taskset -c 5`, load 16 to 25, processor
+// time, the build before and after one after the other (median of 3 repetitions), per
+// 4,000,000 values:
+//                                              before        after
+//   the generator, a block at a time           14.8-16.2 ms  8.1-9.2 ms
+//   SERIES R = RND  (generation/rnd)           18.9-19.2 ms  11.6-12.6 ms
+// and beside numpy by bench/peer/pairs.py (core 5, 3 rounds, load 18-19): 0.98 (0.97-1.06),
+// the goal being 1.5 (1.79, 1.43-2.11, in the same session before). What changed: (1) the
+// recurrence goes in blocks of 37 with the block before held in five registers of eight
+// lanes, each block that one plus the values 100 places back; the loop before read the
+// values 37 places back from memory, each vector load straddling two vector stores just
+// made, which the processor cannot forward, so that every block waited for the one before to
+// reach the cache (perf: 77% of the fill in that loop, now about 40%); the sums run modulo
+// 2^64 and are reduced modulo 2^52 where read, the same low bits. (2) A fill hands out whole
+// refills straight from the recurrence's integers to the output: a refill hands out its
+// state as it stands, so the buffer, the state's conversions both ways and the copy are not
+// needed between refills. (3) The integers of the state are kept from one refill or fill to
+// the next (the strips of a series fill come 256 values a call). The same draws: the pinned
+// draws of random_test.cpp, fills against single draws, and long fills against the sequence
+// written out whole. Where the time goes now (perf, generation/rnd, load about 25): the
+// recurrence 39%, the strip machinery 22% (the output's prefetches 16%, the sample's runs
+// 4%), first touches of pages 8%, the strip's copy into the series 7%, the handed-out
+// values' conversion 4%.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"

@@ -565,6 +565,13 @@ void Graph::fillFromData(const vmatrix &data, std::span<const vstring> names,
 void Graph::fillFromColumns(const sample &range, std::span<const std::vector<double>> columns,
                             std::span<const vstring> names)
 {
+    std::vector<std::span<const double>> views(columns.begin(), columns.end());
+    fillFromColumns(range, std::span<const std::span<const double>>(views), names);
+}
+
+void Graph::fillFromColumns(const sample &range, std::span<const std::span<const double>> columns,
+                            std::span<const vstring> names)
+{
     if (errorPending())
         return;
     const int n = std::min(static_cast<int>(columns.size()), 30);

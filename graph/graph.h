@@ -211,6 +211,10 @@ public:
     // of the sample; names give the legend texts. At most 30 columns.
     void fillFromColumns(const sample &range, std::span<const std::vector<double>> columns,
                          std::span<const vstring> names);
+    // The same from views of values the caller keeps (a series' own storage), read while
+    // the call runs; an observation past a view's end is missing.
+    void fillFromColumns(const sample &range, std::span<const std::span<const double>> columns,
+                         std::span<const vstring> names);
     void createSeriesEntries();
     GrSeries *series(int i) const;
     const sample *graphSample() const { return sample_.get(); }

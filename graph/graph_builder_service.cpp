@@ -5,7 +5,6 @@
 
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
-#include "core/text/na.h"
 #include "graph/graph_device.h"
 #include "graph/multiple_graph.h"
 #include "graph/resid_graph.h"
@@ -15,7 +14,9 @@
 #include "numeric/matrix/matrix.h"
 #include "series/series.h"
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace zolvin {
@@ -36,17 +37,17 @@ public:
     int makeLineGraph(std::span<const series *const> members, std::span<const vstring> names,
                       const sample &smpl, int parent) override
     {
-        std::vector<std::vector<double>> columns;
+        // The graph reads the members' own storage (no copies of a million values): an
+        // observation past a member's stored values plots as missing.
+        std::vector<std::span<const double>> columns;
         const int span = smpl.nobs();
         for (const series *member : members) {
-            std::vector<double> column(static_cast<std::size_t>(std::max(span, 0)), naValue);
-            const int stored = member ? member->storedElementCount() : 0;
-            for (int obs = 0; obs < span && obs < stored; ++obs)
-                column[static_cast<std::size_t>(obs)] = member->storage()[obs];
-            columns.push_back(std::move(column));
+            const int stored = member ? std::min(member->storedElementCount(), span) : 0;
+            columns.emplace_back(stored > 0 ? member->storage() : nullptr,
+                                 static_cast<std::size_t>(std::max(stored, 0)));
         }
         auto graph = std::make_unique<SeriesGraph>(graphTypeLine, parentOf(parent), nullptr);
-        graph->fillFromColumns(smpl, columns, names);
+        graph->fillFromColumns(smpl, std::span<const std::span<const double>>(columns), names);
         graph->syncAttributes(false);
         return keep(std::move(graph), parent);
     }

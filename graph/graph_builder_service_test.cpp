@@ -8,6 +8,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/current_workfile_hook.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "equation/views/graph_builder.h"
 #include "graph/graph.h"
 #include "graph/graph_objects.h"
@@ -107,6 +108,40 @@ TEST_F(GraphBuilderServiceTest, ALineGraphCopiesTheSeriesOverTheSample)
     EXPECT_EQ(made->series(0)->maximum, 14);
     EXPECT_EQ(made->series(1)->minimum, 86);
     EXPECT_EQ(made->series(1)->maximum, 95);
+}
+
+// The graph reads the series' storage in place: an NA and an observation the sample
+// excludes plot as missing codes, and neither enters the summary.
+TEST_F(GraphBuilderServiceTest, ALineGraphSkipsMissingAndExcludedObservations)
+{
+    auto *member = new series(vstring("GAPPY"), true, true); // held by the workfile
+    for (int obs = 0; obs < 20; ++obs)
+        member->storage()[obs] = 10.0 * obs;
+    member->storage()[7] = naValue;
+    member->storage()[19] = 1e9; // outside the sample
+    const series *members[] = {member};
+    const vstring names[] = {vstring("GAPPY")};
+    sample smpl(*wf->currentSample());
+    smpl.setRange(5, 14);
+    smpl.setFlag(12, false);
+    smpl.countObs();
+    const int handle = graphBuilder().makeLineGraph(members, names, smpl, -1);
+    const std::unique_ptr<Graph> made = finished(handle);
+    ASSERT_NE(made, nullptr);
+    const GrSeries *plotted = made->series(0);
+    ASSERT_NE(plotted, nullptr);
+    ASSERT_EQ(plotted->valueCount, 9); // 5 .. 14 less 12
+    EXPECT_EQ(plotted->minimum, 50);
+    EXPECT_EQ(plotted->maximum, 140);
+    // (50 + 60 + 80 + 90 + 100 + 110 + 130 + 140) / 8
+    EXPECT_DOUBLE_EQ(plotted->mean, 95);
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        // Code index 2 is observation 7, the NA; 12 has no code of its own.
+        EXPECT_EQ(plotted->code(k) == missingPlotCode, k == 2);
+    }
+    EXPECT_EQ(plotted->code(0), 0);
+    EXPECT_EQ(plotted->code(8), largestPlotCode);
 }
 
 TEST_F(GraphBuilderServiceTest, ValueGraphsUnderAMultipleGraphKeepTheirSettings)

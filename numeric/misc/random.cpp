@@ -60,21 +60,68 @@ void extendRecurrence(double *a, int n)
 
 // The same recurrence on the integers k = a · 2^52 the values are (every
 // value the seeding and the recurrence make is a multiple of 2^-52 in [0, 1)):
-// k[j] = (k[j-100] + k[j-37]) mod 2^52, an integer addition and a mask in
-// place of the floating addition, conversion and subtraction, with the same
-// values exactly. Runs for j = 100 .. n - 1.
+// k[j] = (k[j-100] + k[j-37]) mod 2^52, an integer addition in place of the
+// floating addition, conversion and subtraction, with the same values exactly.
+// The sums run modulo 2^64 and are reduced modulo 2^52 only where they are read
+// (`valueOfInteger`): 2^52 divides 2^64, so the low 52 bits are the same.
+//
+// The values go in blocks of 37: block b is block b-1 plus the values 100
+// places back, so the block before stays in registers (five vectors of eight)
+// and only the reads 100 places back come from memory. Reading the 37 places
+// back from memory instead would load each vector across two just-stored ones,
+// which the processor cannot forward: every block would wait for the one before
+// to reach the cache. A block writes 40 places, the last three of which the
+// next block writes again, so k holds n + recurrenceSlack values.
+constexpr int blockVectorLanes = 8;
+constexpr int blockVectors = 5; // 40 places, the block's 37 and three more
+constexpr int recurrenceSlack = blockVectors * blockVectorLanes;
 constexpr std::uint64_t mantissaBits = (std::uint64_t{1} << 52) - 1;
 
+// Runs for j = 100 .. n - 1 (places up to n + 38 are written). The five
+// vectors are named one by one: as an array they would live on the stack.
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void extendIntegerRecurrence(std::uint64_t *k, int n)
 {
-    for (int j = longLag; j < n; ++j)
-        k[j] = (k[j - longLag] + k[j - shortLag]) & mantissaBits;
+    using Lanes = std::uint64_t __attribute__((vector_size(blockVectorLanes * 8)));
+    static_assert(blockVectors == 5 && blockVectors * blockVectorLanes >= shortLag);
+    constexpr std::size_t bytes = sizeof(Lanes);
+    if (n <= longLag)
+        return;
+    Lanes b0, b1, b2, b3, b4; // the block before
+    const std::uint64_t *from = k + longLag - shortLag;
+    std::memcpy(&b0, from, bytes);
+    std::memcpy(&b1, from + blockVectorLanes, bytes);
+    std::memcpy(&b2, from + 2 * blockVectorLanes, bytes);
+    std::memcpy(&b3, from + 3 * blockVectorLanes, bytes);
+    std::memcpy(&b4, from + 4 * blockVectorLanes, bytes);
+    for (int j = longLag; j < n; j += shortLag) {
+        const std::uint64_t *back = k + j - longLag;
+        Lanes a0, a1, a2, a3, a4;
+        std::memcpy(&a0, back, bytes);
+        std::memcpy(&a1, back + blockVectorLanes, bytes);
+        std::memcpy(&a2, back + 2 * blockVectorLanes, bytes);
+        std::memcpy(&a3, back + 3 * blockVectorLanes, bytes);
+        std::memcpy(&a4, back + 4 * blockVectorLanes, bytes);
+        b0 += a0;
+        b1 += a1;
+        b2 += a2;
+        b3 += a3;
+        b4 += a4;
+        std::uint64_t *to = k + j;
+        std::memcpy(to, &b0, bytes);
+        std::memcpy(to + blockVectorLanes, &b1, bytes);
+        std::memcpy(to + 2 * blockVectorLanes, &b2, bytes);
+        std::memcpy(to + 3 * blockVectorLanes, &b3, bytes);
+        std::memcpy(to + 4 * blockVectorLanes, &b4, bytes);
+    }
 }
 
 // The recurrence's values as integers of the first 100 (the state) and of the
 // 100 after the n - 100 computed (the new state); the work area of a refill.
-std::uint64_t fibonacciIntegers[fibonacciBufferSize + longLag];
+std::uint64_t fibonacciIntegers[fibonacciBufferSize + longLag + recurrenceSlack];
+// Whether fibonacciIntegers[0..99] are the integers of the state as it stands
+// (a run of refills leaves them there, so the next need not convert again).
+bool integersHoldState = false;
 
 // The integers of values on the 2^-52 grid of [0, 1) and back, through the
 // mantissa of 1 + v (exact both ways; no conversion instruction, so the loops
@@ -86,7 +133,7 @@ std::uint64_t integerOfValue(double v)
 
 double valueOfInteger(std::uint64_t k)
 {
-    return std::bit_cast<double>(k | std::bit_cast<std::uint64_t>(1.0)) - 1.0;
+    return std::bit_cast<double>((k & mantissaBits) | std::bit_cast<std::uint64_t>(1.0)) - 1.0;
 }
 
 // Whether the state's values are all multiples of 2^-52 in [0, 1), as its
@@ -111,6 +158,28 @@ void valuesOfIntegers(const std::uint64_t *k, double *values, int n)
 {
     for (int i = 0; i < n; ++i)
         values[i] = valueOfInteger(k[i]);
+}
+
+// Hands out the values of that many refills (100 each) to out, the same values
+// as a refill at a time, without the buffer: the state stays in the integers
+// from one refill to the next (a refill hands out its state as it stands and
+// goes on from the 100 values after the 1009 computed). Leaves the state as
+// after those refills and the buffer used up. Answers the values written: 0,
+// nothing done, when the state is not on the integer grid.
+int handOutWholeRefills(double *out, int refills)
+{
+    std::uint64_t *k = fibonacciIntegers;
+    if (!integersHoldState && !stateAsIntegers(k))
+        return 0;
+    for (int r = 0; r < refills; ++r) {
+        extendIntegerRecurrence(k, fibonacciBufferSize + longLag);
+        valuesOfIntegers(k, out + static_cast<std::ptrdiff_t>(r) * longLag, longLag);
+        std::memcpy(k, k + fibonacciBufferSize, longLag * sizeof *k);
+    }
+    valuesOfIntegers(k, fibonacciState, longLag);
+    integersHoldState = true;
+    fibonacciReadPosition = &fibonacciStartSentinel;
+    return refills * longLag;
 }
 
 // --- Mersenne Twister MT19937 ---
@@ -306,7 +375,13 @@ void fillUniformDraws(double *out, int n)
         out[i++] = laggedFibonacciDraw(); // seeds and warms up first
     while (i < n) {
         if (*fibonacciReadPosition < 0.0) {
-            out[i++] = laggedFibonacciRefill();
+            // Whole refills go straight from the recurrence to out.
+            const int whole = (n - i) / longLag;
+            const int handed = whole > 0 ? handOutWholeRefills(out + i, whole) : 0;
+            if (handed > 0)
+                i += handed;
+            else
+                out[i++] = laggedFibonacciRefill();
             continue;
         }
         // The read position lies in the buffer before the sentinel at [100]:
@@ -456,6 +531,7 @@ void laggedFibonacciSeed(std::uint32_t seed)
             --t;
     }
     // Step 6.
+    integersHoldState = false;
     for (int j = 0; j < shortLag; ++j)
         fibonacciState[j + lagDifference] = u[j];
     for (int j = shortLag; j < longLag; ++j)
@@ -500,12 +576,14 @@ void generateFibonacci(double *a, int n, int written)
     std::uint64_t *k = fibonacciIntegers;
     std::vector<std::uint64_t> longer;
     if (end > fibonacciBufferSize + longLag) {
-        longer.resize(static_cast<std::size_t>(end));
+        longer.resize(static_cast<std::size_t>(end + recurrenceSlack));
         k = longer.data();
     }
     for (int j = 0; j < longLag; ++j)
         a[j] = fibonacciState[j];
-    if (!stateAsIntegers(k)) {
+    const bool held = integersHoldState && k == fibonacciIntegers;
+    integersHoldState = false;
+    if (!held && !stateAsIntegers(k)) {
         extendRecurrence(a, n);
         int j = std::max(n, longLag);
         for (int i = 0; i < shortLag; ++i, ++j)
@@ -518,6 +596,10 @@ void generateFibonacci(double *a, int n, int written)
     if (written > longLag)
         valuesOfIntegers(k + longLag, a + longLag, written - longLag);
     valuesOfIntegers(k + end - longLag, fibonacciState, longLag);
+    if (k == fibonacciIntegers) {
+        std::memcpy(k, k + end - longLag, longLag * sizeof *k);
+        integersHoldState = true;
+    }
 }
 
 } // namespace

@@ -354,6 +354,44 @@ TEST_F(Random, LaggedFibonacciHandsOutFirstHundredOfEachRefill)
     }
 }
 
+// A long fill hands out the first 100 of every 1009 values of the recurrence,
+// checked against the sequence written out whole; a fill after a reseeding and
+// after values written out whole starts from the new state, not a kept one.
+TEST_F(Random, LaggedFibonacciLongFillsHandOutEachRefillsHead)
+{
+    constexpr int refills = 12;
+    laggedFibonacciSeed(9u);
+    std::vector<double> sequence(refills * 1009);
+    laggedFibonacciGenerate(sequence.data(), refills * 1009);
+    for (const int split : {1, 100, 250, 1100}) {
+        SCOPED_TRACE(split);
+        laggedFibonacciSeed(9u);
+        std::vector<double> filled(refills * 100);
+        filled[0] = laggedFibonacciRefill();
+        fillUniformDraws(filled.data() + 1, split - 1);
+        fillUniformDraws(filled.data() + split, refills * 100 - split);
+        for (int refill = 0; refill < refills; ++refill)
+            for (int i = 0; i < 100; ++i)
+                ASSERT_EQ(filled[100 * refill + i], sequence[1009 * refill + i])
+                    << "refill " << refill << " value " << i;
+        // The values written out whole move the state on: the next fill goes
+        // on from where they end.
+        std::vector<double> after(300);
+        laggedFibonacciGenerate(after.data(), 300);
+        std::vector<double> next(199);
+        (void)laggedFibonacciRefill();
+        fillUniformDraws(next.data(), 199);
+        laggedFibonacciSeed(9u);
+        std::vector<double> again(refills * 1009 + 300 + 2 * 1009);
+        laggedFibonacciGenerate(again.data(), static_cast<int>(again.size()));
+        const int base = refills * 1009 + 300;
+        for (int i = 0; i < 99; ++i)
+            ASSERT_EQ(next[i], again[base + 1 + i]) << "value " << i;
+        for (int i = 99; i < 199; ++i)
+            ASSERT_EQ(next[i], again[base + 1009 + (i - 99)]) << "value " << i;
+    }
+}
+
 // Fills of uneven sizes, crossing the lagged Fibonacci generator's handed-out
 // blocks of 100 and its refills at various offsets, give the draws that single
 // calls give from the same seed, bit for bit and in order, for each generator
