@@ -231,8 +231,11 @@ bool System::estimate(std::span<const vstring> given)
         options[i] = i < given.size() ? given[i] : vstring();
     if (!makeHandler())
         return false;
+    // The estimator fills the handler's record, which set-up began and the
+    // handler's note lines go to.
+    const bool estimated =
+        systemEstimatorHook().estimate(*this, *handler_, options, handler_->results);
     auto results = std::make_unique<SystemEstimates>(std::move(handler_->results));
-    const bool estimated = systemEstimatorHook().estimate(*this, *handler_, options, *results);
     releaseHandler();
     if (!estimated || errorPending())
         return false;

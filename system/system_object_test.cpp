@@ -342,6 +342,42 @@ public:
     const Equation *owner = nullptr;
 };
 
+TEST_F(SystemObject, AnEstimationHandsItsResultsToTheSystem)
+{
+    HarnessEstimator harness;
+    installSystemEstimatorHook(&harness);
+    System system(1, nullptr);
+    system.appendLine("inst z1 z2");
+    system.appendLine("y1 = c(1) + c(2)*x1");
+    system.appendLine("y2 = c(3) + c(4)*y1");
+    int code = systemProcThreeStage;
+    const vstring options[1] = {vstring("I")};
+    (void)system.runCommand(code, options, vstring());
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(code, systemViewOutput);
+    EXPECT_EQ(system.hasEstimates, 1);
+    EXPECT_EQ(system.method, systemMethodThreeStage);
+    EXPECT_EQ(system.options[0], "I");
+    EXPECT_EQ(system.equationNames, "Equation(1) Equation(2) ");
+    EXPECT_EQ(system.coefficientCount, 4);
+    EXPECT_EQ(system.instrumentTotal, 6);
+    ASSERT_NE(system.coefficientCovariance, nullptr);
+    EXPECT_EQ(system.coefficientCovariance->columnCount(), 4);
+    // Without an owner equation every note line is the system's.
+    EXPECT_EQ(system.messageCount, 2);
+    EXPECT_EQ(system.messages[0], "for the equation");
+    EXPECT_EQ(system.messages[1], "for the system");
+    EXPECT_EQ(system.handler(), nullptr);
+    // A failed estimation leaves the results as they were.
+    installSystemEstimatorHook(nullptr);
+    code = systemProcLeastSquares;
+    (void)system.runCommand(code, {}, vstring());
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    clearError();
+    EXPECT_EQ(system.hasEstimates, 1);
+    EXPECT_EQ(system.coefficientCount, 4);
+}
+
 TEST_F(SystemObject, OneEquationSystemOfAnEquation)
 {
     HarnessEstimator harness;
@@ -405,6 +441,9 @@ TEST_F(SystemObject, OneEquationSystemOfAnEquation)
 TEST_F(SystemObject, SymbolicContract)
 {
     const MathSymTable table = makeSystemSymbolTable();
+    // Names compare without regard to case.
+    EXPECT_EQ(table.typeOf("c"), systemCoefficientSymbol);
+    EXPECT_EQ(table.typeOf("x1"), table.typeOf("X1"));
     MathExpr expression;
     ASSERT_TRUE(parseSystemExpression(table, vstring("c(1)*exp(c(2)*x1) + c(3)"), expression));
     MathExpr list;
