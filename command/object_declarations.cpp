@@ -147,6 +147,7 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::equation:
     case DeclarationKind::var:
     case DeclarationKind::graph:
+    case DeclarationKind::system:
         return declarerOf(kind) != nullptr;
     case DeclarationKind::text:
         return textMaker() != nullptr;
@@ -162,7 +163,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::model:
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
-    case DeclarationKind::system:
     case DeclarationKind::none:
         return false;
     }
@@ -321,6 +321,7 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::equation:
     case DeclarationKind::var:
     case DeclarationKind::graph:
+    case DeclarationKind::system:
         declarerOf(kind)(interpreter, name, shown);
         return;
     case DeclarationKind::text:
@@ -330,7 +331,6 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::model:
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
-    case DeclarationKind::system:
     case DeclarationKind::none:
         return;
     }
@@ -410,7 +410,8 @@ void declareObject(CommandInterpreter &interpreter, int)
         return;
     }
     if (!interpreter.methodName.isEmpty() && kind != DeclarationKind::equation &&
-        kind != DeclarationKind::var && kind != DeclarationKind::graph) {
+        kind != DeclarationKind::var && kind != DeclarationKind::graph &&
+        kind != DeclarationKind::system) {
         setErrorWithText(errNotAvailable, vstring("Procedures of declared objects"), vstring());
         return;
     }

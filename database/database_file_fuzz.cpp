@@ -22,6 +22,7 @@
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "series/series_services.h"
+#include "system/system_records.h"
 #include "var/var_records.h"
 #include "workfile/store/holding_workfile.h"
 #include "workfile/store/work_io_file.h"
@@ -168,6 +169,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     installTableRecords();
     installEquationRecords();
     installVarRecords();
+    // The system (37).
+    installSystemRecords();
     buildDefaultRecord();
     installGraphRecords();
     installDatabaseServices();

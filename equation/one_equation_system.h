@@ -12,6 +12,7 @@
 
 namespace zolvin {
 
+class EqEstimates;
 class Equation;
 class TriangularMatrix;
 
@@ -47,6 +48,7 @@ struct OneEquationSystem {
     int weightingIterations = 0; // GMM: 1
     GmmOptions gmm;              // GMM only; the defaults otherwise
     std::span<const vstring> options; // the equation's 20 option strings, as estimation options
+    EqEstimates *noteLines = nullptr; // where note lines meant for the equation go; null: its results
 };
 
 // What the system hands back besides the estimates, which it leaves in the

@@ -37,6 +37,7 @@
 #include "stats/unitroot/tables/unit_root_table_image.h"
 #include "stats/unitroot/unit_root_procedure.h"
 #include "stats/unitroot/unit_root_values.h"
+#include "system/system_services.h"
 #include "var/var_services.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile_services.h"
@@ -73,6 +74,8 @@ void installLayerServices()
     installEquationServices();
     // model/: the record of text-specified equation sets.
     installModelServices();
+    // system/: the system record and the SYSTEM declaration.
+    installSystemServices();
     // var/: the VAR record with its owned records.
     installVarServices();
     // stats/category: the tabulation views of series (view 13) and their dialogs.

@@ -85,6 +85,7 @@ namespace zolvin {
     X(errWrongType,                83,    text)     /* subject: the name */                     \
     X(errNoEquations,              84,    text)                                                 \
     X(errArmaNotInSystems,         85,    text)                                                 \
+    X(errNoInstrumentList,         86,    text)                                                 \
     X(errArmaNeedsRegressorList,   87,    text)                                                 \
     X(errParamStatement,           88,    text)                                                 \
     X(errNoObjectSpecified,        91,    text)                                                 \
@@ -144,6 +145,7 @@ namespace zolvin {
     X(errDividedBy,                173,   text)                                                 \
     X(errAssignedTo,               174,   text)                                                 \
     X(errInvalidCoefficient,       175,   text)     /* subject: the reference */                \
+    X(errInvalidSystemEquation,    176,   text)     /* subject: the quoted equation */          \
     X(errInvalidParameterType,     178,   text)     /* subject: the parameter */                \
     X(errObjectNotFound,           182,   text)     /* "was not found"; subject: the name */    \
     X(errNoEstimates,              186,   text)                                                 \
@@ -231,6 +233,7 @@ namespace zolvin {
     X(errPartialLoad,              456,   text)     /* an object that cannot be loaded */       \
     X(errProcedureNotSupported,    461,   text)                                                 \
     X(errMovingLength,             463,   text)                                                 \
+    X(errNoValidObservations,      464,   text)     /* detail: "in equation " + text */         \
     X(errNoFileName,               465,   text)                                                 \
     X(errInvalidOperation,         466,   text)                                                 \
     X(errTooManySubexpressions,    467,   text)                                                 \
@@ -330,6 +333,9 @@ namespace zolvin {
     X(errNoEquationsFound,         844,   text)     /* detail: the linked name */               \
     X(errDateScaleOption,          846,   text)                                                 \
     X(errBadArmaSpecification,     856,   text)                                                 \
+    X(errNotStackedGroup,          874,   text)     /* detail: the token */                     \
+    X(errStackedInstrumentCount,   875,   text)     /* detail: the token */                     \
+    X(errStackedInstrumentsInGmm,  876,   text)     /* detail: the token */                     \
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \

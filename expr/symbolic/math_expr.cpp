@@ -101,6 +101,17 @@ public:
             return nullptr;
         return root;
     }
+    // Why the text did not parse, after `parseAll` failed: the token it
+    // stopped at, or the end of the text.
+    std::string failureMessage() const
+    {
+        const std::string quotedText = "\"" + std::string(text_) + "\"";
+        if (depth_ > maxParseDepth)
+            return "nesting too deep in " + quotedText;
+        if (token_.empty())
+            return "unexpected end of " + quotedText;
+        return "unexpected \"" + token_ + "\" in " + quotedText;
+    }
 
 private:
     void advance()
@@ -849,6 +860,13 @@ MathExpr::MathExpr(MathNodePtr root, bool error, bool leadingPlus)
 {
 }
 
+MathExpr MathExpr::parseError(std::string message)
+{
+    MathExpr made;
+    made.message_ = std::move(message);
+    return made;
+}
+
 vstring MathExpr::toText(int option) const
 {
     if (isError())
@@ -876,7 +894,7 @@ MathExpr mathexpr_create(const MathSymTable *table, std::string_view text)
     bool leadingPlus = false;
     MathNodePtr root = parser.parseAll(leadingPlus);
     if (!root)
-        return MathExpr();
+        return MathExpr::parseError(parser.failureMessage());
     return MathExpr(root, false, leadingPlus);
 }
 
@@ -932,6 +950,8 @@ int mathexpr_get_priority(const MathExpr &expression)
 
 vstring mathexpr_as_text(const MathExpr &expression, int option)
 {
+    if (expression.isError())
+        return vstring(std::string_view(expression.errorMessage()));
     return expression.toText(option);
 }
 

@@ -46,6 +46,8 @@ class MathExpr {
 public:
     MathExpr() = default;
     MathExpr(MathNodePtr root, bool error, bool leadingPlus);
+    // An error expression with the parser's message.
+    static MathExpr parseError(std::string message);
 
     bool isError() const { return error_ || !root_; }
     const MathNodePtr &root() const { return root_; }
@@ -56,6 +58,9 @@ public:
     // in braces with ", " between members; a text that began with "+" keeps
     // it. Empty for an error expression. No length limit.
     vstring toText(int option = 1) const;
+    // Why a text did not parse ("unexpected \"*\" in \"X +* 2\""); empty for
+    // an expression that parsed and for the errors of other operations.
+    const std::string &errorMessage() const { return message_; }
 
 private:
     friend MathExpr mathexpr_first_child(const MathExpr &list);
@@ -66,6 +71,7 @@ private:
     int index_ = -1;           // its position in that list
     bool error_ = true;        // the text did not parse
     bool leadingPlus_ = false; // the text began with "+"
+    std::string message_;      // the parser's message of an error expression
 };
 
 // --- The library's operations ---
@@ -77,6 +83,8 @@ void mathsymtable_add(MathSymTable &table, std::string_view name, int typeCode);
 // @MOVSUM are expanded over lags of the series symbols. A text that does not
 // parse gives an error expression.
 MathExpr mathexpr_create(const MathSymTable *table, std::string_view text);
+// Whether the text did not parse, or an operation failed; the text of an
+// error expression (`mathexpr_as_text`) is the parser's message.
 bool mathexpr_is_error(const MathExpr &expression);
 bool mathexpr_is_number(const MathExpr &expression);
 double mathexpr_as_number(const MathExpr &expression); // NA when not a number
@@ -88,6 +96,7 @@ void mathexpr_evaluate(MathExpr &expression, int mode);
 // observations, 4 varying without coefficients, 5 varying with coefficients.
 int mathexpr_get_priority(const MathExpr &expression);
 // The text; the needed length in neededLength (no cap: the text is whole).
+// For an error expression the parser's message (empty when it has none).
 vstring mathexpr_as_text(const MathExpr &expression, int option);
 // A list of the partial derivatives with respect to each member of the symbol
 // list (a brace list or a single symbol), simplified; NA for a function

@@ -5,6 +5,7 @@
 #include "equation/equation_records.h"
 #include "graph/graph_attributes.h"
 #include "graph/graph_records.h"
+#include "system/system_records.h"
 #include "var/var_records.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/work_io_file.h"
@@ -39,6 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // its settings 50 and 51), as at start-up.
     zolvin::installEquationRecords();
     zolvin::installVarRecords();
+    // The system (37).
+    zolvin::installSystemRecords();
     // Graphs (46 and 56 with their attribute, series and object records) and the
     // attribute blocks of named objects.
     zolvin::buildDefaultRecord();

@@ -1,0 +1,13 @@
+// system_services.cpp: the system layer's start-up installation.
+#include "system/system_services.h"
+
+#include "system/system_records.h"
+
+namespace zolvin {
+
+void installSystemServices()
+{
+    installSystemRecords();
+}
+
+} // namespace zolvin
