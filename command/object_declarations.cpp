@@ -147,6 +147,7 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::equation:
     case DeclarationKind::var:
     case DeclarationKind::graph:
+    case DeclarationKind::model:
         return declarerOf(kind) != nullptr;
     case DeclarationKind::text:
         return textMaker() != nullptr;
@@ -159,7 +160,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::program:
         return true;
     case DeclarationKind::logl:
-    case DeclarationKind::model:
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::system:
@@ -321,13 +321,13 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::equation:
     case DeclarationKind::var:
     case DeclarationKind::graph:
+    case DeclarationKind::model:
         declarerOf(kind)(interpreter, name, shown);
         return;
     case DeclarationKind::text:
         declareText(name);
         return;
     case DeclarationKind::logl:
-    case DeclarationKind::model:
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::system:
