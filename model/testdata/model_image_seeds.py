@@ -19,7 +19,12 @@ offset table, as seeds of the image reader's fuzz target
   model_bad_text_length    a text length of 9 for the 7 bytes of text
   model_scenarios_past_end a scenario count of 4 in a record that holds 3
 
-Run: python3 model_image_seeds.py OUTPUT_FOLDER (standard library only).
+and, given a second argument, the golden image of tests/model/object_record.sh (the bytes after
+the image header, as hex).
+
+Run: python3 model_image_seeds.py OUTPUT_FOLDER [GOLDEN_HEX] (standard library only), from the
+repository root: python3 model/testdata/model_image_seeds.py
+workfile/store/fuzz_corpus/image_reader_fuzz tests/model/object_record.golden
 """
 import os
 import struct
@@ -64,16 +69,31 @@ def entry(record_type, total, trailing, position):
     return struct.pack("<HiiII", record_type, total, trailing, position, 0)
 
 
+# The solve options of the hand-made model, every one away from its default:
+# stochastic, stopOnMissing, dynamic, extendedSearch, interactions, ignoreArma, solverCode; the
+# grid; trackAll, maxIterations, convergence; the four texts; tailProbability, failureFraction,
+# covarianceMultiplier; boundsFromAllDraws, diagonal, scale, coefficients; repetitions;
+# roundResults, roundDigits, zeroSmall; zeroThreshold; detailedMessages, initExcluded.
+OPTIONS = dict(words=(1, 0, 0, 1, 1, 1, 1), grid=[1, 1, 1, 1, 0, 1, 1, 1, 0], track_all=0,
+               iterations=500, convergence=1e-10, texts=("1990 2000", "Y", "Y  Z", ""),
+               reals=(0.1, 0.05, 2.5), draws=(1, 1, 0, 1), repetitions=2000, rounding=(0, 5, 0),
+               zero=1e-9, tail_words=(1, 0))
+SCENARIOS = [("Actuals", "", "", "", 2), ("Baseline", "_0", "", "", 2),
+             ("High", "_HI", "X", 'Z("1990 1995")', 1)]
+
+
 def model_image(minor=438, roles=(0, 2, 1), high_alias="_HI", tail=0.1, grid_count=9,
-                text_length=None, scenario_count=None):
+                text_length=None, scenario_count=None, text=TEXT, log=LOG, options=None,
+                scenarios=None):
+    o = dict(OPTIONS, **(options or {}))
     img = Image()
     # The message log: a text record (33), main part i16 0, i32 length, two pane words.
-    log = LOG.encode()
+    log = log.encode()
     at, total, trailing = img.record(struct.pack("<hihh", 0, len(log), 0, 0), log + b"\0")
     log_entry = entry(33, total, trailing, at)
-    sample, traced, tracked, innovation = (img.string(t) for t in ("1990 2000", "Y", "Y  Z", ""))
-    scenarios = [("Actuals", "", "", "", 2), ("Baseline", "_0", "", "", 2),
-                 ("High", high_alias, "X", 'Z("1990 1995")', 1)]
+    sample, traced, tracked, innovation = (img.string(t) for t in o["texts"])
+    if scenarios is None:
+        scenarios = SCENARIOS[:2] + [SCENARIOS[2][:1] + (high_alias,) + SCENARIOS[2][2:]]
     scenario_entries = [[img.string(t) for t in s[:4]] for s in scenarios]
     n = len(scenarios)
     with_detail = minor > 434
@@ -87,25 +107,26 @@ def model_image(minor=438, roles=(0, 2, 1), high_alias="_HI", tail=0.1, grid_cou
         struct.pack_into("<" + fmt, main, offset, *values)
 
     put(0, "h", 0)
-    put(2, "i", len(TEXT) if text_length is None else text_length)
+    put(2, "i", len(text) if text_length is None else text_length)
     main[6:24] = log_entry
     # stochastic, stopOnMissing, dynamic, extendedSearch, interactions, ignoreArma, solverCode
-    put(24, "7h", 1, 0, 0, 1, 1, 1, 1)
+    put(24, "7h", *o["words"])
     put(38, "h", grid_count)
-    grid = [1, 1, 1, 1, 0, 1, 1, 1, 0] + [1] * (grid_count - 9)
+    grid = o["grid"] + [1] * (grid_count - 9)
     put(40, "%dh" % grid_count, *grid)
-    put(58 + g, "h", 0)            # trackAll
-    put(60 + g, "i", 500)          # maxIterations
-    put(64 + g, "d", 1e-10)        # convergence
+    put(58 + g, "h", o["track_all"])       # trackAll
+    put(60 + g, "i", o["iterations"])      # maxIterations
+    put(64 + g, "d", o["convergence"])     # convergence
     main[72 + g:90 + g] = sample
     main[90 + g:108 + g] = traced
     main[108 + g:126 + g] = tracked
     main[126 + g:144 + g] = innovation
-    put(144 + g, "ddd", tail, 0.05, 2.5)   # tailProbability, failureFraction, covarianceMultiplier
-    put(168 + g, "4h", 1, 1, 0, 1)         # boundsFromAllDraws, diagonal, scale, coefficients
-    put(176 + g, "i", 2000)                # repetitions
-    put(180 + g, "3h", 0, 5, 0)            # roundResults, roundDigits, zeroSmall
-    put(186 + g, "d", 1e-9)                # zeroThreshold
+    # tailProbability, failureFraction, covarianceMultiplier
+    put(144 + g, "ddd", tail, *o["reals"][1:])
+    put(168 + g, "4h", *o["draws"])        # boundsFromAllDraws, diagonal, scale, coefficients
+    put(176 + g, "i", o["repetitions"])    # repetitions
+    put(180 + g, "3h", *o["rounding"])     # roundResults, roundDigits, zeroSmall
+    put(186 + g, "d", o["zero"])           # zeroThreshold
     put(194 + g, "h", n if scenario_count is None else scenario_count)
     for i, (entries, s, role) in enumerate(zip(scenario_entries, scenarios, roles)):
         at = 196 + g + 76 * i
@@ -114,12 +135,35 @@ def model_image(minor=438, roles=(0, 2, 1), high_alias="_HI", tail=0.1, grid_cou
         put(at + 72, "hh", s[4], role)
     tail_at = 196 + g + 76 * n
     if with_detail:
-        put(tail_at, "h", 1)               # detailedMessages
+        put(tail_at, "h", o["tail_words"][0])      # detailedMessages
     if with_init:
-        put(tail_at + 2, "h", 0)           # initExcludedFromActuals
-    at, total, trailing = img.record(bytes(main), TEXT.encode() + b"\0")
+        put(tail_at + 2, "h", o["tail_words"][1])  # initExcludedFromActuals
+    at, total, trailing = img.record(bytes(main), text.encode() + b"\0")
     img.header(minor, entry(35, total, trailing, at))
     return bytes(img.bytes)
+
+
+def end_to_end_image():
+    """The model tests/model/object_record.sh makes: MODEL M1, SOLVEOPT(D=S, O=N, C=1E-10, M=500,
+    R=2000, B=0.9), SCENARIO(N, A=HI) high, OVERRIDE X Y, EXCLUDE(M) Z(1 2); no text, an empty
+    message log; the other options at their defaults."""
+    defaults = dict(words=(0, 1, 0, 0, 1, 0, 1), grid=[1, 0, 0, 0, 0, 0, 0, 0, 0], track_all=1,
+                    iterations=500, convergence=1e-10, texts=("", "", "", ""),
+                    reals=(None, 0.02, 1.0), draws=(0, 0, 1, 0), repetitions=2000,
+                    rounding=(1, 7, 1), zero=1e-7, tail_words=(0, 1))
+    scenarios = [("Actuals", "", "", "", 2), ("Baseline", "_0", "", "", 2),
+                 ("Scenario 1", "_1", "", "", 0), ("high", "_HI", "X Y", "Z(1 2)", 0)]
+    return model_image(roles=(0, 2, 0, 1), tail=1 - 0.9, text="", log="", options=defaults,
+                       scenarios=scenarios)
+
+
+def write_hex(path, data, source):
+    """The image after its 144-byte header as hex, 32 bytes a line, under a source line."""
+    body = data[144:]
+    with open(path, "w") as out:
+        out.write("'! source: " + source + "\n")
+        for at in range(0, len(body), 32):
+            out.write(body[at:at + 32].hex() + "\n")
 
 
 def old_image():
@@ -148,6 +192,9 @@ def main():
     for name, data in seeds.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(data)
+    if len(sys.argv) > 2:
+        write_hex(sys.argv[2], end_to_end_image(),
+                  "typed from the record's offset table by model/testdata/model_image_seeds.py")
 
 
 if __name__ == "__main__":
