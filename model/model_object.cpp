@@ -5,6 +5,7 @@
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/number_text.h"
 #include "model/message_log.h"
 #include "output/dense_table.h"
 
@@ -285,6 +286,66 @@ viewObject *Model::runCommand(int &code, std::span<const vstring> options, const
 bool Model::applySolveOptions(std::span<const vstring> options)
 {
     return solveSpec_.applyOptions(options);
+}
+
+namespace {
+
+vstring solverName(int code)
+{
+    switch (code) {
+    case solverNewton:
+        return vstring("Newton");
+    case solverSteepestDescent:
+        return vstring("Steepest Descent");
+    case solverBroydenNoMixing:
+        return vstring("DFP");
+    case solverBroydenFullMixing:
+        return vstring("BFGS");
+    case solverBroydenHalfMixing:
+        return vstring("Broyden, BFGS step contributing ") + formatNumber(0.5);
+    default:
+        return vstring("Gauss-Seidel");
+    }
+}
+
+} // namespace
+
+void Model::logSolveOptions()
+{
+    const SolveSpec &s = solveSpec_;
+    MessageLog &log = *messages_;
+    log.addLine(vstring("Solve Options: "));
+    log.addLine(vstring(s.dynamic ? "\tDynamic" : "\tStatic") +
+                (s.stochastic ? "-Stochastic Simulation" : "-Deterministic Simulation"));
+    if (largestEndogenousLead_ >= 1)
+        log.addLine(vstring("\tForward Solution"));
+    if (s.interactions == 0)
+        log.addLine(vstring("\tNo interactions between periods "));
+    log.addLine(vstring("\tSolver: ") + solverName(s.solverCode) +
+                (s.extendedSearch ? "(extended search)" : ""));
+    log.addLine(vstring("\tMax iterations = ") + formatInt(s.maxIterations) +
+                ", Convergence = " + formatNumber(s.convergence));
+    if (s.stochastic == 0)
+        return;
+    vstring repetitions = vstring("\tRequested repetitions = ") + formatInt(s.repetitions);
+    if (s.failureFraction > 0)
+        repetitions +=
+            vstring(", Allow up to ") + formatNumber(100 * s.failureFraction) + " percent failures";
+    log.addLine(repetitions);
+    log.addLine(vstring("\tSolution ") +
+                (s.coefficientUncertainty ? "accounts" : "does not account") +
+                " for coefficient uncertainty in linked equations");
+    const auto anyRow = [&s](int column) {
+        return s.trackGrid[trackRowActive + column] || s.trackGrid[trackRowAlternate + column] ||
+               s.trackGrid[trackRowDeviations + column];
+    };
+    vstring tracked("\tTrack endogenous: mean");
+    if (anyRow(trackStdDev))
+        tracked += ", standard deviation";
+    if (anyRow(trackBounds))
+        tracked +=
+            vstring(", ") + formatNumber(100 * (1 - s.tailProbability)) + " % confidence interval";
+    log.addLine(tracked);
 }
 
 } // namespace zolvin

@@ -144,6 +144,15 @@ public:
     // --- Procedures ---
     // SOLVEOPT: the option list (`SolveSpec::applyOptions`); false on error.
     bool applySolveOptions(std::span<const vstring> options);
+    // The options' echo at the head of a solve's log (the log's section must
+    // be begun): "Solve Options: ", the direction and kind of simulation, a
+    // forward solution, no interactions, the solver, iterations and
+    // convergence, and for a stochastic solve the repetitions, coefficient
+    // uncertainty and what is tracked.
+    void logSolveOptions();
+    // The largest lead of an endogenous variable (0 until compiling sets it).
+    int largestEndogenousLead() const { return largestEndogenousLead_; }
+    void setLargestEndogenousLead(int lead) { largestEndogenousLead_ = lead; }
     // SCENARIO: the scenario named by the typed argument text (cut before a
     // comment, trimmed, unquoted) is made (N), deleted (D), given an alias
     // (A=), given another's lists (I=) and made active, or alternate with C
@@ -222,6 +231,7 @@ private:
     int scenarioInSolve_ = 0; // 0 active, 1 alternate
     int parseProgress_ = 0;
     int compiling_ = 0;
+    int largestEndogenousLead_ = 0;            // of the variables; 1 or more: a forward solution
     ScenarioFlagTarget *flagTarget_ = nullptr; // not owned; null: no variables
 };
 

@@ -1,13 +1,17 @@
-// scenario_test.cpp: scenarios as model operations: the default list, SCENARIO with its options
+// model_object_test.cpp: the model object: the default scenarios, SCENARIO with its options
 // and errors, aliases, OVERRIDE and EXCLUDE, the toggles and name lists, the scenario pages'
 // operations (create, delete, rename, protect, copy, apply to baseline), the scenario flags and
-// the copy of a model.
+// the copy of a model, the solve options echo, and the views and procedures of this version.
 #include "model/model_object.h"
 
 #include "core/app/shell_services.h"
+#include "core/objects/keyword.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "expr/testing/expr_test_fixture.h"
+#include "model/message_log.h"
+#include "output/text_object.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "workfile/store/workfile.h"
@@ -60,7 +64,7 @@ public:
     void setEquationTraced(const vstring &name, int on) override { traced[text(name)] = on; }
 };
 
-class ScenarioTest : public expr_testing::ExprTest {
+class ModelObjectTest : public expr_testing::ExprTest {
 protected:
     void TearDown() override
     {
@@ -75,7 +79,7 @@ protected:
     Model model;
 };
 
-TEST_F(ScenarioTest, NewModelListsActualsBaselineAndScenarioOne)
+TEST_F(ModelObjectTest, NewModelListsActualsBaselineAndScenarioOne)
 {
     EXPECT_EQ(listed(model),
               (std::vector<std::string>{"Actuals:", "Baseline:_0", "Scenario 1:_1"}));
@@ -90,7 +94,7 @@ TEST_F(ScenarioTest, NewModelListsActualsBaselineAndScenarioOne)
     EXPECT_EQ(text(model.scenarios().nextScenarioNumber(false)), "2");
 }
 
-TEST_F(ScenarioTest, AliasRules)
+TEST_F(ModelObjectTest, AliasRules)
 {
     struct Case {
         const char *alias;
@@ -112,7 +116,7 @@ TEST_F(ScenarioTest, AliasRules)
 
 // One table of SCENARIO commands run in order on one model: the error each
 // gives and the list, active and alternate after it.
-TEST_F(ScenarioTest, ScenarioCommandTable)
+TEST_F(ModelObjectTest, ScenarioCommandTable)
 {
     struct Step {
         const char *arguments;
@@ -178,7 +182,7 @@ TEST_F(ScenarioTest, ScenarioCommandTable)
     }
 }
 
-TEST_F(ScenarioTest, SourceScenarioCopiesBothListsAndProtectionIsChecked)
+TEST_F(ModelObjectTest, SourceScenarioCopiesBothListsAndProtectionIsChecked)
 {
     model.scenarios().at(1)->overrideList = vstring("X Y");
     model.scenarios().at(1)->excludeList = vstring("Z(\"1990 1995\")");
@@ -193,7 +197,7 @@ TEST_F(ScenarioTest, SourceScenarioCopiesBothListsAndProtectionIsChecked)
     EXPECT_EQ(text(model.activeScenario()->overrideList), "X Y");
 }
 
-TEST_F(ScenarioTest, OverrideAndExcludeEditTheActiveList)
+TEST_F(ModelObjectTest, OverrideAndExcludeEditTheActiveList)
 {
     scenario("Scenario 1", {});
     model.activeScenario()->overrideList = vstring("X");
@@ -218,7 +222,7 @@ TEST_F(ScenarioTest, OverrideAndExcludeEditTheActiveList)
     EXPECT_TRUE(model.activeScenario()->overrideList.isEmpty());
 }
 
-TEST_F(ScenarioTest, NameListEntriesReplaceTheirNameAndMoveToTheEnd)
+TEST_F(ModelObjectTest, NameListEntriesReplaceTheirNameAndMoveToTheEnd)
 {
     struct Case {
         const char *entry;
@@ -241,7 +245,7 @@ TEST_F(ScenarioTest, NameListEntriesReplaceTheirNameAndMoveToTheEnd)
     EXPECT_EQ(nameListWords(vstring(" A( \"1 2\" )  B ")).size(), 2u);
 }
 
-TEST_F(ScenarioTest, TogglesEditTheirLists)
+TEST_F(ModelObjectTest, TogglesEditTheirLists)
 {
     scenario("Scenario 1", {});
     EXPECT_EQ(model.setTraced(vstring("y"), true), 1);
@@ -273,7 +277,7 @@ TEST_F(ScenarioTest, TogglesEditTheirLists)
     EXPECT_EQ(text(model.solveSpec().trackedList), "Z  W");
 }
 
-TEST_F(ScenarioTest, PageOperationsCreateDeleteRenameAndProtect)
+TEST_F(ModelObjectTest, PageOperationsCreateDeleteRenameAndProtect)
 {
     Scenario *made = model.createScenario();
     EXPECT_EQ(text(made->name), "Scenario 2");
@@ -306,14 +310,14 @@ TEST_F(ScenarioTest, PageOperationsCreateDeleteRenameAndProtect)
     EXPECT_EQ(model.alternateScenario(), model.scenarios().at(1));
 }
 
-TEST_F(ScenarioTest, DeletingTheLastUserScenarioLeavesBaselineActive)
+TEST_F(ModelObjectTest, DeletingTheLastUserScenarioLeavesBaselineActive)
 {
     model.deleteScenario(model.scenarios().at(2));
     EXPECT_EQ(model.scenarios().count(), 2);
     EXPECT_EQ(model.activeScenario(), model.scenarios().at(1));
 }
 
-TEST_F(ScenarioTest, CopyMergesOrReplacesAndMakesSeries)
+TEST_F(ModelObjectTest, CopyMergesOrReplacesAndMakesSeries)
 {
     addSeriesOf("X", [](int obs) { return obs + 1.0; });
     addSeriesOf("Y_1", [](int obs) { return 100.0 + obs; });
@@ -367,7 +371,7 @@ TEST_F(ScenarioTest, CopyMergesOrReplacesAndMakesSeries)
     EXPECT_EQ(text(model.scenarios().at(4)->overrideList), "X Y Q");
 }
 
-TEST_F(ScenarioTest, ApplyToBaselineCopiesOverrideSeriesIntoActuals)
+TEST_F(ModelObjectTest, ApplyToBaselineCopiesOverrideSeriesIntoActuals)
 {
     series *x = addSeriesOf("X", [](int obs) { return obs + 1.0; });
     addSeriesOf("X_1", [](int obs) { return -1.0 * obs; });
@@ -391,7 +395,7 @@ TEST_F(ScenarioTest, ApplyToBaselineCopiesOverrideSeriesIntoActuals)
     EXPECT_EQ(errorCode(), errScenarioProtected);
 }
 
-TEST_F(ScenarioTest, ScenarioFlagsMarkOverridesTrackingAndTracing)
+TEST_F(ModelObjectTest, ScenarioFlagsMarkOverridesTrackingAndTracing)
 {
     RecordingVariables variables;
     variables.list = {{vstring("Y"), 0, true},    {vstring("Z"), 0, true},
@@ -415,7 +419,7 @@ TEST_F(ScenarioTest, ScenarioFlagsMarkOverridesTrackingAndTracing)
     EXPECT_EQ(variables.traced.count("GDP"), 0u) << "GDP has no equation";
 }
 
-TEST_F(ScenarioTest, CopyCarriesLaterScenariosChoicesAndOptions)
+TEST_F(ModelObjectTest, CopyCarriesLaterScenariosChoicesAndOptions)
 {
     ASSERT_TRUE(model.setText("Y = 2*X"));
     scenario("High", {"N", "A=HI"});
@@ -442,11 +446,85 @@ TEST_F(ScenarioTest, CopyCarriesLaterScenariosChoicesAndOptions)
     EXPECT_EQ(other->activeScenario(), other->scenarios().at(1));
 }
 
-TEST_F(ScenarioTest, ModelFromNamesLinksEachWord)
+TEST_F(ModelObjectTest, ModelFromNamesLinksEachWord)
 {
     Model linked(0, vstring("EQ1  EQ2"));
     EXPECT_EQ(linked.specificationText(), ":EQ1\r\n:EQ2\r\n");
     EXPECT_EQ(linked.typeCode(), 8);
+}
+
+// The lines of the log, split at its CR LF line ends.
+std::vector<std::string> logLines(MessageLog &log)
+{
+    std::vector<std::string> lines;
+    std::string all(log.view());
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::size_t end = all.find("\r\n", at);
+        lines.push_back(all.substr(at, end - at));
+        at = end == std::string::npos ? all.size() : end + 2;
+    }
+    return lines;
+}
+
+TEST_F(ModelObjectTest, SolveOptionsEchoHeadsTheLog)
+{
+    ASSERT_TRUE(model.applySolveOptions(words({"S=A", "A=T", "M=500", "C=1E-6", "O=M"})));
+    model.messages().begin(0);
+    model.logSolveOptions();
+    EXPECT_EQ(
+        logLines(model.messages()),
+        (std::vector<std::string>{
+            "Solve Options: ", "\tDynamic-Stochastic Simulation",
+            "\tSolver: Newton(extended search)", "\tMax iterations = 500, Convergence = 1e-06",
+            "\tRequested repetitions = 1000, Allow up to 2 percent failures",
+            "\tSolution does not account for coefficient uncertainty in linked equations",
+            "\tTrack endogenous: mean, standard deviation, 95 % confidence interval"}));
+    Model fit;
+    ASSERT_TRUE(fit.applySolveOptions(words({"D=F"})));
+    fit.setLargestEndogenousLead(1);
+    fit.messages().begin(0);
+    fit.logSolveOptions();
+    EXPECT_EQ(logLines(fit.messages()),
+              (std::vector<std::string>{"Solve Options: ", "\tStatic-Deterministic Simulation",
+                                        "\tForward Solution", "\tNo interactions between periods ",
+                                        "\tSolver: Gauss-Seidel",
+                                        "\tMax iterations = 5000, Convergence = 1e-08"}));
+}
+
+TEST_F(ModelObjectTest, ViewsOfThisVersionAndTheOnesStillToCome)
+{
+    ASSERT_TRUE(model.setText(":EQ1"));
+    EXPECT_EQ(model.makeView(modelViewText, 1), &model);
+    std::unique_ptr<viewObject> trace(model.makeView(modelViewTrace, 1));
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(trace->typeCode(), typeTable);
+    model.messages().begin(0);
+    model.messages().addLine(vstring("one line"));
+    std::unique_ptr<viewObject> messages(model.makeView(modelViewMessages, 1));
+    auto *log = dynamic_cast<TextObject *>(messages.get());
+    ASSERT_NE(log, nullptr);
+    EXPECT_NE(log, &model.messages()) << "the view is a copy the caller owns";
+    EXPECT_EQ(std::string(log->view()), "one line\r\n");
+    for (const int code : {modelViewEquations, modelViewVariables, modelViewBlocks, 31, 32}) {
+        EXPECT_EQ(model.makeView(code, 1), nullptr) << code;
+        EXPECT_EQ(errorCode(), errNotAvailable) << code;
+        clearError();
+    }
+    int code = modelProcSolve;
+    EXPECT_EQ(model.runCommand(code, words({"M=9"}), vstring()), nullptr);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(text(errorSubject()), "Model solution (SOLVE)");
+    EXPECT_EQ(model.solveSpec().maxIterations, 9) << "the options apply before the solve";
+    clearError();
+    code = modelProcSolveOptions;
+    EXPECT_EQ(model.runCommand(code, words({"M=0"}), vstring()), nullptr);
+    EXPECT_EQ(errorCode(), errIterationRange);
+    clearError();
+    EXPECT_EQ(lookupKeyword(modelKeywordTable(), "MESSAGES"), modelViewMessages);
+    EXPECT_EQ(lookupKeyword(modelKeywordTable(), "TABLE"), modelProcMakeGroup);
+    EXPECT_TRUE(isModelLinkType(typeVar));
+    EXPECT_FALSE(isModelLinkType(typeGroup));
 }
 
 } // namespace
