@@ -1,10 +1,13 @@
 // image_reader_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the one-object image reader
-// and to the directory of a workfile-layout file, equations', VARs' and graphs' records included.
+// and to the directory of a workfile-layout file, equations', models', VARs' and graphs' records
+// included.
 #include "core/objects/object.h"
 #include "core/text/error_state.h"
 #include "equation/equation_records.h"
 #include "graph/graph_attributes.h"
 #include "graph/graph_records.h"
+#include "model/model_services.h"
+#include "output/text_records.h"
 #include "var/var_records.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/work_io_file.h"
@@ -39,6 +42,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // its settings 50 and 51), as at start-up.
     zolvin::installEquationRecords();
     zolvin::installVarRecords();
+    // Texts (33), text-specified equation sets (43) and models (35).
+    zolvin::installTextRecords();
+    zolvin::installModelServices();
     // Graphs (46 and 56 with their attribute, series and object records) and the
     // attribute blocks of named objects.
     zolvin::buildDefaultRecord();
