@@ -88,6 +88,9 @@ bool writeModelRecord(object &obj, workIOFile &file, ObjEntry &entry)
         buffer.putInt16(word16(value));
     buffer.putDouble(spec.zeroThreshold);
     buffer.putInt16(word16(n));
+    // Every record names an active scenario (readers refuse one without):
+    // the first when the list has lost its choice.
+    const Scenario *active = scenarios.active() ? scenarios.active() : scenarios.at(0);
     for (int i = 0; i < n; ++i) {
         const Scenario &scenario = *scenarios.at(i);
         (void)buffer.putString(scenario.name);
@@ -95,7 +98,7 @@ bool writeModelRecord(object &obj, workIOFile &file, ObjEntry &entry)
         (void)buffer.putString(scenario.overrideList);
         (void)buffer.putString(scenario.excludeList);
         buffer.putInt16(word16(scenario.protection));
-        const int role = scenarios.active() == &scenario      ? roleActive
+        const int role = active == &scenario                  ? roleActive
                          : scenarios.alternate() == &scenario ? roleAlternate
                                                               : roleNone;
         buffer.putInt16(word16(role));

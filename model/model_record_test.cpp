@@ -127,6 +127,13 @@ TEST_F(ModelRecords, NewModelRoundTrips)
     EXPECT_EQ(back->alternateScenario(), back->scenarios().at(1));
     EXPECT_EQ(back->solveSpec().tailProbability, 0.05);
     EXPECT_EQ(objectImageBytes(*back), image);
+    // A list without an active choice is written with the first scenario active,
+    // so that the record reads back.
+    model.scenarios().setActive(nullptr);
+    const std::unique_ptr<Model> first = readImage(objectImageBytes(model));
+    ASSERT_TRUE(first) << errorMessageText().text();
+    EXPECT_EQ(first->activeScenario(), first->scenarios().at(0));
+    EXPECT_EQ(first->alternateScenario(), first->scenarios().at(1));
 }
 
 TEST_F(ModelRecords, OlderVersionsAndMissingRoles)
