@@ -153,6 +153,18 @@ void Model::buildMembers(bool withDefaultScenarios)
         scenarios_ = ScenarioList(true);
     messages_ = std::make_unique<MessageLog>(this, 0, 0);
     trace_ = std::make_unique<DenseTable>(1, 1, traceColumnWidth, false);
+    resetState();
+}
+
+void Model::resetState()
+{
+    parsed_ = 0;
+    armaCount_ = 0;
+    parseProgress_ = 0;
+    compiling_ = 0;
+    scenarioInSolve_ = 0;
+    setReadCursor(0);
+    messages_->setNoWordWrap(1);
 }
 
 Model::~Model() = default;

@@ -215,6 +215,11 @@ public:
     // The text as the record stores it (the model's own text).
     std::string specificationText();
 
+    // The state of a model just made or read: not parsed, nothing solving,
+    // counters 0, the text read from its start, the message log's pane without
+    // word wrap.
+    void resetState();
+
 private:
     void buildMembers(bool withDefaultScenarios);
     // The 950 of a view or procedure a later part builds.

@@ -273,6 +273,7 @@ object *readModelRecord(diskBuffer &buffer)
     }
     if (!readText(*model, buffer, length))
         return nullptr;
+    model->resetState();
     return model.release();
 }
 

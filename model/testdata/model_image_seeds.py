@@ -87,9 +87,10 @@ def model_image(minor=438, roles=(0, 2, 1), high_alias="_HI", tail=0.1, grid_cou
                 scenarios=None):
     o = dict(OPTIONS, **(options or {}))
     img = Image()
-    # The message log: a text record (33), main part i16 0, i32 length, two pane words.
+    # The message log: a text record (33), main part i16 0, i32 length, two pane words (a
+    # model's log never wraps its lines: noWordWrap 1, fixedPitchFont 0).
     log = log.encode()
-    at, total, trailing = img.record(struct.pack("<hihh", 0, len(log), 0, 0), log + b"\0")
+    at, total, trailing = img.record(struct.pack("<hihh", 0, len(log), 1, 0), log + b"\0")
     log_entry = entry(33, total, trailing, at)
     sample, traced, tracked, innovation = (img.string(t) for t in o["texts"])
     if scenarios is None:
