@@ -148,6 +148,7 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::var:
     case DeclarationKind::graph:
     case DeclarationKind::system:
+    case DeclarationKind::model:
         return declarerOf(kind) != nullptr;
     case DeclarationKind::text:
         return textMaker() != nullptr;
@@ -160,7 +161,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::program:
         return true;
     case DeclarationKind::logl:
-    case DeclarationKind::model:
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::none:
@@ -322,13 +322,13 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::var:
     case DeclarationKind::graph:
     case DeclarationKind::system:
+    case DeclarationKind::model:
         declarerOf(kind)(interpreter, name, shown);
         return;
     case DeclarationKind::text:
         declareText(name);
         return;
     case DeclarationKind::logl:
-    case DeclarationKind::model:
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::none:

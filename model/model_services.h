@@ -3,7 +3,8 @@
 
 namespace zolvin {
 
-// The record of text-specified equation sets (type 43).
+// The record of text-specified equation sets (type 43) and the model object (its family and
+// the model hook).
 void installModelServices();
 
 } // namespace zolvin

@@ -5,14 +5,19 @@
 // VEC.
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
+#include "command/object_families.h"
 #include "command/testing/installed_services.h"
 #include "core/app/program_state.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/objects/model_hook.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
 #include "equation/simulation_coef.h"
 #include "equation/views/graph_builder.h"
+#include "model/model_object.h"
+#include "model/model_services.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/cell.h"
@@ -56,10 +61,9 @@ constexpr double fittedSigma[3][3] = {
 };
 
 // Equation 1's estimates and standard errors from the same reference.
-constexpr double fittedCoefficients1[7] = {0.226985368030672,   0.0442066454308223,
-                                           0.0378362108813945,  -0.0639443085774645,
-                                           -0.0728807213621954, 0.047072624629738,
-                                           0.567441160332669};
+constexpr double fittedCoefficients1[7] = {
+    0.226985368030672,   0.0442066454308223, 0.0378362108813945, -0.0639443085774645,
+    -0.0728807213621954, 0.047072624629738,  0.567441160332669};
 constexpr double fittedStdErrors1[7] = {0.139061272280507, 0.154064189393449, 0.125674696313388,
                                         0.119859141766661, 0.121883455718496, 0.123973975385731,
                                         0.194361958882095};
@@ -99,6 +103,7 @@ protected:
         installObjectCommands();
         installEquationServices();
         installVarServices();
+        installModelServices();
         ASSERT_EQ(run("CREATE U 62"), 0);
         loadFixture();
     }
@@ -107,6 +112,8 @@ protected:
         clearError();
         programState().programRunning = false;
         uninstallEquationServices();
+        unregisterObjectFamily(typeModel);
+        installModelHook(nullptr);
         command_testing::uninstallCommandSession();
         platform::installClock(nullptr);
         clearError();
@@ -288,8 +295,8 @@ TEST_F(VarViews, PlaceholderEquationsWithDrawnCoefficientsForecast)
                 end = line.size();
             const std::string item = line.substr(at, end - at);
             Term term{0, -1, 0};
-            if (std::sscanf(item.c_str(), "@COEF(%d)*Y%d(-%d)", &term.coefficient,
-                            &term.variable, &term.lag) == 3)
+            if (std::sscanf(item.c_str(), "@COEF(%d)*Y%d(-%d)", &term.coefficient, &term.variable,
+                            &term.lag) == 3)
                 --term.variable;
             else
                 ASSERT_EQ(item, "@COEF(" + std::to_string(term.coefficient) + ")");
@@ -373,15 +380,12 @@ TEST_F(VarViews, MakeViewRoutesEveryCode)
         int shown;
     };
     const Case cases[] = {
-        {0, true, Case::text, 0},         {1, true, Case::output, 0},
-        {-1, true, Case::output, 0},      {2, true, Case::matrix, 0},
-        {9, true, Case::matrix, 0},       {24, true, Case::text, 950},
-        {26, true, Case::text, 950},      {25, true, Case::text, 635},
-        {22, true, Case::none, 0},        {30, true, Case::none, 0},
-        {39, true, Case::none, 0},        {1, false, Case::text, 0},
-        {-1, false, Case::text, 0},       {2, false, Case::text, 635},
-        {9, false, Case::text, 635},      {4, false, Case::text, 635},
-        {12, false, Case::none, 0},       {5, true, Case::sheet, 0},
+        {0, true, Case::text, 0},    {1, true, Case::output, 0},  {-1, true, Case::output, 0},
+        {2, true, Case::matrix, 0},  {9, true, Case::matrix, 0},  {24, true, Case::text, 950},
+        {26, true, Case::text, 950}, {25, true, Case::text, 635}, {22, true, Case::none, 0},
+        {30, true, Case::none, 0},   {39, true, Case::none, 0},   {1, false, Case::text, 0},
+        {-1, false, Case::text, 0},  {2, false, Case::text, 635}, {9, false, Case::text, 635},
+        {4, false, Case::text, 635}, {12, false, Case::none, 0},  {5, true, Case::sheet, 0},
         {5, false, Case::sheet, 0},
     };
     setErrorBoxEnabled(false);
@@ -433,9 +437,9 @@ TEST_F(VarViews, RunCommandLeavesCodesAndErrors)
         int error;
     };
     const Case cases[] = {
-        {"WHITE", "", 1, 950},   {"WHITE", "CROSS", 1, 950}, {"ENDOG", "G", 8, 0},
-        {"ENDOG", "", 5, 0},     {"RESIDCOV", "", 2, 0},      {"DEFAULT", "", 1, 0},
-        {"SVAR", "", 0, 950},    {"ARROOTS", "", 17, 950},
+        {"WHITE", "", 1, 950}, {"WHITE", "CROSS", 1, 950}, {"ENDOG", "G", 8, 0},
+        {"ENDOG", "", 5, 0},   {"RESIDCOV", "", 2, 0},     {"DEFAULT", "", 1, 0},
+        {"SVAR", "", 0, 950},  {"ARROOTS", "", 17, 950},
     };
     const KeywordEntry *table = var.getAttributes().keywords;
     for (const Case &c : cases) {
@@ -472,8 +476,10 @@ TEST_F(VarViews, MakeModelOfUnestimatedVarAndOfEstimatedOne)
     EXPECT_EQ(run("var v0"), 0);
     EXPECT_EQ(run("DO_ v0.makemodel(m1)"), 635);
     (void)estimated();
-    EXPECT_EQ(run("DO_ v1.makemodel(m1)"), 950);
-    EXPECT_EQ(find("M1"), nullptr);
+    EXPECT_EQ(run("DO_ v1.makemodel(m1)"), 0);
+    auto *model = dynamic_cast<Model *>(find("M1"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->specificationText(), ":V1\r\n");
 }
 
 TEST_F(VarViews, EndogenousSpreadsheetHoldsTheSeriesAndRefusesAnEmptyList)
@@ -655,8 +661,8 @@ TEST_F(VarViews, MenusHoldTheRoutedViewCodes)
     procs = menus->popupAt(var.procMenuIndex());
     ASSERT_NE(view, nullptr);
     ASSERT_NE(procs, nullptr);
-    for (int id : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1015, 1017, 1018,
-                   1019, 1020, 1021, 1024, 1026, 1027, 1029, 1040, 1080})
+    for (int id : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1015,
+                   1017, 1018, 1019, 1020, 1021, 1024, 1026, 1027, 1029, 1040, 1080})
         EXPECT_NE(view->findItem(id), nullptr) << id;
     EXPECT_EQ(view->findItem(1025), nullptr); // only with a structural factorization
     for (int id : {204, 1010, 1011, 1012, 1013, 1014, 1023})
@@ -670,8 +676,8 @@ TEST(VarLagIntervals, TextOfLagPairs)
         const char *lags;
         const char *text;
     } cases[] = {
-        {"1 2", "1 to 2"}, {"1 2 4 5", "1 to 2, 4 to 5"}, {"0", "No lags"},
-        {"0 3", "No lags"}, {"", ""},
+        {"1 2", "1 to 2"}, {"1 2 4 5", "1 to 2, 4 to 5"}, {"0", "No lags"}, {"0 3", "No lags"},
+        {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(std::string(formatLagIntervals(command(c.lags)).view()), c.text) << c.lags;

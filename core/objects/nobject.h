@@ -229,7 +229,8 @@ public:
     viewObject *attachView(int code, viewObject *view, ButtonBar *bar, bool report);
     // MAKEMODEL: a named equation, system or VAR gives the one line ":" +
     // name, any other object its representation text (form 0); a model is made
-    // from it. With a model name the model is renamed to it (checked); a failed
+    // from it. With a model name (the argument text, else the first option,
+    // as in MAKEMODEL(M1)) the model is renamed to it (checked); a failed
     // rename leaves its error pending beside the model. A model left without a
     // name is shown in a window of its own. Answers the model, or null when
     // none was made.

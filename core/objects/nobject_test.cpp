@@ -815,6 +815,13 @@ TEST_F(NamedObjectTest, MakeModelLinksToEquationsByName)
     EXPECT_STREQ(model->name(), "M1");
     EXPECT_TRUE(services.shown.empty());
     delete model;
+    // The name may come as the first option: MAKEMODEL(M3).
+    const vstring firstOption[] = {vstring("M3")};
+    model = eq.makeModel(firstOption, "");
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->name(), "M3");
+    EXPECT_TRUE(services.shown.empty());
+    delete model;
 
     ObjectWindow window;
     services.shownIn = &window;
@@ -834,7 +841,7 @@ TEST_F(NamedObjectTest, MakeModelLinksToEquationsByName)
     EXPECT_EQ(services.lastShown, model);
     delete model;
     clearError();
-    EXPECT_EQ(services.modelsDestroyed.size(), 3u); // M1 and the two the test released
+    EXPECT_EQ(services.modelsDestroyed.size(), 4u); // M1, M3 and the two the test released
 
     // An untitled model no window takes (batch mode) is released, with or
     // without an error pending.
@@ -845,7 +852,7 @@ TEST_F(NamedObjectTest, MakeModelLinksToEquationsByName)
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(eq.makeModel({}, "1BAD"), nullptr);
     EXPECT_EQ(errorCode(), 17);
-    EXPECT_EQ(services.modelsDestroyed.size(), 5u);
+    EXPECT_EQ(services.modelsDestroyed.size(), 6u);
     clearError();
 
     LoggedObject plain("P", typeSeries); // no representation text: no model

@@ -271,8 +271,12 @@ nobject *nobject::makeModel(std::span<const vstring> options, const vstring &mod
         return nullptr;
     // A refused name leaves the model untitled, its error pending for the
     // command to show; the untitled model is shown with the error held aside.
-    if (!modelName.isEmpty())
-        (void)model->rename(modelName, true, true);
+    // The name is the argument, else the first option (MAKEMODEL(M1)).
+    vstring wanted = modelName.trimmed();
+    if (wanted.isEmpty() && !options.empty())
+        wanted = options.front().trimmed();
+    if (!wanted.isEmpty())
+        (void)model->rename(wanted, true, true);
     // An untitled model no window took is released: nothing else holds it.
     if (model->name()[0] == '\0') {
         GlobalErrorHolder held;

@@ -202,6 +202,8 @@ namespace zolvin {
     X(errFillOption,               285,   text)                                                 \
     X(errFillStart,                286,   text)     /* fill: starting observation or date */    \
     X(errTableIndex,               290,   text)                                                 \
+    X(errConvergenceRange,         294,   text)                                                 \
+    X(errIterationRange,           295,   text)                                                 \
     X(errDuplicateDependent,       298,   text)     /* subject: the variable */                 \
     X(errNotImplemented,           400,   text)                                                 \
     X(errTooManyWindows,           401,   text)                                                 \
@@ -332,7 +334,13 @@ namespace zolvin {
     X(errBadLineShade,             841,   text)     /* "Bad Line/Shade specification" */        \
     X(errNoEquationsFound,         844,   text)     /* detail: the linked name */               \
     X(errDateScaleOption,          846,   text)                                                 \
+    X(errScenarioNotFound,         853,   text)     /* detail: "- " and the name */             \
+    X(errBadSolveOption,           854,   text)     /* detail: the option */                    \
     X(errBadArmaSpecification,     856,   text)                                                 \
+    X(errScenarioExists,           870,   text)     /* detail: "- " and the name */             \
+    X(errIllegalScenarioAlias,     871,   text)     /* detail: the alias */                     \
+    X(errScenarioProtected,        872,   text)                                                 \
+    X(errNoScenario,               873,   text)                                                 \
     X(errNotStackedGroup,          874,   text)     /* detail: the token */                     \
     X(errStackedInstrumentCount,   875,   text)     /* detail: the token */                     \
     X(errStackedInstrumentsInGmm,  876,   text)     /* detail: the token */                     \
@@ -343,6 +351,9 @@ namespace zolvin {
     X(errEncryptedProgram,         1001,  text)     /* printing or showing an encrypted program */\
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errUnrecognizedOption,       1014,  text)     /* subject: the word; detail: the command */\
+    X(errActiveScenarioProtected,  1028,  text)                                                 \
+    X(errSameScenarios,            1029,  text)                                                 \
+    X(errDestinationProtected,     1030,  text)                                                 \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \

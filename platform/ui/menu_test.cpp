@@ -27,6 +27,22 @@ TEST(Resources, ViewEqHoldsThePopupsByPosition)
     EXPECT_FALSE(loadMenu("NoSuchMenu"));
 }
 
+TEST(Resources, ModelWindowHasItsViewAndProcsPopups)
+{
+    // The model's View (8) and Procs (9) popups: 1000 + view code, Solve Model... 212 first.
+    const Menu viewEq = *loadMenu("ViewEq");
+    const Menu *view = viewEq.popupAt(8);
+    const Menu *procs = viewEq.popupAt(9);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(procs, nullptr);
+    for (const int id : {1000, 1001, 1002, 1006, 1032, 1031, 1009, 1007, 1080})
+        EXPECT_NE(view->findItem(id), nullptr) << id;
+    EXPECT_EQ(procs->itemAt(0)->id, 212);
+    EXPECT_EQ(procs->itemAt(0)->text, "&Solve Model...");
+    for (const int id : {1035, 1003, 1026, 1036, 1038, 1037, 1027, 1028, 1029, 1033, 1034})
+        EXPECT_NE(procs->findItem(id), nullptr) << id;
+}
+
 TEST(Resources, EveryEstimatorsEquationWindowHasItsViewAndProcsPopups)
 {
     // The popups an equation names by its estimator (LS and TSLS 12 and 5, none 28 and 29,

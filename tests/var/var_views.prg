@@ -5,10 +5,9 @@
 '! significant digits (equation Y3 starts "Y3 = - 0.1471189804"); then the residual covariance
 '! (0.795211 ... 1.013947, the reference's sigma); MAKEENDOG makes group G1 of Y1, Y2, Y3, shown
 '! over observations 1 to 6, and the VAR's endogenous spreadsheet shows the same rows; MAKEMODEL
-'! fails (error 950, no models in this version) and the program stops with a non-zero status.
+'! makes model M1 whose text is the one link line ":V1".
 '! Group: var.
 '! fixture: var/testdata/var_estimation_fixture.csv
-'! status: nonzero
 create u 62
 read var_estimation_fixture.csv 3
 var v1.ls 1 2 y1 y2 y3
@@ -19,3 +18,4 @@ smpl 1 6
 show g1
 v1.endog
 v1.makemodel(m1)
+m1.text

@@ -1,11 +1,14 @@
 // image_reader_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the one-object image reader
-// and to the directory of a workfile-layout file, equations', VARs' and graphs' records included.
+// and to the directory of a workfile-layout file, equations', models', VARs' and graphs' records
+// included.
 #include "core/objects/object.h"
 #include "core/text/error_state.h"
 #include "equation/equation_records.h"
 #include "graph/graph_attributes.h"
 #include "graph/graph_records.h"
 #include "system/system_records.h"
+#include "model/model_services.h"
+#include "output/text_records.h"
 #include "var/var_records.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/work_io_file.h"
@@ -42,6 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     zolvin::installVarRecords();
     // The system (37).
     zolvin::installSystemRecords();
+    // Texts (33), text-specified equation sets (43) and models (35).
+    zolvin::installTextRecords();
+    zolvin::installModelServices();
     // Graphs (46 and 56 with their attribute, series and object records) and the
     // attribute blocks of named objects.
     zolvin::buildDefaultRecord();

@@ -1,0 +1,363 @@
+// model_object.cpp: the model's construction, copy, keyword table, views and procedure dispatch.
+#include "model/model_object.h"
+
+#include "core/objects/class_attributes.h"
+#include "core/objects/keyword.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/number_text.h"
+#include "model/message_log.h"
+#include "output/dense_table.h"
+
+#include <string_view>
+#include <utility>
+
+namespace zolvin {
+
+namespace {
+
+// The trace table of a new model: one cell, default width 100, no standard layout.
+constexpr int traceColumnWidth = 100;
+
+const KeywordEntry keywordTable[] = {
+    {"EQS", modelViewEquations},
+    {"EQUATIONS", modelViewEquations},
+    {"VARS", modelViewVariables},
+    {"VARIABLES", modelViewVariables},
+    {"TEXT", modelViewText},
+    {"SPEC", modelViewText},
+    {"UPDATE", modelViewUpdate},
+    {"BLOCK", modelViewBlocks},
+    {"BLOCKS", modelViewBlocks},
+    {"TRACE", modelViewTrace},
+    {"MSG", modelViewMessages},
+    {"MSGS", modelViewMessages},
+    {"MESSAGES", modelViewMessages},
+    {"LABEL", modelViewLabel},
+    {"SOLVE", modelProcSolve},
+    {"SOLVEOPT", modelProcSolveOptions},
+    {"APPEND", modelProcAppend},
+    {"ADD", modelProcAppend},
+    {"SCENARIO", modelProcScenario},
+    {"MAKEGRAPH", modelProcMakeGraph},
+    {"GRAPH", modelProcMakeGraph},
+    {"MAKEGROUP", modelProcMakeGroup},
+    {"TABLE", modelProcMakeGroup},
+    {"MERGE", modelProcMerge},
+    {"OVERRIDE", modelProcOverride},
+    {"EXCLUDE", modelProcExclude},
+    {"MAKERESIDS", modelProcMakeResiduals},
+    {"CONTROL", modelProcControl},
+    {"ADDASSIGN", modelProcAddAssign},
+    {"ADDINIT", modelProcAddInit},
+    {"UNLINK", modelProcUnlink},
+    {nullptr, -1},
+};
+
+// The views and procedures that later parts of the model build, by the name
+// their error 950 gives them.
+struct Unavailable {
+    int code;
+    const char *name;
+};
+constexpr Unavailable unavailable[] = {
+    {modelViewEquations, "Model equations view"},
+    {modelViewVariables, "Model variables view"},
+    {modelViewUpdate, "Model compile (UPDATE)"},
+    {modelViewBlocks, "Model block structure"},
+    {modelViewSeriesTable, "Model series table"},
+    {modelViewSeriesGraph, "Model series graph"},
+    {modelViewBreakLinks, "Breaking model links"},
+    {modelViewStoreSeries, "Storing model series"},
+    {modelViewFetchSeries, "Fetching model series"},
+    {modelViewDeleteSeries, "Deleting model series"},
+    {modelViewMergeDialog, "Model merge"},
+    {modelViewScenarios, "The scenario property sheet"},
+    {modelViewSolveOptions, "The solve property sheet"},
+    {modelViewMakeGroup, "Model result groups"},
+    {modelViewMakeGraph, "Model result graphs"},
+    {modelViewControl, "Model control search"},
+    {modelViewAddFactorAssign, "Add factors"},
+    {modelViewAddFactorSet, "Add factors"},
+    {modelViewAddFactorOverrides, "Add factors"},
+    {modelProcSolve, "Model solution (SOLVE)"},
+    {modelProcAppend, "APPEND of a model"},
+    {modelProcMakeGraph, "MAKEGRAPH of a model"},
+    {modelProcMakeGroup, "MAKEGROUP of a model"},
+    {modelProcMerge, "MERGE of a model"},
+    {modelProcMakeResiduals, "MAKERESIDS of a model"},
+    {modelProcControl, "CONTROL of a model"},
+    {modelProcAddAssign, "ADDASSIGN of a model"},
+    {modelProcAddInit, "ADDINIT of a model"},
+    {modelProcUnlink, "UNLINK of a model"},
+};
+
+const char *unavailableName(int code)
+{
+    for (const Unavailable &entry : unavailable)
+        if (entry.code == code)
+            return entry.name;
+    return nullptr;
+}
+
+// The words of a names text (split at blanks).
+std::vector<vstring> blankWords(const vstring &text)
+{
+    std::vector<vstring> words;
+    const std::string_view view = text.view();
+    std::size_t at = 0;
+    while (at < view.size()) {
+        while (at < view.size() && view[at] == ' ')
+            ++at;
+        std::size_t end = at;
+        while (end < view.size() && view[end] != ' ')
+            ++end;
+        if (end > at)
+            words.emplace_back(view.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+} // namespace
+
+const KeywordEntry *modelKeywordTable()
+{
+    return keywordTable;
+}
+
+bool isModelLinkType(int typeCode)
+{
+    return typeCode == typeEquation || typeCode == typeModel || typeCode == typeSystem ||
+           typeCode == typeVar;
+}
+
+Model::Model(int capacity, const vstring &names) : RPNModel(capacity)
+{
+    buildMembers(true);
+    for (const vstring &word : blankWords(names)) {
+        if (errorPending())
+            break;
+        appendLine(vstring(":") + word);
+    }
+}
+
+Model::Model(int capacity, bool withDefaultScenarios) : RPNModel(capacity)
+{
+    buildMembers(withDefaultScenarios);
+}
+
+void Model::buildMembers(bool withDefaultScenarios)
+{
+    if (withDefaultScenarios)
+        scenarios_ = ScenarioList(true);
+    messages_ = std::make_unique<MessageLog>(this, 0, 0);
+    trace_ = std::make_unique<DenseTable>(1, 1, traceColumnWidth, false);
+    resetState();
+}
+
+void Model::resetState()
+{
+    parsed_ = 0;
+    armaCount_ = 0;
+    parseProgress_ = 0;
+    compiling_ = 0;
+    scenarioInSolve_ = 0;
+    setReadCursor(0);
+    messages_->setNoWordWrap(1);
+}
+
+Model::~Model() = default;
+
+int Model::typeCode() const
+{
+    return typeModel;
+}
+
+NobAttr &Model::getAttributes()
+{
+    return classAttributes(AttributeClassKind::model, keywordTable);
+}
+
+int Model::viewMenuIndex() const
+{
+    return 8;
+}
+
+int Model::procMenuIndex() const
+{
+    return 9;
+}
+
+std::string Model::specificationText()
+{
+    (void)syncFromWindow();
+    return std::string(view());
+}
+
+nobject *Model::copy(const vstring &newName)
+{
+    if (errorPending())
+        return nullptr;
+    auto *made = new Model(0);
+    if (!errorPending())
+        (void)made->setText(specificationText());
+    if (!errorPending()) {
+        ScenarioList &target = made->scenarios_;
+        for (int i = 2; i < scenarios_.count(); ++i) {
+            const Scenario &source = *scenarios_.at(i);
+            if (Scenario *same = target.at(i))
+                source.copyInto(*same);
+            else
+                (void)target.append(std::make_unique<Scenario>(source));
+        }
+        const int active = scenarios_.indexOf(scenarios_.active());
+        const int alternate = scenarios_.indexOf(scenarios_.alternate());
+        if (active >= 2)
+            target.setActive(target.at(active));
+        if (alternate >= 2)
+            target.setAlternate(target.at(alternate));
+        (void)solveSpec_.copy(&made->solveSpec_);
+    }
+    return finishCopy(*this, made, newName);
+}
+
+void Model::notAvailable(int code)
+{
+    const char *name = unavailableName(code);
+    setErrorWithText(errNotAvailable, vstring(name ? name : "This model view"), vstring());
+}
+
+viewObject *Model::makeView(int viewCode, int flag)
+{
+    if (viewCode < 0)
+        viewCode = currentViewCode();
+    viewObject *view = nullptr;
+    if (!errorPending()) {
+        switch (viewCode) {
+        case modelViewText:
+            view = this;
+            break;
+        case modelViewTrace:
+            view = dynamic_cast<viewObject *>(trace_->freezeCopy());
+            break;
+        case modelViewMessages: {
+            auto *copy = new TextObject(*messages_);
+            copy->setNoWordWrap(messages_->noWordWrap());
+            view = copy;
+            break;
+        }
+        case modelViewLabel:
+            break; // the label view of every object
+        default:
+            if (unavailableName(viewCode))
+                notAvailable(viewCode);
+            break;
+        }
+    }
+    return attachView(viewCode, view, nullptr, flag != 0);
+}
+
+viewObject *Model::runCommand(int &code, std::span<const vstring> options, const vstring &arguments)
+{
+    if (errorPending())
+        return nullptr;
+    switch (code) {
+    case modelProcSolve:
+        if (applySolveOptions(options))
+            notAvailable(code);
+        return nullptr;
+    case modelProcSolveOptions:
+        (void)applySolveOptions(options);
+        return nullptr;
+    case modelProcScenario:
+        scenarioCommand(arguments, options);
+        return nullptr;
+    case modelProcOverride:
+        overrideCommand(arguments, options);
+        return nullptr;
+    case modelProcExclude:
+        excludeCommand(arguments, options);
+        return nullptr;
+    default:
+        break;
+    }
+    if (code < 100) {
+        // Views are made by makeView; those of later parts fail here already.
+        if (unavailableName(code))
+            notAvailable(code);
+        return nullptr;
+    }
+    if (unavailableName(code)) {
+        notAvailable(code);
+        return nullptr;
+    }
+    return runCommonProcedure(code, options, arguments);
+}
+
+bool Model::applySolveOptions(std::span<const vstring> options)
+{
+    return solveSpec_.applyOptions(options);
+}
+
+namespace {
+
+vstring solverName(int code)
+{
+    switch (code) {
+    case solverNewton:
+        return vstring("Newton");
+    case solverSteepestDescent:
+        return vstring("Steepest Descent");
+    case solverBroydenNoMixing:
+        return vstring("DFP");
+    case solverBroydenFullMixing:
+        return vstring("BFGS");
+    case solverBroydenHalfMixing:
+        return vstring("Broyden, BFGS step contributing ") + formatNumber(0.5);
+    default:
+        return vstring("Gauss-Seidel");
+    }
+}
+
+} // namespace
+
+void Model::logSolveOptions()
+{
+    const SolveSpec &s = solveSpec_;
+    MessageLog &log = *messages_;
+    log.addLine(vstring("Solve Options: "));
+    log.addLine(vstring(s.dynamic ? "\tDynamic" : "\tStatic") +
+                (s.stochastic ? "-Stochastic Simulation" : "-Deterministic Simulation"));
+    if (largestEndogenousLead_ >= 1)
+        log.addLine(vstring("\tForward Solution"));
+    if (s.interactions == 0)
+        log.addLine(vstring("\tNo interactions between periods "));
+    log.addLine(vstring("\tSolver: ") + solverName(s.solverCode) +
+                (s.extendedSearch ? "(extended search)" : ""));
+    log.addLine(vstring("\tMax iterations = ") + formatInt(s.maxIterations) +
+                ", Convergence = " + formatNumber(s.convergence));
+    if (s.stochastic == 0)
+        return;
+    vstring repetitions = vstring("\tRequested repetitions = ") + formatInt(s.repetitions);
+    if (s.failureFraction > 0)
+        repetitions +=
+            vstring(", Allow up to ") + formatNumber(100 * s.failureFraction) + " percent failures";
+    log.addLine(repetitions);
+    log.addLine(vstring("\tSolution ") +
+                (s.coefficientUncertainty ? "accounts" : "does not account") +
+                " for coefficient uncertainty in linked equations");
+    const auto anyRow = [&s](int column) {
+        return s.trackGrid[trackRowActive + column] || s.trackGrid[trackRowAlternate + column] ||
+               s.trackGrid[trackRowDeviations + column];
+    };
+    vstring tracked("\tTrack endogenous: mean");
+    if (anyRow(trackStdDev))
+        tracked += ", standard deviation";
+    if (anyRow(trackBounds))
+        tracked +=
+            vstring(", ") + formatNumber(100 * (1 - s.tailProbability)) + " % confidence interval";
+    log.addLine(tracked);
+}
+
+} // namespace zolvin

@@ -1,0 +1,249 @@
+// model_object.h: `Model`, the workfile object of a simultaneous model: its specification text,
+// scenarios, solve options, trace table and message log, with its views and procedures.
+#pragma once
+
+#include "model/rpn_model.h"
+#include "model/scenario.h"
+#include "model/solve_spec.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zolvin {
+
+class DenseTable;
+class MessageLog;
+
+// View codes of the model (the keyword table's and the menus').
+inline constexpr int modelViewEquations = 0;
+inline constexpr int modelViewVariables = 1;
+inline constexpr int modelViewText = 2;
+inline constexpr int modelViewUpdate = 3;
+inline constexpr int modelViewBlocks = 6;
+inline constexpr int modelViewTrace = 7;
+inline constexpr int modelViewMessages = 9;
+inline constexpr int modelViewSeriesTable = 10;
+inline constexpr int modelViewSeriesGraph = 11;
+inline constexpr int modelViewBreakLinks = 26;
+inline constexpr int modelViewStoreSeries = 27;
+inline constexpr int modelViewFetchSeries = 28;
+inline constexpr int modelViewDeleteSeries = 29;
+inline constexpr int modelViewMergeDialog = 30;
+inline constexpr int modelViewScenarios = 31;
+inline constexpr int modelViewSolveOptions = 32;
+inline constexpr int modelViewMakeGroup = 33;
+inline constexpr int modelViewMakeGraph = 34;
+inline constexpr int modelViewControl = 35;
+inline constexpr int modelViewAddFactorAssign = 36;
+inline constexpr int modelViewAddFactorSet = 37;
+inline constexpr int modelViewAddFactorOverrides = 38;
+inline constexpr int modelViewLabel = 80;
+// Procedure codes.
+inline constexpr int modelProcSolve = 101;
+inline constexpr int modelProcSolveOptions = 102;
+inline constexpr int modelProcAppend = 103;
+inline constexpr int modelProcScenario = 104;
+inline constexpr int modelProcMakeGraph = 105;
+inline constexpr int modelProcMakeGroup = 106;
+inline constexpr int modelProcMerge = 107;
+inline constexpr int modelProcOverride = 108;
+inline constexpr int modelProcExclude = 109;
+inline constexpr int modelProcMakeResiduals = 110;
+inline constexpr int modelProcControl = 111;
+inline constexpr int modelProcAddAssign = 112;
+inline constexpr int modelProcAddInit = 113;
+inline constexpr int modelProcUnlink = 114;
+
+// Variable kinds as the scenario flags read them.
+inline constexpr int modelVariableEndogenous = 0;
+
+// One model variable as the scenario flags see it.
+struct ScenarioFlagVariable {
+    vstring name;             // upper case
+    int kind = 0;             // 0 endogenous, 1 exogenous, 2 add factor, ...
+    bool hasEquation = false; // an endogenous variable with its equation
+};
+
+// What applying the scenario flags asks of the model's variables, which the
+// variable list answers: the variables, and the flags to set. Not owned by
+// the model; the installer keeps it alive while installed.
+class ScenarioFlagTarget {
+public:
+    virtual ~ScenarioFlagTarget() = default;
+    virtual std::vector<ScenarioFlagVariable> variables() const = 0;
+    // The variable's override flags: 1 overridden in the first scenario, 2 in
+    // the second (0 for endogenous variables).
+    virtual void setOverrideFlags(const vstring &name, int flags) = 0;
+    // The tracked or traced flag of the equation of an endogenous variable.
+    virtual void setEquationTracked(const vstring &name, int on) = 0;
+    virtual void setEquationTraced(const vstring &name, int on) = 0;
+};
+
+// The transfer record of a scenario copy: replace or merge the lists, make
+// the destination's override series, and the two positions in the list (a
+// destination equal to the count makes a new scenario).
+struct ScenarioCopyData {
+    int replace = 1;
+    int merge = 0;
+    int createSeries = 1;
+    int sourceIndex = 2;
+    int destinationIndex = 2;
+};
+
+// A simultaneous model (type code 8): an equation set specified as text with
+// the scenarios it is solved under, the solve options, the trace table and
+// the message log. Owns all of these; never the objects its text links to
+// nor the series its scenarios name. A scenario list always holds the active
+// scenario. The member list, the variables and the solver come later; the
+// views and procedures that need them answer error 950 naming them.
+class Model : public RPNModel {
+public:
+    // A text of capacity bytes; with names, one link line ":" + name for each
+    // blank-separated word.
+    explicit Model(int capacity = 0, const vstring &names = vstring());
+    // For the record reader: scenarios empty unless withDefaultScenarios.
+    Model(int capacity, bool withDefaultScenarios);
+    ~Model() override;
+
+    // --- Object protocol ---
+    int typeCode() const override; // 8
+    NobAttr &getAttributes() override;
+    int viewMenuIndex() const override; // 8
+    int procMenuIndex() const override; // 9
+    // A new model with the text, the scenarios from the third on (replacing
+    // or appending, the choices kept when among them) and the solve
+    // options; named through `finishCopy`. Null on error.
+    nobject *copy(const vstring &newName) override;
+    // The views: 2 the model itself (its text), 7 a copy of the trace table,
+    // 9 a copy of the message log, 80 the label; the views of later parts
+    // (equations, variables, blocks, dialogs, ...) error 950 naming them.
+    viewObject *makeView(int viewCode, int flag) override;
+    // SOLVEOPT (102) applies the options; SOLVE (101) applies them and then
+    // answers 950 (solving); SCENARIO (104), OVERRIDE (108), EXCLUDE (109);
+    // the other procedures of the table error 950 naming them; views are left
+    // to `makeView` (those not available error 950); any other code the
+    // procedures of every object.
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
+
+    // --- Settings ---
+    SolveSpec &solveSpec() { return solveSpec_; }
+    const SolveSpec &solveSpec() const { return solveSpec_; }
+    ScenarioList &scenarios() { return scenarios_; }
+    const ScenarioList &scenarios() const { return scenarios_; }
+    Scenario *activeScenario() const { return scenarios_.active(); }
+    // The alternate scenario; null when there is none.
+    Scenario *alternateScenario() const { return scenarios_.alternate(); }
+    MessageLog &messages() { return *messages_; }
+    DenseTable &traceTable() { return *trace_; }
+    // The object the scenario flags go to; null: none (nothing is applied).
+    void setScenarioFlagTarget(ScenarioFlagTarget *target) { flagTarget_ = target; }
+
+    // --- Procedures ---
+    // SOLVEOPT: the option list (`SolveSpec::applyOptions`); false on error.
+    bool applySolveOptions(std::span<const vstring> options);
+    // The options' echo at the head of a solve's log (the log's section must
+    // be begun): "Solve Options: ", the direction and kind of simulation, a
+    // forward solution, no interactions, the solver, iterations and
+    // convergence, and for a stochastic solve the repetitions, coefficient
+    // uncertainty and what is tracked.
+    void logSolveOptions();
+    // The largest lead of an endogenous variable (0 until compiling sets it).
+    int largestEndogenousLead() const { return largestEndogenousLead_; }
+    void setLargestEndogenousLead(int lead) { largestEndogenousLead_ = lead; }
+    // SCENARIO: the scenario named by the typed argument text (cut before a
+    // comment, trimmed, unquoted) is made (N), deleted (D), given an alias
+    // (A=), given another's lists (I=) and made active, or alternate with C
+    // (or an option "A"). Errors: 873 no name; 871 a bad alias or one another
+    // scenario uses; 853 a missing scenario or source; 870 a new name that
+    // exists; 872 a protected scenario deleted, re-aliased or given lists.
+    // The first error ends the command with no further change.
+    void scenarioCommand(const vstring &arguments, std::span<const vstring> options);
+    // OVERRIDE and EXCLUDE: the active scenario's list becomes the arguments,
+    // or with a first option M the words not in it are appended (EXCLUDE
+    // compares names without their samples). Error 1028 on a protected
+    // active scenario. Then the scenario flags are re-applied.
+    void overrideCommand(const vstring &arguments, std::span<const vstring> options);
+    void excludeCommand(const vstring &arguments, std::span<const vstring> options);
+
+    // --- Single-variable toggles (answer 1 unless said) ---
+    // On, or with trackAll off: the name enters or leaves trackedList.
+    // Turning off with trackAll on asks whether to turn Track All off: Yes
+    // turns it off and removes the name; No changes nothing and answers 0.
+    int setTracked(const vstring &name, bool on);
+    int setTraced(const vstring &name, bool on);
+    int setOverridden(const vstring &name, bool on);
+    // A sample other than "@ALL" (trimmed, upper-cased) is kept with the
+    // name as NAME("SAMPLE").
+    int setExcluded(const vstring &name, const vstring &sampleText, bool on);
+
+    // --- Scenario operations (the scenario pages' actions) ---
+    // A new scenario, made the active one.
+    Scenario *createScenario();
+    // Deletes a writable scenario: the last scenario becomes active (a new
+    // one when none is left); a deleted alternate is replaced by the
+    // scenario at position 1, else the new active one. Error 872 for a
+    // protected scenario.
+    void deleteScenario(Scenario *scenario);
+    // The first of text, text1 .. text9 that names no scenario becomes the
+    // scenario's name; the name stays when all are taken or the text is
+    // empty. Error 872 for a protected scenario.
+    void renameScenario(Scenario *scenario, const vstring &text);
+    // User protection on or off; built-in scenarios keep theirs.
+    void protectScenario(Scenario *scenario, bool on);
+    // Copies overrides and excludes between scenarios: replace, or merge the
+    // entries the destination lacks; with createSeries, every override entry
+    // E gets its destination series E + alias from E + the source alias (or
+    // from E when that is missing and E is a model variable) over the current
+    // sample. A destination index equal to the count makes a new scenario.
+    // Errors: 1029 same positions, 1030 a protected destination.
+    void copyScenario(const ScenarioCopyData &data);
+    // After an OK to the question, every override entry E with a series
+    // E + alias copies it into E (made when missing) over the current sample.
+    // Built-in scenarios are refused (872).
+    void applyScenarioToBaseline(Scenario *scenario);
+
+    // --- Scenario flags ---
+    // Re-applies the override flags (first, second: null means the active
+    // and the alternate scenario) and the tracked and traced flags through
+    // the flag target; nothing without one.
+    void applyScenarioFlags(const Scenario *first = nullptr, const Scenario *second = nullptr);
+
+    // --- Record ---
+    // The text as the record stores it (the model's own text).
+    std::string specificationText();
+
+    // The state of a model just made or read: not parsed, nothing solving,
+    // counters 0, the text read from its start, the message log's pane without
+    // word wrap.
+    void resetState();
+
+private:
+    void buildMembers(bool withDefaultScenarios);
+    // The 950 of a view or procedure a later part builds.
+    void notAvailable(int code);
+    void editActiveList(bool excludes, const vstring &arguments, std::span<const vstring> options);
+    bool isModelVariable(const vstring &name) const;
+
+    ScenarioList scenarios_{false};
+    SolveSpec solveSpec_;
+    std::unique_ptr<MessageLog> messages_;
+    std::unique_ptr<DenseTable> trace_;
+    int armaCount_ = 0;       // equations with ARMA terms (set by compiling)
+    int parsed_ = 0;          // 1 when the member list is the specification
+    int scenarioInSolve_ = 0; // 0 active, 1 alternate
+    int parseProgress_ = 0;
+    int compiling_ = 0;
+    int largestEndogenousLead_ = 0;            // of the variables; 1 or more: a forward solution
+    ScenarioFlagTarget *flagTarget_ = nullptr; // not owned; null: no variables
+};
+
+// The model's keyword table.
+const KeywordEntry *modelKeywordTable();
+// Whether objects of the type code can be linked or merged into a model:
+// equations, models, systems and VARs.
+bool isModelLinkType(int typeCode);
+
+} // namespace zolvin
