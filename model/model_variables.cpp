@@ -15,6 +15,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -235,13 +236,10 @@ int SeriesProxyList::resolveReference(RPNequation &equation, const vstring &text
     // 3. The variable exists from its first use.
     seriesProxy *proxy = findProxy(vstring(name));
     if (!proxy) {
-        proxy = createByName(vstring(name));
-        if (!proxy)
+        std::unique_ptr<seriesProxy> made(createByName(vstring(name)));
+        if (!made || !addObject(made.get(), false))
             return 0;
-        if (!addObject(proxy, false)) {
-            delete proxy;
-            return 0;
-        }
+        proxy = made.release();
     }
     // 4. The lag: a text that does not evaluate is the reference's error,
     // never lag 0, which would be another model.
@@ -390,13 +388,11 @@ series *ModSeries::bindSeriesSlot(int kind, const vstring &name, bool required, 
             setErrorWithText(errNotDefined, name, vstring());
         return nullptr;
     }
-    auto *made = new series(name, true, true);
-    if (errorPending() || made->nameText() != name) {
-        delete made;
+    auto made = std::make_unique<series>(name, true, true);
+    if (errorPending() || made->nameText() != name)
         return nullptr;
-    }
-    storeSeriesSlot(kind, made);
-    return made;
+    storeSeriesSlot(kind, made.get());
+    return made.release(); // the workfile's now
 }
 
 series *ModSeries::heldSeries(int kind) const
@@ -436,12 +432,11 @@ series *ModSeries::makeWorkingSeries(int kind, const series *source)
 {
     if (errorPending() || kind < 0 || kind >= seriesKindCount || !bindingWorkfile())
         return nullptr;
-    auto *working = new series(false);
-    if (errorPending()) {
-        delete working;
+    auto made = std::make_unique<series>(false);
+    if (errorPending())
         return nullptr;
-    }
     // Shared from the start: the slot's reference is its only holder.
+    series *working = made.release();
     working->setShared(true);
     if (source)
         copyOverCurrentSample(*working, *source);
