@@ -445,6 +445,17 @@ TEST_F(ModelVariablesTest, ExclusionKeepsTheSolutionsOwnValuesUnlessStartedFromA
     const std::vector<double> started(solution->storage(), solution->storage() + 10);
     EXPECT_EQ(started, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, -1, -1}));
     y->releaseSeries();
+    // The residual check's working series: the actual values outside the
+    // active exclusion, NA inside.
+    model.initFromActuals = false;
+    ASSERT_TRUE(y->bindForResidualCheck());
+    const series *working = y->heldSeries(0);
+    ASSERT_NE(working, nullptr);
+    EXPECT_EQ(working->name()[0], '\0');
+    EXPECT_EQ(working->storage()[1], 2.0);
+    EXPECT_TRUE(isNA(working->storage()[3]));
+    EXPECT_EQ(working->storage()[9], 10.0);
+    y->releaseSeries();
 }
 
 TEST_F(ModelVariablesTest, StochasticOutputsAreLabelledAfterTheActualSeries)
@@ -480,6 +491,13 @@ TEST_F(ModelVariablesTest, StochasticOutputsAreLabelledAfterTheActualSeries)
     EXPECT_EQ(gdp->heldSeries(0)->storage()[3], 4.0);
     gdp->releaseSeries();
 
+    // Statistics the solve will not write go from the workfile.
+    model.deviation = {false, false, false};
+    ASSERT_TRUE(gdp->bindOutputs());
+    EXPECT_EQ(workfileSeries("GDP_1S"), nullptr);
+    EXPECT_NE(workfileSeries("GDP_1H"), nullptr);
+    gdp->releaseSeries();
+
     // Under Actuals the mean is the actual series: it keeps its values and
     // no statistics series are prepared.
     model.active = "";
@@ -495,11 +513,14 @@ TEST_F(ModelVariablesTest, StochasticOutputsAreLabelledAfterTheActualSeries)
 // Every binding path, failing ones too, gives back every reference it took.
 TEST_F(ModelVariablesTest, ReferenceCountsReturnToTheirStartAfterEveryBindingPath)
 {
-    // Series shared once by the test, so that a count off by one shows.
+    // Series the test holds five times, so that a count off by one or two
+    // shows (and never deletes the series under the test).
+    constexpr int held = 5;
     std::vector<series *> watched;
     auto share = [&watched](series *s) {
         s->setShared(true);
-        s->addReference();
+        for (int k = 0; k < held; ++k)
+            s->addReference();
         watched.push_back(s);
         return s;
     };
@@ -551,7 +572,7 @@ TEST_F(ModelVariablesTest, ReferenceCountsReturnToTheirStartAfterEveryBindingPat
         x->releaseSeries();
         y->releaseSeries();
         for (const series *s : watched)
-            EXPECT_EQ(s->referenceCount(), 1) << path.name << ": " << s->name();
+            EXPECT_EQ(s->referenceCount(), held) << path.name << ": " << s->name();
         EXPECT_EQ(x->heldSeriesCount() + y->heldSeriesCount(), 0) << path.name;
         EXPECT_EQ(y->attachedSeries(), nullptr) << path.name;
     }
