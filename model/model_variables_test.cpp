@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,13 @@ protected:
     // A listed variable of the kind.
     ModSeries *variable(const char *name, int kind)
     {
-        list = list ? std::move(list) : std::make_unique<ModSerList>(&model);
+        if (!list)
+            list = std::make_unique<ModSerList>(&model);
         auto *made = dynamic_cast<ModSeries *>(list->createByName(vstring(name)));
-        EXPECT_TRUE(made && list->addObject(made, false));
-        made->setVariableKind(kind);
+        const bool listed = made && list->addObject(made, false);
+        EXPECT_TRUE(listed) << name;
+        if (listed)
+            made->setVariableKind(kind);
         return made;
     }
     series *workfileSeries(const char *name) const
