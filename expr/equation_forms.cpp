@@ -348,6 +348,7 @@ bool RPNequation::buildResidualForm(const nobject *context)
         return false;
     }
     form->setModelContext(modelContext_);
+    form->setNameContext(nameContext_);
     form->setCoefficientVector(ownCoefficientCount_, ownCoefficients_);
     form->ownResidualForm_ = true;
     if (!form->compile(vstring(residualText), compileFlags_ & compileModelEquation, context))

@@ -12,6 +12,7 @@
 #include "core/text/text_case.h"
 #include "expr/arma_terms_hook.h"
 #include "expr/descrip_stat_spec.h"
+#include "expr/expression_name_context.h"
 #include "expr/expression_tokens.h"
 #include "expr/opcode_kernels_internal.h"
 #include "expr/scalar_evaluation.h"
@@ -477,6 +478,10 @@ bool EquationParser::objectMember(const std::string &word)
 
 bool EquationParser::addSeries(const std::string &item)
 {
+    if (eq_.nameContext_) {
+        operand_ = eq_.nameContext_->resolveReference(eq_, vstring(item));
+        return !errorPending();
+    }
     if (!eq_.seriesList_)
         eq_.seriesList_ = std::make_unique<var_list>(typeSeries, 30);
     // A name the workfile lacks is the scratch series while a reader keeps
@@ -898,6 +903,7 @@ bool EquationParser::compileApart(const std::string &text, int flags, RPNequatio
         return false;
     }
     apart.text_ = vstring(text);
+    apart.nameContext_ = eq_.nameContext_;
     // Add factors belong to the whole equation, never to a piece compiled apart.
     EquationParser parser(
         apart, (flags & ~(compileHasLeftSide | compileModelEquation)) | compileNoSubexpressions,

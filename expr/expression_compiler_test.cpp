@@ -2,8 +2,10 @@
 // and the equation's own coefficient vector and lag queries.
 #include "expr/rpn_equation.h"
 
+#include "expr/expression_name_context.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/misc/elementary_functions.h"
+#include "series/coef_list.h"
 #include "series/var_list.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +304,59 @@ TEST_F(CompilerTest, LagsOfTheFirstMember)
     RPNequation none;
     ASSERT_TRUE(compiles(none, "1+2"));
     EXPECT_EQ(none.getMaxLagOfFirstMember(), 0);
+}
+
+// A name context that records every reference text it is sent and answers
+// each with series X at lag 0; a name it refuses fails the compile.
+class RecordingNames : public ExpressionNameContext {
+public:
+    explicit RecordingNames(nobject *target) : target_(target) {}
+    int resolveReference(RPNequation &equation, const vstring &text) override
+    {
+        texts.push_back(text.toStdString());
+        if (text == "BAD") {
+            setErrorWithText(errNotDefined, text, vstring());
+            return 0;
+        }
+        return equation.addReferencedSeries(target_, 0, text);
+    }
+    std::vector<std::string> texts;
+
+private:
+    nobject *target_;
+};
+
+TEST_F(CompilerTest, NameContextResolvesEverySeriesReference)
+{
+    addScalar("A", 3);
+    nobject *x = dynamic_cast<nobject *>(wf->findObject(vstring("X"), 0, false));
+    RecordingNames names(x);
+    RPNequation equation;
+    equation.setNameContext(&names);
+    // Workfile series, database links and the pieces of expansions all go to
+    // the context; scalars and coefficients stay the workfile's.
+    ASSERT_TRUE(equation.compile(vstring("Z = D(Y) + A*C(1) + LOG(DB::Q(-1)) + Y"),
+                                 compileHasLeftSide | compileResidualForm))
+        << errorCode();
+    const std::vector<std::string> expected = {"Z", "Y", "Y(-1)", "DB::Q(-1)", "Y",
+                                               // the residual form compiled again
+                                               "Z", "Y", "Y(-1)", "DB::Q(-1)", "Y"};
+    EXPECT_EQ(names.texts, expected);
+    // Every reference answered with X at lag 0 is one member.
+    ASSERT_NE(equation.seriesList(), nullptr);
+    EXPECT_EQ(equation.seriesList()->count(), 1);
+    EXPECT_EQ(equation.getTargetObject(), x);
+    ASSERT_NE(equation.coefficientList(), nullptr);
+    EXPECT_EQ(equation.coefficientList()->count(), 1);
+    // The context's error is the compile's.
+    RPNequation refused;
+    refused.setNameContext(&names);
+    EXPECT_FALSE(refused.compile(vstring("Z = 1 + BAD"), compileHasLeftSide));
+    EXPECT_EQ(errorCode(), errNotDefined);
+    EXPECT_EQ(errorSubject().toStdString(), "BAD");
+    clearError();
+    // Without a context the same names are the workfile's: Z is not defined.
+    EXPECT_EQ(compileError("Z = D(Y) + X", compileHasLeftSide), errNotDefined);
 }
 
 } // namespace

@@ -206,6 +206,20 @@ bool RPNequation::storeTargetValue(int obs, double value)
     return true;
 }
 
+int RPNequation::addReferencedSeries(nobject *member, int lag, const vstring &text)
+{
+    if (errorPending())
+        return 0;
+    try {
+        if (!seriesList_)
+            seriesList_ = std::make_unique<var_list>(typeSeries, 30);
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return 0;
+    }
+    return seriesList_->insertMember(member, lag, false, listAppendPosition, false, &text);
+}
+
 nobject *RPNequation::getTargetObject() const
 {
     if (targetKind_ == 1 && seriesList_)

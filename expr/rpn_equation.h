@@ -16,6 +16,7 @@
 namespace zolvin {
 
 class ArmaTerms;
+class ExpressionNameContext;
 class coef_list;
 class MathSymTable;
 class object;
@@ -296,6 +297,16 @@ public:
     // The model context that supplies add factors; null for none.
     void setModelContext(const ModelEquationContext *context) { modelContext_ = context; }
     const ModelEquationContext *modelContext() const { return modelContext_; }
+    // The name context series references are resolved in by later compiles
+    // (null: the current workfile's series); the pieces compiled apart and the
+    // residual form take it too.
+    void setNameContext(ExpressionNameContext *context) { nameContext_ = context; }
+    ExpressionNameContext *nameContext() const { return nameContext_; }
+    // Enters a series reference found by a name context: the member (not
+    // shared) at the lag with the text as written, appended unless the same
+    // object at the same lag is listed already, whose index is answered then.
+    // 0 while an error is pending or when memory runs out (error 4).
+    int addReferencedSeries(nobject *member, int lag, const vstring &text);
     // The extended-range flag a model sets on its equations while it solves
     // beyond the workfile sample; the equation only keeps it.
     void setExtendedRange(int flag) { extendedRange_ = flag; }
@@ -508,6 +519,7 @@ private:
     nobject *targetObject_ = nullptr;         // not owned
     const nobject *compileContext_ = nullptr; // not owned
     const ModelEquationContext *modelContext_ = nullptr;   // not owned
+    ExpressionNameContext *nameContext_ = nullptr;         // not owned; null: the workfile
     int drawFlag_ = 1;                                     // 1 draw anew, 0 repeat the last draw
     double lastDraw_ = 0.0;                                // last random draw
     int addFactorSwitch_ = 1;                              // 0: instructions 77-80 add nothing

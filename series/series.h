@@ -130,7 +130,10 @@ public:
 
     // The record type of the values (`seriesStorageCode`).
     int storageCode() const;
-    // The series a subclass stands for; the series itself here.
+    // The series a subclass stands for; the series itself here. A model
+    // variable answers the series it is attached to, or itself (no values)
+    // while detached; the interpreter's binding and the readers of list
+    // members' values (`asStoredMatrix`) go through it.
     virtual series *underlyingSeries();
     // The name text by which lists and messages identify the series.
     virtual vstring identifierText() const;

@@ -24,7 +24,9 @@ inline const series *asSeriesObject(const object *obj)
 }
 
 // The object as a stored matrix (sym, matrix, vector, coefficient vector, series); null for null
-// or any other object.
+// or any other object. A series that stands for another (a model variable) answers the series
+// whose values it reads (`series::underlyingSeries`), so that whoever reads a list member's
+// values reads that series' data, never a copy of its pointers.
 inline const BaseMatrix *asStoredMatrix(const object *obj)
 {
     if (!obj)
@@ -34,6 +36,8 @@ inline const BaseMatrix *asStoredMatrix(const object *obj)
         return static_cast<const series *>(obj);
     if (type == typeid(coefficient))
         return static_cast<const coefficient *>(obj);
+    if (const auto *values = dynamic_cast<const series *>(obj))
+        return const_cast<series *>(values)->underlyingSeries();
     return dynamic_cast<const BaseMatrix *>(obj);
 }
 

@@ -978,6 +978,8 @@ int var_list::rowCount() const
 {
     if (members_.empty())
         return 0;
+    if (const BaseMatrix *data = matrixOf(members_[0].obj))
+        return data->rowCount();
     const auto *first = dynamic_cast<const nvMatrix *>(members_[0].obj);
     return first ? first->rowCount() : 0;
 }

@@ -109,6 +109,7 @@ std::unique_ptr<RPNequation> RPNArray::compileEquation(vstring &text, int flags)
     }
     text.assignUpperCase(vstring(text).text());
     auto equation = std::make_unique<RPNequation>();
+    equation->setNameContext(nameContext_);
     if (!equation->compile(text, flags, compileContext_) || errorPending()) {
         if (!errorPending())
             setErrorCode(errSyntax);

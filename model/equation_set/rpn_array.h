@@ -14,6 +14,7 @@
 namespace zolvin {
 
 class coef_list;
+class ExpressionNameContext;
 class Matrix;
 class nobject;
 class RPNequation;
@@ -58,6 +59,11 @@ public:
     // The object handed to the compiler with every equation added later.
     void setCompileContext(const nobject *context) { compileContext_ = context; }
     const nobject *compileContext() const { return compileContext_; }
+    // The model's variable list as the name context of every equation compiled
+    // later (`RPNequation::setNameContext`): their series names become the
+    // model's variables. Null: the workfile's series, as a plain compile.
+    void setModelContext(ExpressionNameContext *context) { nameContext_ = context; }
+    ExpressionNameContext *modelContext() const { return nameContext_; }
 
     // --- The list ---
     // Lets the busy-time pump run, then compiles the text (upper-cased in
@@ -230,6 +236,7 @@ private:
         std::size_t operator()(const VariableKey &key) const;
     };
     const nobject *compileContext_ = nullptr; // not owned; may be null
+    ExpressionNameContext *nameContext_ = nullptr; // not owned; null: the workfile's series
     std::vector<Entry> equations_;            // in order; owned entries are deleted
     std::unique_ptr<series_list> variables_;  // one per equation once ensured; null until then
     std::unique_ptr<SetJacobian> jacobian_;   // null until analysed
