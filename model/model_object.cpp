@@ -7,7 +7,9 @@
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "model/message_log.h"
+#include "model/model_variables.h"
 #include "output/dense_table.h"
+#include "workfile/store/workfile.h"
 
 #include <string_view>
 #include <utility>
@@ -147,10 +149,46 @@ Model::Model(int capacity, bool withDefaultScenarios) : RPNModel(capacity)
     buildMembers(withDefaultScenarios);
 }
 
+namespace {
+
+// The scenario flags written onto a model's variables. Equations' tracked and
+// traced flags belong to the member list, which sets them when it exists.
+class VariableFlagTarget : public ScenarioFlagTarget {
+public:
+    explicit VariableFlagTarget(ModSerList &variables) : variables_(variables) {}
+
+    std::vector<ScenarioFlagVariable> variables() const override
+    {
+        std::vector<ScenarioFlagVariable> out;
+        out.reserve(static_cast<std::size_t>(variables_.count()));
+        for (int i = 0; i < variables_.count(); ++i) {
+            const ModSeries *variable = variables_.variable(i);
+            out.push_back({variable->nameText().upperCased(), variable->variableKind(),
+                           variable->equationLink() != nullptr});
+        }
+        return out;
+    }
+    void setOverrideFlags(const vstring &name, int flags) override
+    {
+        if (ModSeries *variable = variables_.findVariable(name))
+            variable->setOverrideFlags(flags);
+    }
+    void setEquationTracked(const vstring &, int) override {}
+    void setEquationTraced(const vstring &, int) override {}
+
+private:
+    ModSerList &variables_;
+};
+
+} // namespace
+
 void Model::buildMembers(bool withDefaultScenarios)
 {
     if (withDefaultScenarios)
         scenarios_ = ScenarioList(true);
+    variables_ = std::make_unique<ModSerList>(this);
+    variableFlags_ = std::make_unique<VariableFlagTarget>(*variables_);
+    flagTarget_ = variableFlags_.get();
     messages_ = std::make_unique<MessageLog>(this, 0, 0);
     trace_ = std::make_unique<DenseTable>(1, 1, traceColumnWidth, false);
     resetState();
@@ -168,6 +206,91 @@ void Model::resetState()
 }
 
 Model::~Model() = default;
+
+void Model::setScenarioFlagTarget(ScenarioFlagTarget *target)
+{
+    flagTarget_ = target ? target : variableFlags_.get();
+}
+
+vstring Model::activeScenarioAlias() const
+{
+    const Scenario *active = activeScenario();
+    return active ? active->alias : vstring();
+}
+
+vstring Model::activeScenarioName() const
+{
+    const Scenario *active = activeScenario();
+    return active ? active->name : vstring();
+}
+
+bool Model::hasAlternateScenario() const
+{
+    return alternateScenario() != nullptr;
+}
+
+vstring Model::alternateScenarioAlias() const
+{
+    const Scenario *alternate = alternateScenario();
+    return alternate ? alternate->alias : vstring();
+}
+
+vstring Model::alternateScenarioName() const
+{
+    const Scenario *alternate = alternateScenario();
+    return alternate ? alternate->name : vstring();
+}
+
+bool Model::isFirstScenario(int row) const
+{
+    const Scenario *chosen = row == alternateScenarioRow ? alternateScenario() : activeScenario();
+    return chosen && scenarios_.indexOf(chosen) == 0;
+}
+
+bool Model::isStochastic() const
+{
+    return solveSpec_.stochastic != 0;
+}
+
+namespace {
+
+// The tracking grid's flag of a row (active, alternate, deviations) and column.
+bool trackFlag(const SolveSpec &spec, int row, int column)
+{
+    if (row < activeScenarioRow || row > deviationsRow)
+        return false;
+    const int rowStart = row == activeScenarioRow     ? trackRowActive
+                         : row == alternateScenarioRow ? trackRowAlternate
+                                                       : trackRowDeviations;
+    return spec.trackGrid[static_cast<std::size_t>(rowStart + column)] != 0;
+}
+
+} // namespace
+
+bool Model::tracksMean(int row) const
+{
+    return trackFlag(solveSpec_, row, trackMean);
+}
+
+bool Model::tracksStandardDeviation(int row) const
+{
+    return trackFlag(solveSpec_, row, trackStdDev);
+}
+
+bool Model::tracksBounds(int row) const
+{
+    return trackFlag(solveSpec_, row, trackBounds);
+}
+
+bool Model::initExcludedFromActuals() const
+{
+    return solveSpec_.initExcludedFromActuals != 0;
+}
+
+workfile *Model::bindingWorkfile() const
+{
+    return currentWorkfile();
+}
 
 int Model::typeCode() const
 {

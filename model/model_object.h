@@ -2,6 +2,7 @@
 // scenarios, solve options, trace table and message log, with its views and procedures.
 #pragma once
 
+#include "model/model_variable_context.h"
 #include "model/rpn_model.h"
 #include "model/scenario.h"
 #include "model/solve_spec.h"
@@ -15,6 +16,7 @@ namespace zolvin {
 
 class DenseTable;
 class MessageLog;
+class ModSerList;
 
 // View codes of the model (the keyword table's and the menus').
 inline constexpr int modelViewEquations = 0;
@@ -96,9 +98,11 @@ struct ScenarioCopyData {
 // the scenarios it is solved under, the solve options, the trace table and
 // the message log. Owns all of these; never the objects its text links to
 // nor the series its scenarios name. A scenario list always holds the active
-// scenario. The member list, the variables and the solver come later; the
-// views and procedures that need them answer error 950 naming them.
-class Model : public RPNModel {
+// scenario. Owns its variable list, whose variables ask the model (as their
+// `ModelVariableContext`) for the scenarios and options in force. The member
+// list and the solver come later; the views and procedures that need them
+// answer error 950 naming them.
+class Model : public RPNModel, public ModelVariableContext {
 public:
     // A text of capacity bytes; with names, one link line ":" + name for each
     // blank-separated word.
@@ -138,8 +142,26 @@ public:
     Scenario *alternateScenario() const { return scenarios_.alternate(); }
     MessageLog &messages() { return *messages_; }
     DenseTable &traceTable() { return *trace_; }
-    // The object the scenario flags go to; null: none (nothing is applied).
-    void setScenarioFlagTarget(ScenarioFlagTarget *target) { flagTarget_ = target; }
+    // The model's variables (one per name its equations use).
+    ModSerList &variables() { return *variables_; }
+    const ModSerList &variables() const { return *variables_; }
+    // The object the scenario flags go to: the model's own variables unless
+    // another is set; null restores the variables.
+    void setScenarioFlagTarget(ScenarioFlagTarget *target);
+
+    // --- What the variables ask (ModelVariableContext) ---
+    vstring activeScenarioAlias() const override;
+    vstring activeScenarioName() const override;
+    bool hasAlternateScenario() const override;
+    vstring alternateScenarioAlias() const override;
+    vstring alternateScenarioName() const override;
+    bool isFirstScenario(int row) const override;
+    bool isStochastic() const override;
+    bool tracksMean(int row) const override;
+    bool tracksStandardDeviation(int row) const override;
+    bool tracksBounds(int row) const override;
+    bool initExcludedFromActuals() const override;
+    workfile *bindingWorkfile() const override;
 
     // --- Procedures ---
     // SOLVEOPT: the option list (`SolveSpec::applyOptions`); false on error.
@@ -237,7 +259,9 @@ private:
     int parseProgress_ = 0;
     int compiling_ = 0;
     int largestEndogenousLead_ = 0;            // of the variables; 1 or more: a forward solution
-    ScenarioFlagTarget *flagTarget_ = nullptr; // not owned; null: no variables
+    std::unique_ptr<ModSerList> variables_;
+    std::unique_ptr<ScenarioFlagTarget> variableFlags_; // the flags onto variables_
+    ScenarioFlagTarget *flagTarget_ = nullptr;          // variableFlags_ or one set by the caller
 };
 
 // The model's keyword table.

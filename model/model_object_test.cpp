@@ -11,6 +11,7 @@
 #include "core/text/na.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "model/message_log.h"
+#include "model/model_variables.h"
 #include "output/text_object.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
@@ -417,6 +418,44 @@ TEST_F(ModelObjectTest, ScenarioFlagsMarkOverridesTrackingAndTracing)
     EXPECT_EQ(variables.tracked["Z"], 0);
     EXPECT_EQ(variables.traced["Z"], 1);
     EXPECT_EQ(variables.traced.count("GDP"), 0u) << "GDP has no equation";
+}
+
+// The model's own variables name their series from the model's scenarios and
+// take the override flags OVERRIDE gives them.
+TEST_F(ModelObjectTest, VariablesNameTheirSeriesFromTheModelsScenarios)
+{
+    ModSerList &list = model.variables();
+    for (const char *name : {"GDP", "GOV"}) {
+        seriesProxy *made = list.createByName(vstring(name));
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(list.addObject(made, false));
+    }
+    ModSeries *gdp = list.findVariable(vstring("GDP"));
+    ModSeries *gov = list.findVariable(vstring("GOV"));
+    gdp->setVariableKind(endogenousVariable);
+    gov->setVariableKind(exogenousVariable);
+
+    scenario("Scenario 1", {});               // active _1, alternate Baseline _0
+    model.overrideCommand(vstring("GOV"), {}); // on Scenario 1's list
+    EXPECT_EQ(gov->overrideFlags(), overriddenInActive);
+    EXPECT_EQ(text(gov->seriesName(0)), "GOV_1");
+    EXPECT_EQ(text(gov->seriesName(6)), "GOV") << "not overridden in Baseline";
+    EXPECT_EQ(text(gdp->seriesName(0)), "GDP_1");
+    EXPECT_EQ(text(gdp->seriesName(7)), "GDP_0M");
+    EXPECT_EQ(text(gdp->seriesName(12)), "GDP_1_0");
+    EXPECT_FALSE(model.isFirstScenario(activeScenarioRow));
+
+    scenario("Actuals", {}); // the first scenario: its series are the actual ones
+    EXPECT_TRUE(model.isFirstScenario(activeScenarioRow));
+    EXPECT_EQ(text(gdp->seriesName(0)), "GDP");
+    EXPECT_EQ(gov->overrideFlags(), 0) << "Actuals overrides nothing";
+
+    model.solveSpec().trackGrid = {1, 0, 0, 1, 1, 0, 0, 0, 1};
+    EXPECT_TRUE(model.tracksMean(alternateScenarioRow));
+    EXPECT_TRUE(model.tracksStandardDeviation(alternateScenarioRow));
+    EXPECT_FALSE(model.tracksBounds(alternateScenarioRow));
+    EXPECT_TRUE(model.tracksBounds(deviationsRow));
+    EXPECT_FALSE(model.tracksMean(deviationsRow));
 }
 
 TEST_F(ModelObjectTest, CopyCarriesLaterScenariosChoicesAndOptions)
