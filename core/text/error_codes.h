@@ -222,6 +222,7 @@ namespace zolvin {
     X(errVectorDimension,          429,   text)                                                 \
     X(errNonPositiveArmaLag,       430,   text)                                                 \
     X(errArchContinuousSample,     432,   text)                                                 \
+    X(errPrinterDriver,            433,   text)     /* "Unable to load printer driver" */       \
     X(errNeweyWestWeighting,       447,   text)                                                 \
     X(errExplicitNotAllowed,       449,   text)                                                 \
     X(errListHasCoefficients,      450,   text)                                                 \
@@ -337,6 +338,7 @@ namespace zolvin {
     X(errEncryptedProgram,         1001,  text)     /* printing or showing an encrypted program */\
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errUnrecognizedOption,       1014,  text)     /* subject: the word; detail: the command */\
+    X(errNoOutputFileName,         1025,  text)     /* output redirected to a file of no name */\
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
