@@ -168,8 +168,12 @@ void applyFrozenDestination(PrintOptions &record)
 {
     for (char &c : record.frozenBaseName)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (record.frozenBaseName.empty())
+    // No base name: the objects are named as OUTPUT names them (OUTPUT01, ...).
+    if (record.frozenBaseName.empty()) {
+        routeOutputToFrozenObjects(vstring());
+        showStatusMessage(vstring("Output = OUTPUT"));
         return;
+    }
     const vstring name(record.frozenBaseName.c_str());
     if (checkObjectName(name, true) != 0) {
         record.toFrozenObjects = 0;

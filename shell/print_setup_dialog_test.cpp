@@ -102,8 +102,14 @@ TEST_F(PrintSetupTest, TheDestinationChosenRoutesPrintedOutput)
          "No filename provided for output redirection"},
         {"spool file", [](auto &s) { s.check(destinationTextFile).type(textFileEdit, "res"); }, 1,
          0, 0, 1, "Output(T) = res.txt", ""},
+        {"frozen, no base name",
+         [](auto &s) { s.check(destinationFrozen).type(frozenBaseEdit, ""); }, 1, 0, 1, 0,
+         "Output = OUTPUT", ""},
         {"printer again", [](auto &s) { s.check(destinationPrinter); }, 1, 1, 0, 0, "", ""},
     };
+    // The frozen objects' names: the base upper-cased, and none (OUTPUT01 ...) for no base.
+    EXPECT_EQ(runSetup(cases[0].steps), 1);
+    EXPECT_EQ(printOutputSettings().freezeBaseName.toStdString(), "TAB");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         platform::scriptedQuestions().clearAsked();
@@ -123,8 +129,9 @@ TEST_F(PrintSetupTest, TheDestinationChosenRoutesPrintedOutput)
             EXPECT_TRUE(errors.empty());
         }
     }
-    EXPECT_EQ(printOutputSettings().freezeBaseName.toStdString(), "TAB");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder() + "/res.txt"));
+    EXPECT_EQ(runSetup(cases[4].steps), 1);
+    EXPECT_TRUE(printOutputSettings().freezeBaseName.isEmpty());
 }
 
 TEST_F(PrintSetupTest, TheSpoolFileIsEmptiedOnlyWhenSpoolingStartsOrItsNameChanges)
