@@ -45,6 +45,10 @@ public:
         return setCString(col, row, text.text());
     }
     bool setCString(int col, int row, const char *text) override;
+    // Prints without the empty rows at the bottom (down to the remarks' first row) and with
+    // the value column narrowed to 650 tenths, as a page holds it; both put back afterwards.
+    void print(const vstring &title, bool ask, platform::Window *parent) override;
+    using DenseTable::print;
 
 private:
     // Writes the typed text where the row shows it on the object.
@@ -138,6 +142,22 @@ bool LabelTable::setCString(int col, int row, const char *text)
     if (errorPending())
         showPendingError();
     return true;
+}
+
+void LabelTable::print(const vstring &title, bool ask, platform::Window *parent)
+{
+    constexpr int printedValueWidth = 650; // tenths
+    int row = rowCount() - 1;
+    const auto isEmpty = [this](int at) {
+        return cellText(1, at, false).value_or(vstring()).isEmpty();
+    };
+    for (; row > labelFirstListRow && isEmpty(row); --row)
+        setRowFlags(row, rowFlags(row) | rowHidden);
+    setColumnWidth(1, printedValueWidth);
+    Table::print(title, ask, parent);
+    setColumnWidth(1, labelValueWidth);
+    for (int hidden = rowCount() - 1; hidden > row; --hidden)
+        setRowFlags(hidden, rowFlags(hidden) & ~rowHidden);
 }
 
 void LabelTable::applyEdit(int row, const vstring &text)

@@ -7,13 +7,16 @@
 #include "core/objects/object_label.h"
 #include "output/dense_table.h"
 #include "output/output_test_fixtures_internal.h"
+#include "output/text_printing.h"
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -132,6 +135,47 @@ TEST_F(OutputWorkfileTest, ARefusedNameInTheLabelViewKeepsTheOldOne)
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(std::string(x->name()), "RESID");
     EXPECT_EQ(textAt(*table, 1, 1), "RESID");
+}
+
+// Lines printed by the label view's print.
+std::vector<std::string> labelPrintedLines;
+
+class LabelLinePrinter final : public TextPrinter {
+public:
+    bool startDocument(const vstring &, bool) override { return true; }
+    PageArea pageArea() const override { return {0, 0, 100000, 100000}; }
+    int lineHeight() const override { return 1; }
+    int textWidth(std::string_view text) const override { return static_cast<int>(text.size()); }
+    void newPage() override {}
+    void printTextAt(int, int, std::string_view text) override
+    {
+        labelPrintedLines.emplace_back(text);
+    }
+    bool endDocument() override { return true; }
+};
+
+TEST_F(OutputWorkfileTest, APrintedLabelViewLeavesOutTheEmptyRowsAtTheBottom)
+{
+    ASSERT_TRUE(executeCommandText(vstring("create u 5")));
+    nobject *x = new series(vstring("CONS"), true, true);
+    x->appendRemark(vstring("only remark"));
+    std::unique_ptr<DenseTable> table(makeLabelTable(*x));
+    ASSERT_NE(table, nullptr);
+    installTextPrinterFactory(
+        []() -> std::unique_ptr<TextPrinter> { return std::make_unique<LabelLinePrinter>(); });
+    labelPrintedLines.clear();
+    table->print(vstring("CONS"), false, nullptr);
+    installTextPrinterFactory(nullptr);
+    // 23 rows, the remark in row 7: rows 8-22 are empty and not printed; at most the text
+    // form's closing lines follow the remark.
+    const auto remark = std::find_if(
+        labelPrintedLines.begin(), labelPrintedLines.end(),
+        [](const std::string &line) { return line.find("only remark") != std::string::npos; });
+    ASSERT_NE(remark, labelPrintedLines.end());
+    EXPECT_LE(labelPrintedLines.end() - remark, 3);
+    // The view on screen is as it was.
+    EXPECT_EQ(table->rowFlags(22), 0);
+    EXPECT_EQ(table->columnWidth(1), 2560);
 }
 
 } // namespace

@@ -83,7 +83,7 @@ public:
     // The same from a window: with ask, unless a program runs, the print options
     // ("TXTPRINTOPT", over the parent) come first and any answer but 1 prints nothing;
     // output routed to frozen objects or a text file takes the table instead of the printer.
-    void print(const vstring &title, bool ask, platform::Window *parent);
+    virtual void print(const vstring &title, bool ask, platform::Window *parent);
     // The frozen copy: a new `DenseSheet` of the printed rows; null with the error set.
     nobject *freezeCopy() override;
     // For display `toDisplayText`; otherwise the bytes of `toText`.
