@@ -573,8 +573,12 @@ void TTableWindow::redraw()
 {
     if (!table_)
         return;
-    if (table_->refresh(this))
+    // An edited label view (flag 3) laid out its rows again from its object: taken once.
+    const bool editedLabels = table_->modifiedFlag() == 3;
+    if (table_->refresh(this) || editedLabels)
         relayout();
+    if (editedLabels)
+        table_->setModifiedFlag(0);
     if (TBaseWindow *owner = ownerWindow())
         owner->stampUpdate();
     invalidateAll();

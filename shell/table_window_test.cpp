@@ -739,6 +739,9 @@ TEST_F(SeriesSheetPane, TypingIntoTheLabelViewChangesTheObjectAndItsWindow)
     EXPECT_EQ(shown->table()->cellText(1, 4, false).value_or(vstring()).toStdString(),
               "Household spending");
     EXPECT_EQ(shown->table()->cellText(1, 1, false).value_or(vstring()).toStdString(), "SPEND");
+    // Brought up to date once, the window does not refresh again and again.
+    bringWindowsUpToDate();
+    EXPECT_FALSE(window->needsUpdate());
 }
 
 } // namespace
