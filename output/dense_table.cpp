@@ -563,11 +563,11 @@ bool DenseSheet::refresh(ObjectPane *)
     return true;
 }
 
-void DenseSheet::print(const vstring &options)
+void DenseSheet::print(const vstring &title, bool ask, platform::Window *parent)
 {
     if (trimEmptyEdges())
         setModifiedFlag(1);
-    Table::print(options);
+    Table::print(title, ask, parent);
 }
 
 bool DenseSheet::trimEmptyEdges()

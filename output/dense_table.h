@@ -157,7 +157,8 @@ public:
     // The pane always redraws.
     bool refresh(ObjectPane *pane) override;
     // Trims the empty edges (marking the sheet modified when it shrank), then prints.
-    void print(const vstring &options) override;
+    void print(const vstring &title, bool ask, platform::Window *parent) override;
+    using Table::print;
 
     // Drops empty columns from the right and rows from the bottom (a cell
     // with content or flag 0x08 is not empty), keeping at least 1 x 1; true

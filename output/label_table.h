@@ -13,8 +13,12 @@ class nobject;
 // Name: ", "Last Update: " (read only), "Description: ", "Source: ", "Units: " and "Remarks: "
 // beside the label's fields; from row 7 on column 1 lists the remarks, an empty line, then
 // the history lines, "History: " beside the first of them. The labels of column 0 are right
-// justified and read only. The table is what the label holds when it is made; null with the
-// error pending.
+// justified and read only. The view is editable: a text typed into column 1 (`setCString`)
+// renames the object (row 1, upper-cased; a refused name is shown and the old one kept), sets
+// a label field (rows 2, 4-6; the last-update row 3 is read only) or a note line (rows 7 on,
+// `nobject::setNoteLine`); row 0 retitles the view; column 0 below row 0 takes nothing. After
+// an edit the rows are laid out again from the object and the table's modified flag is 3, so
+// the pane showing it repaints. The view never owns the object; null with the error pending.
 DenseTable *makeLabelTable(nobject &obj);
 
 // Installs the table hook that makes label views (`nobject::attachView` with code 80).

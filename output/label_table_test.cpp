@@ -5,13 +5,18 @@
 #include "command/command_interpreter.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_label.h"
-#include "workfile/store/workfile.h"
 #include "output/dense_table.h"
 #include "output/output_test_fixtures_internal.h"
+#include "output/text_printing.h"
+#include "series/series.h"
+#include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -59,6 +64,118 @@ TEST_F(OutputWorkfileTest, TheLabelViewListsNameFieldsRemarksAndHistory)
     EXPECT_EQ(textAt(*table, 1, 3).rfind("Last updated: ", 0), 0u) << textAt(*table, 1, 3);
     EXPECT_EQ(table->columnWidth(0), 130);
     delete table;
+}
+
+TEST_F(OutputWorkfileTest, CellsTypedIntoTheLabelViewReachTheObject)
+{
+    ASSERT_TRUE(executeCommandText(vstring("create u 5")));
+    nobject *x = new series(vstring("CONS"), true, true); // the workfile holds it
+    ASSERT_FALSE(errorPending());
+    x->appendRemark(vstring("first remark"));
+    x->appendRemark(vstring("second remark"));
+    x->appendHistory(vstring("made by hand"));
+    std::unique_ptr<DenseTable> table(makeLabelTable(*x));
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->editable());
+    currentWorkfile()->setModified(false);
+    // Each edit in turn, then the object's field and the row as the view shows it again.
+    const struct {
+        int col;
+        int row;
+        const char *typed;
+        int field; // -1: the name; -2: note line `line`
+        int line;
+        const char *expected;
+        int shownRow;
+    } edits[] = {
+        {1, 1, "spending", -1, 0, "SPENDING", 1},
+        {1, 2, "Real spending", labelDisplayName, 0, "Real spending", 2},
+        {1, 4, "Household consumption", labelDescription, 0, "Household consumption", 4},
+        {1, 5, "Survey", labelSource, 0, "Survey", 5},
+        {1, 6, "dollars", labelUnits, 0, "dollars", 6},
+        {0, 4, "typed into a caption", labelDescription, 0, "Household consumption", 4},
+        {1, 8, "second, revised", -2, 1, "second, revised", 8},
+        // The separator row takes a new remark: the history moves down one row.
+        {1, 9, "third remark", -2, 2, "third remark", 9},
+        {1, 7, "", -2, 0, "second, revised", 7},
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.typed);
+        EXPECT_TRUE(table->setCString(edit.col, edit.row, edit.typed) || edit.col == 0);
+        EXPECT_FALSE(errorPending());
+        const vstring now = edit.field == -1   ? vstring(x->name())
+                            : edit.field == -2 ? x->noteLine(edit.line)
+                                               : x->labelField(edit.field);
+        EXPECT_EQ(now.toStdString(), edit.expected);
+        EXPECT_EQ(textAt(*table, 1, edit.shownRow), edit.expected);
+    }
+    EXPECT_EQ(table->modifiedFlag(), 3);
+    EXPECT_TRUE(currentWorkfile()->isModified());
+    // Two remarks, the separator, then the history with its caption.
+    EXPECT_EQ(textAt(*table, 1, 8), "third remark");
+    EXPECT_EQ(textAt(*table, 0, 10), "History: ");
+    EXPECT_EQ(textAt(*table, 1, 10), "made by hand");
+    // The last-update row is read only; the title row retitles the view.
+    const vstring updated = x->labelField(labelLastUpdated);
+    EXPECT_TRUE(table->setCString(1, 3, "yesterday"));
+    EXPECT_EQ(x->labelField(labelLastUpdated), updated);
+    EXPECT_TRUE(table->setCString(0, 0, "Spending at a glance"));
+    EXPECT_EQ(textAt(*table, 0, 0), "Spending at a glance");
+}
+
+TEST_F(OutputWorkfileTest, ARefusedNameInTheLabelViewKeepsTheOldOne)
+{
+    ASSERT_TRUE(executeCommandText(vstring("create u 5")));
+    auto *x = dynamic_cast<nobject *>(currentWorkfile()->findObject(vstring("RESID"), 0, false));
+    ASSERT_NE(x, nullptr);
+    std::unique_ptr<DenseTable> table(makeLabelTable(*x));
+    ASSERT_NE(table, nullptr);
+    // A name starting with a digit breaks the name rule: the error is shown, not left pending.
+    EXPECT_TRUE(table->setCString(1, 1, "1st"));
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(std::string(x->name()), "RESID");
+    EXPECT_EQ(textAt(*table, 1, 1), "RESID");
+}
+
+// Lines printed by the label view's print.
+std::vector<std::string> labelPrintedLines;
+
+class LabelLinePrinter final : public TextPrinter {
+public:
+    bool startDocument(const vstring &, bool) override { return true; }
+    PageArea pageArea() const override { return {0, 0, 100000, 100000}; }
+    int lineHeight() const override { return 1; }
+    int textWidth(std::string_view text) const override { return static_cast<int>(text.size()); }
+    void newPage() override {}
+    void printTextAt(int, int, std::string_view text) override
+    {
+        labelPrintedLines.emplace_back(text);
+    }
+    bool endDocument() override { return true; }
+};
+
+TEST_F(OutputWorkfileTest, APrintedLabelViewLeavesOutTheEmptyRowsAtTheBottom)
+{
+    ASSERT_TRUE(executeCommandText(vstring("create u 5")));
+    nobject *x = new series(vstring("CONS"), true, true);
+    x->appendRemark(vstring("only remark"));
+    std::unique_ptr<DenseTable> table(makeLabelTable(*x));
+    ASSERT_NE(table, nullptr);
+    installTextPrinterFactory(
+        []() -> std::unique_ptr<TextPrinter> { return std::make_unique<LabelLinePrinter>(); });
+    labelPrintedLines.clear();
+    table->print(vstring("CONS"), false, nullptr);
+    installTextPrinterFactory(nullptr);
+    // 23 rows, the remark in row 7: rows 8-22 are empty and not printed; at most the text
+    // form's closing lines follow the remark.
+    const auto remark = std::find_if(
+        labelPrintedLines.begin(), labelPrintedLines.end(),
+        [](const std::string &line) { return line.find("only remark") != std::string::npos; });
+    ASSERT_NE(remark, labelPrintedLines.end());
+    EXPECT_LE(labelPrintedLines.end() - remark, 3);
+    // The view on screen is as it was.
+    EXPECT_EQ(table->rowFlags(22), 0);
+    EXPECT_EQ(table->columnWidth(1), 2560);
 }
 
 } // namespace

@@ -2,14 +2,18 @@
 // visible rows, views and the text form.
 #include "output/table.h"
 
+#include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
+#include "core/objects/output_routing.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
+#include "output/print_options.h"
 #include "output/table_view_codes.h"
 #include "output/table_window_hook.h"
 #include "output/text_object.h"
+#include "output/text_printing.h"
 #include "output/utf8_text_internal.h"
 #include "workfile/store/workfile.h"
 
@@ -225,9 +229,30 @@ ObjectPane *Table::makePane(viewObject *hostView, ObjectWindow *window)
     return tableWindowHook().makeTablePane(*this, hostView, window);
 }
 
-void Table::print(const vstring &)
+void Table::print(const vstring &title)
 {
-    setNotAvailable("Table printing");
+    print(title, false, nullptr);
+}
+
+void Table::print(const vstring &title, bool ask, platform::Window *parent)
+{
+    if (errorPending())
+        return;
+    if (ask && !programState().programRunning && askPrintOptions(parent, "TXTPRINTOPT") != 1)
+        return;
+    if (routeViewToOutput(*this) || errorPending())
+        return;
+    const std::unique_ptr<TextObject> text = toText();
+    if (!text || errorPending())
+        return;
+    // The columns line up in blanks: a fixed-pitch font keeps them so on paper.
+    text->setFixedPitchFont(1);
+    std::unique_ptr<TextPrinter> printer = makeTextPrinter();
+    if (!printer)
+        return;
+    // "Box around" frames each page of the table.
+    printText(*text, title.isEmpty() ? vstring("Untitled") : title, *printer,
+              printOptions().boxAround != 0);
 }
 
 nobject *Table::freezeCopy()

@@ -14,6 +14,10 @@
 
 namespace zolvin {
 
+namespace platform {
+class Window;
+}
+
 class ObjectPane;
 class TextObject;
 class sample;
@@ -72,8 +76,14 @@ public:
     // through the window layer's hook (error 950 and null without it).
     ObjectWindow *openWindow() override;
     ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
-    // Table printing: error 950.
-    void print(const vstring &options) override;
+    // Prints the table's text form (`toText`) titled with the text, in a fixed-pitch font, on
+    // the installed text printer, each page framed when the print options ask for a box
+    // around; no options asked.
+    void print(const vstring &title) override;
+    // The same from a window: with ask, unless a program runs, the print options
+    // ("TXTPRINTOPT", over the parent) come first and any answer but 1 prints nothing;
+    // output routed to frozen objects or a text file takes the table instead of the printer.
+    virtual void print(const vstring &title, bool ask, platform::Window *parent);
     // The frozen copy: a new `DenseSheet` of the printed rows; null with the error set.
     nobject *freezeCopy() override;
     // For display `toDisplayText`; otherwise the bytes of `toText`.

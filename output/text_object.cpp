@@ -2,12 +2,15 @@
 // specification lines and plain files.
 #include "output/text_object.h"
 
+#include "core/app/program_state.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/nobject.h"
+#include "core/objects/output_routing.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
+#include "output/print_options.h"
 #include "output/text_printing.h"
 #include "output/view_display.h"
 #include "workfile/store/file_specification.h"
@@ -132,8 +135,17 @@ ObjectPane *TextObject::makePane(viewObject *, ObjectWindow *)
 
 void TextObject::print(const vstring &title)
 {
+    print(title, false, nullptr);
+}
+
+void TextObject::print(const vstring &title, bool ask, platform::Window *parent)
+{
     // The text as its pane shows it.
     if (errorPending() || !syncFromWindow())
+        return;
+    if (ask && !programState().programRunning && askPrintOptions(parent, "TXTPRINTOPT") != 1)
+        return;
+    if (routeViewToOutput(*this) || errorPending())
         return;
     std::unique_ptr<TextPrinter> printer = makeTextPrinter();
     if (!printer)

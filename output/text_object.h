@@ -11,6 +11,10 @@
 
 namespace zolvin {
 
+namespace platform {
+class Window;
+}
+
 class qzDatabase;
 
 // The pane showing a text, as the text sees it: where edited text comes back
@@ -71,8 +75,12 @@ public:
     ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
     // Prints the text as its pane shows it, titled with the text (the
     // object's name, else "Untitled" when empty), on the installed printer
-    // (`printText`).
+    // (`printText`); no options asked.
     void print(const vstring &title) override;
+    // The same from a window: with ask, unless a program runs, the print options
+    // ("TXTPRINTOPT", over the parent) come first and any answer but 1 prints nothing;
+    // output routed to frozen objects or a text file takes the text instead of the printer.
+    void print(const vstring &title, bool ask, platform::Window *parent);
     // A new text (view flag 0) holding a copy of the text as its pane shows
     // it (stored back first); null on error.
     nobject *freezeCopy() override;

@@ -4,8 +4,10 @@
 #include "core/app/shell_services.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "output/print_options.h"
 #include "output/text_object.h"
 #include "platform/draw/cairo_device.h"
+#include "platform/ui/ui.h"
 
 #include <string>
 
@@ -52,14 +54,16 @@ std::string pdfFileName(const vstring &title)
     return name + ".pdf";
 }
 
-// Prints onto the pages of a PDF file in the default folder.
+// Prints onto the pages of a PDF file in the default folder: A4, turned on its side when the
+// print options ask for landscape text.
 class PdfTextPrinter final : public TextPrinter {
 public:
+    PdfTextPrinter() : landscape_(printOptions().textLandscape != 0) {}
     bool startDocument(const vstring &title, bool fixedPitch) override
     {
         path_ = zolvinIni().currentFolder.toStdString() + "/" + pdfFileName(title);
-        device_ = platform::CairoDevice::create(platform::PictureFormat::pdf, path_, pageWidth,
-                                                pageHeight, 72);
+        device_ = platform::CairoDevice::create(platform::PictureFormat::pdf, path_, width(),
+                                                height(), 72);
         if (!device_) {
             setErrorWithText(errUnableToOpenFile, vstring(path_),
                              vstring(platform::lastPictureError()));
@@ -75,7 +79,7 @@ public:
     }
     PageArea pageArea() const override
     {
-        return {pageMargin, pageMargin, pageWidth - pageMargin, pageHeight - pageMargin};
+        return {pageMargin, pageMargin, width() - pageMargin, height() - pageMargin};
     }
     int lineHeight() const override
     {
@@ -88,6 +92,10 @@ public:
     {
         device_->textOut({x, y}, text);
     }
+    void drawFrame(const PageArea &box) override
+    {
+        device_->frameRect({box.left, box.top, box.right, box.bottom}, platform::solidBrush(0));
+    }
     bool endDocument() override
     {
         if (!device_->finish()) {
@@ -99,8 +107,47 @@ public:
     }
 
 private:
+    int width() const { return landscape_ ? pageHeight : pageWidth; }
+    int height() const { return landscape_ ? pageWidth : pageHeight; }
+
+    bool landscape_; // the page turned on its side
     std::string path_;
     std::unique_ptr<platform::CairoDevice> device_;
+};
+
+// Writes the printed lines, one a line, to standard output as a text view: a page of
+// 66 lines of 80 characters, a character one unit wide.
+class StandardOutputTextPrinter final : public TextPrinter {
+public:
+    bool startDocument(const vstring &title, bool) override
+    {
+        title_ = title.toStdString();
+        return true;
+    }
+    PageArea pageArea() const override { return {0, 0, 80, 66}; }
+    int lineHeight() const override { return 1; }
+    int textWidth(std::string_view text) const override
+    {
+        int characters = 0;
+        for (const char c : text)
+            characters += isContinuationByte(c) ? 0 : 1;
+        return characters;
+    }
+    void newPage() override { text_ += "\f"; }
+    void printTextAt(int, int, std::string_view text) override
+    {
+        text_.append(text);
+        text_ += "\n";
+    }
+    bool endDocument() override
+    {
+        platform::showTextView("Text", title_, text_);
+        return true;
+    }
+
+private:
+    std::string title_;
+    std::string text_;
 };
 
 } // namespace
@@ -123,7 +170,7 @@ int fittingLength(std::string_view line, int maxChars, int width, const TextPrin
     return static_cast<int>(n);
 }
 
-void printText(TextObject &text, const vstring &title, TextPrinter &printer)
+void printText(TextObject &text, const vstring &title, TextPrinter &printer, bool framed)
 {
     if (errorPending() || !printer.startDocument(title, text.fixedPitchFont() != 0))
         return;
@@ -134,15 +181,24 @@ void printText(TextObject &text, const vstring &title, TextPrinter &printer)
     // The widest piece that can fit: six sample characters per sample width.
     const int maxChars =
         static_cast<int>(static_cast<long long>(std::max(width, 0)) * 6 / sampleWidth) + 2;
-    int y = area.top;
+    // A framed page keeps a quarter line free inside the box at its top and bottom.
+    const int inset = framed ? height / 4 : 0;
+    const int top = area.top + inset;
+    const int bottom = area.bottom - inset;
+    const auto closePage = [&](int lastY) {
+        if (framed)
+            printer.drawFrame({area.left, area.top, area.right, lastY + inset});
+    };
+    int y = top;
     bool pageHasLines = false;
     for (auto line = text.firstLine(everyLine); line; line = text.readLine(everyLine, 0)) {
         std::string_view rest = line->view();
         do {
             const int n = fittingLength(rest, maxChars, width, printer);
-            if (pageHasLines && y + height > area.bottom) {
+            if (pageHasLines && y + height > bottom) {
+                closePage(y);
                 printer.newPage();
-                y = area.top;
+                y = top;
             }
             printer.printTextAt(area.left, y, rest.substr(0, static_cast<std::size_t>(n)));
             pageHasLines = true;
@@ -150,6 +206,8 @@ void printText(TextObject &text, const vstring &title, TextPrinter &printer)
             rest.remove_prefix(static_cast<std::size_t>(n));
         } while (!rest.empty());
     }
+    if (pageHasLines)
+        closePage(y);
     (void)printer.endDocument();
 }
 
@@ -162,6 +220,8 @@ std::unique_ptr<TextPrinter> makeTextPrinter()
 {
     if (installedFactory)
         return installedFactory();
+    if (currentPrinter().device == standardOutputPrinterName)
+        return std::make_unique<StandardOutputTextPrinter>();
     return std::make_unique<PdfTextPrinter>();
 }
 

@@ -33,6 +33,8 @@ public:
     virtual int textWidth(std::string_view text) const = 0;
     virtual void newPage() = 0;
     virtual void printTextAt(int x, int y, std::string_view text) = 0;
+    // Draws a box on the current page; here nothing (a printer without lines).
+    virtual void drawFrame(const PageArea &box) {}
     // Ends the document; false (error pending) when it could not be finished.
     [[nodiscard]] virtual bool endDocument() = 0;
 };
@@ -45,8 +47,10 @@ int fittingLength(std::string_view line, int maxChars, int width, const TextPrin
 
 // Prints the text's lines (empty ones kept) from the top of the page,
 // each cut into pieces that fit the width, starting a new page when a line
-// would pass the bottom. Nothing when the document cannot start.
-void printText(TextObject &text, const vstring &title, TextPrinter &printer);
+// would pass the bottom. Nothing when the document cannot start. Framed, each
+// page's lines get a box around them: the page's width, from a quarter line
+// above the first line to a quarter line below the last.
+void printText(TextObject &text, const vstring &title, TextPrinter &printer, bool framed = false);
 
 // Makes the printer a print goes to; null (error pending) when it cannot.
 using TextPrinterFactory = std::unique_ptr<TextPrinter> (*)();

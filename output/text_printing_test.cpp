@@ -34,6 +34,11 @@ public:
         return characters * 10;
     }
     void newPage() override { events.push_back("page"); }
+    void drawFrame(const PageArea &box) override
+    {
+        events.push_back("frame " + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+                         std::to_string(box.right) + "," + std::to_string(box.bottom));
+    }
     void printTextAt(int x, int y, std::string_view text) override
     {
         EXPECT_EQ(x, 5);
@@ -116,6 +121,34 @@ TEST(TextPrinting, BlankLinesAreKeptAndFullPagesStartNewOnes)
     const std::vector<std::string> expected = {"start T", "7:one",   "19:", "31:three",
                                                "page",    "7:four",  "19:", "31:six",
                                                "page",    "7:seven", "end"};
+    EXPECT_EQ(printer.events, expected);
+}
+
+TEST(TextPrinting, AFramedPrintBoxesEachPagesLines)
+{
+    TextObject text;
+    for (const char *line : {"one", "", "three", "four", "", "six", "seven"})
+        text.appendLine(line);
+    RecordingPrinter printer(20, 3); // the page 200 by 36 units from (5, 7)
+    printText(text, vstring("T"), printer, true);
+    // A quarter line (3) kept free at the top and bottom: lines from 10, two a page (a third
+    // would end at 46, past 43 - 3); each box from the page's top to 3 below the last line.
+    const std::vector<std::string> expected = {"start T",
+                                               "10:one",
+                                               "22:",
+                                               "frame 5,7,205,37",
+                                               "page",
+                                               "10:three",
+                                               "22:four",
+                                               "frame 5,7,205,37",
+                                               "page",
+                                               "10:",
+                                               "22:six",
+                                               "frame 5,7,205,37",
+                                               "page",
+                                               "10:seven",
+                                               "frame 5,7,205,25",
+                                               "end"};
     EXPECT_EQ(printer.events, expected);
 }
 

@@ -2,11 +2,14 @@
 // paint thread stopped before the pane goes.
 #include "shell/graph_window.h"
 
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/objects/output_routing.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "graph/graph.h"
 #include "graph/graph_picture.h"
+#include "output/print_options.h"
 #include "platform/draw/device_context.h"
 #include "shell/base_window.h"
 
@@ -173,6 +176,12 @@ void TGraphSubWindow::Paint(platform::DeviceContext &dc, bool, const platform::R
 
 void TGraphSubWindow::print(const std::string &title)
 {
+    // The graph print options first, unless a program runs; output routed elsewhere takes the
+    // graph instead (a text spool file leaves graphs to the printer).
+    if (!programState().programRunning && askPrintOptions(this, "GRPRINTOPT") != 1)
+        return;
+    if (routeViewToOutput(*graph_) || errorPending())
+        return;
     graph_->print(vstring(title.c_str()));
 }
 

@@ -11,6 +11,7 @@
 #include "shell/base_window.h"
 #include "shell/command_window.h"
 #include "shell/edit_client.h"
+#include "shell/print_setup_dialog.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
 #include "shell/window_list.h"
@@ -73,7 +74,7 @@ constexpr WindowCommand commandRows[] = {
     {481, 481, K::paneOperation, "", 0},    // Edit +/-
     {482, 482, K::notAvailable, "The table title dialog", 0},
     {292, 292, K::paneOperation, "", 0}, // Units, Transform
-    {236, 236, K::notAvailable, "The print setup", 0},
+    {236, 236, K::printSetup, "", 0},
     {265, 265, K::notAvailable, "The backup options", 0},
     {470, 470, K::closeWindow, "", 0},
     {238, 238, K::windowOperation, "", 0},     // Update from DB
@@ -353,6 +354,9 @@ bool runObjectWindowCommand(int id)
         if (TSubWindow *pane = getActivePane(); pane && active)
             pane->print(active->isUntitled() ? "Untitled" : active->getName().toStdString());
         showPendingError();
+        break;
+    case K::printSetup:
+        showPrintSetup();
         break;
     case K::nextWindow:
         activateNextWindow();

@@ -19,6 +19,7 @@ enum class WindowCommandKind {
     editOperation,    // Cut, Copy, Paste, Find, Replace, Next of the active pane
     popup,            // the "ViewEq" popup of the active window, shifted by the argument
     print,            // the active pane prints with the window's name as title
+    printSetup,       // the print setup dialog over the command window
     nextWindow,       // the window after the active one comes to the top
     swapFocus,        // the focus moves between the command window and the active pane
     notImplemented,   // error 400

@@ -22,6 +22,7 @@
 #include "series/series_services.h"
 #include "shell/frame_window.h"
 #include "shell/nob_window.h"
+#include "shell/print_setup_dialog.h"
 #include "shell/program_window.h"
 #include "shell/random_command.h"
 #include "shell/table_window.h"
@@ -115,6 +116,8 @@ void installLayerServices()
     installTableWindows();
     // shell/: EDIT and the text file windows of OPEN.
     installTextEditWindows();
+    // shell/: the print setup and the print options that window prints ask for.
+    installPrintSetup();
 }
 
 } // namespace zolvin

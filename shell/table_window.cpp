@@ -10,8 +10,8 @@
 #include "output/cell.h"
 #include "output/dense_table.h"
 #include "output/display_units_dialog.h"
-#include "output/spreadsheet.h"
 #include "output/screen_font.h"
+#include "output/spreadsheet.h"
 #include "output/table.h"
 #include "output/table_window_hook.h"
 #include "platform/ui/backend.h"
@@ -573,8 +573,12 @@ void TTableWindow::redraw()
 {
     if (!table_)
         return;
-    if (table_->refresh(this))
+    // An edited label view (flag 3) laid out its rows again from its object: taken once.
+    const bool editedLabels = table_->modifiedFlag() == 3;
+    if (table_->refresh(this) || editedLabels)
         relayout();
+    if (editedLabels)
+        table_->setModifiedFlag(0);
     if (TBaseWindow *owner = ownerWindow())
         owner->stampUpdate();
     invalidateAll();
@@ -638,6 +642,15 @@ void TTableWindow::rebuildPane()
     owner->invalidate();
     if (owner == getActiveObjectWindow())
         fresh->focusEditor();
+}
+
+void TTableWindow::print(const std::string &title)
+{
+    if (!table_ || tableKind_ != gridPaneKind) {
+        TSubWindow::print(title);
+        return;
+    }
+    table_->print(vstring(title.c_str()), true, this);
 }
 
 void TTableWindow::toggleEdit()

@@ -72,6 +72,9 @@ public:
     bool wantsFocus() const override { return editor() != nullptr; }
     bool isEditing() const override { return editor() != nullptr; }
     void redraw() override;
+    // Prints the table (`Table::print` asking for options, over this pane); a header pane
+    // does not print.
+    void print(const std::string &title) override;
     // The grid's columns (right of a fixed left column), its margins and the
     // vertical scroll bar; 0 for a header pane.
     int preferredWidth() const override;

@@ -3,10 +3,12 @@
 #include "shell/table_window.h"
 
 #include "command/command_interpreter.h"
+#include "core/objects/object_label.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
+#include "output/label_table.h"
 #include "output/screen_font.h"
 #include "output/spreadsheet.h"
 #include "output/table_window_hook.h"
@@ -19,6 +21,7 @@
 #include "shell/nob_window.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
+#include "shell/window_list.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -692,6 +695,53 @@ TEST_F(SeriesSheetPane, DisplayUnitsRebuildThePaneAndEditsAreStoredAsLevels)
     fresh->chooseUnits();
     EXPECT_EQ(pane(), fresh);
     EXPECT_EQ(sheet->displayTransform(), 3);
+}
+
+TEST_F(SeriesSheetPane, TypingIntoTheLabelViewChangesTheObjectAndItsWindow)
+{
+    ASSERT_NE(x->show(makeLabelTable(*x), 0), nullptr);
+    TTableWindow *grid = pane();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->table(), nullptr);
+    EXPECT_EQ(grid->table()->kindCode(), labelViewKind);
+    ASSERT_NE(grid->editor(), nullptr);
+    currentWorkfile()->setModified(false);
+    // Types into the display row showing the table row, then moves down to store it.
+    const auto typeInto = [&](int tableRow, const std::string &text) {
+        TTableWindow *shown = pane();
+        ASSERT_NE(shown, nullptr);
+        int displayRow = 0;
+        while (shown->tableRowOf(displayRow) != tableRow && displayRow < 40)
+            ++displayRow;
+        ASSERT_EQ(shown->tableRowOf(displayRow), tableRow);
+        shown->setCurrentCell(1, displayRow);
+        TEditField &field = *shown->editor();
+        field.loadCell(1, displayRow);
+        field.setText("");
+        for (char c : text)
+            driver.typeCharacter(field, c);
+        driver.pressKey(field, platform::keyDown);
+        driver.pump();
+        bringWindowsUpToDate();
+        driver.pump();
+    };
+    typeInto(4, "Household spending");
+    EXPECT_EQ(x->labelField(labelDescription).toStdString(), "Household spending");
+    EXPECT_TRUE(currentWorkfile()->isModified());
+    typeInto(1, "spend");
+    EXPECT_EQ(std::string(x->name()), "SPEND");
+    // The window follows: its caption names the new name, its view shows the edit.
+    auto *window = dynamic_cast<TBaseWindow *>(x->window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->caption().find("SPEND"), std::string::npos) << window->caption();
+    TTableWindow *shown = pane();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->table()->cellText(1, 4, false).value_or(vstring()).toStdString(),
+              "Household spending");
+    EXPECT_EQ(shown->table()->cellText(1, 1, false).value_or(vstring()).toStdString(), "SPEND");
+    // Brought up to date once, the window does not refresh again and again.
+    bringWindowsUpToDate();
+    EXPECT_FALSE(window->needsUpdate());
 }
 
 } // namespace

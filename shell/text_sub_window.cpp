@@ -69,6 +69,9 @@ bool TTextSubWindow::SetupWindow()
     if (text_) {
         if (text_->fixedPitchFont())
             editor_->applyFixedFont();
+        // Long lines of a text that asks for it scroll sideways instead of wrapping.
+        if (text_->noWordWrap())
+            editor_->setWordWrap(false);
         if (text_->length() > 1)
             setEditorText(text_->view());
         text_->setShownPane(this);
@@ -172,7 +175,7 @@ void TTextSubWindow::print(const std::string &title)
         return;
     if (text_) {
         if (storeText(false))
-            text_->print(vstring(title));
+            text_->print(vstring(title), true, this);
         return;
     }
     auto temporary = std::make_unique<TextObject>(0);
@@ -180,7 +183,7 @@ void TTextSubWindow::print(const std::string &title)
         return;
     text_ = temporary.get();
     if (storeText(true))
-        temporary->print(vstring(title));
+        temporary->print(vstring(title), true, this);
     text_ = nullptr;
 }
 

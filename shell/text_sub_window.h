@@ -76,8 +76,9 @@ public:
     viewObject *commandView() const override { return getView(); }
 
 protected:
-    // Fixed pitch when the object asks for it; the object's text into the
-    // editor; the object shows this pane; the editor unmodified.
+    // Fixed pitch ("Courier New") and sideways scrolling in place of word wrap when the object
+    // asks for them; the object's text into the editor; the object shows this pane; the
+    // editor unmodified.
     bool SetupWindow() override;
     // An object that outlives the pane gets the edited text back.
     void CleanupWindow() override;

@@ -4,11 +4,13 @@
 
 #include "command/command_interpreter.h"
 #include "core/objects/type_codes.h"
+#include "output/print_options.h"
 #include "output/text_object.h"
 #include "output/text_printing.h"
 #include "platform/testing/scratch_folder.h"
 #include "shell/edit_client.h"
 #include "shell/nob_window.h"
+#include "shell/print_setup_dialog.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "workfile/store/workfile.h"
@@ -113,6 +115,8 @@ public:
 
 TEST(TextPane, PrintsWhatTheEditorShowsUnlessTheDisplayIsEncrypted)
 {
+    // No question for print options here: the print setup has its own tests.
+    installPrintOptionsAsker(nullptr);
     installTextPrinterFactory(
         []() -> std::unique_ptr<TextPrinter> { return std::make_unique<LinePrinter>(); });
     LonePane lone;
@@ -127,6 +131,7 @@ TEST(TextPane, PrintsWhatTheEditorShowsUnlessTheDisplayIsEncrypted)
     lone.pane->print("T");
     EXPECT_EQ(printedLines, (std::vector<std::string>{"shown ", "lines", ""}));
     installTextPrinterFactory(nullptr);
+    installPrintSetup();
 }
 
 TEST(TextPane, AppendedLineStartsOnANewLineOnlyAfterText)

@@ -226,6 +226,7 @@ namespace zolvin {
     X(errVectorDimension,          429,   text)                                                 \
     X(errNonPositiveArmaLag,       430,   text)                                                 \
     X(errArchContinuousSample,     432,   text)                                                 \
+    X(errPrinterDriver,            433,   text)     /* "Unable to load printer driver" */       \
     X(errNeweyWestWeighting,       447,   text)                                                 \
     X(errExplicitNotAllowed,       449,   text)                                                 \
     X(errListHasCoefficients,      450,   text)                                                 \
@@ -351,6 +352,7 @@ namespace zolvin {
     X(errEncryptedProgram,         1001,  text)     /* printing or showing an encrypted program */\
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errUnrecognizedOption,       1014,  text)     /* subject: the word; detail: the command */\
+    X(errNoOutputFileName,         1025,  text)     /* output redirected to a file of no name */\
     X(errActiveScenarioProtected,  1028,  text)                                                 \
     X(errSameScenarios,            1029,  text)                                                 \
     X(errDestinationProtected,     1030,  text)                                                 \

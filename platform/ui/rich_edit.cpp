@@ -45,7 +45,80 @@ void RichEdit::setText(std::string_view text)
     firstLine_ = -1;
     formats_.clear();
     modified_ = false;
+    if (across_)
+        across_->scrollTo(0, 0);
+    syncHorizontalRange();
     invalidate();
+}
+
+void RichEdit::setWordWrap(bool on)
+{
+    if (on == wordWrap_)
+        return;
+    wordWrap_ = on;
+    lines_.clear();
+    if (on) {
+        across_.reset();
+        setScrollRange(ScrollBarKind::horizontal, 0, 0);
+    } else {
+        across_ = std::make_unique<Scroller>(this, 1, 1, 0, 0);
+        across_->hasVerticalBar = false;
+    }
+    syncHorizontalRange();
+    invalidate();
+}
+
+int RichEdit::screenWidth(std::string_view text) const
+{
+    ScreenFont font;
+    font.faceName = defaultFormat_.faceName;
+    font.pointHeight = defaultFormat_.pointHeight;
+    font.fixedPitch = defaultFormat_.fixedPitch;
+    return textExtent(font, text);
+}
+
+void RichEdit::syncHorizontalRange(int onlyLine)
+{
+    if (!across_)
+        return;
+    const int column = std::max(characterWidth(), 1);
+    const int width = clientRect().width();
+    if (onlyLine < 0)
+        widest_ = 0;
+    const int from = onlyLine < 0 ? 0 : onlyLine;
+    const int to = onlyLine < 0 ? lineCount() : std::min(onlyLine + 1, lineCount());
+    for (int line = from; line < to; ++line) {
+        // A fixed-pitch line no longer in bytes than the widest in columns cannot be wider.
+        if (defaultFormat_.fixedPitch && lineLength(line) * column <= widest_)
+            continue;
+        const int start = lineStart(line);
+        widest_ = std::max(widest_, screenWidth(textRange(start, start + lineLength(line))));
+    }
+    // Two pixels of margin on the left and a column to spare for the caret on the right.
+    const int passing = widest_ + 2 + column - width;
+    across_->xLine = 1;
+    across_->xPage = std::max(1, width / column - 1);
+    across_->setRange(width > 0 && passing > 0 ? (passing + column - 1) / column : 0, 0);
+}
+
+void RichEdit::keepCaretInSight()
+{
+    if (!across_ || clientRect().width() <= 0)
+        return;
+    const int column = std::max(characterWidth(), 1);
+    const int line = lineFromPosition(caret());
+    const int x = screenWidth(textRange(lineStart(line), caret()));
+    const int shownFrom = firstVisibleColumn() * column;
+    const int shownTo = shownFrom + clientRect().width() - 2 - column;
+    if (x < shownFrom)
+        across_->scrollTo(x / column, 0);
+    else if (x > shownTo)
+        across_->scrollTo((x - (clientRect().width() - 2 - column) + column - 1) / column, 0);
+}
+
+void RichEdit::EvSize(int, Size)
+{
+    syncHorizontalRange();
 }
 
 std::string RichEdit::textRange(int first, int last) const
@@ -63,6 +136,7 @@ void RichEdit::setSelection(int start, int end)
         firstLine_ = -1;
         invalidate();
     }
+    keepCaretInSight();
 }
 
 bool RichEdit::replaceSelection(std::string_view text)
@@ -78,6 +152,9 @@ bool RichEdit::replaceSelection(std::string_view text)
     selection_ = {caret, caret};
     firstLine_ = -1;
     modified_ = true;
+    // An edit can only widen the caret's line; a shorter widest line shows at the next resize.
+    syncHorizontalRange(lineFromPosition(caret));
+    keepCaretInSight();
     invalidate();
     return true;
 }
@@ -86,6 +163,7 @@ void RichEdit::setSelectionCharFormat(const CharFormat &format)
 {
     if (selection_.start == selection_.end) {
         defaultFormat_ = format;
+        syncHorizontalRange();
         return;
     }
     const int from = selection_.start < selection_.end ? selection_.start : selection_.end;
@@ -93,6 +171,7 @@ void RichEdit::setSelectionCharFormat(const CharFormat &format)
     if (from == 0 && to == textLength())
         defaultFormat_ = format;
     formats_.push_back({from, to, format});
+    syncHorizontalRange();
 }
 
 CharFormat RichEdit::charFormatAt(int position) const
@@ -115,6 +194,8 @@ int RichEdit::characterWidth() const
 
 int RichEdit::wrapColumns() const
 {
+    if (!wordWrap_)
+        return 0;
     const int width = clientRect().width();
     const int character = characterWidth();
     return width > 0 && character > 0 ? width / character : 0;
@@ -252,10 +333,12 @@ void RichEdit::Paint(DeviceContext &device, bool erase, const Rect &area)
     device.selectFont(logicalFontOf(defaultFormat_, device.pixelsPerInch()));
     const TextMetrics metrics = device.textMetrics();
     const int lineHeight = std::max(1, metrics.height + metrics.externalLeading);
-    const int visible = std::max(1, client.height() / lineHeight);
+    // A horizontal bar with a range lies over the bottom of the client area.
+    const int bar = horizontalRange() > 0 ? systemMetrics().scrollBarWidth : 0;
+    const int visible = std::max(1, (client.height() - bar) / lineHeight);
+    const int left = 2 - firstVisibleColumn() * std::max(characterWidth(), 1);
     const int caretLine = lineFromPosition(caret());
-    const int first =
-        firstLine_ >= 0 ? firstLine_ : std::max(0, caretLine - visible + 1);
+    const int first = firstLine_ >= 0 ? firstLine_ : std::max(0, caretLine - visible + 1);
     shownFirst_ = first;
     shownRows_ = visible;
     device.setBackgroundMode(BackgroundMode::transparent);
@@ -265,11 +348,12 @@ void RichEdit::Paint(DeviceContext &device, bool erase, const Rect &area)
         const CharFormat format = charFormatAt(start);
         device.selectFont(logicalFontOf(format, device.pixelsPerInch()));
         device.setTextColour(format.colour);
-        device.textOut({2, (line - first) * lineHeight}, textRange(start, start + lineLength(line)));
+        device.textOut({left, (line - first) * lineHeight},
+                       textRange(start, start + lineLength(line)));
     }
     if (hasFocus() && caretLine >= first && caretLine <= first + visible) {
         const int start = lineStart(caretLine);
-        const int x = 2 + device.textExtent(textRange(start, caret())).width;
+        const int x = left + device.textExtent(textRange(start, caret())).width;
         device.selectPen({PenStyle::solid, 1, systemColour(SystemColour::windowText)});
         device.moveTo({x, (caretLine - first) * lineHeight});
         device.lineTo({x, (caretLine - first + 1) * lineHeight});

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "platform/draw/device_context.h"
+#include "platform/ui/scroller.h"
 #include "platform/ui/window.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +37,12 @@ struct Selection {
 // also ends a line). Lines are display lines: a text line longer than the
 // client width divided by the character width wraps onto further display
 // lines at that many characters (no wrapping before the control has a
-// width). Positions count bytes from 0.
+// width). Positions count bytes from 0. With word wrap off each text line is
+// one display line and the control scrolls sideways: a horizontal scroll bar
+// whose range is the columns (character widths) the widest line passes the
+// client width by, moved by its arrows (a column), trough (a page), thumb and
+// the horizontal wheel (or Shift with the wheel); an edit or a caret move
+// brings the caret's column into sight.
 class RichEdit : public Window {
 public:
     RichEdit(Window *parent, int controlId);
@@ -70,8 +77,15 @@ public:
     // The width in pixels by which lines wrap: the default format's width of
     // "0123456789" divided by 10.
     int characterWidth() const;
-    // Characters per display line; 0 when lines do not wrap.
+    // Characters per display line; 0 when lines do not wrap (word wrap off, or no width yet).
     int wrapColumns() const;
+    // Word wrap on (the default) or off (long lines scroll sideways, see the class comment).
+    void setWordWrap(bool on);
+    bool wordWrap() const { return wordWrap_; }
+    // The first column shown while lines do not wrap (0 with word wrap on).
+    int firstVisibleColumn() const { return across_ ? static_cast<int>(across_->xPosition()) : 0; }
+    // The columns the horizontal bar can move over; 0 when every line fits or lines wrap.
+    int horizontalRange() const { return across_ ? static_cast<int>(across_->xRange()) : 0; }
     int lineCount() const;
     // The first position of a display line; -1 past the last line.
     int lineStart(int line) const;
@@ -99,8 +113,17 @@ protected:
     // line up to the last page; the caret's next move or an edit brings the
     // view back to the caret.
     void EvMouseWheel(int keyFlags, int delta, Point point) override;
+    // A new width: the horizontal range follows.
+    void EvSize(int sizeType, Size clientSize) override;
 
 private:
+    // The horizontal range from the widest line and the client width (word wrap off): every
+    // line measured, or with a line given only that one may widen the widest.
+    void syncHorizontalRange(int onlyLine = -1);
+    // Scrolls sideways so that the caret's column shows (word wrap off).
+    void keepCaretInSight();
+    // The default format's width of a text, as the screen draws it.
+    int screenWidth(std::string_view text) const;
     // A display line; its first position is start - lineOrigin_.
     struct DisplayLine {
         std::int64_t start;
@@ -139,6 +162,9 @@ private:
     int wheelRest_ = 0;                     // part of a notch not yet scrolled
     mutable int shownFirst_ = 0;            // first line and lines that fit, at the last paint
     mutable int shownRows_ = 1;
+    bool wordWrap_ = true;             // lines wrap at the client width
+    std::unique_ptr<Scroller> across_; // the sideways scroller while lines do not wrap
+    int widest_ = 0;                   // pixels of the widest line, word wrap off
 };
 
 } // namespace zolvin::platform

@@ -1,6 +1,6 @@
 // rich_edit_test.cpp: the rich-edit model's lines and editing, the clipboard, and the scroller.
-#include "platform/ui/rich_edit.h"
 #include "platform/draw/font_table.h"
+#include "platform/ui/rich_edit.h"
 #include "platform/ui/scroller.h"
 #include "platform/ui/test_driver.h"
 
@@ -203,6 +203,75 @@ TEST(RichEdit, TheWheelScrollsThreeLinesANotchWithinTheText)
     }
     edit.replaceSelection("9");
     EXPECT_EQ(firstShown(), "7") << "typing shows the caret's line again";
+}
+
+// Without word wrap a line longer than the client scrolls sideways: the bar's range is the
+// columns the widest line passes the client by, and its arrows, trough, thumb and the
+// horizontal wheel move the text; moving the caret brings its column into sight.
+TEST(RichEdit, WithoutWordWrapALongLineScrollsSideways)
+{
+    TestDriver driver;
+    RichEdit edit(nullptr, 1);
+    ASSERT_TRUE(edit.Create());
+    // Courier New of 10 points: 8 pixels a column; ten columns wide.
+    edit.moveWindow(0, 0, 10 * 8, 100);
+    edit.setWordWrap(false);
+    edit.setText("short\r\n0123456789ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(edit.wrapColumns(), 0);
+    EXPECT_EQ(edit.lineCount(), 2);
+    // 30 columns of 8 pixels, 2 of margin and a column for the caret, less 80 shown: 170
+    // pixels, 22 columns (rounded up).
+    EXPECT_EQ(edit.horizontalRange(), 22);
+    EXPECT_EQ(edit.scrollBar(ScrollBarKind::horizontal).maximum, 22);
+    // The long line's x as painted.
+    const auto longLineX = [&] {
+        for (const DrawCommand &command : driver.paintOf(edit))
+            if (command.kind == DrawKind::text && command.text.rfind("0123", 0) == 0)
+                return command.points[0].x;
+        return -1000;
+    };
+    EXPECT_EQ(longLineX(), 2);
+    struct Step {
+        const char *what;
+        int code; // a ScrollCode, or -1 for the horizontal wheel by `thumb`
+        int thumb;
+        int first; // the first column shown afterwards
+    };
+    const Step steps[] = {
+        {"right arrow", scrollLineDown, 0, 1},
+        {"trough right: a page of 9", scrollPageDown, 0, 10},
+        {"thumb dragged", scrollThumbTrack, 20, 20},
+        {"trough right, held at the end", scrollPageDown, 0, 22},
+        {"left arrow", scrollLineUp, 0, 21},
+        {"to the start", scrollTop, 0, 0},
+        {"a wheel notch to the right: three columns", -1, -wheelDelta, 3},
+        {"a notch to the left, held at the start", -1, 2 * wheelDelta, 0},
+    };
+    for (const Step &step : steps) {
+        if (step.code < 0)
+            driver.turnWheel(edit, step.thumb, {}, true);
+        else
+            driver.scrollBar(edit, ScrollBarKind::horizontal, step.code, step.thumb);
+        driver.pump();
+        EXPECT_EQ(edit.firstVisibleColumn(), step.first) << step.what;
+        EXPECT_EQ(edit.scrollBar(ScrollBarKind::horizontal).position, step.first) << step.what;
+        EXPECT_EQ(longLineX(), 2 - 8 * step.first) << step.what;
+    }
+    // The caret at the line's end shows its column; at the start the text comes back.
+    edit.setSelection(edit.textLength(), -1);
+    EXPECT_EQ(edit.firstVisibleColumn(), 22);
+    edit.setSelection(0, 0);
+    EXPECT_EQ(edit.firstVisibleColumn(), 0);
+    // Typing past the edge widens the range and follows the caret.
+    edit.setSelection(edit.textLength(), -1);
+    ASSERT_TRUE(edit.replaceSelection("UVWXY"));
+    EXPECT_EQ(edit.horizontalRange(), 27);
+    EXPECT_EQ(edit.firstVisibleColumn(), 27);
+    // Word wrap again: no bar, the line wraps at ten columns.
+    edit.setWordWrap(true);
+    EXPECT_EQ(edit.horizontalRange(), 0);
+    EXPECT_EQ(edit.scrollBar(ScrollBarKind::horizontal).maximum, 0);
+    EXPECT_EQ(edit.lineCount(), 5);
 }
 
 TEST(RichEdit, ReplacingTheSelectionKeepsTheLimitAndMarksTheChange)

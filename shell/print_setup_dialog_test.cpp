@@ -1,0 +1,284 @@
+// print_setup_dialog_test.cpp: the print setup dialog: the destinations it sets, the settings it
+// writes, and the prints of text and table panes that ask for it first.
+#include "shell/print_setup_dialog.h"
+
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
+#include "core/objects/output_routing.h"
+#include "core/settings/zolvin_ini.h"
+#include "output/dense_table.h"
+#include "output/print_options.h"
+#include "output/text_object.h"
+#include "output/text_printing.h"
+#include "platform/testing/test_files.h"
+#include "platform/ui/ui.h"
+#include "shell/edit_client.h"
+#include "shell/shell_test_fixture_internal.h"
+#include "shell/start_up.h"
+#include "shell/text_sub_window.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+using Script = std::function<void(platform::DialogScript &)>;
+
+class PrintSetupTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        installLayerServices();
+        start();
+        // Relative names resolve in a folder of the test's own.
+        folder_ = std::string(std::getenv("HOME")) + "/prints";
+        std::filesystem::create_directories(folder_);
+        ASSERT_TRUE(zolvinIni().setDefaultPath(vstring(folder_.c_str()), false));
+        dialogState().dialogsAvailable = true;
+        routeOutputToPrinter();
+        printOptions() = PrintOptions();
+        platform::scriptedQuestions().clearAsked();
+    }
+    void TearDown() override
+    {
+        routeOutputToPrinter();
+        printOptions() = PrintOptions();
+        installTextPrinterFactory(nullptr);
+        ShellTest::TearDown();
+    }
+    // The setup run on the template with the steps of a user, then OK unless the steps ended it.
+    int runSetup(const Script &steps, const char *templateName = "PRINTOPT")
+    {
+        platform::DialogScript &script = driver.scriptDialog(templateName);
+        steps(script);
+        script.press(1);
+        return runPrintSetup(nullptr, templateName);
+    }
+    static std::vector<std::string> asked(const char *templateName)
+    {
+        std::vector<std::string> texts;
+        for (const platform::Question &question : platform::scriptedQuestions().asked())
+            if (question.templateName == templateName)
+                texts.push_back(question.text);
+        return texts;
+    }
+    static std::string printerKey(SettingsKey key)
+    {
+        return zolvinIni().readVstring(SettingsSection::printers, key).toStdString();
+    }
+    const std::string &folder() const { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+TEST_F(PrintSetupTest, TheDestinationChosenRoutesPrintedOutput)
+{
+    struct Case {
+        const char *name;
+        Script steps;
+        int answer;
+        int printer, freeze, file; // the routing afterwards
+        const char *status;        // the status line's start, or "" for any
+        const char *errorShown;    // a fragment of the error shown, or "" for none
+    };
+    const Case cases[] = {
+        {"frozen, lower case",
+         [](auto &s) { s.check(destinationFrozen).type(frozenBaseEdit, "tab"); }, 1, 0, 1, 0,
+         "Output = TAB", ""},
+        {"frozen, a name starting with a digit",
+         [](auto &s) { s.check(destinationFrozen).type(frozenBaseEdit, "1st"); }, 1, 1, 0, 0, "",
+         "illegal or reserved name"},
+        {"spool file of no name",
+         [](auto &s) { s.check(destinationTextFile).type(textFileEdit, ""); }, 0, 1, 0, 0, "",
+         "No filename provided for output redirection"},
+        {"spool file", [](auto &s) { s.check(destinationTextFile).type(textFileEdit, "res"); }, 1,
+         0, 0, 1, "Output(T) = res.txt", ""},
+        {"frozen, no base name",
+         [](auto &s) { s.check(destinationFrozen).type(frozenBaseEdit, ""); }, 1, 0, 1, 0,
+         "Output = OUTPUT", ""},
+        {"printer again", [](auto &s) { s.check(destinationPrinter); }, 1, 1, 0, 0, "", ""},
+    };
+    // The frozen objects' names: the base upper-cased, and none (OUTPUT01 ...) for no base.
+    EXPECT_EQ(runSetup(cases[0].steps), 1);
+    EXPECT_EQ(printOutputSettings().freezeBaseName.toStdString(), "TAB");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::scriptedQuestions().clearAsked();
+        EXPECT_EQ(runSetup(c.steps), c.answer);
+        EXPECT_FALSE(errorPending());
+        const PrintOutputSettings &routing = printOutputSettings();
+        EXPECT_EQ(routing.printerFlag, c.printer);
+        EXPECT_EQ(routing.freezeFlag, c.freeze);
+        EXPECT_EQ(routing.fileFlag, c.file);
+        if (*c.status)
+            EXPECT_EQ(platform::statusText(), c.status);
+        const std::vector<std::string> errors = asked("ErrorBox");
+        if (*c.errorShown) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.errorShown), std::string::npos) << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder() + "/res.txt"));
+    EXPECT_EQ(runSetup(cases[4].steps), 1);
+    EXPECT_TRUE(printOutputSettings().freezeBaseName.isEmpty());
+}
+
+TEST_F(PrintSetupTest, TheSpoolFileIsEmptiedOnlyWhenSpoolingStartsOrItsNameChanges)
+{
+    const std::string res = folder() + "/res.txt";
+    file_testing::writeFileText(res, "kept\r\n");
+    // Spooling starts into an existing file: asked, and Yes empties it.
+    platform::scriptedQuestions().queueAnswer(answerYes);
+    const Script toRes = [](auto &s) { s.check(destinationTextFile).type(textFileEdit, "res"); };
+    EXPECT_EQ(runSetup(toRes), 1);
+    EXPECT_EQ(asked("YNQuestion").size(), 1u);
+    EXPECT_EQ(file_testing::fileText(res), "");
+    // The same file with spooling on: no question, the text printed so far stays.
+    file_testing::writeFileText(res, "printed\r\n");
+    platform::scriptedQuestions().clearAsked();
+    EXPECT_EQ(runSetup([](auto &) {}), 1);
+    EXPECT_TRUE(asked("YNQuestion").empty());
+    EXPECT_EQ(file_testing::fileText(res), "printed\r\n");
+    // Another existing file refused: output goes to the printer, the old file untouched.
+    file_testing::writeFileText(folder() + "/other.txt", "mine\r\n");
+    platform::scriptedQuestions().queueAnswer(answerNo);
+    EXPECT_EQ(runSetup([](auto &s) { s.type(textFileEdit, "other"); }), 0);
+    EXPECT_EQ(printOutputSettings().printerFlag, 1);
+    EXPECT_EQ(file_testing::fileText(folder() + "/other.txt"), "mine\r\n");
+}
+
+TEST_F(PrintSetupTest, OkWritesThePrintersSectionAndCancelPutsTheOpeningPrinterBack)
+{
+    // The percent stored: 5 to 100 as typed, anything else 80.
+    const struct {
+        const char *typed;
+        const char *stored;
+    } percents[] = {{"3", "80"}, {"150", "80"}, {"5", "5"}, {"100", "100"}};
+    for (const auto &percent : percents) {
+        SCOPED_TRACE(percent.typed);
+        EXPECT_EQ(runSetup([&](auto &s) { s.type(percentEdit, percent.typed); }), 1);
+        EXPECT_EQ(printerKey(SettingsKey::scalePercent), percent.stored);
+        EXPECT_EQ(printOptions().scalePercent, percent.stored);
+    }
+    EXPECT_EQ(runSetup([](auto &s) {
+                  s.check(343, false).check(345).check(347).check(393).check(398).check(397);
+                  s.choose(printerList, 1);
+              }),
+              1);
+    const struct {
+        SettingsKey key;
+        const char *value;
+    } written[] = {{SettingsKey::printer, standardOutputPrinterName},
+                   {SettingsKey::driver, "text"},
+                   {SettingsKey::port, "stdout"},
+                   {SettingsKey::borderBox, "no"},
+                   {SettingsKey::textOrientation, "landscape"},
+                   {SettingsKey::graphOrientation, "landscape"},
+                   {SettingsKey::graphScale, "fixed-75%"},
+                   {SettingsKey::colorGraph, "yes"},
+                   {SettingsKey::graphPosition, "bottom"}};
+    for (const auto &key : written)
+        EXPECT_EQ(printerKey(key.key), key.value) << settingsKeyName(key.key);
+    EXPECT_EQ(currentPrinter().device, standardOutputPrinterName);
+
+    // Another printer chosen, then Cancel: the settings keep the printer it opened with.
+    platform::DialogScript &script = driver.scriptDialog("PRINTOPT");
+    script.choose(printerList, 0).check(344).press(2);
+    EXPECT_EQ(runPrintSetup(nullptr, "PRINTOPT"), 2);
+    EXPECT_EQ(printerKey(SettingsKey::printer), standardOutputPrinterName);
+    EXPECT_EQ(printerKey(SettingsKey::textOrientation), "landscape");
+    EXPECT_EQ(printOptions().textLandscape, 1);
+    // The next start reads them back.
+    printOptions() = PrintOptions();
+    ASSERT_TRUE(loadPrinterSettings());
+    EXPECT_EQ(printOptions().textLandscape, 1);
+    EXPECT_EQ(printOptions().graphSmall, 1);
+    EXPECT_EQ(printOptions().graphScaleToPage, 0);
+    EXPECT_EQ(printOptions().graphBottom, 1);
+    EXPECT_EQ(printOptions().boxAround, 0);
+}
+
+// Lines printed by the last print, through the installed printer.
+std::vector<std::string> printSetupLines;
+
+class PrintSetupLinePrinter final : public TextPrinter {
+public:
+    bool startDocument(const vstring &, bool) override { return true; }
+    PageArea pageArea() const override { return {0, 0, 1000, 100000}; }
+    int lineHeight() const override { return 10; }
+    int textWidth(std::string_view text) const override { return static_cast<int>(text.size()); }
+    void newPage() override {}
+    void printTextAt(int, int, std::string_view text) override
+    {
+        printSetupLines.emplace_back(text);
+    }
+    bool endDocument() override { return true; }
+};
+
+TEST_F(PrintSetupTest, APanesPrintAsksForOptionsUnlessAProgramRuns)
+{
+    installTextPrinterFactory(
+        []() -> std::unique_ptr<TextPrinter> { return std::make_unique<PrintSetupLinePrinter>(); });
+    auto *text = new TextObject(0);
+    TTextSubWindow pane(nullptr, text);
+    pane.editor()->setText("a line");
+    pane.editor()->setModified(true);
+    const struct {
+        const char *name;
+        int button; // the dialog's answer; 0: no dialog expected
+        bool programRunning;
+        bool printed;
+    } cases[] = {
+        {"cancelled", 2, false, false}, {"OK", 1, false, true}, {"in a program", 0, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t runsBefore = driver.dialogs().runs().size();
+        if (c.button != 0)
+            driver.scriptDialog("TXTPRINTOPT").press(c.button);
+        programState().programRunning = c.programRunning;
+        printSetupLines.clear();
+        pane.print("T");
+        programState().programRunning = false;
+        EXPECT_EQ(driver.dialogs().runs().size() - runsBefore, c.button != 0 ? 1u : 0u);
+        EXPECT_EQ(!printSetupLines.empty(), c.printed);
+    }
+}
+
+TEST_F(PrintSetupTest, APrintedTableGoesIntoTheSpoolFileInsteadOfThePrinter)
+{
+    installTextPrinterFactory(
+        []() -> std::unique_ptr<TextPrinter> { return std::make_unique<PrintSetupLinePrinter>(); });
+    ASSERT_EQ(runSetup([](auto &s) { s.check(destinationTextFile).type(textFileEdit, "out"); }), 1);
+    DenseTable table(2, 2, 100, false);
+    ASSERT_TRUE(table.setText(0, 0, vstring("alpha")));
+    ASSERT_TRUE(table.setText(1, 1, vstring("beta")));
+    printSetupLines.clear();
+    driver.scriptDialog("TXTPRINTOPT").press(1);
+    table.print(vstring("T"), true, nullptr);
+    EXPECT_TRUE(printSetupLines.empty());
+    const std::string spooled = file_testing::fileText(folder() + "/out.txt");
+    EXPECT_NE(spooled.find("alpha"), std::string::npos) << spooled;
+    EXPECT_NE(spooled.find("beta"), std::string::npos) << spooled;
+    // Back to the printer: the table prints, in lines.
+    ASSERT_EQ(runSetup([](auto &s) { s.check(destinationPrinter); }), 1);
+    table.print(vstring("T"), false, nullptr);
+    std::string printed;
+    for (const std::string &line : printSetupLines)
+        printed += line + "\n";
+    EXPECT_NE(printed.find("alpha"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("beta"), std::string::npos) << printed;
+}
+
+} // namespace
+} // namespace zolvin
