@@ -295,7 +295,8 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
     run.w.assign(rowCount, naValue);
     run.e.assign(rowCount, naValue);
     run.plus.reserve(n + 2 * q);
-    run.derivatives.assign(n * static_cast<std::size_t>(k + 1), 0.0);
+    // Every evaluation writes all k + 1 columns before they are read.
+    run.derivatives.resize(n * static_cast<std::size_t>(k + 1));
     run.residualsAt.assign(static_cast<std::size_t>(k), 0.0);
     for (int c = 0; c <= k; ++c)
         run.columns.push_back(run.column(c));
@@ -667,6 +668,7 @@ double EquationEngine::armaStartingValues(ArmaRun &run)
         LinearEstimationInput input;
         input.dependent = dependent;
         input.regressors = columns;
+        input.coefficientsOnly = true;
         LinearEstimationResults fit;
         if (!zolvin::estimateLinear(input, fit))
             return naValue;
