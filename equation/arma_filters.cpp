@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/arma_passes_internal.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/misc/complex_number.h"
 #include "numeric/misc/polynomial_roots.h"
@@ -383,13 +384,16 @@ constexpr int innovationGroupSize = 6;
 
 // One run as a pass over the sample reads it: its MA values, the added column
 // (a single -0.0 read again and again when it has none: adding -0.0 gives
-// every value back unchanged, a zero of either sign too) and its innovations
-// e(t) at innovation[t].
+// every value back unchanged, a zero of either sign too), its innovations
+// e(t) at innovation[t], and for the lag-1 passes its input x(t) plus the
+// column at source[t]: the input itself for a run without a column (which is
+// what adding -0.0 gives), else the sums formed once before the passes.
 struct RunLane {
     const double *theta = nullptr;
     const double *added = nullptr;
     std::size_t addedMask = 0; // ~0 for a column, 0 for the single -0.0
     double *innovation = nullptr;
+    const double *source = nullptr;
 };
 
 const double negativeZero = -0.0;
@@ -408,10 +412,8 @@ template <int M> void backwardLagOne(const double *in, std::int64_t n, const Run
         theta[m] = lanes[m].theta[0];
     }
     for (std::int64_t t = n - 1; t >= 0; --t) {
-        const double x = in[t];
         for (int m = 0; m < M; ++m) {
-            next[m] = x + lanes[m].added[static_cast<std::size_t>(t) & lanes[m].addedMask] -
-                      theta[m] * next[m];
+            next[m] = lanes[m].source[t] - theta[m] * next[m];
             lanes[m].innovation[t] = next[m];
         }
     }
@@ -422,8 +424,7 @@ void backwardLagOneTested(const double *in, std::int64_t n, const RunLane &lane)
     const double theta = lane.theta[0];
     double next = lane.innovation[n];
     for (std::int64_t t = n - 1; t >= 0; --t) {
-        const double value =
-            in[t] + lane.added[static_cast<std::size_t>(t) & lane.addedMask] - theta * next;
+        const double value = lane.source[t] - theta * next;
         next = isNA(value) ? 0.0 : value;
         lane.innovation[t] = next;
     }
@@ -443,13 +444,44 @@ template <int M> void forwardLagOne(const double *in, std::int64_t n, const RunL
         theta[m] = lanes[m].theta[0];
     }
     for (std::int64_t t = 0; t < n; ++t) {
-        const double x = in[t];
         for (int m = 0; m < M; ++m) {
-            previous[m] = x + lanes[m].added[static_cast<std::size_t>(t) & lanes[m].addedMask] -
-                          theta[m] * previous[m];
+            previous[m] = lanes[m].source[t] - theta[m] * previous[m];
             lanes[m].innovation[t] = previous[m];
         }
     }
+}
+
+// The lag-1 passes' inputs: the input itself for a lane without a column,
+// else x(t) plus the column formed once into an array of this thread's (the
+// same sums as the passes formed at each step). The backward lanes are
+// copies of forward ones and get the same sources. False with error 4 when
+// the arrays cannot be had.
+bool laneSources(const double *in, std::int64_t n, std::vector<RunLane> &forward,
+                 std::vector<RunLane> &backward)
+{
+    thread_local std::vector<std::vector<double>> sums;
+    std::size_t used = 0;
+    try {
+        for (RunLane &lane : forward) {
+            lane.source = in;
+            if (lane.addedMask == 0)
+                continue;
+            if (sums.size() <= used)
+                sums.resize(used + 1);
+            std::vector<double> &sum = sums[used++];
+            sum.resize(static_cast<std::size_t>(n));
+            armaSum(in, lane.added, static_cast<std::size_t>(n), sum.data());
+            lane.source = sum.data();
+        }
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    for (RunLane &lane : backward)
+        for (const RunLane &same : forward)
+            if (same.innovation == lane.innovation)
+                lane.source = same.source;
+    return true;
 }
 
 // Runs the pass over groups of at most innovationGroupSize lanes.
@@ -570,6 +602,8 @@ bool ARMAstruct::computeInnovationRuns(std::span<const double> input, const samp
         return in[t] + lane.added[static_cast<std::size_t>(t) & lane.addedMask];
     };
     const bool lagOne = terms == 1 && lag[0] == 1;
+    if (lagOne && !laneSources(in, n, forward, backward))
+        return false;
     // 1. Backward passes over the sample, the post-sample values 0.
     if (lagOne) {
         overGroups<BackwardLagOne>(in, n, backward);

@@ -79,6 +79,13 @@ void armaSubtractScaled(double *column, double phi, const double *x, std::size_t
 }
 
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
+void armaSum(const double *a, const double *b, std::size_t n, double *target)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        target[i] = a[i] + b[i];
+}
+
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void armaDifference(const double *a, const double *b, std::size_t n, double *target)
 {
     for (std::size_t i = 0; i < n; ++i)

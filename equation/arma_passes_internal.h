@@ -29,6 +29,9 @@ void armaArFilter(const double *u, const double *phi, const int *lag, int terms,
 // column[i] -= phi * x[i] for i < n.
 void armaSubtractScaled(double *column, double phi, const double *x, std::size_t n);
 
+// target[i] = a[i] + b[i] for i < n.
+void armaSum(const double *a, const double *b, std::size_t n, double *target);
+
 // target[i] = a[i] - b[i] for i < n.
 void armaDifference(const double *a, const double *b, std::size_t n, double *target);
 
