@@ -409,8 +409,9 @@ double EquationEngine::armaResiduals(ArmaRun &run)
                      sample_->last(), w);
     }
     ++armaRecord_.objectiveRuns;
+    long double squares = 0.0L; // of the innovations, in order, with MA terms
     if (terms.expandedMaCount() > 0) {
-        if (!terms.computeInnovations(run.w, *sample_, nullptr, 0, &run.plus))
+        if (!terms.computeInnovations(run.w, *sample_, nullptr, 0, &run.plus, &squares))
             return naValue;
         if (terms.backcastRequested() && !terms.backcastInEffect())
             ++armaRecord_.objectiveRunsWithoutBackcast;
@@ -423,8 +424,7 @@ double EquationEngine::armaResiduals(ArmaRun &run)
         // The innovations are the sample's run of observations in order.
         const double *values = source;
         std::copy(values, values + run.n(), e + run.observations.front());
-        for (std::size_t row = 0; row < run.n(); ++row)
-            ssr += static_cast<long double>(values[row]) * values[row];
+        ssr = squares;
     } else {
         for (std::size_t row = 0; row < run.n(); ++row) {
             const int obs = run.observations[row];

@@ -28,6 +28,18 @@ double &at(Matrix &m, int column, int row)
     return *m.elementAddress(column, row);
 }
 
+// The sum of the squares of values[0 .. n - 1] in long double, in order, into
+// squares when it is given.
+void addSquares(const double *values, int n, long double *squares)
+{
+    if (!squares)
+        return;
+    long double sum = 0.0L;
+    for (int t = 0; t < n; ++t)
+        sum += static_cast<long double>(values[t]) * values[t];
+    *squares = sum;
+}
+
 } // namespace
 
 // --- Inverted roots ---
@@ -234,7 +246,8 @@ bool ARMAstruct::applyArFilter(std::span<double> x, const sample &smpl)
 }
 
 bool ARMAstruct::computeInnovations(std::span<const double> input, const sample &smpl,
-                                    Matrix *output, int column, std::vector<double> *work)
+                                    Matrix *output, int column, std::vector<double> *work,
+                                    long double *squares)
 {
     if (errorPending())
         return false;
@@ -342,9 +355,20 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
         // the last one is finite, every one is.
         const double theta0 = theta[0];
         double previous = innovation[-1];
-        for (int t = 0; t < n; ++t) {
-            previous = in[t] - theta0 * previous;
-            innovation[t] = previous;
+        if (squares) {
+            // The sum's own chain of additions runs beside the innovations'.
+            long double sum = 0.0L;
+            for (int t = 0; t < n; ++t) {
+                previous = in[t] - theta0 * previous;
+                innovation[t] = previous;
+                sum += static_cast<long double>(previous) * previous;
+            }
+            *squares = sum;
+        } else {
+            for (int t = 0; t < n; ++t) {
+                previous = in[t] - theta0 * previous;
+                innovation[t] = previous;
+            }
         }
         if (n > 0 && isNA(innovation[n - 1]))
             for (int t = 0; t < n; ++t)
@@ -359,6 +383,7 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
             const double value = in[t] - theta0 * behind[t];
             innovation[t] = isNA(value) ? naValue : value;
         }
+        addSquares(innovation, n, squares);
         return true;
     }
     for (int t = 0; t < n; ++t) {
@@ -371,6 +396,7 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
         if (written)
             written[t] = value;
     }
+    addSquares(innovation, n, squares);
     return true;
 }
 
