@@ -47,6 +47,19 @@
 // command and the results object the rest. Counted per iteration the runs are as before (one
 // objective run, four per MA coefficient, one per other column): the differences need their
 // own MA values, so no run is left out; they share passes instead.
+// Then (-O2 build with the benchmarks, the old and new binaries beside gretl in the same minutes,
+// pairs.py on cores 6 and 7, then swapped, load 9 and 14-16, processor time): conditional 2.93 /
+// 3.18 -> 1.32 / 1.85 ms, 0.60 / 0.62 -> 0.39 / 0.38 of gretl's (goal 0.25, not met); backcast
+// 3.72 / 4.18 -> 2.11 / 2.73 ms, 0.76 / 0.82 -> 0.63 / 0.56. What changed,
+// every estimate, standard error and residual the same to the bit: the structural residuals,
+// the AR filter (from u into w rather than in place), the filtered regressors, the lagged
+// residuals and the MA-side differences as column passes built per processor kind; over a
+// sample without gaps plain runs instead of gathers by observation; no second objective run at
+// the starting values; the starting regression's coefficients alone (its statistics and
+// covariance were thrown away); the lag-1 passes reading one input array per run (the input
+// itself, or input plus column formed once) instead of a masked read and an addition per step;
+// the objective's sum of squares added beside the innovation chain instead of in its own pass.
+// Where the time goes now: bench/README.md (the chains of the innovation runs, mostly).
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

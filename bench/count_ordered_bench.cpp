@@ -19,6 +19,14 @@
 // memory at each observation), ln y! of small whole counts formed once instead of at every row;
 // then the likelihood pass strip by strip (indices column by column, exp, contributions, the
 // long double sum in the rows' order): 0.67 of statsmodels (0.48-0.82, load 20-22).
+// Then (taskset -c 5, load 15-25, old and new binaries in turn, medians of three, processor
+// time): poissonCommand 579 / 826 -> 317 / 335 ms; beside statsmodels' Poisson in one run
+// (pairs.py, core 6, load 13-16) 0.68 (0.59-0.73) -> 0.28 (0.25-0.28), goal 0.5 met. What
+// changed: the model's three arrays of 8 MB shared by every estimation of the thread (a new
+// equation mapped and touched them afresh: about 30 % of the command), the statistics reading
+// the residuals in place instead of a fresh copy, exp through the library's strip function and
+// the row terms in a strip kernel, no second likelihood pass at coefficients already evaluated,
+// and the screening's short list of values.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/count_ordered_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

@@ -19,6 +19,17 @@
 // x'b of a strip formed column by column, the curvature's sums in registers; no array of
 // indices (the logistic density needs p alone); the statistics read the residuals by row in
 // place. Where the time goes now: bench/README.md.
+// Then (-O2 build with the benchmarks, taskset -c 5, load 15-25, old and new binaries in turn,
+// medians of three, processor time): logitCommand 539 / 614 / 692 -> 189 / 196 ms; beside
+// statsmodels' Logit in one run (pairs.py, core 6, load 13-16) 1.24 (0.99-1.27) -> 0.35
+// (0.34-0.36), goal 0.5 met. What changed: e^z and ln through the library's strip functions
+// (several values at a time, within 0.52 ulp; the estimates, standard errors and likelihood of a
+// 200,000-observation fit came out the same to the 17 digits written), the per-row arithmetic
+// in strip kernels built per processor kind, no second likelihood pass at coefficients already
+// evaluated (the optimiser's closing evaluation and the statistics), the work arrays shared by
+// every estimation of the thread (a new untitled equation touched fresh pages each time), the
+// screening counting values in a short list instead of a map per observation, and the
+// means-only category table straight from the category numbers instead of an index.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/logit_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

@@ -6,6 +6,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "equation/arma_passes_internal.h"
 #include "equation/arma_struct.h"
 #include "equation/estimation_options.h"
 #include "equation/estimation_results.h"
@@ -111,9 +112,9 @@ struct EquationEngine::ArmaRun {
     }
 
     ARMAstruct &terms;
-    coef_list coefficients;                     // C(1) .. C(k) of the equation, in order
-    std::vector<double *> values;               // their addresses
-    std::vector<ArmaMemberValues> members;      // the dependent variable, then the regressors
+    coef_list coefficients;                // C(1) .. C(k) of the equation, in order
+    std::vector<double *> values;          // their addresses
+    std::vector<ArmaMemberValues> members; // the dependent variable, then the regressors
     // The members' values copied once by observation, from lowest on: memberAt[j][obs] is
     // members[j].at(obs) for every observation a run reads (lowest .. rows - 1), so that the
     // loops read plain arrays without bounds checks.
@@ -133,6 +134,7 @@ struct EquationEngine::ArmaRun {
     bool inOptimiser = false;        // the objective is the one the optimiser compares
     bool residualsValid = false;     // u, w and e belong to the coefficients in residualsAt
     std::vector<double> residualsAt; // the coefficients of the last complete residual run
+    double residualsSsr = naValue;   // its sum of squares (NA: the trial was rejected)
     std::vector<double> u;           // structural residuals y - x'b, by observation
     std::vector<double> w;           // u through the AR filter
     std::vector<double> e;           // the innovations
@@ -147,12 +149,31 @@ struct EquationEngine::ArmaRun {
     // columns through the MA filter) and the work arrays of those run side by side.
     std::vector<ARMAstruct::InnovationRun> innovationRuns;
     std::vector<std::vector<double>> runWork;
-    std::shared_ptr<ArmaWorkArrays> kept;      // where the large arrays go back to; may be null
+    std::shared_ptr<ArmaWorkArrays> kept; // where the large arrays go back to; may be null
 
+    // Columns 0 .. 1 + R + (AR side) - 1 of the derivative matrix when the
+    // observations are one run: the innovations, the regressors through the
+    // AR filter and the lagged structural residuals with their seasonal
+    // products, each element's terms in the order of the general loops.
+    void formContiguousColumns(const double *phi, const int *arLag);
     // Binds the members, observations and arrays. False with the error pending.
     [[nodiscard]] bool bind(const series_list &regressors, const sample &estimation,
                             const sample *lagged, int coefficientTotal);
     std::size_t n() const { return observations.size(); }
+    // Whether u, w and e belong to the current coefficients.
+    bool residualsCurrent() const
+    {
+        bool current = residualsValid;
+        for (std::size_t i = 0; current && i < values.size(); ++i)
+            current = residualsAt[i] == *values[i];
+        return current;
+    }
+    // Whether the observations are one run without gaps (always with MA terms).
+    bool contiguous() const
+    {
+        return !observations.empty() &&
+               observations.back() - observations.front() + 1 == static_cast<int>(n());
+    }
     double *column(int c)
     {
         return derivatives.data() + static_cast<std::size_t>(c) * observations.size();
@@ -274,7 +295,8 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
     run.w.assign(rowCount, naValue);
     run.e.assign(rowCount, naValue);
     run.plus.reserve(n + 2 * q);
-    run.derivatives.assign(n * static_cast<std::size_t>(k + 1), 0.0);
+    // Every evaluation writes all k + 1 columns before they are read.
+    run.derivatives.resize(n * static_cast<std::size_t>(k + 1));
     run.residualsAt.assign(static_cast<std::size_t>(k), 0.0);
     for (int c = 0; c <= k; ++c)
         run.columns.push_back(run.column(c));
@@ -297,13 +319,64 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
     return true;
 }
 
+void EquationEngine::ArmaRun::formContiguousColumns(const double *phi, const int *arLag)
+{
+    const std::size_t count = n();
+    const int first = observations.front();
+    std::copy(e.data() + first, e.data() + first + count, column(0));
+    const int arTerms = terms.expandedArCount();
+    for (int j = 0; j < regressionCount; ++j) {
+        const auto member = static_cast<std::size_t>(j);
+        const double *x = memberAt[member + 1];
+        const double *own = twoStage ? projected[member].data() : x + first;
+        double *target = column(1 + j);
+        std::copy(own, own + count, target);
+        for (int slot = 0; slot < arTerms; ++slot)
+            armaSubtractScaled(target, phi[slot], x + first - arLag[slot], count);
+    }
+    // The lagged residuals: NA where the lag reaches before observation 0.
+    const double *lagged = u.data();
+    const auto reachable = [&](int lag) {
+        return std::min(count, static_cast<std::size_t>(std::max(lag - first, 0)));
+    };
+    for (int term = 0; term < arSideCount; ++term) {
+        double *target = column(1 + regressionCount + term);
+        const int lag = arLag[term];
+        const std::size_t before = reachable(lag);
+        std::fill(target, target + before, naValue);
+        std::copy(lagged + first + before - lag, lagged + first + count - lag, target + before);
+    }
+    const int arCount = terms.arCount();
+    for (int s = arCount; s < arSideCount; ++s)
+        for (int a = 0; a < arCount; ++a) {
+            double *plain = column(1 + regressionCount + a);
+            double *seasonal = column(1 + regressionCount + s);
+            const int lag = arLag[a] + arLag[s];
+            const std::size_t before = reachable(lag);
+            for (std::size_t row = 0; row < before; ++row) {
+                plain[row] -= phi[s] * naValue;
+                seasonal[row] -= naValue * phi[a];
+            }
+            const double *from = lagged + first + before - lag;
+            armaSubtractScaled(plain + before, phi[s], from, count - before);
+            armaSubtractScaled(seasonal + before, phi[a], from, count - before);
+        }
+}
+
 double EquationEngine::armaResiduals(ArmaRun &run)
 {
-    run.residualsValid = false;
-    if (errorPending())
+    if (errorPending()) {
+        run.residualsValid = false;
         return naValue;
+    }
     ARMAstruct &terms = run.terms;
     terms.expandCoefficients();
+    // At the coefficients of the last complete run (the optimiser's first
+    // evaluation is at the starting values the run has just checked) its
+    // arrays and sum stand.
+    if (run.residualsCurrent())
+        return run.residualsSsr;
+    run.residualsValid = false;
     const sample &lagged = laggedSample_ ? *laggedSample_ : *sample_;
     double *u = run.u.data();
     double *w = run.w.data();
@@ -313,26 +386,32 @@ double EquationEngine::armaResiduals(ArmaRun &run)
     double *beta = run.beta.data();
     for (int j = 0; j < regressions; ++j)
         beta[j] = *run.values[static_cast<std::size_t>(j)];
-    const double *const *x = run.memberAt.data();
     const std::span<const std::int16_t> included = lagged.includeFlags();
-    const int includedEnd = static_cast<int>(included.size());
-    for (int obs = run.laggedFirst; obs < run.rows; ++obs) {
-        double value = naValue;
-        if (obs < includedEnd && included[static_cast<std::size_t>(obs)] != 0) {
-            value = x[0][obs];
-            for (int j = 0; j < regressions; ++j)
-                value -= beta[j] * x[j + 1][obs];
+    armaStructuralResiduals(run.memberAt.data(), beta, regressions, included.data(),
+                            static_cast<int>(included.size()), run.laggedFirst, run.rows, u, w);
+    // 2. Through the AR filter, then the MA innovations. The filter reads u
+    // (w holds the same values: the filter in place would read them before
+    // it overwrites them) and writes w.
+    if (terms.expandedArCount() > 0) {
+        const std::span<const std::int16_t> flags = sample_->includeFlags();
+        std::array<double, armaSlotCount> phi{};
+        std::array<int, armaSlotCount> lag{};
+        for (int slot = 0; slot < terms.expandedArCount(); ++slot) {
+            phi[static_cast<std::size_t>(slot)] = terms.value(slot);
+            lag[static_cast<std::size_t>(slot)] = terms.lag(slot);
         }
-        value = isNA(value) ? naValue : value;
-        u[obs] = value;
-        w[obs] = value;
+        if (run.rows <= sample_->last()) {
+            setErrorCode(errMatrixSize);
+            return naValue;
+        }
+        armaArFilter(u, phi.data(), lag.data(), terms.expandedArCount(), terms.maxArLag(),
+                     flags.data(), static_cast<int>(flags.size()), sample_->first(),
+                     sample_->last(), w);
     }
-    // 2. Through the AR filter, then the MA innovations.
-    if (terms.expandedArCount() > 0 && !terms.applyArFilter(run.w, *sample_))
-        return naValue;
     ++armaRecord_.objectiveRuns;
+    long double squares = 0.0L; // of the innovations, in order, with MA terms
     if (terms.expandedMaCount() > 0) {
-        if (!terms.computeInnovations(run.w, *sample_, nullptr, 0, &run.plus))
+        if (!terms.computeInnovations(run.w, *sample_, nullptr, 0, &run.plus, &squares))
             return naValue;
         if (terms.backcastRequested() && !terms.backcastInEffect())
             ++armaRecord_.objectiveRunsWithoutBackcast;
@@ -341,16 +420,24 @@ double EquationEngine::armaResiduals(ArmaRun &run)
     const double *source =
         terms.expandedMaCount() > 0 ? run.plus.data() + terms.maxMaLag() : nullptr;
     long double ssr = 0.0L;
-    for (std::size_t row = 0; row < run.n(); ++row) {
-        const int obs = run.observations[row];
-        const double value = source ? source[row] : w[obs];
-        e[obs] = value;
-        ssr += static_cast<long double>(value) * value;
+    if (source && run.contiguous()) {
+        // The innovations are the sample's run of observations in order.
+        const double *values = source;
+        std::copy(values, values + run.n(), e + run.observations.front());
+        ssr = squares;
+    } else {
+        for (std::size_t row = 0; row < run.n(); ++row) {
+            const int obs = run.observations[row];
+            const double value = source ? source[row] : w[obs];
+            e[obs] = value;
+            ssr += static_cast<long double>(value) * value;
+        }
     }
     for (std::size_t i = 0; i < run.values.size(); ++i)
         run.residualsAt[i] = *run.values[i];
     run.residualsValid = true;
-    return isNA(static_cast<double>(ssr)) ? naValue : static_cast<double>(ssr);
+    run.residualsSsr = isNA(static_cast<double>(ssr)) ? naValue : static_cast<double>(ssr);
+    return run.residualsSsr;
 }
 
 double EquationEngine::armaSecondStageSSR(ArmaRun &run) const
@@ -376,10 +463,7 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
 {
     // The residuals of the current coefficients: those of the last run when
     // it was at them (the optimiser asks for derivatives where it evaluated).
-    bool current = run.residualsValid;
-    for (std::size_t i = 0; current && i < run.values.size(); ++i)
-        current = run.residualsAt[i] == *run.values[i];
-    if (!current && (isNA(armaResiduals(run)) || errorPending()))
+    if (!run.residualsCurrent() && (isNA(armaResiduals(run)) || errorPending()))
         return false;
     if (errorPending())
         return false;
@@ -405,41 +489,46 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
         arLag[static_cast<std::size_t>(slot)] = terms.lag(slot);
     }
     const int *observations = run.observations.data();
-    for (std::size_t row = 0; row < n; ++row)
-        residuals[row] = e[observations[row]];
-    for (int j = 0; j < regressions; ++j) {
-        const double *x = run.memberAt[static_cast<std::size_t>(j) + 1];
-        const double *projected =
-            run.twoStage ? run.projected[static_cast<std::size_t>(j)].data() : nullptr;
-        double *column = run.column(1 + j);
-        for (std::size_t row = 0; row < n; ++row) {
-            const int obs = observations[row];
-            double value = projected ? projected[row] : x[obs];
-            for (int slot = 0; slot < arTerms; ++slot)
-                value -= phi[static_cast<std::size_t>(slot)] *
-                         x[obs - arLag[static_cast<std::size_t>(slot)]];
-            column[row] = value;
-        }
-    }
-    for (int term = 0; term < run.arSideCount; ++term) {
-        double *column = run.column(1 + regressions + term);
-        const int lag = arLag[static_cast<std::size_t>(term)];
+    if (run.contiguous()) {
+        run.formContiguousColumns(phi.data(), arLag.data());
+    } else {
         for (std::size_t row = 0; row < n; ++row)
-            column[row] = armaValueAt(u, observations[row] - lag);
-    }
-    for (int s = arCount; s < run.arSideCount; ++s)
-        for (int a = 0; a < arCount; ++a) {
-            double *plain = run.column(1 + regressions + a);
-            double *seasonal = run.column(1 + regressions + s);
-            const double phiS = phi[static_cast<std::size_t>(s)];
-            const double phiA = phi[static_cast<std::size_t>(a)];
-            const int lag = arLag[static_cast<std::size_t>(a)] + arLag[static_cast<std::size_t>(s)];
+            residuals[row] = e[observations[row]];
+        for (int j = 0; j < regressions; ++j) {
+            const double *x = run.memberAt[static_cast<std::size_t>(j) + 1];
+            const double *projected =
+                run.twoStage ? run.projected[static_cast<std::size_t>(j)].data() : nullptr;
+            double *column = run.column(1 + j);
             for (std::size_t row = 0; row < n; ++row) {
-                const double lagged = armaValueAt(u, observations[row] - lag);
-                plain[row] -= phiS * lagged;
-                seasonal[row] -= lagged * phiA;
+                const int obs = observations[row];
+                double value = projected ? projected[row] : x[obs];
+                for (int slot = 0; slot < arTerms; ++slot)
+                    value -= phi[static_cast<std::size_t>(slot)] *
+                             x[obs - arLag[static_cast<std::size_t>(slot)]];
+                column[row] = value;
             }
         }
+        for (int term = 0; term < run.arSideCount; ++term) {
+            double *column = run.column(1 + regressions + term);
+            const int lag = arLag[static_cast<std::size_t>(term)];
+            for (std::size_t row = 0; row < n; ++row)
+                column[row] = armaValueAt(u, observations[row] - lag);
+        }
+        for (int s = arCount; s < run.arSideCount; ++s)
+            for (int a = 0; a < arCount; ++a) {
+                double *plain = run.column(1 + regressions + a);
+                double *seasonal = run.column(1 + regressions + s);
+                const double phiS = phi[static_cast<std::size_t>(s)];
+                const double phiA = phi[static_cast<std::size_t>(a)];
+                const int lag =
+                    arLag[static_cast<std::size_t>(a)] + arLag[static_cast<std::size_t>(s)];
+                for (std::size_t row = 0; row < n; ++row) {
+                    const double lagged = armaValueAt(u, observations[row] - lag);
+                    plain[row] -= phiS * lagged;
+                    seasonal[row] -= lagged * phiA;
+                }
+            }
+    }
     if (terms.expandedMaCount() == 0)
         return true;
     // 2. The MA-side columns by central differences of the innovations,
@@ -496,25 +585,14 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
             const std::size_t slot = index - from;
             if (index < differenceRuns) {
                 const int c = maFirst + static_cast<int>(index) / stepsPerMa;
-                double *target = run.column(1 + c);
-                const double *plus = work[slot].data() + q;
-                const double *minus = work[slot + 1].data() + q;
-                for (std::size_t row = 0; row < n; ++row)
-                    target[row] = -(plus[row] - minus[row]) / (2.0 * h);
-                if (run.accurate) {
-                    const double *halfPlus = work[slot + 2].data() + q;
-                    const double *halfMinus = work[slot + 3].data() + q;
-                    for (std::size_t row = 0; row < n; ++row) {
-                        const double d = (halfPlus[row] - halfMinus[row]) / h;
-                        target[row] = -(4.0 / 3.0) * d - (1.0 / 3.0) * target[row];
-                    }
-                }
+                armaMaDerivative(work[slot].data() + q, work[slot + 1].data() + q,
+                                 run.accurate ? work[slot + 2].data() + q : nullptr,
+                                 run.accurate ? work[slot + 3].data() + q : nullptr, h, n,
+                                 run.column(1 + c));
                 index += static_cast<std::size_t>(stepsPerMa);
             } else {
-                double *column = run.column(1 + static_cast<int>(index - differenceRuns));
-                const double *innovations = work[slot].data() + q;
-                for (std::size_t row = 0; row < n; ++row)
-                    column[row] = innovations[row] - residuals[row];
+                armaDifference(work[slot].data() + q, residuals, n,
+                               run.column(1 + static_cast<int>(index - differenceRuns)));
                 index += 1;
             }
         }
@@ -590,6 +668,7 @@ double EquationEngine::armaStartingValues(ArmaRun &run)
         LinearEstimationInput input;
         input.dependent = dependent;
         input.regressors = columns;
+        input.coefficientsOnly = true;
         LinearEstimationResults fit;
         if (!zolvin::estimateLinear(input, fit))
             return naValue;
@@ -836,7 +915,6 @@ try {
     setErrorCode(errOutOfMemory);
     return naValue;
 }
-
 
 bool EquationEngine::armaResidualGradients(std::vector<std::vector<double>> &columns,
                                            std::vector<int> &observations)

@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/arma_passes_internal.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/misc/complex_number.h"
 #include "numeric/misc/polynomial_roots.h"
@@ -25,6 +26,18 @@ constexpr double backcastModulusBound = 0.995;
 double &at(Matrix &m, int column, int row)
 {
     return *m.elementAddress(column, row);
+}
+
+// The sum of the squares of values[0 .. n - 1] in long double, in order, into
+// squares when it is given.
+void addSquares(const double *values, int n, long double *squares)
+{
+    if (!squares)
+        return;
+    long double sum = 0.0L;
+    for (int t = 0; t < n; ++t)
+        sum += static_cast<long double>(values[t]) * values[t];
+    *squares = sum;
 }
 
 } // namespace
@@ -233,7 +246,8 @@ bool ARMAstruct::applyArFilter(std::span<double> x, const sample &smpl)
 }
 
 bool ARMAstruct::computeInnovations(std::span<const double> input, const sample &smpl,
-                                    Matrix *output, int column, std::vector<double> *work)
+                                    Matrix *output, int column, std::vector<double> *work,
+                                    long double *squares)
 {
     if (errorPending())
         return false;
@@ -341,9 +355,20 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
         // the last one is finite, every one is.
         const double theta0 = theta[0];
         double previous = innovation[-1];
-        for (int t = 0; t < n; ++t) {
-            previous = in[t] - theta0 * previous;
-            innovation[t] = previous;
+        if (squares) {
+            // The sum's own chain of additions runs beside the innovations'.
+            long double sum = 0.0L;
+            for (int t = 0; t < n; ++t) {
+                previous = in[t] - theta0 * previous;
+                innovation[t] = previous;
+                sum += static_cast<long double>(previous) * previous;
+            }
+            *squares = sum;
+        } else {
+            for (int t = 0; t < n; ++t) {
+                previous = in[t] - theta0 * previous;
+                innovation[t] = previous;
+            }
         }
         if (n > 0 && isNA(innovation[n - 1]))
             for (int t = 0; t < n; ++t)
@@ -358,6 +383,7 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
             const double value = in[t] - theta0 * behind[t];
             innovation[t] = isNA(value) ? naValue : value;
         }
+        addSquares(innovation, n, squares);
         return true;
     }
     for (int t = 0; t < n; ++t) {
@@ -370,6 +396,7 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
         if (written)
             written[t] = value;
     }
+    addSquares(innovation, n, squares);
     return true;
 }
 
@@ -383,13 +410,16 @@ constexpr int innovationGroupSize = 6;
 
 // One run as a pass over the sample reads it: its MA values, the added column
 // (a single -0.0 read again and again when it has none: adding -0.0 gives
-// every value back unchanged, a zero of either sign too) and its innovations
-// e(t) at innovation[t].
+// every value back unchanged, a zero of either sign too), its innovations
+// e(t) at innovation[t], and for the lag-1 passes its input x(t) plus the
+// column at source[t]: the input itself for a run without a column (which is
+// what adding -0.0 gives), else the sums formed once before the passes.
 struct RunLane {
     const double *theta = nullptr;
     const double *added = nullptr;
     std::size_t addedMask = 0; // ~0 for a column, 0 for the single -0.0
     double *innovation = nullptr;
+    const double *source = nullptr;
 };
 
 const double negativeZero = -0.0;
@@ -408,10 +438,8 @@ template <int M> void backwardLagOne(const double *in, std::int64_t n, const Run
         theta[m] = lanes[m].theta[0];
     }
     for (std::int64_t t = n - 1; t >= 0; --t) {
-        const double x = in[t];
         for (int m = 0; m < M; ++m) {
-            next[m] = x + lanes[m].added[static_cast<std::size_t>(t) & lanes[m].addedMask] -
-                      theta[m] * next[m];
+            next[m] = lanes[m].source[t] - theta[m] * next[m];
             lanes[m].innovation[t] = next[m];
         }
     }
@@ -422,8 +450,7 @@ void backwardLagOneTested(const double *in, std::int64_t n, const RunLane &lane)
     const double theta = lane.theta[0];
     double next = lane.innovation[n];
     for (std::int64_t t = n - 1; t >= 0; --t) {
-        const double value =
-            in[t] + lane.added[static_cast<std::size_t>(t) & lane.addedMask] - theta * next;
+        const double value = lane.source[t] - theta * next;
         next = isNA(value) ? 0.0 : value;
         lane.innovation[t] = next;
     }
@@ -443,13 +470,44 @@ template <int M> void forwardLagOne(const double *in, std::int64_t n, const RunL
         theta[m] = lanes[m].theta[0];
     }
     for (std::int64_t t = 0; t < n; ++t) {
-        const double x = in[t];
         for (int m = 0; m < M; ++m) {
-            previous[m] = x + lanes[m].added[static_cast<std::size_t>(t) & lanes[m].addedMask] -
-                          theta[m] * previous[m];
+            previous[m] = lanes[m].source[t] - theta[m] * previous[m];
             lanes[m].innovation[t] = previous[m];
         }
     }
+}
+
+// The lag-1 passes' inputs: the input itself for a lane without a column,
+// else x(t) plus the column formed once into an array of this thread's (the
+// same sums as the passes formed at each step). The backward lanes are
+// copies of forward ones and get the same sources. False with error 4 when
+// the arrays cannot be had.
+bool laneSources(const double *in, std::int64_t n, std::vector<RunLane> &forward,
+                 std::vector<RunLane> &backward)
+{
+    thread_local std::vector<std::vector<double>> sums;
+    std::size_t used = 0;
+    try {
+        for (RunLane &lane : forward) {
+            lane.source = in;
+            if (lane.addedMask == 0)
+                continue;
+            if (sums.size() <= used)
+                sums.resize(used + 1);
+            std::vector<double> &sum = sums[used++];
+            sum.resize(static_cast<std::size_t>(n));
+            armaSum(in, lane.added, static_cast<std::size_t>(n), sum.data());
+            lane.source = sum.data();
+        }
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    for (RunLane &lane : backward)
+        for (const RunLane &same : forward)
+            if (same.innovation == lane.innovation)
+                lane.source = same.source;
+    return true;
 }
 
 // Runs the pass over groups of at most innovationGroupSize lanes.
@@ -570,6 +628,8 @@ bool ARMAstruct::computeInnovationRuns(std::span<const double> input, const samp
         return in[t] + lane.added[static_cast<std::size_t>(t) & lane.addedMask];
     };
     const bool lagOne = terms == 1 && lag[0] == 1;
+    if (lagOne && !laneSources(in, n, forward, backward))
+        return false;
     // 1. Backward passes over the sample, the post-sample values 0.
     if (lagOne) {
         overGroups<BackwardLagOne>(in, n, backward);

@@ -110,9 +110,12 @@ public:
     // (`backcastInEffect` tells which). NA results of the backward pass count
     // as 0. Error 32 "MA estimation requires a continuous sample." for a
     // sample with gaps; 19 when the input or the output is shorter than the
-    // sample's last observation.
+    // sample's last observation. With squares, also the sum of the squared
+    // innovations in long double, added in the order of the observations
+    // (not finite when one of them is not).
     [[nodiscard]] bool computeInnovations(std::span<const double> input, const sample &smpl,
-                                          Matrix *output, int column, std::vector<double> *work);
+                                          Matrix *output, int column, std::vector<double> *work,
+                                          long double *squares = nullptr);
     // One of several innovation runs over the same input made in one pass
     // (`computeInnovationRuns`): the settings `prepareInnovationRun` takes
     // from the current coefficient values, a column added to the input and

@@ -1,6 +1,7 @@
 // binary_choice.cpp: the log likelihood, curvature and residuals of the binary choice models, and
 // their probit starting values.
 #include "equation/binary_choice.h"
+#include "equation/likelihood_strips_internal.h"
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -9,6 +10,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/misc/elementary_functions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,8 +149,16 @@ double BinaryChoiceModel::logLikelihood()
 {
     if (errorPending())
         return naValue;
-    if (data_.methodCode == methodLogitCode)
-        return logitLogLikelihood();
+    if (last_.matches(data_.coefficients))
+        return last_.value();
+    const double sum =
+        data_.methodCode == methodLogitCode ? logitLogLikelihood() : linkLogLikelihood();
+    last_.record(data_.coefficients, sum);
+    return sum;
+}
+
+double BinaryChoiceModel::linkLogLikelihood()
+{
     std::vector<double> b(static_cast<std::size_t>(k_));
     for (int j = 0; j < k_; ++j)
         b[static_cast<std::size_t>(j)] = *data_.coefficients[static_cast<std::size_t>(j)];
@@ -175,14 +185,14 @@ double BinaryChoiceModel::logLikelihood()
 
 double BinaryChoiceModel::logitLogLikelihood()
 {
-    // The general loop's arithmetic, strip by strip: the indices x'b of a
-    // strip column by column (each row's terms added in the coefficients'
-    // order), the logistic p = e^z / (1 + e^z) as the link's upper tail forms
-    // it (1 above z = 709), then ln of each row's own outcome, summed in the
-    // rows' order. The indices are not kept: the logistic density needs p
-    // alone.
+    // The general loop's formulas strip by strip: the indices x'b of a strip
+    // column by column (each row's terms added in the coefficients' order),
+    // the logistic p = e^z / (1 + e^z) as the link's upper tail forms it (1
+    // above z = 709), then ln of each row's own outcome, summed in the rows'
+    // order. e^z and ln are the library's strip functions (within 0.52 ulp,
+    // several values at a time), not one call of the C library per row. The
+    // indices are not kept: the logistic density needs p alone.
     constexpr int strip = 256;
-    constexpr double largestExponent = 709.0;
     double b[16];
     const bool fewCoefficients = k_ <= 16;
     std::vector<double> manyCoefficients;
@@ -199,41 +209,17 @@ double BinaryChoiceModel::logitLogLikelihood()
     double sum = 0.0;
     for (int from = 0; from < n_; from += strip) {
         const int length = std::min(strip, n_ - from);
-        for (int i = 0; i < strip; ++i)
-            z[i] = 0.0;
-        for (int j = 0; j < k_; ++j) {
-            const double bj = coefficients[j];
-            const double *column = x[static_cast<std::size_t>(j)] + from;
-            if (length == strip) {
-                // A whole strip: a loop of known length, which the compiler vectorises.
-                for (int i = 0; i < strip; ++i)
-                    z[i] += bj * column[i];
-            } else {
-                for (int i = 0; i < length; ++i)
-                    z[i] += bj * column[i];
-            }
-        }
-        for (int i = 0; i < length; ++i) {
-            const double index = z[i];
-            double p = naValue;
-            if (!isNA(index)) {
-                if (index > largestExponent) {
-                    p = 1.0;
-                } else {
-                    const double ex = std::exp(index);
-                    p = ex / (1.0 + ex);
+        indexStrip(x.data(), coefficients, k_, from, length, z);
+        // e^z of the whole strip at once, then p and the own outcome's probability.
+        (void)elementaryExpStrip(z, length, a);
+        if (!logitOutcomeStrip(z, a, y + from, length, probability + from, a)) {
+            for (int i = 0; i < length; ++i)
+                if (isNA(a[i]) || a[i] <= 0.0) {
+                    nonPositiveLikelihood(from + i);
+                    return naValue;
                 }
-            }
-            probability[from + i] = p;
-            a[i] = y[from + i] == 1.0 ? p : 1.0 - p;
         }
-        for (int i = 0; i < length; ++i)
-            if (isNA(a[i]) || a[i] <= 0.0) {
-                nonPositiveLikelihood(from + i);
-                return naValue;
-            }
-        for (int i = 0; i < length; ++i)
-            z[i] = std::log(a[i]);
+        (void)elementaryLogStrip(a, length, z);
         for (int i = 0; i < length; ++i)
             sum += z[i];
     }
@@ -294,22 +280,15 @@ bool BinaryChoiceModel::logitCurvature(TriangularMatrix &moments, bool secondDer
     std::vector<double> x(static_cast<std::size_t>(k_));
     for (int from = 0; from < n_; from += strip) {
         const int length = std::min(strip, n_ - from);
-        for (int i = 0; i < length; ++i) {
-            const double p = probability[from + i];
-            const bool one = y[from + i] == 1.0;
-            const double a = one ? p : 1.0 - p;
-            if (isNA(a) || a <= 0.0) {
-                nonPositiveLikelihood(from + i);
-                return false;
+        if (!logitWeightStrip(probability + from, y + from, length, secondDerivatives, hs, ws)) {
+            for (int i = 0; i < length; ++i) {
+                const double p = probability[from + i];
+                const double a = y[from + i] == 1.0 ? p : 1.0 - p;
+                if (isNA(a) || a <= 0.0) {
+                    nonPositiveLikelihood(from + i);
+                    return false;
+                }
             }
-            const double f = p * (1.0 - p);
-            const double s = one ? 1.0 : -1.0;
-            const double h = s * f / a;
-            double w = h * h;
-            if (secondDerivatives)
-                w += s * (f * (2.0 * p - 1.0)) / a;
-            hs[i] = h;
-            ws[i] = w;
         }
         if (!scores) {
             switch (k_) {

@@ -103,8 +103,11 @@ public:
 private:
     // The first value of each regressor column.
     std::vector<const double *> columns() const;
-    // logLikelihood and curvature of the logit, which keeps p alone.
+    // logLikelihood through the link's functions, and that of the logit,
+    // which keeps p alone; both refresh the work values.
+    double linkLogLikelihood();
     double logitLogLikelihood();
+    // curvature of the logit.
     [[nodiscard]] bool logitCurvature(TriangularMatrix &moments, bool secondDerivatives,
                                       Matrix *scores);
     // Error 612 naming the row's observation.
@@ -116,6 +119,7 @@ private:
     int n_ = 0;                       // rows
     std::vector<double> index_;       // x'b per row; none for the logit
     std::vector<double> probability_; // p per row
+    LastEvaluation last_;             // the point the work values belong to
 };
 
 } // namespace zolvin

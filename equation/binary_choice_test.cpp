@@ -540,6 +540,138 @@ TEST_F(BinarySession, CategoryTableOfThreeValues)
         EXPECT_EQ(*counts->elementAddress(col, 0), expected[0][static_cast<std::size_t>(col)]);
 }
 
+// The logit likelihood over 600 rows (three strips of 256 rows and a part)
+// against sum ln p(own outcome) formed row by row with the C library's exp
+// and log, and the row named by error 612 where one outcome has probability 0
+// (z = 800 gives p = 1, z = -800 gives p = 0): in the first, a middle and the
+// last strip, and with a regressor NA. A later evaluation at the same
+// coefficients answers without a pass; another coefficient refreshes p.
+TEST(BinaryChoiceModel, LogitStripsAgreeWithTheRowByRowLikelihood)
+{
+    constexpr int n = 600;
+    std::vector<double> x(n);
+    std::vector<double> y(n);
+    for (int row = 0; row < n; ++row) {
+        x[static_cast<std::size_t>(row)] = std::sin(0.37 * row) * 6.0;
+        y[static_cast<std::size_t>(row)] = (row * 7) % 3 == 0 ? 1.0 : 0.0;
+    }
+    const auto rowByRow = [&](double b0, double b1) {
+        double sum = 0.0;
+        for (int row = 0; row < n; ++row) {
+            const double ez = std::exp(b0 + b1 * x[static_cast<std::size_t>(row)]);
+            const double p = ez / (1.0 + ez);
+            sum += std::log(y[static_cast<std::size_t>(row)] == 1.0 ? p : 1.0 - p);
+        }
+        return sum;
+    };
+    const std::vector<double> ones(n, 1.0);
+    const auto modelOf = [&](const std::vector<double> &regressor, double *b) {
+        BinaryChoiceData data;
+        data.methodCode = methodLogit;
+        data.dependent = y;
+        data.regressors = {ones, regressor};
+        data.coefficients = {&b[0], &b[1]};
+        return std::make_unique<BinaryChoiceModel>(std::move(data));
+    };
+    double b[2] = {0.3, -0.8};
+    {
+        const std::unique_ptr<BinaryChoiceModel> model = modelOf(x, b);
+        const double first = model->logLikelihood();
+        EXPECT_NEAR(first, rowByRow(0.3, -0.8), 1e-12 * std::fabs(first));
+        EXPECT_EQ(model->logLikelihood(), first);
+        b[1] = -0.5;
+        EXPECT_NEAR(model->logLikelihood(), rowByRow(0.3, -0.5), 1e-12 * std::fabs(first));
+        const double ez = std::exp(0.3 - 0.5 * x[599]);
+        EXPECT_NEAR(model->fittedProbability(599), ez / (1.0 + ez), 1e-15);
+        b[1] = -0.8;
+        EXPECT_EQ(model->logLikelihood(), first);
+    }
+    const struct {
+        int row;
+        bool missing; // the regressor NA, else z = -800 for y = 1, 800 for y = 0
+        const char *detail;
+    } failures[] = {
+        {0, false, "1"},     {255, false, "256"}, {256, false, "257"},
+        {599, false, "600"}, {300, true, "301"},
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.row);
+        std::vector<double> regressor = x;
+        // The row's outcome gets probability 0: z = -x far on the other side.
+        const double y0 = y[static_cast<std::size_t>(failure.row)];
+        regressor[static_cast<std::size_t>(failure.row)] =
+            failure.missing ? naValue : (y0 == 1.0 ? 800.0 : -800.0);
+        b[0] = 0.0;
+        b[1] = -1.0;
+        const std::unique_ptr<BinaryChoiceModel> model = modelOf(regressor, b);
+        EXPECT_TRUE(isNA(model->logLikelihood()));
+        EXPECT_EQ(errorCode(), errNonPositiveLikelihood);
+        EXPECT_EQ(errorDetail().toStdString(), failure.detail);
+        clearError();
+    }
+}
+
+// The means-only table, formed from the screening's category numbers, is the
+// full table's means bit for bit (those come from the index's walk over each
+// category and then over all of them): a sample with a gap, a lagged member, a
+// member with an NA, values of very different sizes (so the order of the sums
+// shows), with 2, 3 and 9 categories (the last through the index as well).
+TEST_F(BinarySession, MeansOnlyCategoryTableIsTheIndexWalkBitForBit)
+{
+    ASSERT_EQ(run("CREATE U 80"), 0);
+    for (const char *line : {"SERIES X1 = 1E8 * SIN(@TREND) + @TREND / 7",
+                             "SERIES X2 = @TREND ^ 2 / 3", "SERIES K2 = @MOD(@TREND * 7, 2)",
+                             "SERIES K3 = @MOD(@TREND * 5, 3)", "SERIES K9 = @MOD(@TREND * 4, 9)"})
+        ASSERT_EQ(run(line), 0) << line;
+    *seriesNamed("X2")->elementAddress(0, 30) = naValue;
+    for (const char *specification : {"K2 X1 X1(-1) X2", "K3 X1 X1(-1) X2", "K9 X1 X1(-1) X2"}) {
+        SCOPED_TRACE(specification);
+        auto eq = make(methodOrderedProbit, specification);
+        eq->sampleText = vstring("2 15 18 70");
+        EquationEngine engine(*eq, true, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        const std::unique_ptr<Matrix> means = engine.categoryStatistics(true, false);
+        const std::unique_ptr<Matrix> full = engine.categoryStatistics(false, false);
+        ASSERT_NE(means, nullptr);
+        ASSERT_NE(full, nullptr);
+        ASSERT_EQ(means->rowCount(), full->rowCount());
+        ASSERT_EQ(2 * means->columnCount(), full->columnCount());
+        for (int row = 0; row < means->rowCount(); ++row)
+            for (int col = 0; col < means->columnCount(); ++col) {
+                const double value = *means->elementAddress(col, row);
+                const double want = *full->elementAddress(col, row);
+                if (isNA(want))
+                    EXPECT_TRUE(isNA(value)) << row << "," << col;
+                else
+                    EXPECT_EQ(value, want) << row << "," << col;
+            }
+    }
+}
+
+// More distinct dependent values than the screening's short list holds (40,
+// in descending order, the later ones counted in its map): each value's count
+// and each observation's category number.
+TEST_F(BinarySession, ScreeningCountsAndNumbersManyValues)
+{
+    ASSERT_EQ(run("CREATE U 100"), 0);
+    ASSERT_EQ(run("SERIES K = 39 - @MOD(@TREND, 40)"), 0);
+    ASSERT_EQ(run("SERIES X1 = @TREND"), 0);
+    auto eq = make(methodOrderedProbit, "K X1");
+    eq->sampleText = vstring("1 100");
+    EquationEngine engine(*eq, true, true, 0);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    const DependentCategories &categories = engine.modelSetup().categories;
+    ASSERT_EQ(categories.values.size(), 40u);
+    for (int value = 0; value < 40; ++value) {
+        EXPECT_EQ(categories.values[static_cast<std::size_t>(value)], value);
+        // Observation t (0-based) holds 39 - t mod 40: values 20..39 come
+        // three times (t < 20 once more, at t + 80), 0..19 twice.
+        EXPECT_EQ(categories.counts[static_cast<std::size_t>(value)], value >= 20 ? 3 : 2) << value;
+    }
+    for (int t = 0; t < 100; ++t)
+        EXPECT_EQ(categories.categoryOf[static_cast<std::size_t>(t)], 39 - t % 40 + 1) << t;
+}
+
 // An iteration limit keeps the estimates with its note.
 TEST_F(BinarySession, IterationLimitKeepsTheEstimates)
 {

@@ -112,7 +112,7 @@ std::unique_ptr<BinaryChoiceModel> EquationEngine::makeBinaryModel(coef_list &co
     if (!coefficientAddresses(coefficients, k, data.coefficients))
         return nullptr;
     data.dateOf = observationDateText();
-    data.keptProbabilities = &equation_.likelihoodWorkArray(0);
+    data.keptProbabilities = &likelihoodWorkArray(0);
     return std::make_unique<BinaryChoiceModel>(std::move(data));
 }
 

@@ -10,6 +10,7 @@
 #include "series/series_list.h"
 #include "stats/index/index.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -123,6 +124,92 @@ std::unique_ptr<Index> categoryIndex(const series_list &variables, const sample 
     return index;
 }
 
+// Up to this many categories the means-only table is formed from the
+// category numbers directly; beyond it through the index.
+constexpr int directCategoryLimit = 8;
+
+// The means-only table from the screening's category numbers without
+// building the index: the same sums in the same order as the index's walk
+// (each category's values by ascending observation; the overall sum through
+// the categories one after another, continuing from the first category's
+// sum), one pass for the counts and the categories' sums of each member and
+// one more for each later category's share of the overall sum. Null (no
+// error) when there are more categories than directCategoryLimit.
+std::unique_ptr<Matrix> categoryMeans(const series_list &variables, const sample &smpl,
+                                      bool dependentOnly, std::span<const int> categoryOf,
+                                      int categoryCount)
+{
+    const int end = std::min(smpl.nobs(), static_cast<int>(categoryOf.size()));
+    const std::span<const std::int16_t> included = smpl.includeFlags();
+    // The category of each counted observation (0-based), -1 elsewhere.
+    const auto cellAt = [&](int t) {
+        const int category = categoryOf[static_cast<std::size_t>(t)];
+        return category > 0 && included[static_cast<std::size_t>(t)] != 0 ? category - 1 : -1;
+    };
+    std::vector<int> counts(static_cast<std::size_t>(std::max(categoryCount, 0)), 0);
+    for (int t = 0; t < end; ++t) {
+        const int cell = cellAt(t);
+        if (cell < 0)
+            continue;
+        if (cell >= categoryCount) {
+            setErrorWithCStrings(errInternal, "", "a category number beyond the categories");
+            return nullptr;
+        }
+        ++counts[static_cast<std::size_t>(cell)];
+    }
+    // The groups: the non-empty categories in order, as the index forms them.
+    std::vector<int> groupOf(counts.size(), -1);
+    std::vector<int> groupCounts;
+    int total = 0;
+    for (std::size_t cell = 0; cell < counts.size(); ++cell)
+        if (counts[cell] > 0) {
+            groupOf[cell] = static_cast<int>(groupCounts.size());
+            groupCounts.push_back(counts[cell]);
+            total += counts[cell];
+        }
+    const int m = static_cast<int>(groupCounts.size());
+    if (m > directCategoryLimit)
+        return nullptr;
+    const int r = dependentOnly ? 0 : variables.count();
+    auto table = std::make_unique<Matrix>(m + 1, r + 1);
+    if (errorPending())
+        return nullptr;
+    const auto set = [&](int column, int row, double value) {
+        *table->elementAddress(column, row) = value;
+    };
+    for (int group = 0; group < m; ++group)
+        set(group, 0, groupCounts[static_cast<std::size_t>(group)]);
+    set(m, 0, total);
+    MemberView values;
+    std::vector<double> sums;
+    for (int i = 1; i < r; ++i) {
+        if (!memberView(variables, i, values))
+            return nullptr;
+        sums.assign(static_cast<std::size_t>(m), 0.0);
+        for (int t = 0; t < end; ++t) {
+            const int cell = cellAt(t);
+            if (cell >= 0)
+                sums[static_cast<std::size_t>(groupOf[static_cast<std::size_t>(cell)])] +=
+                    values.at(t);
+        }
+        for (int group = 0; group < m; ++group)
+            set(group, i,
+                sums[static_cast<std::size_t>(group)] /
+                    groupCounts[static_cast<std::size_t>(group)]);
+        // The overall sum starts as the first group's and goes on through
+        // the later groups' values in turn.
+        double overall = m > 0 ? sums[0] : 0.0;
+        for (int group = 1; group < m; ++group)
+            for (int t = 0; t < end; ++t) {
+                const int cell = cellAt(t);
+                if (cell >= 0 && groupOf[static_cast<std::size_t>(cell)] == group)
+                    overall += values.at(t);
+            }
+        set(m, i, total > 0 ? overall / total : naValue);
+    }
+    return table;
+}
+
 } // namespace
 
 std::unique_ptr<Matrix> makeCategoryStatistics(const series_list &variables, const sample &smpl,
@@ -131,6 +218,12 @@ std::unique_ptr<Matrix> makeCategoryStatistics(const series_list &variables, con
 {
     if (errorPending() || variables.count() < 1)
         return nullptr;
+    if (meansOnly && !categoryOf.empty()) {
+        std::unique_ptr<Matrix> direct =
+            categoryMeans(variables, smpl, dependentOnly, categoryOf, categoryCount);
+        if (direct || errorPending())
+            return direct;
+    }
     const std::unique_ptr<Index> sorted = categoryIndex(variables, smpl, categoryOf, categoryCount);
     if (!sorted || errorPending())
         return nullptr;

@@ -111,15 +111,24 @@ bool EquationEngine::countStatistics(CountModel &model, series *residualTarget)
     const double ssr = model.residuals(byObservation, ResidualKind::ordinary);
     if (errorPending())
         return false;
-    std::vector<double> rowResiduals(static_cast<std::size_t>(n));
+    // The residuals by row: consecutive observations are a piece of those by
+    // observation (no fresh array to touch); with gaps they are gathered.
+    std::vector<double> rowResiduals;
     std::vector<std::int64_t> positions;
-    for (int row = 0; row < n; ++row)
-        rowResiduals[static_cast<std::size_t>(row)] =
-            byObservation[static_cast<std::size_t>(rows.observation(row))];
-    if (!rows.observations.empty())
+    std::span<const double> residualsByRow;
+    if (!rows.observations.empty()) {
+        rowResiduals.resize(static_cast<std::size_t>(n));
+        for (int row = 0; row < n; ++row)
+            rowResiduals[static_cast<std::size_t>(row)] =
+                byObservation[static_cast<std::size_t>(rows.observation(row))];
         positions.assign(rows.observations.begin(), rows.observations.end());
+        residualsByRow = rowResiduals;
+    } else if (n > 0) {
+        residualsByRow = byObservation.subspan(static_cast<std::size_t>(rows.observation(0)),
+                                               static_cast<std::size_t>(n));
+    }
     RegressionStatisticsInput input;
-    input.residuals = rowResiduals;
+    input.residuals = residualsByRow;
     input.dependent = rows.dependent;
     input.positions = positions;
     input.ssr = ssr;
@@ -159,7 +168,7 @@ std::unique_ptr<CountModel> EquationEngine::makeCountModel(coef_list &coefficien
     if (!gatherModelRows(data.rows, coefficients, coefficientCount_))
         return nullptr;
     for (int slot = 0; slot < 3; ++slot)
-        data.keptArrays[static_cast<std::size_t>(slot)] = &equation_.likelihoodWorkArray(slot);
+        data.keptArrays[static_cast<std::size_t>(slot)] = &likelihoodWorkArray(slot);
     return std::make_unique<CountModel>(std::move(data));
 }
 

@@ -1,11 +1,13 @@
 // count_models.cpp: the log likelihood, curvature and residuals of the count models.
 #include "equation/count_models.h"
+#include "equation/likelihood_strips_internal.h"
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/dist/special_functions.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/misc/elementary_functions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,38 +89,33 @@ double CountModel::poissonLogLikelihood(const std::vector<double> &b)
 {
     // The general loop's arithmetic for the Poisson likelihood strip by strip:
     // the indices x'b column by column (each row's terms in the coefficients'
-    // order), mu = exp(x'b), l = y x'b - mu - ln y! and h = y - mu, the sum in
-    // long double in the rows' order.
+    // order), mu = exp(x'b) by the library's strip function (within 0.52
+    // ulp), l = y x'b - mu - ln y! and h = y - mu, the sum in long double in
+    // the rows' order.
     constexpr int strip = 256;
     const double *y = data_.rows.dependent.data();
     const double *logFactorials = logFactorials_.data();
     double *index = index_.data();
     double *score = score_.data();
+    std::vector<const double *> columns(static_cast<std::size_t>(p_));
+    for (int j = 0; j < p_; ++j)
+        columns[static_cast<std::size_t>(j)] =
+            data_.rows.regressors[static_cast<std::size_t>(j)].data();
     double mu[strip];
     double l[strip];
     long double sum = 0.0L;
     for (int from = 0; from < n_; from += strip) {
         const int length = std::min(strip, n_ - from);
         double *z = index + from;
-        for (int i = 0; i < length; ++i)
-            z[i] = 0.0;
-        for (int j = 0; j < p_; ++j) {
-            const double bj = b[static_cast<std::size_t>(j)];
-            const double *column = data_.rows.regressors[static_cast<std::size_t>(j)].data() + from;
+        indexStrip(columns.data(), b.data(), p_, from, length, z);
+        (void)elementaryExpStrip(z, length, mu);
+        if (!poissonTermStrip(z, mu, y + from, logFactorials + from, length, l, score + from)) {
             for (int i = 0; i < length; ++i)
-                z[i] += bj * column[i];
+                if (!std::isfinite(l[i]) || !std::isfinite(score[from + i])) {
+                    data_.rows.nonPositiveLikelihood(from + i);
+                    return naValue;
+                }
         }
-        for (int i = 0; i < length; ++i)
-            mu[i] = std::exp(z[i]);
-        for (int i = 0; i < length; ++i) {
-            l[i] = y[from + i] * z[i] - mu[i] - logFactorials[from + i];
-            score[from + i] = y[from + i] - mu[i];
-        }
-        for (int i = 0; i < length; ++i)
-            if (!std::isfinite(l[i]) || !std::isfinite(score[from + i])) {
-                data_.rows.nonPositiveLikelihood(from + i);
-                return naValue;
-            }
         for (int i = 0; i < length; ++i)
             sum += l[i];
     }
@@ -129,6 +126,15 @@ double CountModel::logLikelihood()
 {
     if (errorPending())
         return naValue;
+    if (last_.matches(data_.rows.coefficients))
+        return last_.value();
+    const double sum = methodLogLikelihood();
+    last_.record(data_.rows.coefficients, sum);
+    return sum;
+}
+
+double CountModel::methodLogLikelihood()
+{
     if (data_.methodCode == methodCountPoissonMl) {
         std::vector<double> b(static_cast<std::size_t>(k_));
         for (int j = 0; j < k_; ++j)
@@ -246,7 +252,7 @@ bool CountModel::poissonCurvature(TriangularMatrix &moments)
 {
     // The general loop's arithmetic for the Poisson likelihood with second
     // derivatives: score h x_j with h of the last evaluation, weight mu =
-    // exp(x'b), strip by strip.
+    // exp(x'b) as the likelihood forms it, strip by strip.
     constexpr int strip = 256;
     std::vector<long double> gradient(static_cast<std::size_t>(k_), 0.0L);
     std::vector<long double> block(static_cast<std::size_t>(k_) * (k_ + 1) / 2, 0.0L);
@@ -256,8 +262,7 @@ bool CountModel::poissonCurvature(TriangularMatrix &moments)
     double mu[strip];
     for (int from = 0; from < n_; from += strip) {
         const int length = std::min(strip, n_ - from);
-        for (int i = 0; i < length; ++i)
-            mu[i] = std::exp(index_[static_cast<std::size_t>(from + i)]);
+        (void)elementaryExpStrip(index_.data() + from, length, mu);
         const double *h = score_.data() + from;
         switch (k_) {
         case 1:

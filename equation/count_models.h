@@ -84,6 +84,8 @@ private:
     // curvature of the Poisson likelihood with second derivatives, without
     // the per-observation scores, for at most four coefficients.
     [[nodiscard]] bool poissonCurvature(TriangularMatrix &moments);
+    // logLikelihood at the current coefficients, refreshing the work values.
+    double methodLogLikelihood();
     // logLikelihood of the Poisson model at the coefficients b.
     double poissonLogLikelihood(const std::vector<double> &b);
     // x'b of a row at the coefficients b.
@@ -96,6 +98,7 @@ private:
     std::vector<double> logFactorials_; // ln y! per row
     std::vector<double> index_;         // z per row
     std::vector<double> score_;         // h per row
+    LastEvaluation last_;               // the point the work values belong to
 };
 
 } // namespace zolvin

@@ -431,16 +431,6 @@ public:
     // kept so that the next one reuses their memory; null when none. A cache
     // like the kept parse: copies leave it, files never see it.
     std::shared_ptr<ArmaWorkArrays> &armaWorkArrays() { return armaWorkArrays_; }
-    // The likelihood model's work arrays of the last estimation (a binary
-    // model's fitted probabilities; a count model's indices, scores and
-    // ln y!), kept likewise: an array of a million observations is new memory
-    // each time otherwise, and its first touch costs as much as a pass of
-    // the optimiser. Slots 0 to likelihoodWorkSlots - 1.
-    static constexpr int likelihoodWorkSlots = 3;
-    std::vector<double> &likelihoodWorkArray(int slot)
-    {
-        return likelihoodWork_[static_cast<std::size_t>(slot)];
-    }
 
 private:
     // Copies the fields a copy or a move shares: method, type, texts of the
@@ -459,8 +449,6 @@ private:
     std::unique_ptr<KeptCoefficientList> keptCoefficients_; // the engine's cache; null: none kept
     // The ARMA estimation's work arrays; null: none kept.
     std::shared_ptr<ArmaWorkArrays> armaWorkArrays_;
-    // The likelihood model's work arrays; may be empty.
-    std::array<std::vector<double>, likelihoodWorkSlots> likelihoodWork_;
 };
 
 // The equation a named object is, or null.

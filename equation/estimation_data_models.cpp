@@ -17,9 +17,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -144,9 +147,17 @@ bool EquationEngine::screenDependentValues(bool singleValueAllowed)
     const auto *dependent = dynamic_cast<const series *>(regressors_->getMember(0));
     const int lag = regressors_->memberLag(0);
     const int dayFirst = dateDisplayOptions().dayFirst ? 1 : 0;
+    const std::span<const std::int16_t> included = sample_->includeFlags();
+    const int last = std::min(sample_->last(), static_cast<int>(included.size()) - 1);
+    // The distinct values and their counts: a short list searched from the
+    // last value found (a discrete dependent variable has few values), then
+    // a map once the list is full.
+    constexpr std::size_t listed = 32;
+    std::vector<std::pair<double, int>> recent;
     std::map<double, int> counts;
-    for (int t = sample_->first(); t <= sample_->last(); ++t) {
-        if (!sample_->isIncluded(t))
+    std::size_t hint = 0;
+    for (int t = std::max(sample_->first(), 0); t <= last; ++t) {
+        if (included[static_cast<std::size_t>(t)] == 0)
             continue;
         const double y = valueAt(dependent, lag, t);
         if (isNA(y))
@@ -164,8 +175,24 @@ bool EquationEngine::screenDependentValues(bool singleValueAllowed)
                                  ": the value lies beyond the integer range");
             return false;
         }
-        ++counts[y];
+        if (hint < recent.size() && recent[hint].first == y) {
+            ++recent[hint].second;
+            continue;
+        }
+        hint = 0;
+        while (hint < recent.size() && recent[hint].first != y)
+            ++hint;
+        if (hint < recent.size()) {
+            ++recent[hint].second;
+        } else if (recent.size() < listed) {
+            recent.emplace_back(y, 1);
+        } else {
+            ++counts[y];
+            hint = 0;
+        }
     }
+    for (const auto &[value, count] : recent)
+        counts[value] += count;
     if (counts.size() < 2 && !singleValueAllowed) {
         setErrorCode(errNoVariance);
         return false;
@@ -177,13 +204,18 @@ bool EquationEngine::screenDependentValues(bool singleValueAllowed)
         categories.counts.push_back(count);
     }
     categories.categoryOf.assign(static_cast<std::size_t>(std::max(sample_->nobs(), 0)), 0);
-    for (int t = sample_->first(); t <= sample_->last(); ++t) {
+    const double *values = categories.values.data();
+    const std::size_t valueCount = categories.values.size();
+    std::size_t previous = 0;
+    for (int t = std::max(sample_->first(), 0); t <= last; ++t) {
         const double y = valueAt(dependent, lag, t);
-        if (!sample_->isIncluded(t) || isNA(y))
+        if (included[static_cast<std::size_t>(t)] == 0 || isNA(y))
             continue;
-        const auto at = std::lower_bound(categories.values.begin(), categories.values.end(), y);
-        categories.categoryOf[static_cast<std::size_t>(t)] =
-            static_cast<int>(at - categories.values.begin()) + 1;
+        // The category of the previous observation first, else a search.
+        if (values[previous] != y)
+            previous =
+                static_cast<std::size_t>(std::lower_bound(values, values + valueCount, y) - values);
+        categories.categoryOf[static_cast<std::size_t>(t)] = static_cast<int>(previous) + 1;
     }
     return true;
 }

@@ -870,6 +870,8 @@ try {
         results.coefficients.push_back(static_cast<double>(beta[j]));
         used.push_back(design.regressors[j]);
     }
+    if (input.coefficientsOnly)
+        return true;
     // 3. Residuals y - Xb over the original regressors, and for two-stage the
     // second stage's y - X^b for the F-statistic.
     // The caller's storage takes the residuals only where nothing after this

@@ -51,6 +51,9 @@ struct LinearEstimationInput {
     // The most threads of the worker pool a pass over the rows takes; 0: as
     // many as the pool has. Every count gives the same bits.
     int threadLimit = 0;
+    // The coefficients (and the kept and dropped regressors) alone: no
+    // residuals, statistics or covariance, as a starting value needs.
+    bool coefficientsOnly = false;
 };
 
 // What one linear estimation leaves: the engine copies it into its results.

@@ -199,6 +199,39 @@ TEST(LeastSquaresKernel, IdenticalRegressorsAreNearSingularOrDropped)
         EXPECT_NEAR(twice.results.covariance[element], once.results.covariance[element], 1e-12);
 }
 
+// The coefficients alone are those of the whole estimation bit for bit, for
+// least squares, two-stage and the variant dropping a collinear regressor
+// (its kept and dropped lists too), with no residuals or covariance formed.
+TEST(LeastSquaresKernel, CoefficientsAloneAreThoseOfTheWholeEstimation)
+{
+    const std::vector<double> &y = column("y");
+    const std::vector<double> c = constant(y.size());
+    clearError();
+    for (const int variant : {0, 1, 2}) {
+        SCOPED_TRACE(variant);
+        const std::vector<std::vector<double>> columns =
+            variant == 2
+                ? std::vector<std::vector<double>>{c, column("x1"), column("x1"), column("x2")}
+                : std::vector<std::vector<double>>{c, column("x1"), column("x2")};
+        Estimation whole(y, columns);
+        Estimation alone(y, columns);
+        for (Estimation *estimation : {&whole, &alone}) {
+            if (variant == 1)
+                estimation->setInstruments({column("z1"), column("x2")});
+            if (variant == 2)
+                estimation->input.estimatorType = EstimatorKind::leastSquaresDropping;
+        }
+        alone.input.coefficientsOnly = true;
+        ASSERT_TRUE(whole.run()) << errorMessageText().text();
+        ASSERT_TRUE(alone.run()) << errorMessageText().text();
+        EXPECT_EQ(alone.results.coefficients, whole.results.coefficients);
+        EXPECT_EQ(alone.results.keptRegressors, whole.results.keptRegressors);
+        EXPECT_EQ(alone.results.droppedRegressors, whole.results.droppedRegressors);
+        EXPECT_TRUE(alone.results.residuals.empty());
+        EXPECT_TRUE(alone.results.covariance.empty());
+    }
+}
+
 // TSLS of Y C X with X as its only instrument (C appended) is LS; with one
 // instrument for three regressors it fails the order condition.
 TEST(LeastSquaresKernel, TwoStageWithTheRegressorsAsInstrumentsIsLeastSquares)

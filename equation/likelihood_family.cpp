@@ -11,6 +11,7 @@
 #include "numeric/optim/maximizer.h"
 #include "series/series.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -183,6 +184,30 @@ LikelihoodRunSettings likelihoodRunSettingsFor(std::span<const vstring> options,
     run.lineSearch = run.outerProduct || hasLetterWord(options, 'R');
     run.addNote = std::move(addNote);
     return run;
+}
+
+bool LastEvaluation::matches(std::span<double *const> coefficients) const
+{
+    if (isNA(value_) || coefficients.size() != at_.size())
+        return false;
+    for (std::size_t i = 0; i < at_.size(); ++i)
+        if (!(*coefficients[i] == at_[i]))
+            return false;
+    return true;
+}
+
+void LastEvaluation::record(std::span<double *const> coefficients, double value)
+{
+    value_ = value;
+    at_.resize(coefficients.size());
+    for (std::size_t i = 0; i < at_.size(); ++i)
+        at_[i] = *coefficients[i];
+}
+
+std::vector<double> &likelihoodWorkArray(int slot)
+{
+    thread_local std::array<std::vector<double>, likelihoodWorkSlots> arrays;
+    return arrays[static_cast<std::size_t>(slot)];
 }
 
 std::span<double> residualsByObservation(series *target, int length, std::vector<double> &scratch)

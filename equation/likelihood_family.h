@@ -67,6 +67,24 @@ public:
     virtual double residuals(std::span<double> target, ResidualKind kind) = 0;
 };
 
+// The coefficients of a family's last complete log-likelihood evaluation and
+// its value. An evaluation at the same coefficients (equal bit for bit, none
+// NA) answers the value without a pass: the work values are still those of
+// that point, as the optimiser's rejected trials, the run's closing
+// evaluation and the statistics ask for them again.
+class LastEvaluation {
+public:
+    // Whether the current values at the addresses are those recorded.
+    bool matches(std::span<double *const> coefficients) const;
+    // The value at the current values at the addresses; NA forgets instead.
+    void record(std::span<double *const> coefficients, double value);
+    double value() const { return value_; }
+
+private:
+    std::vector<double> at_; // the coefficients' values then
+    double value_ = naValue; // NA: nothing recorded
+};
+
 // What the optimiser's run over a family needs besides the family.
 struct LikelihoodRunSettings {
     vmatrix *coefficients = nullptr;        // the coefficients the optimiser moves (k of them)
@@ -82,6 +100,17 @@ struct LikelihoodRunSettings {
 LikelihoodRunSettings likelihoodRunSettingsFor(std::span<const vstring> options,
                                                vmatrix &coefficients, TriangularMatrix *covariance,
                                                std::function<void(const vstring &)> addNote);
+
+// The likelihood models' work arrays of the last estimation on this thread (a
+// binary model's fitted probabilities; a count model's indices, scores and
+// ln y!): a model swaps a slot's array in when it is made and back when it
+// ends, so that the next estimation, of any equation, reuses the memory. An
+// array of a million observations is new memory each time otherwise, and its
+// first touch costs as much as a pass of the optimiser. Models alive at the
+// same time each end with an array of their own. Slots 0 to
+// likelihoodWorkSlots - 1.
+inline constexpr int likelihoodWorkSlots = 3;
+std::vector<double> &likelihoodWorkArray(int slot);
 
 // Where a family writes its residuals by observation: the target series' own
 // values when it holds `length` of them (all set to NA first), else `scratch`,

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -298,6 +299,55 @@ TEST(OrderedChoiceModel, LikelihoodByHandAndNonAscendingLimits)
     EXPECT_EQ(model.logLikelihood(), -std::numeric_limits<double>::max());
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(model.firstNonAscendingLimit(), 1);
+}
+
+// The Poisson likelihood over 600 rows (three strips of 256 rows and a part)
+// against y z - e^z - ln y! summed row by row with the C library's exp (to
+// 1e-12), the same value again without a pass at the same coefficients, and
+// the row error 612 names where e^z overflows: in the first, a middle and
+// the last strip.
+TEST(CountModel, PoissonStripsAgreeWithTheRowByRowLikelihood)
+{
+    constexpr int n = 600;
+    std::vector<double> x(n);
+    std::vector<double> y(n);
+    for (int row = 0; row < n; ++row) {
+        x[static_cast<std::size_t>(row)] = std::sin(0.37 * row) * 2.0;
+        y[static_cast<std::size_t>(row)] = (row * 7) % 5;
+    }
+    const std::vector<double> ones(n, 1.0);
+    const auto modelOf = [&](const std::vector<double> &regressor, double *b) {
+        CountModelData data;
+        data.methodCode = methodCountPoissonMl;
+        data.rows.dependent = y;
+        data.rows.regressors = {ones, regressor};
+        data.rows.coefficients = {&b[0], &b[1]};
+        data.rows.rowCount = n;
+        return std::make_unique<CountModel>(std::move(data));
+    };
+    double b[2] = {0.4, 0.3};
+    {
+        const std::unique_ptr<CountModel> model = modelOf(x, b);
+        long double expected = 0.0L;
+        for (int row = 0; row < n; ++row) {
+            const double z = 0.4 + 0.3 * x[static_cast<std::size_t>(row)];
+            const double count = y[static_cast<std::size_t>(row)];
+            expected += count * z - std::exp(z) - std::lgamma(count + 1.0);
+        }
+        const double first = model->logLikelihood();
+        EXPECT_NEAR(first, static_cast<double>(expected), 1e-12 * std::fabs(first));
+        EXPECT_EQ(model->logLikelihood(), first);
+    }
+    for (const int row : {0, 255, 256, 599}) {
+        SCOPED_TRACE(row);
+        std::vector<double> regressor = x;
+        regressor[static_cast<std::size_t>(row)] = 3000.0; // e^(0.4 + 900) overflows
+        const std::unique_ptr<CountModel> model = modelOf(regressor, b);
+        EXPECT_TRUE(isNA(model->logLikelihood()));
+        EXPECT_EQ(errorCode(), errNonPositiveLikelihood);
+        EXPECT_EQ(errorDetail().toStdString(), std::to_string(row + 1));
+        clearError();
+    }
 }
 
 // The two models' failures and the iteration limit, one table.
