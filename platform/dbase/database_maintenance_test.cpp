@@ -279,8 +279,11 @@ TEST_F(DatabaseMaintenanceTest, OperationsKilledAtAnyMomentLeaveTheSourceWholeAn
 {
     if (!sqliteShellAvailable())
         GTEST_SKIP() << "no sqlite3 shell";
-    // 50 MB: 500 records of 100 kB; half of them deleted so that packing moves pages.
-    constexpr std::size_t length = 100000;
+    // 10 MB: 500 records of 20 kB, five pages each; half of them deleted so that packing
+    // moves pages. The moments of the kills spread over each operation's own running time, so
+    // a larger file only makes the trial wait longer on the disk: a copy written in the
+    // target's place fails it at this size in its first round.
+    constexpr std::size_t length = 20000;
     const std::string source = path("large.zdb");
     const std::string target = path("target.zdb");
     makeDatabase(source, 1000, length);
@@ -291,11 +294,11 @@ TEST_F(DatabaseMaintenanceTest, OperationsKilledAtAnyMomentLeaveTheSourceWholeAn
     deleteRecordsFrom(source, "R*9");
     const int kept = std::stoi(shell(source, "SELECT count(*) FROM records;"));
     ASSERT_EQ(kept, 500);
+    // One shell run answers both: "ok" and the count of whole records.
     const auto recordsWhole = [&](const std::string &file) {
-        if (shell(file, "PRAGMA integrity_check;") != "ok")
-            return false;
-        return shell(file, "SELECT count(*) FROM records WHERE length(image)=" +
-                               std::to_string(length) + ";") == std::to_string(kept);
+        return shell(file, "PRAGMA integrity_check; SELECT count(*) FROM records WHERE "
+                           "length(image)=" +
+                               std::to_string(length) + ";") == "ok\n" + std::to_string(kept);
     };
 
     struct Operation {
@@ -323,8 +326,9 @@ TEST_F(DatabaseMaintenanceTest, OperationsKilledAtAnyMomentLeaveTheSourceWholeAn
                     fs::remove(target + suffix);
             (void)runKilledAfter(operation.run, moment(random));
             ASSERT_TRUE(recordsWhole(source)) << operation.name << " round " << round;
-            if (fs::exists(target))
+            if (fs::exists(target)) {
                 ASSERT_TRUE(recordsWhole(target)) << operation.name << " round " << round;
+            }
             // A killed run may leave its unfinished temporary file: never
             // under the target's name.
             for (const std::string &name : filesInFolder())

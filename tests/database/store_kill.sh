@@ -8,6 +8,12 @@
 # ctest arguments: zolvin dbtool
 # ctest timeout: 600
 # ctest label: slow
+# ctest build: normal
+# In the normal build alone: under the sanitizers each of its 75 processes costs several times
+# its work in start-up and leak checks, 40 of them die by SIGKILL before the leak check runs,
+# and what it checks (whole records, the old file or the new) is the file's, not the memory's;
+# the same STORE and FETCH paths run under the sanitizers in store_concurrent.sh,
+# store_individual_concurrent.sh and the database tests.
 zolvin="$1"
 dbtool="$2"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
