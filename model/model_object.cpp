@@ -6,6 +6,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
+#include "core/text/string_tools.h"
 #include "model/message_log.h"
 #include "model/model_variables.h"
 #include "output/dense_table.h"
@@ -102,25 +103,6 @@ const char *unavailableName(int code)
     return nullptr;
 }
 
-// The words of a names text (split at blanks).
-std::vector<vstring> blankWords(const vstring &text)
-{
-    std::vector<vstring> words;
-    const std::string_view view = text.view();
-    std::size_t at = 0;
-    while (at < view.size()) {
-        while (at < view.size() && view[at] == ' ')
-            ++at;
-        std::size_t end = at;
-        while (end < view.size() && view[end] != ' ')
-            ++end;
-        if (end > at)
-            words.emplace_back(view.substr(at, end - at));
-        at = end;
-    }
-    return words;
-}
-
 } // namespace
 
 const KeywordEntry *modelKeywordTable()
@@ -137,7 +119,7 @@ bool isModelLinkType(int typeCode)
 Model::Model(int capacity, const vstring &names) : RPNModel(capacity)
 {
     buildMembers(true);
-    for (const vstring &word : blankWords(names)) {
+    for (const std::string_view word : splitBlankWords(names.view())) {
         if (errorPending())
             break;
         appendLine(vstring(":") + word);

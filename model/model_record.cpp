@@ -234,18 +234,10 @@ bool readScenarios(Model &model, diskBuffer &buffer, int version)
 // The trailing block: the text and its zero, the length the main part gave.
 bool readText(Model &model, diskBuffer &buffer, std::int32_t length)
 {
-    const ObjEntry &entry = buffer.entry();
-    if (length < 0 ||
-        static_cast<std::int64_t>(length) + 1 != static_cast<std::int64_t>(entry.trailingLength)) {
-        recordError("a model record whose text length does not match its text");
+    std::string bytes;
+    if (!buffer.getTrailingText(length, bytes,
+                                "a model record whose text length does not match its text"))
         return false;
-    }
-    std::string bytes(static_cast<std::size_t>(length) + 1, '\0');
-    const std::int64_t position =
-        static_cast<std::int64_t>(entry.filePosition) + entry.mainLength();
-    if (!buffer.file()->readAt(position, static_cast<std::int64_t>(bytes.size()), bytes.data()))
-        return false;
-    bytes.pop_back();
     if (!model.setText(bytes))
         return false;
     model.setUnsavedChanges(false);

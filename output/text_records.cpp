@@ -78,20 +78,11 @@ bool readTextRecord(diskBuffer &buffer, TextObject &text)
         noWordWrap = buffer.getInt16();
         fixedPitchFont = buffer.getInt16();
     }
-    const ObjEntry &entry = buffer.entry();
     // The length sizes the text: it must be what the trailing part holds.
-    if (errorPending() || length < 0 ||
-        static_cast<std::int64_t>(length) + 1 != static_cast<std::int64_t>(entry.trailingLength)) {
-        if (!errorPending())
-            reportBadTextRecord("a text record whose length does not match its text");
+    std::string bytes;
+    if (!buffer.getTrailingText(length, bytes,
+                                "a text record whose length does not match its text"))
         return false;
-    }
-    std::string bytes(static_cast<std::size_t>(length) + 1, '\0');
-    const std::int64_t position =
-        static_cast<std::int64_t>(entry.filePosition) + entry.mainLength();
-    if (!file.readAt(position, static_cast<std::int64_t>(bytes.size()), bytes.data()))
-        return false;
-    bytes.pop_back();
     if (!text.assignBytes(bytes))
         return false;
     text.setNoWordWrap(noWordWrap);

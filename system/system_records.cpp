@@ -194,18 +194,10 @@ void readLateFields(System &s, diskBuffer &buffer, int version)
 // The specification text from the trailing part: L bytes and a zero.
 bool readText(System &s, diskBuffer &buffer, std::int32_t length)
 {
-    const ObjEntry &entry = buffer.entry();
-    if (length < 0 ||
-        static_cast<std::int64_t>(length) + 1 != static_cast<std::int64_t>(entry.trailingLength)) {
-        setRecordError("a system record whose text length does not match its text");
+    std::string bytes;
+    if (!buffer.getTrailingText(length, bytes,
+                                "a system record whose text length does not match its text"))
         return false;
-    }
-    std::string bytes(static_cast<std::size_t>(length) + 1, '\0');
-    const std::int64_t position =
-        static_cast<std::int64_t>(entry.filePosition) + entry.mainLength();
-    if (!buffer.file()->readAt(position, static_cast<std::int64_t>(bytes.size()), bytes.data()))
-        return false;
-    bytes.pop_back();
     if (!s.assignBytes(bytes))
         return false;
     s.setUnsavedChanges(false);

@@ -289,6 +289,27 @@ bool diskBuffer::checkMemberOrder(const ObjEntry &member)
     return false;
 }
 
+bool diskBuffer::getTrailingText(std::int32_t length, std::string &text, const char *mismatch)
+{
+    if (errorPending())
+        return false;
+    if (length < 0 ||
+        static_cast<std::int64_t>(length) + 1 != static_cast<std::int64_t>(entry_.trailingLength)) {
+        setErrorWithText(errReadingFile, vstring(), vstring(mismatch));
+        return false;
+    }
+    text.assign(static_cast<std::size_t>(length) + 1, '\0');
+    const std::int64_t position = static_cast<std::int64_t>(entry_.filePosition) + entry_.mainLength();
+    if (!file_) {
+        setErrorWithText(errReadingFile, vstring(), vstring(mismatch));
+        return false;
+    }
+    if (!file_->readAt(position, static_cast<std::int64_t>(text.size()), text.data()))
+        return false;
+    text.pop_back();
+    return true;
+}
+
 object *diskBuffer::getObject()
 {
     const ObjEntry member = getObjEntry();

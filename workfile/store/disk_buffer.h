@@ -5,6 +5,7 @@
 #include "workfile/store/wf_format.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zolvin {
@@ -81,6 +82,11 @@ public:
     // entry of type 0 (no error) and on error. A member must lie before the
     // record that refers to it (the writer puts members first), else error 47.
     object *getObject();
+    // The record's trailing part as a text of length bytes and its zero (the
+    // length the main part gave). A length the trailing part does not hold is
+    // error 47 with mismatch as its detail. False on error.
+    [[nodiscard]] bool getTrailingText(std::int32_t length, std::string &text,
+                                       const char *mismatch);
     // Reads an entry and the text of its string record (type 3 or 8); empty
     // for a record of length 0. Another type with a length gives error 47.
     vstring getString();
