@@ -82,6 +82,26 @@
 // residuals' differences in the same pass (the same additions in the same order), the
 // centred sum of y staying a pass over y alone. The first crosses the sample's and the
 // estimator's layers; neither was built in this session.
+//
+// 2026-12-15 (evening), one core (`taskset -c 7`, load 9 to 13): the second is built. Without
+// weights the final residual pass carries sum y, sum y^2 and the Durbin-Watson sum of squared
+// steps (ResidualPassSums), in a loop of its own over each 512-row panel just formed; carried
+// inside the residual loop itself the x87 stack spilled and the command took 6-10 ms longer.
+// Five alternating rounds of leastSquaresCommand, before / after, median processor time:
+// 70.9/70.1, 70.5/65.8, 68.9/64.9, 69.2/76.8, 88.3/85.3 ms (after faster by a median 3 ms,
+// within the noise of this machine); perf: the statistics' own loops 3.0% of the run before,
+// the carried sums 1.7% plus 1.4% for the centred pass after. bench/peer/pairs.py (3 rounds,
+// core 7, load 11-13): 0.456 (0.442-0.459) of gretl's ols after, 0.378 (0.342-0.432) for the
+// build before run just after it: the pairs move more between runs than the change. The scan
+// joined to the moment pass was not built: the engine's constructor prepares the data (the
+// scan included) before anything tells it whether the engine will estimate, and the sample
+// lines and the count test (error 29) are formed from the scanned sample before the
+// estimator runs, so a sample that finds NA only in the moment pass would have to restart the
+// whole estimation from a fresh sample; that is a change to the engine's steps, not to this
+// kernel. Where the time goes now (perf over the run, setup included): residualRows 15.5%,
+// the scan (clearMissingInside) 10.4%, addGradient 7.6%, addPanelProducts 7.5%, first
+// touches of fresh pages (clear_page) and copies (memmove) about 24% between them, the
+// statistics 3.1%.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

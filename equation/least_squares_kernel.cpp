@@ -559,15 +559,51 @@ struct ResidualSquares {
     long double unweighted = 0.0L; // sum e^2
 };
 
+// Adds the rows start .. start + length - 1 to the statistics' sums, in row
+// order: y, and the step between adjacent residuals rounded to double where a
+// row follows the one before directly. e holds the block's residuals, previous
+// the residual of the row before start, and takes that of the last row. A loop
+// of its own over the block just formed (still in cache), so that its sums
+// keep to registers.
+void addPassSums(ResidualPassSums &sums, std::span<const std::int64_t> positions, const double *y,
+                 const long double *e, std::int64_t start, int length, double &previous)
+{
+    long double sum = sums.dependentSum;
+    long double squares = sums.dependentSquares;
+    long double differences = sums.differenceSquares;
+    std::int64_t pairs = sums.differencePairs;
+    double before = previous;
+    for (int row = 0; row < length; ++row) {
+        const std::int64_t obs = start + row;
+        const double value = y[obs];
+        sum += value;
+        squares += static_cast<long double>(value) * value;
+        const auto rounded = static_cast<double>(e[row]);
+        if (obs > 0 && (positions.empty() || positions[obs] == positions[obs - 1] + 1)) {
+            const long double step = static_cast<long double>(rounded) - before;
+            differences += step * step;
+            ++pairs;
+        }
+        before = rounded;
+    }
+    sums.dependentSum = sum;
+    sums.dependentSquares = squares;
+    sums.differenceSquares = differences;
+    sums.differencePairs = pairs;
+    previous = before;
+}
+
 // The residuals of formResiduals on several threads, a chunk of rows at a
 // time: the chunk's rows shared out for e = y - X b (and its copy into
 // residuals), then the sums of squares added on the calling thread in row
 // order, the one thread's operations in the same order.
 ResidualSquares formResidualsShared(std::span<const double> y, const KeptColumns &kept,
                                     std::span<const double> weights, double *residuals,
+                                    std::span<const std::int64_t> positions, ResidualPassSums *sums,
                                     PassThreads &threads)
 {
     ResidualSquares squares;
+    double previous = 0.0;
     const auto n = static_cast<std::int64_t>(y.size());
     const std::int64_t chunkRows = std::min(rowsPerJob, n);
     std::vector<long double> chunk(static_cast<std::size_t>(chunkRows));
@@ -588,15 +624,20 @@ ResidualSquares formResidualsShared(std::span<const double> y, const KeptColumns
             const long double we = weights.empty() ? e : weights[first + row] * e;
             squares.weighted += we * we;
         }
+        if (sums)
+            addPassSums(*sums, positions, y.data(), chunk.data(), first, length, previous);
     }
     return squares;
 }
 
 // e = y - X b over the kept regressors into residuals (when given), with the
 // sums of squares in long double, a panel of rows at a time, on the estimation's threads.
+// With sums, the statistics' sums over y and e (positions telling the gaps)
+// are added in the same pass, in row order.
 ResidualSquares formResiduals(std::span<const double> y, std::span<const double *const> x,
                               const std::vector<char> &dropped, const std::vector<double> &beta,
                               std::span<const double> weights, double *residuals,
+                              std::span<const std::int64_t> positions, ResidualPassSums *sums,
                               PassThreads &threads)
 {
     ResidualSquares squares;
@@ -607,8 +648,9 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
             kept.coefficients.push_back(beta[next++]);
         }
     if (threads.shared())
-        return formResidualsShared(y, kept, weights, residuals, threads);
+        return formResidualsShared(y, kept, weights, residuals, positions, sums, threads);
     std::vector<long double> panel(panelRows);
+    double previous = 0.0;
     const auto n = static_cast<std::int64_t>(y.size());
     for (std::int64_t start = 0; start < n; start += panelRows) {
         const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
@@ -622,6 +664,8 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
             const long double we = weights.empty() ? e : weights[obs] * e;
             squares.weighted += we * we;
         }
+        if (sums)
+            addPassSums(*sums, positions, y.data(), panel.data(), start, length, previous);
     }
     return squares;
 }
@@ -739,9 +783,10 @@ bool inputIsUsable(const LinearEstimationInput &input)
 }
 
 // The primary statistics and, with weights, the unweighted ones.
+// sums: those of the residual pass, unweighted estimations only (else null).
 void fillStatistics(const LinearEstimationInput &input, std::span<const double> residuals,
                     const ResidualSquares &squares, double secondStageSquares,
-                    LinearEstimationResults &results)
+                    const ResidualPassSums *sums, LinearEstimationResults &results)
 {
     const int k = static_cast<int>(results.coefficients.size());
     RegressionStatisticsInput pass;
@@ -754,6 +799,7 @@ void fillStatistics(const LinearEstimationInput &input, std::span<const double> 
         input.estimatorType == EstimatorKind::twoStage ? secondStageSquares : pass.ssr;
     pass.residuals = residuals;
     pass.dependent = input.dependent;
+    pass.passSums = input.weights.empty() ? sums : nullptr;
     std::vector<double> weightedResiduals;
     std::vector<double> weightedDependent;
     if (!input.weights.empty()) {
@@ -884,17 +930,21 @@ try {
         results.residuals.resize(static_cast<std::size_t>(n));
         residuals = results.residuals;
     }
+    // Without weights the statistics' sums over y and e come from this pass too.
     const std::vector<double> &b = results.coefficients;
-    const ResidualSquares squares = formResiduals(input.dependent, original, factor.dropped, b,
-                                                  input.weights, residuals.data(), threads);
+    ResidualPassSums passSums;
+    ResidualPassSums *sums = input.weights.empty() ? &passSums : nullptr;
+    const ResidualSquares squares =
+        formResiduals(input.dependent, original, factor.dropped, b, input.weights, residuals.data(),
+                      input.positions, sums, threads);
     const double secondStage =
         twoStage
             ? static_cast<double>(formResiduals(input.dependent, design.regressors, factor.dropped,
-                                                b, input.weights, nullptr, threads)
+                                                b, input.weights, nullptr, {}, nullptr, threads)
                                       .weighted)
             : 0.0;
     // 4. Statistics, then the covariance from the factor's inverse.
-    fillStatistics(input, residuals, squares, secondStage, results);
+    fillStatistics(input, residuals, squares, secondStage, sums, results);
     results.covariance = factor.inverse();
     if (factor.smallestRatio < inverseRefinementPivotRatio &&
         !refineInverse(used, input.weights, n, results.covariance))

@@ -595,5 +595,65 @@ TEST(LeastSquaresKernel, SharedPassesGiveTheBitsOfOneThread)
     EXPECT_TRUE(sameBits(shared, alone));
 }
 
+// Without weights the residual pass also sums y, y^2 and the squared steps
+// of adjacent residuals for the statistics; they must be the bits the
+// statistics' own loops give over the residuals and y (whole rows or with
+// gaps, one thread or shared, LS and two-stage), with a mean far from zero so
+// that the long double sums count.
+TEST(LeastSquaresKernel, ResidualPassStatisticsAreThoseOfTheirOwnLoops)
+{
+    constexpr int n = 70001;
+    std::mt19937_64 generator(5);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<double> c(n, 1.0), x1(n), x2(n), z(n), y(n);
+    std::vector<std::int64_t> gaps(n);
+    for (int obs = 0; obs < n; ++obs) {
+        x1[obs] = 1e4 + normal(generator);
+        x2[obs] = normal(generator);
+        z[obs] = x1[obs] + normal(generator);
+        y[obs] = 5e6 + 2.0 * x1[obs] - x2[obs] + normal(generator);
+        gaps[obs] = obs + obs / 1000 + (obs > 40000 ? 3 : 0); // a gap every 1000 rows
+    }
+    struct Case {
+        const char *name;
+        bool withGaps;
+        bool twoStage;
+        int threadLimit;
+    };
+    const Case cases[] = {{"ls", false, false, 1},      {"ls shared", false, false, 0},
+                          {"ls gaps", true, false, 1},  {"ls gaps shared", true, false, 0},
+                          {"tsls gaps", true, true, 1}, {"tsls gaps shared", true, true, 0}};
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        clearError();
+        Estimation estimation(y, {c, x1, x2});
+        if (test.twoStage)
+            estimation.setInstruments({z, x2});
+        if (test.withGaps)
+            estimation.input.positions = gaps;
+        estimation.input.threadLimit = test.threadLimit;
+        ASSERT_TRUE(estimation.run()) << "error " << errorCode();
+        const LinearEstimationResults &results = estimation.results;
+        RegressionStatisticsInput own;
+        own.residuals = results.residuals;
+        own.dependent = y;
+        own.positions = estimation.input.positions;
+        own.ssr = results.statistics[statSSR];
+        own.fSumOfSquares = results.statistics[statFSumOfSquares];
+        own.coefficientCount = 3;
+        own.formsF = true;
+        own.formsLogLikelihood = !test.twoStage;
+        const SummaryStatistics expected = computeRegressionStatistics(own);
+        for (const int index : {statDependentMean, statDependentSD, statRSquared,
+                                statAdjustedRSquared, statF, statDurbinWatson}) {
+            SCOPED_TRACE(index);
+            EXPECT_TRUE(
+                sameBits(std::span(&results.statistics[index], 1), std::span(&expected[index], 1)));
+            EXPECT_FALSE(isNA(expected[index]));
+        }
+        EXPECT_TRUE(sameBits(results.statistics, expected));
+    }
+}
+
 } // namespace
 } // namespace zolvin

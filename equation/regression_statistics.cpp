@@ -23,16 +23,22 @@ struct DependentMoments {
     std::int64_t count = 0;
 };
 
-DependentMoments dependentMoments(std::span<const double> y)
+// The first pass's sums come from sums where given.
+DependentMoments dependentMoments(std::span<const double> y, const ResidualPassSums *sums)
 {
     DependentMoments moments;
     moments.count = static_cast<std::int64_t>(y.size());
     if (moments.count == 0)
         return moments;
     long double sum = 0.0L;
-    for (const double value : y) {
-        sum += value;
-        moments.rawSquares += static_cast<long double>(value) * value;
+    if (sums) {
+        sum = sums->dependentSum;
+        moments.rawSquares = sums->dependentSquares;
+    } else {
+        for (const double value : y) {
+            sum += value;
+            moments.rawSquares += static_cast<long double>(value) * value;
+        }
     }
     moments.mean = sum / moments.count;
     long double squares = 0.0L;
@@ -74,18 +80,25 @@ bool followsDirectly(std::span<const std::int64_t> positions, std::size_t row)
 
 // Durbin-Watson: n S / (m ssr) with S the sum of squared differences of
 // adjacent residuals and m their count + 1; NA when it cannot be formed.
-double durbinWatson(std::span<const double> e, std::span<const std::int64_t> positions, double ssr)
+// S and m come from sums where given.
+double durbinWatson(std::span<const double> e, std::span<const std::int64_t> positions, double ssr,
+                    const ResidualPassSums *sums)
 {
     if (!(ssr > 0.0))
         return naValue;
     long double differences = 0.0L;
     std::int64_t pairs = 0;
-    for (std::size_t row = 1; row < e.size(); ++row) {
-        if (!followsDirectly(positions, row))
-            continue;
-        const long double step = static_cast<long double>(e[row]) - e[row - 1];
-        differences += step * step;
-        ++pairs;
+    if (sums) {
+        differences = sums->differenceSquares;
+        pairs = sums->differencePairs;
+    } else {
+        for (std::size_t row = 1; row < e.size(); ++row) {
+            if (!followsDirectly(positions, row))
+                continue;
+            const long double step = static_cast<long double>(e[row]) - e[row - 1];
+            differences += step * step;
+            ++pairs;
+        }
     }
     if (differences == 0.0L)
         return naValue;
@@ -132,7 +145,7 @@ SummaryStatistics computeRegressionStatistics(const RegressionStatisticsInput &i
     const double d = static_cast<double>(n - k);
     if (d != 0.0)
         stats[statRegressionSE] = std::sqrt(ssr / d);
-    const DependentMoments moments = dependentMoments(input.dependent);
+    const DependentMoments moments = dependentMoments(input.dependent, input.passSums);
     if (moments.count > 0)
         stats[statDependentMean] = static_cast<double>(moments.mean);
     if (moments.count > 1)
@@ -153,7 +166,7 @@ SummaryStatistics computeRegressionStatistics(const RegressionStatisticsInput &i
         stats[statFSumOfSquares] = input.fSumOfSquares;
     if (input.firstPass && input.formsF && k >= 2)
         setFStatistic(stats, input, moments, d);
-    stats[statDurbinWatson] = durbinWatson(input.residuals, input.positions, ssr);
+    stats[statDurbinWatson] = durbinWatson(input.residuals, input.positions, ssr, input.passSums);
     if (!input.firstPass)
         return stats;
     if (input.formsLogLikelihood && ssr > 1e-22) {
@@ -188,6 +201,7 @@ void computeEstimationStatistics(RegressionStatisticsInput first, std::span<cons
     second.unweightedDependent = {};
     second.ssr = unweightedSsr;
     second.firstPass = false;
+    second.passSums = nullptr;
     unweighted = computeRegressionStatistics(second);
 }
 

@@ -37,6 +37,18 @@ SummaryStatistics emptySummaryStatistics();
 // squared S.E. of regression), White (option H) or Newey-West (option N).
 enum class CovarianceKind { ordinary, white, neweyWest };
 
+// The row-order sums of the statistics that a pass forming the residuals can
+// carry along (the same additions in the same order as the statistics' own
+// loops, so the same bits): over y, sum y and sum y^2 in long double; over
+// the residuals rounded to double, the sum of squared differences of adjacent
+// observations (gaps skipped) and their count.
+struct ResidualPassSums {
+    long double dependentSum = 0.0L;
+    long double dependentSquares = 0.0L;
+    long double differenceSquares = 0.0L;
+    std::int64_t differencePairs = 0;
+};
+
 // What one pass of the regression statistics needs, all over the n included
 // observations.
 struct RegressionStatisticsInput {
@@ -51,6 +63,9 @@ struct RegressionStatisticsInput {
     bool firstPass = true;           // false for the unweighted pass of a weighted estimation
     bool formsF = false;             // k >= 2 and a list holding C as a word
     bool formsLogLikelihood = false; // the estimator is LS
+    // The sums of dependent and residuals, formed already over these spans,
+    // or null: the statistics read the spans for them.
+    const ResidualPassSums *passSums = nullptr;
 };
 
 // The least-squares statistics of one pass: k, n, SSR, S.E. of regression
