@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,9 @@ namespace {
 constexpr int itemsPerPump = 500;
 // The smallest growth of a list's room.
 constexpr int minimumGrowth = 24;
+// Lists of this many members or more find members through their position
+// index; shorter ones are searched in order, which costs less than hashing.
+constexpr int indexedListSize = 16;
 
 // The member's data when it keeps doubles of its own (the matrix kinds and
 // series); null otherwise.
@@ -260,13 +264,90 @@ void var_list::shrinkToFit()
 
 // ---- Members ---------------------------------------------------------------------------------
 
+std::size_t var_list::MemberKeyHash::operator()(const MemberKey &key) const noexcept
+{
+    const std::size_t h = std::hash<const nobject *>{}(key.obj);
+    return h ^ (std::hash<int>{}(key.lag) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
 int var_list::findMember(const nobject *member, int lag) const
 {
-    for (int i = 0; i < count(); ++i) {
-        if (members_[i].obj == member && members_[i].lag == lag)
-            return i;
+    const auto searchInOrder = [&]() {
+        for (int i = 0; i < count(); ++i) {
+            if (members_[i].obj == member && members_[i].lag == lag)
+                return i;
+        }
+        return -1;
+    };
+    if (count() < indexedListSize)
+        return searchInOrder();
+    if (!positionsCurrent_) {
+        try {
+            positions_.clear();
+            positions_.reserve(members_.size());
+            for (int i = 0; i < count(); ++i)
+                (void)positions_.try_emplace(MemberKey{members_[i].obj, members_[i].lag}, i);
+            positionsCurrent_ = true;
+        } catch (const std::bad_alloc &) {
+            dropPositions();
+            return searchInOrder();
+        }
     }
-    return -1;
+    const auto found = positions_.find(MemberKey{member, lag});
+    return found == positions_.end() ? -1 : found->second;
+}
+
+void var_list::notePlaced(int position) const
+{
+    if (!positionsCurrent_)
+        return;
+    const ListMember &placed = members_[position];
+    try {
+        if (position + 1 < count()) {
+            for (auto &entry : positions_)
+                if (entry.second >= position)
+                    ++entry.second;
+        }
+        const auto [entry, added] =
+            positions_.try_emplace(MemberKey{placed.obj, placed.lag}, position);
+        if (!added && entry->second > position)
+            entry->second = position; // placed before the first of its kind
+    } catch (const std::bad_alloc &) {
+        dropPositions();
+    }
+}
+
+void var_list::noteRemoved(int i, const nobject *member, int lag) const
+{
+    if (!positionsCurrent_)
+        return;
+    const MemberKey key{member, lag};
+    const auto entry = positions_.find(key);
+    const bool wasFirst = entry != positions_.end() && entry->second == i;
+    if (wasFirst)
+        positions_.erase(entry);
+    for (auto &later : positions_)
+        if (later.second > i)
+            --later.second;
+    if (!wasFirst)
+        return;
+    // The next member of the same object and lag, if any, becomes the first.
+    for (int j = i; j < count(); ++j) {
+        if (members_[j].obj != member || members_[j].lag != lag)
+            continue;
+        try {
+            (void)positions_.try_emplace(key, j);
+        } catch (const std::bad_alloc &) {
+            dropPositions();
+        }
+        return;
+    }
+}
+
+void var_list::dropPositions() const
+{
+    positions_.clear();
+    positionsCurrent_ = false;
 }
 
 int var_list::placeMember(nobject *member, int lag, bool share, int position, const vstring &text,
@@ -285,6 +366,7 @@ int var_list::placeMember(nobject *member, int lag, bool share, int position, co
         return -1;
     }
     members_[position].init(member, lag, text, share, explicitText);
+    notePlaced(position);
     addMemberSource(member, text);
     markModified();
     return position;
@@ -319,6 +401,7 @@ void var_list::removeMember(int i)
     }
     ListMember removed = std::move(members_[i]);
     members_.erase(members_.begin() + i);
+    noteRemoved(i, removed.obj, removed.lag);
     removed.releaseObject();
     markModified();
 }
@@ -329,6 +412,7 @@ void var_list::clear()
     // member destroyed by its release never sees a half-cleared list.
     std::vector<ListMember> released;
     released.swap(members_);
+    dropPositions();
     entries_.clear();
     pointers_.clear();
     naCells_.clear();
@@ -890,6 +974,7 @@ void var_list::setMemberObject(int i, nobject *obj)
         return;
     nobject *old = members_[i].obj;
     members_[i].obj = obj;
+    dropPositions();
     if (old != obj)
         (void)releaseReference(old);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace zolvin {
@@ -321,8 +322,17 @@ private:
     // index, or -1 when memory ran out.
     int placeMember(nobject *member, int lag, bool share, int position, const vstring &text,
                     bool explicitText);
-    // The index of a member with this object and lag; -1 when none.
+    // The index of the first member with this object and lag; -1 when none.
+    // Short lists are searched in order; longer ones through `positions_`.
     int findMember(const nobject *member, int lag) const;
+    // Keeping `positions_` in step: a record placed at the position (the
+    // later members moved up by one), the record of this object and lag
+    // taken from position i (the later members moved down by one), and the
+    // index dropped, to be rebuilt by the next lookup. Out of memory drops
+    // the index too: lookups then search in order.
+    void notePlaced(int position) const;
+    void noteRemoved(int i, const nobject *member, int lag) const;
+    void dropPositions() const;
     // The branches of addSeriesByName: a group's members, and lag ranges.
     int addGroupMembers(const var_list &group, const vstring &base, const vstring &argument,
                         bool numeric, int lag, int position, int autoSeriesMode);
@@ -342,6 +352,20 @@ private:
     int memberType_ = 44;                       // type code of the members the list holds
     int room_ = 0;                              // members the list has room for; at least the count
     std::vector<ListMember> members_;           // in order; size is the member count
+
+    // A member's object and lag, the key of the position index.
+    struct MemberKey {
+        const nobject *obj;
+        int lag;
+        bool operator==(const MemberKey &) const = default;
+    };
+    struct MemberKeyHash {
+        std::size_t operator()(const MemberKey &key) const noexcept;
+    };
+    // The first position of every object and lag among the members, while
+    // positionsCurrent_; built by the first lookup in a long list.
+    mutable std::unordered_map<MemberKey, int, MemberKeyHash> positions_;
+    mutable bool positionsCurrent_ = false;
     mutable std::vector<ColumnEntries> entries_; // columnPointers: one per member
     mutable std::vector<double *> pointers_;     // columnPointersAt: one per member
     mutable std::vector<double> naCells_;        // NA cells the pointers fall back to

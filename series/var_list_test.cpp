@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,91 @@ TEST_F(VarListTest, SameObjectAndLagIsOneMemberUnlessDuplicatesAllowed)
     EXPECT_EQ(list.insertMember(y, -2, false, -1, false), 0);
     clearError();
     EXPECT_EQ(list.count(), 4);
+}
+
+// A long list finds members through an index of positions: every lookup
+// must answer the first member of that object and lag as the members stand
+// after inserts in the middle, duplicates, removals and a replaced object.
+TEST_F(VarListTest, LookupsInALongListFollowTheMemberOrder)
+{
+    var_list list(typeSeries, 0);
+    series *const objects[] = {x, y};
+    // The reference: the first position of a plain scan.
+    const auto firstOf = [&list](const nobject *member, int lag) {
+        for (int i = 0; i < list.count(); ++i)
+            if (list.getMember(i) == member && list.memberLag(i) == lag)
+                return i;
+        return -1;
+    };
+    const auto expectLookupsAgree = [&](const std::string &step) {
+        const int count = list.count();
+        for (series *s : objects) {
+            for (int lag = -25; lag <= 2; ++lag) {
+                const int first = firstOf(s, lag);
+                EXPECT_EQ(list.containsMember(s, lag), first >= 0) << step << " lag " << lag;
+                if (first >= 0)
+                    EXPECT_EQ(list.insertMember(s, lag, false, -1, false), first)
+                        << step << " lag " << lag;
+            }
+        }
+        EXPECT_EQ(list.count(), count) << step; // a found member is not added again
+        EXPECT_FALSE(errorPending()) << step;
+    };
+
+    for (int lag = 0; lag > -20; --lag)
+        (void)list.insertMember(x, lag, false, -1, false);
+    for (int lag = 0; lag > -10; --lag)
+        (void)list.insertMember(y, lag, false, -1, false);
+    expectLookupsAgree("appended");
+
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"duplicate placed first", [&] { (void)list.insertMember(x, -5, false, 0, true); }},
+        {"duplicate in the middle", [&] { (void)list.insertMember(y, -3, false, 7, true); }},
+        {"duplicate appended", [&] { (void)list.insertMember(x, -1, false, -1, true); }},
+        {"new member in the middle", [&] { (void)list.insertMember(x, 1, false, 4, false); }},
+        {"first of a pair removed", [&] { list.removeMember(0); }},
+        {"second of a pair removed", [&] { list.removeMember(firstOf(y, -3) + 1); }},
+        {"only member removed", [&] { list.removeMember(firstOf(x, -12)); }},
+        {"last member removed", [&] { list.removeMember(list.count() - 1); }},
+        {"object replaced", [&] { list.setMemberObject(firstOf(x, -2), y); }},
+        {"shortened below the indexed size",
+         [&] {
+             while (list.count() > 5)
+                 list.removeMember(2);
+         }},
+        {"lengthened again",
+         [&] {
+             for (int lag = -20; lag > -25; --lag) {
+                 (void)list.insertMember(y, lag, false, 1, true);
+                 (void)list.insertMember(x, lag, false, -1, true);
+                 (void)list.insertMember(y, lag, false, -1, true);
+             }
+             for (int lag = 0; lag > -8; --lag)
+                 (void)list.insertMember(x, lag, false, 0, true);
+         }},
+        {"cleared and refilled",
+         [&] {
+             list.clear();
+             for (int lag = 0; lag > -20; --lag)
+                 (void)list.insertMember(y, lag, false, -1, true);
+         }},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        expectLookupsAgree(step.name);
+    }
+    // The names text without repeats keeps the first of each, in order.
+    var_list repeated(typeSeries, 0);
+    for (int round = 0; round < 3; ++round)
+        for (int lag = 0; lag > -8; --lag)
+            (void)repeated.insertMember(x, lag, false, -1, true);
+    repeated.removeMember(0);
+    EXPECT_EQ(repeated.getNamesText(true, true).toStdString(),
+              "X(-1) X(-2) X(-3) X(-4) X(-5) X(-6) X(-7) X ");
 }
 
 TEST_F(VarListTest, PositionsInsertOrAppend)

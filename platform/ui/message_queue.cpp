@@ -34,15 +34,18 @@ bool isWithin(const Window *window, const Window &ancestor)
     return false;
 }
 
-// The oldest window that waits for a paint and matches the filter.
+// The oldest window that waits for a paint and matches the filter: with a
+// filter only that window, while it lives, is looked at.
 Window *windowWaitingForPaint(const Window *filter)
 {
-    for (Window *window : allWindows())
-        if (window->hasHandle() && window->isInvalid() && (!filter || filter == window))
-            return window;
-    if (!filter)
+    if (filter) {
+        Window *live = findWindow(filter->windowId());
+        return live == filter && live->hasHandle() && live->isInvalid() ? live : nullptr;
+    }
+    Window *window = oldestInvalidWindow();
+    if (!window)
         paintMayBePending = false;
-    return nullptr;
+    return window;
 }
 
 // A window's timer.

@@ -538,6 +538,14 @@ std::vector<Window *> allWindows()
     return windows;
 }
 
+Window *oldestInvalidWindow()
+{
+    for (const auto &[id, window] : liveWindows)
+        if (window->hasHandle() && window->isInvalid())
+            return window;
+    return nullptr;
+}
+
 void paintInvalidWindows()
 {
     // A paint may close another window: each is looked up again by its id.

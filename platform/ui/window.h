@@ -234,6 +234,9 @@ private:
 Window *findWindow(int windowId);
 // Every live window, oldest first.
 std::vector<Window *> allWindows();
+// The oldest live window with a handle whose client area waits for a paint;
+// null when none. Reads the registry in place: nothing is copied.
+Window *oldestInvalidWindow();
 // Paints every window that waits for a paint, oldest first, without taking
 // any other message: what the screen shows once the pending paints are done.
 void paintInvalidWindows();
