@@ -357,7 +357,7 @@ TEST_F(JohansenDenmark, NormalizedRelationAgreesWithCaJoAndGretl)
 
 // The COINT views of a group and of a VAR with "@ sd1 sd2 sd3" and lags 1 1: the SAVE=
 // matrix of every case against gretl (eigenvalues, statistics from its likelihoods, log
-// likelihoods; 9 digits), the VAR's kept eigenvectors against ca.jo's Vorg up to sign.
+// likelihoods; 9 digits); the VAR keeps no relations from its test.
 TEST_F(JohansenDenmark, GroupAndVarViewsAgreeWithThePeers)
 {
     ASSERT_EQ(run("var v.ls 1 2 lrm lry ibo ide @ sd1 sd2 sd3"), 0);
@@ -385,20 +385,9 @@ TEST_F(JohansenDenmark, GroupAndVarViewsAgreeWithThePeers)
             for (int rank = 0; rank <= 4; ++rank)
                 EXPECT_TRUE(nearDenmark(denmarkAt(*saved, rank, 3), loglik[rank], 1e-11)) << rank;
             ASSERT_EQ(run("delete jm"), 0);
-            if (*name != 'V' || letter == "A" || letter == "E")
-                continue;
-            ASSERT_NE(var->cointVectors, nullptr);
-            for (int j = 0; j < 4; ++j) {
-                const std::vector<double> &vorg =
-                    peerValues(cajo(), letter + " transitory Vorg" + std::to_string(j + 1));
-                ASSERT_EQ(var->cointVectors->rowCount(), static_cast<int>(vorg.size()));
-                const double sign = denmarkAt(*var->cointVectors, 0, j) * vorg[0] > 0 ? 1.0 : -1.0;
-                for (std::size_t row = 0; row < vorg.size(); ++row)
-                    EXPECT_TRUE(
-                        nearDenmark(sign * denmarkAt(*var->cointVectors, static_cast<int>(row), j),
-                                    vorg[row], 1e-9, std::fabs(vorg[0])))
-                        << row << ", " << j;
-            }
+            // The test's eigenvectors (against ca.jo in EigenvectorsAndAdjustmentAgreeWithCaJo)
+            // stay in the test: the VAR's results are not the view's to write.
+            EXPECT_EQ(var->cointVectors, nullptr);
         }
 }
 
