@@ -69,7 +69,7 @@ vstring armaSettingsField(double value)
 
 } // namespace
 
-// The large arrays of an ARMA estimation, kept by the equation between its
+// The large arrays of an ARMA estimation, kept in the equation's estimation caches between its
 // estimations: the next one reuses their memory instead of touching fresh
 // pages (their contents are written anew by every run).
 struct ArmaWorkArrays {
@@ -702,7 +702,7 @@ try {
         return false;
     }
     ArmaRun run(*terms, *equation_.coefficientNames);
-    std::shared_ptr<ArmaWorkArrays> &store = equation_.armaWorkArrays();
+    std::shared_ptr<ArmaWorkArrays> &store = caches().armaWork;
     if (!store)
         store = std::make_shared<ArmaWorkArrays>();
     run.takeArrays(store);

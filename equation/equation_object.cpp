@@ -11,6 +11,7 @@
 #include "core/text/number_text.h"
 #include "equation/arma_struct.h"
 #include "equation/equation_view_codes.h"
+#include "equation/estimation_caches.h"
 #include "equation/estimation_engine.h"
 #include "equation/estimator_types.h"
 #include "equation/simulation_coef.h"
@@ -325,6 +326,9 @@ Equation::Equation(const vstring &name)
 
 Equation::~Equation()
 {
+    // What the engine kept for this equation goes with it, so that no later
+    // equation at the same address finds it.
+    dropEstimationCaches(*this);
     clear();
     if (workfile *wf = currentWorkfile(); wf && wf->defaultEquation() == this) {
         (void)removeFromWorkfile();
@@ -509,21 +513,6 @@ int Equation::computeResiduals(std::unique_ptr<sample> &used, std::unique_ptr<se
     // The coefficient elements get their values back with the engine.
     handler.reset();
     return armaTerms;
-}
-
-void Equation::setKeptParse(std::unique_ptr<KeptListParse> kept)
-{
-    keptParse_ = std::move(kept);
-}
-
-void Equation::setKeptSample(std::unique_ptr<KeptEstimationSample> kept)
-{
-    keptSample_ = std::move(kept);
-}
-
-void Equation::setKeptCoefficients(std::unique_ptr<KeptCoefficientList> kept)
-{
-    keptCoefficients_ = std::move(kept);
 }
 
 bool Equation::acceptEstimation(EstimationOutcome outcome)

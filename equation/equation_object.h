@@ -17,10 +17,6 @@
 namespace zolvin {
 
 class Equation;
-struct KeptListParse;
-struct KeptEstimationSample;
-struct KeptCoefficientList;
-struct ArmaWorkArrays;
 class Table;
 class TextObject;
 class Vector;
@@ -410,28 +406,6 @@ public:
     // Drops both derived equations.
     void clearDerivedEquations();
 
-    // The engine's record of the last list specification it parsed for this
-    // equation (`KeptListParse`, estimation_engine.h), so that a later
-    // estimation of the same text over the same series need not parse it
-    // again; null when none is kept. A cache and no part of the equation's
-    // state: `clear` keeps it, copies and moves leave it, files never see it.
-    KeptListParse *keptParse() const { return keptParse_.get(); }
-    void setKeptParse(std::unique_ptr<KeptListParse> kept);
-    // The engine's record of the last estimation sample it parsed
-    // (`KeptEstimationSample`, estimation_engine.h); null when none is kept.
-    // A cache like the kept parse.
-    KeptEstimationSample *keptSample() const { return keptSample_.get(); }
-    void setKeptSample(std::unique_ptr<KeptEstimationSample> kept);
-    // The engine's record of the last coefficient list it made from the
-    // coefficient names (`KeptCoefficientList`, estimation_engine.h); null
-    // when none is kept. A cache like the kept parse.
-    KeptCoefficientList *keptCoefficients() const { return keptCoefficients_.get(); }
-    void setKeptCoefficients(std::unique_ptr<KeptCoefficientList> kept);
-    // The work arrays of the last estimation with ARMA terms (arma_estimation.cpp),
-    // kept so that the next one reuses their memory; null when none. A cache
-    // like the kept parse: copies leave it, files never see it.
-    std::shared_ptr<ArmaWorkArrays> &armaWorkArrays() { return armaWorkArrays_; }
-
 private:
     // Copies the fields a copy or a move shares: method, type, texts of the
     // specification, sample, instruments, variance regressors and options.
@@ -444,11 +418,6 @@ private:
     TextSharing forecastingSharing_ = TextSharing::none;
     vstring estimationText_;                                // used when estimationSharing_ is own
     vstring forecastingText_;                               // used when forecastingSharing_ is own
-    std::unique_ptr<KeptListParse> keptParse_;              // the engine's cache; null: none kept
-    std::unique_ptr<KeptEstimationSample> keptSample_;      // the engine's cache; null: none kept
-    std::unique_ptr<KeptCoefficientList> keptCoefficients_; // the engine's cache; null: none kept
-    // The ARMA estimation's work arrays; null: none kept.
-    std::shared_ptr<ArmaWorkArrays> armaWorkArrays_;
 };
 
 // The equation a named object is, or null.

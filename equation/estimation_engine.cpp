@@ -340,10 +340,17 @@ bool EquationEngine::prepareData()
     return !errorPending();
 }
 
+EstimationCaches &EquationEngine::caches()
+{
+    if (!caches_)
+        caches_ = estimationCachesFor(equation_);
+    return *caches_;
+}
+
 bool EquationEngine::makeEstimationSample()
 {
     const DateDisplayOptions dateOptions = dateDisplayOptions();
-    const KeptEstimationSample *kept = equation_.keptSample();
+    const KeptEstimationSample *kept = caches().sample.get();
     const bool keptHolds = kept && kept->text == equation_.sampleText &&
                            sameDateOptions(kept->dateOptions, dateOptions);
     // A new sample takes the current sample's dates and the workfile's length:
@@ -365,7 +372,7 @@ bool EquationEngine::makeEstimationSample()
         return false;
     if (keptHolds && sameDateRecord(*kept->parsed, *sample_))
         return sample_->assign(*kept->parsed);
-    equation_.setKeptSample(nullptr);
+    caches().sample.reset();
     if (!sample_->parse(equation_.sampleText, 0))
         return false;
     if (!isPlainDateText(equation_.sampleText))
@@ -376,7 +383,7 @@ bool EquationEngine::makeEstimationSample()
     made->parsed = std::make_unique<sample>(*sample_);
     if (errorPending())
         return false;
-    equation_.setKeptSample(std::move(made));
+    caches().sample = std::move(made);
     return true;
 }
 
@@ -399,7 +406,7 @@ bool sameDescribedState(const sample &kept, const sample &now)
 
 int EquationEngine::describeEstimationSample(vstring *lines)
 {
-    KeptEstimationSample *kept = equation_.keptSample();
+    KeptEstimationSample *kept = caches().sample.get();
     if (kept && kept->describedFrom && sameDescribedState(*kept->describedFrom, *sample_) &&
         sample_->assign(*kept->described)) {
         std::copy(kept->describedLines.begin(), kept->describedLines.end(), lines);

@@ -5,6 +5,7 @@
 
 #include "core/dates/sample.h"
 #include "equation/equation_object.h"
+#include "equation/estimation_caches.h"
 #include "equation/estimation_data_models.h"
 #include "equation/regression_statistics.h"
 #include "equation/polynomial_lags.h"
@@ -50,7 +51,7 @@ struct ArmaRunRecord {
 };
 
 // What an engine keeps of a list specification it parsed, held by the
-// equation between estimations (`Equation::keptParse`): the inputs the parse
+// equation's caches between estimations (`EstimationCaches::parse`): the inputs the parse
 // read (workfile, method, type, specification, options, variance
 // regressors), the regressor list it made and the texts it wrote. A later
 // engine takes it instead of parsing when the inputs are the same and every
@@ -76,7 +77,7 @@ struct KeptListParse {
 };
 
 // What an engine keeps of the estimation sample it parsed, held by the
-// equation between estimations (`Equation::keptSample`): the text and the
+// equation's caches between estimations (`EstimationCaches::sample`): the text and the
 // date settings the parse read and the sample it made, whose date record
 // and length are the workfile's at that time. A later engine copies it
 // instead of parsing when the text, the settings, the workfile's date
@@ -97,7 +98,7 @@ struct KeptEstimationSample {
 };
 
 // What an engine keeps of the coefficient list it made from the equation's
-// coefficient names (`Equation::keptCoefficients`): the names and each
+// coefficient names (`EstimationCaches::coefficients`): the names and each
 // element's object, the name that found it, its kind and position. A later
 // engine rebuilds the list from it instead of reading the names when they
 // are the same and every name finds the same object, of the same kind,
@@ -580,8 +581,12 @@ private:
     // Removes the dropped regressors (0-based among the regressors) from the
     // list and the parsed form and rewrites the equation's texts.
     void removeDroppedRegressors(const std::vector<int> &dropped);
+    // What the engine keeps of the equation between estimations (the store's
+    // entry, made on first use and held for the engine's life).
+    EstimationCaches &caches();
 
     Equation &equation_;
+    std::shared_ptr<EstimationCaches> caches_; // the equation's, from the store on first use
     ExpressionSampleTextScope sampleTextScope_; // the equation's sample for the engine's life
     EstimatorKind estimatorType_ = EstimatorKind::leastSquares;
     int methodCode_ = 1;

@@ -106,7 +106,7 @@ vstring elementBase(const vstring &text)
 
 std::unique_ptr<coef_list> EquationEngine::takeKeptCoefficients(const vstring &names)
 {
-    const KeptCoefficientList *kept = equation_.keptCoefficients();
+    const KeptCoefficientList *kept = caches().coefficients.get();
     const workfile *wf = currentWorkfile();
     if (!kept || !wf || errorPending() || kept->names != names)
         return nullptr;
@@ -129,7 +129,7 @@ std::unique_ptr<coef_list> EquationEngine::takeKeptCoefficients(const vstring &n
 
 void EquationEngine::keepCoefficients(const vstring &names, const coef_list &list)
 {
-    equation_.setKeptCoefficients(nullptr);
+    caches().coefficients.reset();
     const workfile *wf = currentWorkfile();
     if (!wf || errorPending())
         return;
@@ -146,18 +146,17 @@ void EquationEngine::keepCoefficients(const vstring &names, const coef_list &lis
         member.typeCode = member.object->typeCode();
         kept->members.push_back(std::move(member));
     }
-    equation_.setKeptCoefficients(std::move(kept));
+    caches().coefficients = std::move(kept);
 }
 
 namespace {
 
-// The equation's kept parse when it was made from the same inputs as a parse
-// by the method and type would use now and each member's name finds the
-// object it found then; null otherwise.
-const KeptListParse *keptParseThatHolds(const Equation &equation, int methodCode,
-                                        EstimatorKind type)
+// The kept parse when it was made from the same inputs as a parse of the
+// equation by the method and type would use now and each member's name finds
+// the object it found then; null otherwise.
+const KeptListParse *keptParseThatHolds(const KeptListParse *kept, const Equation &equation,
+                                        int methodCode, EstimatorKind type)
 {
-    const KeptListParse *kept = equation.keptParse();
     const workfile *wf = currentWorkfile();
     if (!kept || !wf || errorPending() || kept->wf != wf || kept->methodCode != methodCode ||
         kept->estimatorType != type || kept->specification != equation.specification ||
@@ -176,8 +175,9 @@ const KeptListParse *keptParseThatHolds(const Equation &equation, int methodCode
 
 bool EquationEngine::checkWithKeptParse(Equation &equation)
 {
-    const KeptListParse *kept =
-        keptParseThatHolds(equation, equation.methodCode(), equation.estimatorType());
+    const std::shared_ptr<EstimationCaches> held = findEstimationCaches(equation);
+    const KeptListParse *kept = keptParseThatHolds(held ? held->parse.get() : nullptr, equation,
+                                                   equation.methodCode(), equation.estimatorType());
     if (!kept)
         return false;
     storeRepresentations(equation, kept->texts);
@@ -186,7 +186,8 @@ bool EquationEngine::checkWithKeptParse(Equation &equation)
 
 bool EquationEngine::takeKeptParse()
 {
-    const KeptListParse *kept = keptParseThatHolds(equation_, methodCode_, estimatorType_);
+    const KeptListParse *kept =
+        keptParseThatHolds(caches().parse.get(), equation_, methodCode_, estimatorType_);
     if (!kept)
         return false;
     auto list = std::make_unique<series_list>(30);
@@ -212,7 +213,7 @@ void EquationEngine::keepParse(const std::vector<vstring> &typed, const Represen
                           !parsed_.arma && parsed_.pdlTerms.empty() &&
                           parsed_.varianceTerms.empty() &&
                           static_cast<int>(typed.size()) == regressors_->count();
-    equation_.setKeptParse(nullptr);
+    caches().parse.reset();
     if (!keepable)
         return;
     auto kept = std::make_unique<KeptListParse>();
@@ -237,7 +238,7 @@ void EquationEngine::keepParse(const std::vector<vstring> &typed, const Represen
     kept->varianceRegressors = equation_.varianceRegressors;
     copyParsedList(parsed_, kept->parsed);
     kept->texts = texts;
-    equation_.setKeptParse(std::move(kept));
+    caches().parse = std::move(kept);
 }
 
 } // namespace zolvin

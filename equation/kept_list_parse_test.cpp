@@ -4,6 +4,7 @@
 #include "equation/estimation_engine.h"
 
 #include "core/text/na.h"
+#include "equation/estimation_caches.h"
 #include "equation/equation_test_support_internal.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/matrix.h"
@@ -45,6 +46,14 @@ std::string textOf(const std::optional<vstring> &text)
 std::string textOf(const vstring *text)
 {
     return text ? text->toStdString() : std::string("<none>");
+}
+
+// The parse the engine keeps for the equation; null when none.
+const KeptListParse *keptParseOf(const Equation *equation)
+{
+    const std::shared_ptr<EstimationCaches> held =
+        equation ? findEstimationCaches(*equation) : nullptr;
+    return held ? held->parse.get() : nullptr;
 }
 
 // Doubles compared bit for bit, so that NA equals NA and nothing is rounded.
@@ -192,7 +201,7 @@ TEST_F(KeptParseSession, ALoopOfEstimationsMatchesFreshEquations)
         const Outcome again = estimateAndRecord("EQUATION EQ.LS Y C X W", "EQ");
         ASSERT_EQ(fresh.error, 0);
         expectSame(again, fresh, "turn " + std::to_string(turn));
-        ASSERT_NE(equationNamed("EQ")->keptParse(), nullptr);
+        ASSERT_NE(keptParseOf(equationNamed("EQ")), nullptr);
     }
 }
 
@@ -356,7 +365,7 @@ TEST_F(KeptParseSession, SpecificationSetAloneLeavesTheTextsOfAFreshCheck)
         clearError();
         ASSERT_EQ(run("SERIES X = (@TREND - 7) * (@TREND - 7)"), 0) << label;
         ASSERT_EQ(run(("EQUATION EQ." + std::string(c.first)).c_str()), 0) << label;
-        ASSERT_NE(equationNamed("EQ")->keptParse(), nullptr) << label;
+        ASSERT_NE(keptParseOf(equationNamed("EQ")), nullptr) << label;
         for (const char *line : c.changes)
             ASSERT_EQ(run(line), 0) << label << ": " << line;
         ASSERT_EQ(run("EQUATION FRESH"), 0) << label;
@@ -381,6 +390,45 @@ TEST_F(KeptParseSession, SpecificationSetAloneLeavesTheTextsOfAFreshCheck)
     }
 }
 
+// The engine's caches live in its store, beside the equation and by its identity: a copy
+// starts without any, a renamed equation keeps its own, a deleted one's go with it, and the
+// store holds no more than its limit while every equation still gives what a fresh one gives.
+TEST_F(KeptParseSession, CachesFollowTheEquationNotItsName)
+{
+    ASSERT_EQ(run("EQUATION EQ.LS Y C X W"), 0);
+    const Equation *original = equationNamed("EQ");
+    ASSERT_NE(keptParseOf(original), nullptr);
+    const Outcome fresh = estimateAndRecord("EQUATION FRESH.LS Y C X W", "FRESH");
+    ASSERT_EQ(fresh.error, 0);
+    // A copy has results but no caches; estimating it gives the same numbers.
+    ASSERT_EQ(run("COPY EQ EQ2"), 0);
+    Equation *copied = equationNamed("EQ2");
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied->results(), nullptr);
+    EXPECT_EQ(findEstimationCaches(*copied), nullptr);
+    expectSame(estimateAndRecord("EQUATION EQ2.LS Y C X W", "EQ2"), fresh, "the copy");
+    // Renamed, the equation is the same object and keeps its caches.
+    ASSERT_EQ(run("RENAME EQ EQ3"), 0);
+    EXPECT_EQ(equationNamed("EQ3"), original);
+    EXPECT_NE(keptParseOf(original), nullptr);
+    expectSame(estimateAndRecord("EQUATION EQ3.LS Y C X W", "EQ3"), fresh, "renamed");
+    // Deleted, its caches go with it.
+    const std::size_t held = estimationCacheCount();
+    ASSERT_EQ(run("DELETE EQ3"), 0);
+    EXPECT_EQ(estimationCacheCount(), held - 1);
+    // More equations than the store holds: the oldest caches are dropped, and an equation
+    // whose caches went parses again and gives the same numbers.
+    const int many = static_cast<int>(estimationCacheLimit) + 6;
+    for (int i = 0; i < many; ++i)
+        ASSERT_EQ(run(("EQUATION M" + std::to_string(i) + ".LS Y C X W").c_str()), 0) << i;
+    EXPECT_LE(estimationCacheCount(), estimationCacheLimit);
+    EXPECT_EQ(findEstimationCaches(*equationNamed("M0")), nullptr);
+    EXPECT_NE(findEstimationCaches(*equationNamed(("M" + std::to_string(many - 1)).c_str())),
+              nullptr);
+    expectSame(estimateAndRecord("EQUATION M0.LS Y C X W", "M0"), fresh, "dropped caches");
+    EXPECT_NE(keptParseOf(equationNamed("M0")), nullptr);
+}
+
 // Only plain series names and C are kept: a group, an expression or a
 // name that finds no series is parsed at every estimation.
 TEST_F(KeptParseSession, OnlySeriesNamesAreKept)
@@ -403,7 +451,7 @@ TEST_F(KeptParseSession, OnlySeriesNamesAreKept)
         clearError();
         const Equation *equation = equationNamed("EQ");
         ASSERT_NE(equation, nullptr) << c.command;
-        EXPECT_EQ(equation->keptParse() != nullptr, c.kept) << c.command;
+        EXPECT_EQ(keptParseOf(equation) != nullptr, c.kept) << c.command;
     }
 }
 

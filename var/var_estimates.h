@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace zolvin {
 
@@ -16,6 +17,15 @@ class TriangularMatrix;
 
 // Header lines kept for the estimation output.
 inline constexpr int varHeaderLineSlots = 5;
+
+// The settings of a VEC's estimation of its relations that the EC options
+// give: they travel with the specification estimated and reach the VAR's
+// cointegration settings only with a successful outcome.
+struct VecEstimationSettings {
+    int restrict = 0;         // 1: impose the VAR's cointegration restriction text
+    int maxIterations = 0;    // iteration limit of restricted estimation, >= 1
+    double convergence = 0.0; // convergence criterion, > 0
+};
 
 // What a VAR is asked to estimate: the texts and counts the user gives. An
 // estimation works on its own copy, so that a specification that fails to
@@ -28,6 +38,10 @@ struct VarSpecification {
     command lagText;        // lag pairs; "1 2" for a new VAR
     int cointCount = 1;     // VEC: cointegrating equations
     int trendCase = 0;      // VEC: deterministic-trend case code
+    // VEC: the relation settings given with this specification; none: the
+    // VAR's cointegration settings hold. The VAR's own specification never
+    // holds any (they live in its `JohansenSpec`).
+    std::optional<VecEstimationSettings> vecSettings;
 };
 
 // The results of a VAR's last successful estimation. The estimation worker

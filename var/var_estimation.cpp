@@ -135,45 +135,48 @@ bool VAR::estimateWith(const VarSpecification &next)
     return acceptEstimation(worker.estimate());
 }
 
-void VAR::parseEstimationOptions(int newKind, int &newTrendCase, int &newCointCount,
-                                 std::span<const vstring> options)
+void VAR::parseEstimationOptions(VarSpecification &next,
+                                 std::span<const vstring> options) const
 {
-    if (errorPending() || newKind == 0)
+    if (errorPending() || next.kind == 0)
         return;
-    if (!johansenSpec)
-        johansenSpec = std::make_unique<JohansenSpec>(this);
-    JohansenSpec defaults(this);
+    // The settings start from the VAR's own (or the defaults) and go into the
+    // specification; the VAR's are written only by a successful estimation.
+    const JohansenSpec defaults(this);
+    const JohansenSpec &current = johansenSpec ? *johansenSpec : defaults;
+    VecEstimationSettings settings{current.restrict, current.maxIterations, current.convergence};
     const OptionWords words(options);
     for (const vstring &option : words.words()) {
         const std::string_view word = option.view();
         if (word == "A")
-            newTrendCase = trendCaseOfA;
+            next.trendCase = trendCaseOfA;
         else if (word == "B")
-            newTrendCase = trendCaseOfB;
+            next.trendCase = trendCaseOfB;
         else if (word == "D")
-            newTrendCase = trendCaseOfD;
+            next.trendCase = trendCaseOfD;
         else if (word == "E")
-            newTrendCase = trendCaseOfE;
+            next.trendCase = trendCaseOfE;
         else if (isNumberText(word))
-            newCointCount = toInt(word);
+            next.cointCount = toInt(word);
     }
     if (words.has("RESTRICT") && cointRestrictionText)
-        johansenSpec->restrict = 1;
+        settings.restrict = 1;
     // The short and the long spelling name the same setting; the long one wins.
     for (const char *key : {"M", "MAXITER"})
         if (words.hasValue(key))
-            johansenSpec->maxIterations = toInt(words.text(key).view());
+            settings.maxIterations = toInt(words.text(key).view());
     for (const char *key : {"C", "CVG"})
         if (words.hasValue(key))
-            johansenSpec->convergence = toNumber(words.text(key).view());
-    if (newTrendCase > 4)
-        newTrendCase = 0;
-    if (newCointCount < 1 || newCointCount > maxCointegratingEquations)
-        newCointCount = 1;
-    if (johansenSpec->maxIterations < 1)
-        johansenSpec->maxIterations = defaults.maxIterations;
-    if (!(johansenSpec->convergence > 0.0) || !std::isfinite(johansenSpec->convergence))
-        johansenSpec->convergence = defaults.convergence;
+            settings.convergence = toNumber(words.text(key).view());
+    if (next.trendCase > 4)
+        next.trendCase = 0;
+    if (next.cointCount < 1 || next.cointCount > maxCointegratingEquations)
+        next.cointCount = 1;
+    if (settings.maxIterations < 1)
+        settings.maxIterations = defaults.maxIterations;
+    if (!(settings.convergence > 0.0) || !std::isfinite(settings.convergence))
+        settings.convergence = defaults.convergence;
+    next.vecSettings = settings;
 }
 
 int VAR::estimateFromCommand(int newKind, const vstring &arguments,
@@ -192,33 +195,20 @@ int VAR::estimateFromCommand(int newKind, const vstring &arguments,
         parsed.complete = false;
     if (!parsed.complete)
         return openSpecificationDialog();
-    // The cointegration settings a VEC's options change are put back when the
-    // estimation fails; the specification and results are never touched
-    // before a success.
-    const bool hadSettings = johansenSpec != nullptr;
-    JohansenSpec keptSettings(this);
-    if (johansenSpec)
-        keptSettings.copyFrom(*johansenSpec);
+    // Everything the command gives goes into the specification estimated; the
+    // VAR (its cointegration settings included) is written only by
+    // `acceptEstimation`, so a failure leaves it as it was.
     VarSpecification next;
     next.kind = newKind;
     next.endogenousText = parsed.endogenous;
     next.lagText = parsed.lags;
     next.exogenousText = parsed.exogenous;
     next.sampleText = workfileSampleText();
-    parseEstimationOptions(newKind, next.trendCase, next.cointCount, slots);
+    parseEstimationOptions(next, slots);
     if (!errorPending() && next.endogenousText.countTokens() > varMaxEndogenous)
         setErrorCode(errTooManyVarEndogenous);
-    if (!errorPending() && newKind == 1)
-        handSpecificationToCointegrationSettings(next);
-    if (estimateWith(next)) {
+    if (estimateWith(next))
         setCurrentView(varViewOutput);
-        return result;
-    }
-    GlobalErrorHolder held;
-    if (hadSettings && johansenSpec)
-        johansenSpec->copyFrom(keptSettings);
-    else if (!hadSettings)
-        johansenSpec.reset();
     return result;
 }
 

@@ -950,19 +950,40 @@ TEST(VarEstimationOptions, EcOptionsSetTrendCountAndIterationSettings)
         std::vector<vstring> options(20);
         for (std::size_t i = 0; i < c.items.size(); ++i)
             options[i] = vstring(c.items[i]);
-        int trendCase = 0;
-        int cointCount = 1;
-        var.parseEstimationOptions(2, trendCase, cointCount, options);
-        ASSERT_NE(var.johansenSpec, nullptr);
+        VarSpecification next;
+        next.kind = 1;
+        var.parseEstimationOptions(next, options);
+        // The options go into the specification only; the VAR is not touched.
+        EXPECT_EQ(var.johansenSpec, nullptr);
+        ASSERT_TRUE(next.vecSettings);
         const JohansenSpec defaults(&var);
-        EXPECT_EQ(trendCase, c.trendCase);
-        EXPECT_EQ(cointCount, c.cointCount);
-        EXPECT_EQ(var.johansenSpec->maxIterations,
+        EXPECT_EQ(next.trendCase, c.trendCase);
+        EXPECT_EQ(next.cointCount, c.cointCount);
+        EXPECT_EQ(next.vecSettings->maxIterations,
                   c.maxIterations ? c.maxIterations : defaults.maxIterations);
-        EXPECT_DOUBLE_EQ(var.johansenSpec->convergence,
+        EXPECT_DOUBLE_EQ(next.vecSettings->convergence,
                          c.convergence ? c.convergence : defaults.convergence);
-        EXPECT_EQ(var.johansenSpec->restrict, 0); // RESTRICT needs a restriction text
+        EXPECT_EQ(next.vecSettings->restrict, 0); // RESTRICT needs a restriction text
     }
+    // A VAR's options give no relation settings; a VEC's start from the VAR's own.
+    VAR var;
+    VarSpecification plain;
+    var.parseEstimationOptions(plain, std::vector<vstring>{vstring("A"), vstring("M=5")});
+    EXPECT_FALSE(plain.vecSettings);
+    EXPECT_EQ(plain.trendCase, 0);
+    var.johansenSpec = std::make_unique<JohansenSpec>(&var);
+    var.johansenSpec->maxIterations = 321;
+    var.johansenSpec->convergence = 0.25;
+    var.appendRestrictionText(vstring("B(1,1)=1"), vstring("COINT"));
+    VarSpecification next;
+    next.kind = 1;
+    var.parseEstimationOptions(next, std::vector<vstring>{vstring("CVG=0.5"), vstring("RESTRICT")});
+    ASSERT_TRUE(next.vecSettings);
+    EXPECT_EQ(next.vecSettings->maxIterations, 321);
+    EXPECT_EQ(next.vecSettings->convergence, 0.5);
+    EXPECT_EQ(next.vecSettings->restrict, 1);
+    EXPECT_EQ(var.johansenSpec->convergence, 0.25);
+    EXPECT_EQ(var.johansenSpec->restrict, 0);
 }
 
 } // namespace

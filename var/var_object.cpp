@@ -357,6 +357,17 @@ bool VAR::acceptEstimation(VarEstimationOutcome outcome)
     if (!outcome.results || errorPending())
         return false;
     static_cast<VarSpecification &>(*this) = std::move(outcome.specification);
+    // A VEC's settings follow the specification it was estimated with; the
+    // relation settings given with it live in the cointegration settings only.
+    if (kind == 1) {
+        handSpecificationToCointegrationSettings(*this);
+        if (vecSettings) {
+            johansenSpec->restrict = vecSettings->restrict;
+            johansenSpec->maxIterations = vecSettings->maxIterations;
+            johansenSpec->convergence = vecSettings->convergence;
+        }
+    }
+    vecSettings.reset();
     // The settings and sub-results of the earlier estimates go with them; a
     // VEC's relations come with the outcome.
     impulseSettings.reset();

@@ -190,7 +190,9 @@ public:
     // results and `estimated` as they were.
     bool estimateWith(const VarSpecification &next);
     // Takes an estimation's outcome: with results and no error pending, the
-    // specification it was made with and its results become the VAR's (the
+    // specification it was made with and its results become the VAR's (a
+    // VEC's trend case, texts, count and relation settings go into its
+    // cointegration settings, made when absent; the
     // impulse settings of the earlier results dropped, the impulse texts
     // reset to the endogenous text, a VAR's relations and adjustment
     // coefficients dropped; a VEC takes the relations of the outcome and
@@ -201,25 +203,25 @@ public:
     bool acceptEstimation(VarEstimationOutcome outcome);
     // The LS, EST and EC procedures and the VAR command: reads lag pairs,
     // endogenous names and "@ " exogenous terms from the arguments and the
-    // VEC options, and estimates the VAR (kind 0) or VEC (kind 1) with them
-    // (`estimateWith`): on any failure the VAR keeps its previous
-    // specification and results, the error pending; a VEC's cointegration
-    // settings are put back as well. Errors: 28 a lag without its partner
-    // (and in a program no lags), 78 in a program no endogenous names, those
-    // of the names, 1114 more than 30 endogenous names, those of the
-    // estimation. An incomplete specification outside a program, or the
-    // option "?", asks for the specification dialog: error 950 in this
-    // version. Answers 1, or 0 when the specification was incomplete. After
-    // success the current view is 1.
+    // VEC options into a new specification, and estimates the VAR (kind 0)
+    // or VEC (kind 1) with it (`estimateWith`): on any failure the VAR keeps
+    // its previous specification, results and cointegration settings, the
+    // error pending. Errors: 28 a lag without its partner (and in a program
+    // no lags), 78 in a program no endogenous names, those of the names, 1114
+    // more than 30 endogenous names, those of the estimation. An incomplete
+    // specification outside a program, or the option "?", asks for the
+    // specification dialog: error 950 in this version. Answers 1, or 0 when
+    // the specification was incomplete. After success the current view is 1.
     int estimateFromCommand(int newKind, const vstring &arguments,
                             std::span<const vstring> options);
-    // The options of EC: trend letters A, B, D, E (3, 4, 1, 2), a number for
-    // the cointegrating count (outside 1 .. 11 it becomes 1), RESTRICT (only
-    // with a cointegration restriction text), MAXITER= or M=, CVG= or C=
-    // (non-positive values take the settings' defaults). Only for a VEC; the
-    // cointegration settings are made when absent.
-    void parseEstimationOptions(int newKind, int &newTrendCase, int &newCointCount,
-                                std::span<const vstring> options);
+    // The options of EC into the specification next (only for a VEC, kind
+    // 1): trend letters A, B, D, E (3, 4, 1, 2), a number for the
+    // cointegrating count (outside 1 .. 11 it becomes 1), and its relation
+    // settings (`vecSettings`, starting from the VAR's cointegration settings
+    // or their defaults): RESTRICT (only with a cointegration restriction
+    // text), MAXITER= or M=, CVG= or C= (non-positive values take the
+    // defaults). The VAR is not changed.
+    void parseEstimationOptions(VarSpecification &next, std::span<const vstring> options) const;
     // MAKERESIDS: one residual series per equation (the names given, then
     // RESID01, ...) holding y - Xb over the estimation sample; the group is
     // named by option N=, shown outside programs and otherwise deleted
@@ -236,9 +238,11 @@ public:
     // errors). Reads the VAR only.
     void writeCointegrationRestrictionSummary(Table &table, int &row) const;
     // COINTGRAPH (view 28): one line graph per stored relation over the
-    // estimation sample, legends "Cointegrating relation i", in a multiple
-    // graph through the graph builder. Errors: 635 "VAR/VEC" when not
-    // estimated; 998 without cointegration settings or stored relations.
+    // estimation sample (a VAR tested with COINT, which stores none: per
+    // eigenvector of that test, run again from the kept settings), legends
+    // "Cointegrating relation i", in a multiple graph through the graph
+    // builder. Errors: 635 "VAR/VEC" when not estimated; 998 without
+    // cointegration settings, or a VEC without stored relations.
     // The builder's view, or null (the recorder shows none).
     viewObject *makeCointegrationGraph();
     // MAKECOINT (procedure 116, menu view 16 without a name): one new series

@@ -35,8 +35,10 @@ constexpr int sideBySideLimit = 4;
 constexpr int panelSpacing = 100;
 
 // The relation series of a VAR (`makeCointegratingRelationSeries`): the
-// stored relations applied to the members of their term list, over the
-// estimation sample of the relations.
+// stored relations (a VEC's) applied to the members of their term list, over
+// the estimation sample of the relations. A VAR tested with COINT stores no
+// relations: its test is run again from the settings it kept, and the
+// test's eigenvectors serve, held here.
 class RelationSeriesMaker {
 public:
     explicit RelationSeriesMaker(VAR &var) : var_(var), johansen_(var.trendCase) {}
@@ -57,13 +59,21 @@ public:
             removeConstantTerm(exogenousNames);
             johansen_.exogenousText = std::string(exogenousNames.view());
         }
-        return johansen_.prepareData(var_, design_);
+        if (!johansen_.prepareData(var_, design_))
+            return false;
+        if (var_.cointVectors && var_.cointVectors->columnCount() > 0) {
+            relations_ = var_.cointVectors.get();
+            return true;
+        }
+        return testRelations();
     }
+    // The number of relations there are series for.
+    int relationCount() const { return relations_ ? relations_->columnCount() : 0; }
     // Relation i at each observation of the sample into target (other
     // observations keep their values).
     void fill(int relation, series &target) const
     {
-        const Matrix &b = *var_.cointVectors;
+        const Matrix &b = *relations_;
         const int terms = std::min(b.rowCount(), design_.levels.columnCount());
         double *values = target.storage();
         const int length = target.rowCount();
@@ -81,9 +91,30 @@ public:
     const sample &estimationSample() const { return *design_.estimationSample; }
 
 private:
+    // The eigenvectors of the test of the kept settings, the first k of
+    // them with their s rows, as the COINT view shows them; false with the
+    // error pending.
+    [[nodiscard]] bool testRelations()
+    {
+        if (!johansen_.computeEigenvalues(design_.dependent, design_.levels, design_.shortRun,
+                                          design_.lagCount))
+            return false;
+        const int k = johansen_.endogenousCount;
+        const int s = johansen_.beta.rowCount();
+        ownRelations_ = std::make_unique<Matrix>(k, s);
+        for (int col = 0; col < k; ++col)
+            for (int row = 0; row < s; ++row)
+                *ownRelations_->elementAddress(col, row) =
+                    *johansen_.beta.elementAddress(col, row);
+        relations_ = ownRelations_.get();
+        return !errorPending();
+    }
+
     VAR &var_;
     Johansen johansen_;
     Johansen::Design design_;
+    const Matrix *relations_ = nullptr;    // the VAR's stored relations, or ownRelations_
+    std::unique_ptr<Matrix> ownRelations_; // a tested VAR's: the test's eigenvectors
 };
 
 } // namespace
@@ -96,7 +127,8 @@ viewObject *VAR::makeCointegrationGraph()
         setErrorWithText(errEstimatesInvalid, vstring("VAR/VEC"), vstring());
         return nullptr;
     }
-    if (!johansenSpec || !cointVectors || cointVectors->columnCount() == 0) {
+    const bool hasRelations = cointVectors && cointVectors->columnCount() > 0;
+    if (!johansenSpec || (kind == 1 && !hasRelations)) {
         setErrorWithText(errMessageInSubject,
                          vstring("This view is available only if you tested for cointegration "
                                  "or estimated a VEC."),
@@ -106,7 +138,7 @@ viewObject *VAR::makeCointegrationGraph()
     RelationSeriesMaker maker(*this);
     if (!maker.prepare())
         return nullptr;
-    const int n = cointVectors->columnCount();
+    const int n = maker.relationCount();
     std::vector<std::unique_ptr<series>> relations;
     for (int i = 0; i < n; ++i) {
         auto relation = std::make_unique<series>();

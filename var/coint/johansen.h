@@ -155,10 +155,9 @@ public:
     // iteration limit, convergence and cointegrating count from the kept
     // settings.
     void loadSpecification(const JohansenSpec &spec);
-    // Copies the same eight fields back; with a VAR and without restrict, once
-    // `beta` exists, the VAR's cointVectors become the first k columns of
-    // beta (s rows).
-    void storeSpecification(JohansenSpec &spec, VAR *var) const;
+    // Copies the same eight fields back. The test's numbers (`beta` and the
+    // rest) stay in this record: no VAR's results are written.
+    void storeSpecification(JohansenSpec &spec) const;
 
     // Steps of the reduced-rank regression: R0 and R1 are the residuals of the
     // differences and of the first s level members after least squares on the

@@ -15,6 +15,7 @@
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/views/graph_builder.h"
 #include "equation/equation_services.h"
 #include "output/dense_table.h"
 #include "output/output_services.h"
@@ -357,7 +358,7 @@ TEST_F(JohansenDenmark, NormalizedRelationAgreesWithCaJoAndGretl)
 
 // The COINT views of a group and of a VAR with "@ sd1 sd2 sd3" and lags 1 1: the SAVE=
 // matrix of every case against gretl (eigenvalues, statistics from its likelihoods, log
-// likelihoods; 9 digits), the VAR's kept eigenvectors against ca.jo's Vorg up to sign.
+// likelihoods; 9 digits); the VAR keeps no relations from its test.
 TEST_F(JohansenDenmark, GroupAndVarViewsAgreeWithThePeers)
 {
     ASSERT_EQ(run("var v.ls 1 2 lrm lry ibo ide @ sd1 sd2 sd3"), 0);
@@ -385,21 +386,53 @@ TEST_F(JohansenDenmark, GroupAndVarViewsAgreeWithThePeers)
             for (int rank = 0; rank <= 4; ++rank)
                 EXPECT_TRUE(nearDenmark(denmarkAt(*saved, rank, 3), loglik[rank], 1e-11)) << rank;
             ASSERT_EQ(run("delete jm"), 0);
-            if (*name != 'V' || letter == "A" || letter == "E")
-                continue;
-            ASSERT_NE(var->cointVectors, nullptr);
-            for (int j = 0; j < 4; ++j) {
-                const std::vector<double> &vorg =
-                    peerValues(cajo(), letter + " transitory Vorg" + std::to_string(j + 1));
-                ASSERT_EQ(var->cointVectors->rowCount(), static_cast<int>(vorg.size()));
-                const double sign = denmarkAt(*var->cointVectors, 0, j) * vorg[0] > 0 ? 1.0 : -1.0;
-                for (std::size_t row = 0; row < vorg.size(); ++row)
-                    EXPECT_TRUE(
-                        nearDenmark(sign * denmarkAt(*var->cointVectors, static_cast<int>(row), j),
-                                    vorg[row], 1e-9, std::fabs(vorg[0])))
-                        << row << ", " << j;
-            }
+            // The test's eigenvectors (against ca.jo in EigenvectorsAndAdjustmentAgreeWithCaJo)
+            // stay in the test: the VAR's results are not the view's to write.
+            EXPECT_EQ(var->cointVectors, nullptr);
         }
+}
+
+// COINTGRAPH of a VAR tested with COINT (case C, lags 1 1, the dummies): the VAR stores no
+// relations, the view runs the test again from the kept settings and draws its eigenvectors
+// applied to the lagged levels: panel j at quarter t is +-(sum over v of Vorg_j(v) y_v(t-1)),
+// ca.jo's Vorg (testdata/denmark_cajo.txt) on the data, to 9 digits.
+TEST_F(JohansenDenmark, RelationGraphOfATestedVarDrawsTheTestsEigenvectors)
+{
+    ASSERT_EQ(run("var v.ls 1 2 lrm lry ibo ide @ sd1 sd2 sd3"), 0);
+    VAR *var = asVAR(find("V"));
+    ASSERT_NE(var, nullptr);
+    ASSERT_EQ(coint("V", {"C", "1"}, "@ sd1 sd2 sd3"), 0);
+    ASSERT_EQ(var->cointVectors, nullptr);
+    graphRecorder().clear();
+    std::unique_ptr<viewObject> view(var->makeCointegrationGraph());
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    const std::vector<RecordedGraph> &graphs = graphRecorder().graphs();
+    ASSERT_EQ(graphs.size(), 5u); // the multiple graph and one panel per eigenvector
+    const char *names[] = {"LRM", "LRY", "IBO", "IDE"};
+    std::vector<const series *> levels;
+    for (const char *name : names)
+        levels.push_back(dynamic_cast<const series *>(find(name)));
+    for (int j = 0; j < 4; ++j) {
+        SCOPED_TRACE(j);
+        const std::vector<double> &vorg =
+            peerValues(cajo(), "C transitory Vorg" + std::to_string(j + 1));
+        ASSERT_EQ(vorg.size(), 4u);
+        const RecordedGraph &panel = graphs[static_cast<std::size_t>(j) + 1];
+        ASSERT_EQ(panel.values.size(), 1u);
+        ASSERT_EQ(panel.first, 2); // 1974Q3: one lag and one difference
+        ASSERT_EQ(static_cast<int>(panel.values[0].size()), panel.last - panel.first + 1);
+        double sign = 0.0;
+        for (int obs = panel.first; obs <= panel.last; ++obs) {
+            double expected = 0.0;
+            for (std::size_t v = 0; v < 4; ++v)
+                expected += vorg[v] * *levels[v]->elementAddress(0, obs - 1);
+            const double drawn = panel.values[0][static_cast<std::size_t>(obs - panel.first)];
+            if (sign == 0.0)
+                sign = drawn * expected > 0 ? 1.0 : -1.0;
+            EXPECT_TRUE(nearDenmark(sign * drawn, expected, 1e-9)) << obs;
+        }
+    }
+    graphRecorder().clear();
 }
 
 // The cell's number at full precision; NA when the cell holds none.

@@ -138,7 +138,7 @@ void Johansen::loadSpecification(const JohansenSpec &spec)
     cointegratingCount = spec.cointegratingCount;
 }
 
-void Johansen::storeSpecification(JohansenSpec &spec, VAR *var) const
+void Johansen::storeSpecification(JohansenSpec &spec) const
 {
     spec.trendCase = trendCase;
     spec.exogenousText = vstring(std::string_view(exogenousText));
@@ -148,15 +148,6 @@ void Johansen::storeSpecification(JohansenSpec &spec, VAR *var) const
     spec.maxIterations = maxIterations;
     spec.convergence = convergence;
     spec.cointegratingCount = cointegratingCount;
-    if (var == nullptr || restrict != 0 || beta.columnCount() == 0)
-        return;
-    const int k = endogenousCount;
-    const int s = beta.rowCount();
-    auto relations = std::make_unique<Matrix>(k, s);
-    for (int col = 0; col < k; ++col)
-        for (int row = 0; row < s; ++row)
-            *relations->elementAddress(col, row) = *beta.elementAddress(col, row);
-    var->cointVectors = std::move(relations);
 }
 
 void Johansen::storeVECResults(VecRelationEstimates &target, int converged, int identified,

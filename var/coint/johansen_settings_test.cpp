@@ -100,7 +100,7 @@ TEST(JohansenSettings, KeptSettingsRoundTripAndReplaceABadLimit)
     first.maxIterations = 77;
     first.convergence = 0.01;
     first.cointegratingCount = 2;
-    first.storeSpecification(spec, nullptr);
+    first.storeSpecification(spec);
     Johansen second(johansenCaseC);
     second.loadSpecification(spec);
     EXPECT_EQ(second.trendCase, johansenCaseD);

@@ -570,10 +570,14 @@ viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
     DenseTable *view = test.makeOutput(var, n);
     if (view == nullptr || errorPending())
         return view;
+    // A VAR keeps the settings of its last test for the next one; the test's
+    // numbers stay in the test's own record, never among the VAR's results.
+    // A VEC's settings are those of its estimation and stay as they are.
+    if (var.kind == 1)
+        return view;
     if (!var.johansenSpec)
         var.johansenSpec = std::make_unique<JohansenSpec>(nullptr);
-    if (var.kind != 1)
-        test.storeSpecification(*var.johansenSpec, &var);
+    test.storeSpecification(*var.johansenSpec);
     return view;
 }
 

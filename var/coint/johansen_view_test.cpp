@@ -22,6 +22,7 @@
 #include "series/series_list.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
+#include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -201,23 +202,32 @@ TEST_F(JohansenView, GroupStartsFromItsLastTest)
     EXPECT_EQ(group->optionByte(2) % 7, johansenCaseE);
 }
 
-TEST_F(JohansenView, VarKeepsItsSettingsAndEigenvectorsButAVecDoesNot)
+// The view keeps a VAR's test settings for its next test and leaves its results alone: the
+// test's eigenvectors stay in the test's own record (once they became the VAR's relations), so
+// the VAR's record is the same bytes after a second test of the same settings. A VEC's settings
+// are its estimation's and stay as they were.
+TEST_F(JohansenView, VarKeepsItsSettingsButNotTheTestsNumbers)
 {
     ASSERT_EQ(run("var v.ls 1 2 y1 y2 y3"), 0);
     VAR *var = asVAR(find("V"));
     ASSERT_NE(var, nullptr);
+    const Matrix *coefficients = var->coefficients.get();
+    const double firstCoefficient = *coefficients->elementAddress(0, 0);
     ASSERT_EQ(coint("V", {"B", "4"}), 0);
     ASSERT_NE(var->johansenSpec, nullptr);
     EXPECT_EQ(var->johansenSpec->trendCase, johansenCaseB);
     EXPECT_EQ(std::string(var->johansenSpec->lagText.view()), "1 4");
-    // The first k = 3 eigenvectors with s = 4 rows (the constant inside the relations).
-    ASSERT_NE(var->cointVectors, nullptr);
-    EXPECT_EQ(var->cointVectors->columnCount(), 3);
-    EXPECT_EQ(var->cointVectors->rowCount(), 4);
+    EXPECT_EQ(var->cointVectors, nullptr);
+    EXPECT_EQ(var->coefficients.get(), coefficients);
+    EXPECT_EQ(*var->coefficients->elementAddress(0, 0), firstCoefficient);
+    const std::vector<std::uint8_t> before = objectImageBytes(*var);
+    ASSERT_EQ(coint("V", {"B", "4"}), 0);
+    EXPECT_EQ(objectImageBytes(*var), before);
     // The kept lags serve the next test when it gives only a trend.
     ASSERT_EQ(coint("V", {"C"}), 0);
     EXPECT_EQ(std::string(var->johansenSpec->lagText.view()), "1 4");
     EXPECT_EQ(var->johansenSpec->trendCase, johansenCaseC);
+    EXPECT_EQ(var->cointVectors, nullptr);
     // A VEC's settings are its own: a test leaves them as they were.
     var->kind = 1;
     var->johansenSpec->trendCase = johansenCaseD;

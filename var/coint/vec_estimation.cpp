@@ -82,6 +82,13 @@ bool VARhandler::estimateCointegratingRelations()
     Johansen johansen(spec.trendCase);
     johansen.allowRestrictions = 0;
     johansen.loadSpecification(owner.johansenSpec ? *owner.johansenSpec : defaults);
+    // The relation settings given with the specification (EC's options) hold
+    // over the VAR's.
+    if (spec.vecSettings) {
+        johansen.restrict = spec.vecSettings->restrict;
+        johansen.maxIterations = spec.vecSettings->maxIterations;
+        johansen.convergence = spec.vecSettings->convergence;
+    }
     // The specification being estimated holds: the settings were copied from
     // the VEC's, but a loaded record keeps no exogenous text in them.
     johansen.trendCase = spec.trendCase;

@@ -30,6 +30,7 @@
 #include "var/var_object.h"
 #include "var/var_services.h"
 #include "var/vec_services.h"
+#include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -528,6 +529,62 @@ TEST_F(VecDenmark, AFailureAfterTheRelationsKeepsTheEarlierResults)
     EXPECT_EQ(v.adjustmentCoefficients->columnCount(), 2);
     EXPECT_EQ(v.johansenSpec->restrictionTestDF, 0);
     EXPECT_NE(v.johansenSpec->restrictedLogLikelihood, keptLogLikelihood);
+}
+
+// A failing EC command leaves the VEC as it was, its cointegration settings included: the
+// trend, count, lags and relation settings of the command travel in the specification
+// estimated, never in the VAR, so the VAR's record is the same bytes afterwards and reads
+// back with the settings of the last success. A VAR without cointegration settings gets none.
+TEST_F(VecDenmark, AFailedCommandLeavesTheRecordAsItWas)
+{
+    ASSERT_EQ(run("var ve.ec(b, 1, m=50, cvg=1e-5) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
+    ASSERT_EQ(run("var vv.ls 1 1 lrm lry"), 0);
+    VAR &v = vec("VE");
+    VAR &plain = vec("VV");
+    ASSERT_TRUE(v.johansenSpec);
+    ASSERT_EQ(plain.johansenSpec, nullptr);
+    const std::vector<std::uint8_t> before = objectImageBytes(v);
+    const std::vector<std::uint8_t> plainBefore = objectImageBytes(plain);
+    ASSERT_FALSE(before.empty());
+    struct Case {
+        const char *command;
+        int error;
+        bool inProgram;
+    };
+    const Case cases[] = {
+        {"ve.ec(e, 4, m=9, cvg=0.001) 2 2 lrm lry ibo ide", errCointegrationCount, false},
+        {"ve.ec(d, 2, maxiter=9) 2 3 lrm lry ibo nosuch", errNotDefined, true},
+        {"vv.ec(a, 2, m=9) 1 1 lrm lry", errCointegrationCount, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(c.inProgram ? runInProgram(c.command) : run(c.command), c.error);
+        EXPECT_EQ(objectImageBytes(v), before);
+        EXPECT_EQ(objectImageBytes(plain), plainBefore);
+        EXPECT_EQ(plain.johansenSpec, nullptr);
+    }
+    // A success takes the command's settings.
+    const double keptRelation = at(*v.cointVectors, 1, 0);
+    ASSERT_EQ(run("ve.ec(d, 2, m=9, cvg=0.001) 2 2 lrm lry ibo ide"), 0);
+    EXPECT_EQ(v.johansenSpec->trendCase, 1);
+    EXPECT_EQ(v.johansenSpec->cointegratingCount, 2);
+    EXPECT_EQ(v.johansenSpec->maxIterations, 9);
+    EXPECT_EQ(v.johansenSpec->convergence, 0.001);
+    EXPECT_FALSE(v.vecSettings);
+    // The record taken before the failures reads back with the first success's settings.
+    ASSERT_EQ(run("delete ve"), 0);
+    std::unique_ptr<object> back(readObjectImageBytes(before.data(), before.size()));
+    VAR *read = asVAR(back.get());
+    ASSERT_NE(read, nullptr) << errorMessageText().text();
+    ASSERT_TRUE(read->johansenSpec);
+    EXPECT_EQ(read->trendCase, 4);
+    EXPECT_EQ(read->cointCount, 1);
+    EXPECT_EQ(read->johansenSpec->trendCase, 4);
+    EXPECT_EQ(read->johansenSpec->cointegratingCount, 1);
+    EXPECT_EQ(std::string(read->johansenSpec->lagText.view()), "1 1 ");
+    EXPECT_EQ(read->johansenSpec->maxIterations, 50);
+    EXPECT_EQ(read->johansenSpec->convergence, 1e-5);
+    EXPECT_EQ(at(*read->cointVectors, 1, 0), keptRelation);
 }
 
 // The table lines with the date and time of the header masked.
