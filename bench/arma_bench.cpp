@@ -60,6 +60,22 @@
 // itself, or input plus column formed once) instead of a masked read and an addition per step;
 // the objective's sum of squares added beside the innovation chain instead of in its own pass.
 // Where the time goes now: bench/README.md (the chains of the innovation runs, mostly).
+// 2026-12-15 (evening), the lag-1 passes of the derivative runs: the compiler had kept the
+// six lanes' values in a stack array, a store and a reload in every step of every chain
+// (the store-to-load round trip lengthening each chain's step), and read each lane's
+// pointers again at every step; their pointers and values now sit in locals and the lanes'
+// loop is unrolled, the same operations in the same order (estimates, standard errors and
+// residuals of conditional, backcast, seasonal and fast-derivative fits the same at 19
+// digits). `taskset -c 4`, old and new binaries in turn, load about 20, processor time per
+// fit: conditional 1.79 / 1.48 -> 1.13 / 1.29 ms, backcast 2.34 / 2.00 -> 1.51 / 1.63 ms;
+// computeInnovationRuns from 29 % of the fit to 13 %. pairs.py (5 rounds, core 7, load
+// 19-24): see bench/README.md. Where the time goes now (perf, conditional): the derivative
+// runs 13 %, the objective's innovation chain with its long double sum of squares 9 % (one
+// chain of a multiply and a subtraction, bound by its latency), zero fills of the fit's
+// fresh arrays 5 % (the equation declared anew at each fit brings no kept arrays), the
+// cross products 5 %, the structural residuals 4 %, copies 5 %, the statistics and the
+// closing of the results 8 %, the AR filter, sums and differences 12 %, the sample's
+// set-up (missing-value test, lags, counts) 6 %.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

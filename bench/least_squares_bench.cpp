@@ -102,6 +102,24 @@
 // the scan (clearMissingInside) 10.4%, addGradient 7.6%, addPanelProducts 7.5%, first
 // touches of fresh pages (clear_page) and copies (memmove) about 24% between them, the
 // statistics 3.1%.
+// 2026-12-15 (later still), one core (`taskset -c 5`, load about 20): the scan is joined to
+// the moment pass. The estimation command's engine (made for `estimate` alone, so that no
+// view reads its sample) leaves the missing-value test of a long sample of plain series to
+// the kernel: every column enters the moment matrix, so a value NA or infinite in any row
+// leaves its column's sum of squares not finite; then the engine removes the missing
+// observations and begins the results again (today's road, the same bits), else the
+// moments stand. leastSquaresCommand, old and new binaries in turn, median processor time
+// of 5: 60.5 / 63.5 ms before, 50.7 / 53.8 ms after. bench/peer/pairs.py (3 rounds, core 7,
+// load 18-23): 0.504 (0.311-0.554) of gretl's ols before, 0.341 (0.321-0.358) after.
+// Where the time goes now (perf over 100 iterations of the command): the residuals in long
+// double (residualRows, the refinement's and the final pass) 33 %, the refinement's X'e
+// (addGradient) 14 %, the moment matrix (addPanelProducts) 14 %, the statistics' sums the
+// final pass carries 4 %, the rest of that pass 3 %, the statistics 2 %; the copies and
+// first touches left in the profile are the benchmark's set-up. Two of the three passes
+// (the refinement's and the final residuals, in long double) are bound by the x87
+// arithmetic, not by memory: the goal of 0.25 needs them in another form (double-double
+// sums with FMA), which moves the last bits of every estimate. On one core the threads of
+// the moment pass cannot lower the processor time the pair measures.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

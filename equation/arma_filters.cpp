@@ -429,18 +429,27 @@ const double negativeZero = -0.0;
 // that test: a value that is not finite makes every earlier one non-finite,
 // so when e(0) is finite no value needed it; a run whose e(0) is not finite
 // is run again with the test (`backwardLagOneTested`).
+// The lanes' pointers, values and MA values are held in locals and the lanes'
+// loop unrolled, so that each chain stays in a register from step to step
+// (left as a loop, the compiler kept them in memory: a store and a reload in
+// every step of every chain).
 template <int M> void backwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
 {
     double next[M];
     double theta[M];
+    const double *source[M];
+    double *innovation[M];
     for (int m = 0; m < M; ++m) {
         next[m] = lanes[m].innovation[n];
         theta[m] = lanes[m].theta[0];
+        source[m] = lanes[m].source;
+        innovation[m] = lanes[m].innovation;
     }
     for (std::int64_t t = n - 1; t >= 0; --t) {
+#pragma GCC unroll 6
         for (int m = 0; m < M; ++m) {
-            next[m] = lanes[m].source[t] - theta[m] * next[m];
-            lanes[m].innovation[t] = next[m];
+            next[m] = source[m][t] - theta[m] * next[m];
+            innovation[m][t] = next[m];
         }
     }
 }
@@ -461,18 +470,24 @@ void backwardLagOneTested(const double *in, std::int64_t n, const RunLane &lane)
 // (each holds theta times it), so the chain runs on and the NA values are
 // written afterwards, as a pass that wrote NA at once would leave them (none
 // when the last value is finite).
+// Held in locals and unrolled as the backward pass is.
 template <int M> void forwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
 {
     double previous[M];
     double theta[M];
+    const double *source[M];
+    double *innovation[M];
     for (int m = 0; m < M; ++m) {
         previous[m] = lanes[m].innovation[-1];
         theta[m] = lanes[m].theta[0];
+        source[m] = lanes[m].source;
+        innovation[m] = lanes[m].innovation;
     }
     for (std::int64_t t = 0; t < n; ++t) {
+#pragma GCC unroll 6
         for (int m = 0; m < M; ++m) {
-            previous[m] = lanes[m].source[t] - theta[m] * previous[m];
-            lanes[m].innovation[t] = previous[m];
+            previous[m] = source[m][t] - theta[m] * previous[m];
+            innovation[m][t] = previous[m];
         }
     }
 }

@@ -553,7 +553,7 @@ bool Equation::hasParsedSpecification() const
 }
 
 std::unique_ptr<EqHandler> Equation::makeHandler(bool prepareData, bool reparse,
-                                                 int coefficientSaveMode)
+                                                 int coefficientSaveMode, bool forEstimation)
 {
     if (errorPending())
         return nullptr;
@@ -565,8 +565,8 @@ std::unique_ptr<EqHandler> Equation::makeHandler(bool prepareData, bool reparse,
     if (standInFactory())
         handler = standInFactory()(*this, prepareData, reparse, coefficientSaveMode);
     else
-        handler =
-            std::make_unique<EquationEngine>(*this, prepareData, reparse, coefficientSaveMode);
+        handler = std::make_unique<EquationEngine>(*this, prepareData, reparse,
+                                                   coefficientSaveMode, forEstimation);
     if (!handler && !errorPending())
         setErrorWithText(errNoObject, vstring(), vstring("no estimation engine was made"));
     if (errorPending())
@@ -644,7 +644,8 @@ bool Equation::estimate(series *residualTarget, bool addToWorkfile)
     if (errorPending())
         return false;
     std::unique_ptr<coef_list> madeList;
-    if (std::unique_ptr<EqHandler> handler = makeHandler(true, false, addToWorkfile ? 0 : 1)) {
+    if (std::unique_ptr<EqHandler> handler =
+            makeHandler(true, false, addToWorkfile ? 0 : 1, true)) {
         (void)acceptEstimation(handler->estimate(residualTarget));
         madeList = handler->releaseCoefficientList();
     }

@@ -322,8 +322,12 @@ public:
     // under coefficientSaveMode 1): the equation's own (`EquationEngine`)
     // or an installed stand-in. The equation keeps no engine. Null with
     // error 37 for an incomplete specification, or the engine's error.
+    // forEstimation: the engine is made for `estimate` alone, which lets it
+    // leave the missing-value test of a large least-squares sample to the
+    // estimation's first pass over the data.
     [[nodiscard]] std::unique_ptr<EqHandler> makeHandler(bool prepareData, bool reparse,
-                                                         int coefficientSaveMode);
+                                                         int coefficientSaveMode,
+                                                         bool forEstimation = false);
     // Moves method, specification, derived texts, results and estimates into
     // the target (a new equation when null; cleared first); copies sample,
     // instruments, variance regressors and options. Answers the target.

@@ -114,9 +114,11 @@ bool sameDateRecord(const sample &a, const sample &b)
 
 } // namespace
 
-EquationEngine::EquationEngine(Equation &equation, bool prepare, bool reparse, int saveMode)
+EquationEngine::EquationEngine(Equation &equation, bool prepare, bool reparse, int saveMode,
+                               bool forEstimation)
     : equation_(equation), sampleTextScope_(equation.sampleText),
-      estimatorType_(equation.estimatorType()), methodCode_(equation.methodCode())
+      estimatorType_(equation.estimatorType()), methodCode_(equation.methodCode()),
+      forEstimation_(forEstimation)
 {
     const bool wasParsed = equation.hasParsedSpecification();
     if ((!wasParsed || reparse || prepare) && !parseSpecification())
@@ -475,11 +477,45 @@ bool EquationEngine::addPdlInstruments(const InstrumentPdlTerms &terms)
     return own.buildVariables(*instruments_, 1);
 }
 
+namespace {
+
+// The fewest observations whose test for missing values may wait for the
+// moment pass: below this the separate test costs nothing worth saving.
+constexpr int deferredScanMinimum = 65536;
+
+} // namespace
+
+bool EquationEngine::deferMissingScan() const
+{
+    if (!forEstimation_ || !sample_ || !regressors_ || !isList_ || parsed_.arma || pdl_ ||
+        instruments_ || (compiled_ && compiled_->seriesList()) ||
+        (estimatorType_ != EstimatorKind::leastSquares &&
+         estimatorType_ != EstimatorKind::leastSquaresDropping))
+        return false;
+    for (const vstring &option : equation_.options)
+        if ((option[0] == 'W' || option[0] == 'w') && option[1] == '=')
+            return false;
+    const int first = sample_->first();
+    const int last = sample_->last();
+    if (sample_->included() < deferredScanMinimum || first < 0 ||
+        last - first + 1 != sample_->included())
+        return false;
+    // Plain series, each covering the sample: the test could only remove
+    // observations where a value is NA.
+    const SeriesColumnVector columns = columnsOf(*regressors_);
+    for (int i = 0; i < columns.memberCount(); ++i)
+        if (columns.memberShift(i) != 0 ||
+            static_cast<std::int64_t>(columns.memberValues(i).size()) <= last)
+            return false;
+    return true;
+}
+
 void EquationEngine::excludeMissingObservations()
 {
     if (!sample_ || errorPending())
         return;
-    if (regressors_) {
+    missingScanDeferred_ = deferMissingScan();
+    if (regressors_ && !missingScanDeferred_) {
         const SeriesColumnVector columns = columnsOf(*regressors_);
         sample_->excludeMissing(columns, nullptr, parsed_.arma ? parsed_.arma->maxArLag() : 0, 0,
                                 9999);

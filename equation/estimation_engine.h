@@ -124,8 +124,11 @@ public:
     // prepareData is set or the equation's texts are not current; saves the
     // workfile's coefficients for the engine's life when coefficientSaveMode
     // is not 0; prepares the data when asked. The error stays pending when
-    // any step fails.
-    EquationEngine(Equation &equation, bool prepareData, bool reparse, int coefficientSaveMode);
+    // any step fails. forEstimation: the engine serves `estimate` alone, so
+    // that a large least-squares sample of plain series may leave its test
+    // for missing values to the moment pass (see deferMissingScan).
+    EquationEngine(Equation &equation, bool prepareData, bool reparse, int coefficientSaveMode,
+                   bool forEstimation = false);
     // Restores the saved coefficients and the expression sample text that
     // stood before the engine (an outer engine's, when engines nest).
     ~EquationEngine() override;
@@ -509,6 +512,13 @@ private:
     // variables of the list's own terms.
     [[nodiscard]] bool addPdlInstruments(const InstrumentPdlTerms &terms);
     void excludeMissingObservations();
+    // Whether the test for missing values of the regressors may wait for the
+    // moment pass of the linear estimation: an engine made for estimation,
+    // least squares of a list of plain series (no lags, PDL, ARMA terms,
+    // weights or instruments) over a long sample without gaps that every
+    // series covers. Such a sample changes only where a value is NA, and the
+    // estimation tells that from its moments (runLinearEstimation).
+    [[nodiscard]] bool deferMissingScan() const;
     // The set-up of the estimator type's model: censored, ordered, count.
     [[nodiscard]] bool prepareModel();
     [[nodiscard]] bool prepareCensored();
@@ -594,6 +604,8 @@ private:
     bool isList_ = false;
     int coefficientCount_ = 0;
     int observationCount_ = 0;
+    bool forEstimation_ = false;       // made for estimate alone
+    bool missingScanDeferred_ = false; // the regressors' NA not yet removed from the sample
     int endpointAdjustments_ = 0; // of the estimation sample, from its description
     ParsedList parsed_;
     std::unique_ptr<RPNequation> compiled_;

@@ -269,6 +269,9 @@ struct Design {
     const double *dependent = nullptr;
     std::span<const double> weights;
     std::int64_t n = 0;
+    // The rows were not screened for NA: a moment that is not finite sets
+    // this flag in place of error 265.
+    bool *missingFound = nullptr;
 };
 
 // Adds X'e over the rows start .. start + length - 1 to the gradient, one
@@ -484,8 +487,16 @@ bool solveDesign(const Design &design, double tolerance, bool drop, PassThreads 
     std::vector<const double *> columns = design.regressors;
     columns.push_back(design.dependent);
     std::vector<double> moments;
-    if (!accumulateMoments(columns, design.n, design.weights, threads, moments) ||
-        !momentsAreFinite(moments, "moment matrix"))
+    if (!accumulateMoments(columns, design.n, design.weights, threads, moments))
+        return false;
+    // Every column enters the matrix, so a value NA or infinite in any row
+    // leaves its column's sum of squares not finite.
+    if (design.missingFound &&
+        !std::all_of(moments.begin(), moments.end(), [](double v) { return std::isfinite(v); })) {
+        *design.missingFound = true;
+        return false;
+    }
+    if (!momentsAreFinite(moments, "moment matrix"))
         return false;
     // Dropping collinear regressors with a constant among them: the test about
     // the means decides, and the plain test at the near-singular ratio then
@@ -771,6 +782,11 @@ bool inputIsUsable(const LinearEstimationInput &input)
         setErrorWithCStrings(errInternal, "", "Newey-West covariance with weights");
         return false;
     }
+    if (input.rowsUnscreened && (!input.weights.empty() || !input.instruments.empty() ||
+                                 input.estimatorType == EstimatorKind::twoStage)) {
+        setErrorWithCStrings(errInternal, "", "unscreened rows with weights or instruments");
+        return false;
+    }
     if ((!input.weights.empty() && input.weights.size() != n) ||
         (!input.positions.empty() && input.positions.size() != n) ||
         (!input.residualStorage.empty() && input.residualStorage.size() != n)) {
@@ -891,7 +907,8 @@ try {
     for (const std::span<const double> x : input.regressors)
         original.push_back(x.data());
     // 1. The design: the regressors, or their projection for two-stage.
-    Design design{original, input.dependent.data(), input.weights, n};
+    Design design{original, input.dependent.data(), input.weights, n,
+                  input.rowsUnscreened ? &results.missingFound : nullptr};
     PassThreads threads(passWorkers(n, input.threadLimit));
     std::vector<double> projected;
     const bool twoStage = input.estimatorType == EstimatorKind::twoStage;

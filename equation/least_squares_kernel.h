@@ -54,6 +54,13 @@ struct LinearEstimationInput {
     // The coefficients (and the kept and dropped regressors) alone: no
     // residuals, statistics or covariance, as a starting value needs.
     bool coefficientsOnly = false;
+    // The rows were not screened for NA: the caller left the test to the
+    // moment pass. Without weights or instruments every column enters the
+    // moment matrix, and a value that is NA or infinite leaves its diagonal
+    // moment not finite; then the estimation stops before anything is
+    // written, with no error pending and missingFound set, and the caller
+    // removes the missing observations and estimates again.
+    bool rowsUnscreened = false;
 };
 
 // What one linear estimation leaves: the engine copies it into its results.
@@ -70,6 +77,7 @@ struct LinearEstimationResults {
     SummaryStatistics unweightedStatistics; // weighted estimations: from y - Xb; else all NA
     int lagTruncation = -1;                 // Newey-West: L; otherwise -1
     vstring covarianceNote;                 // the note line of White or Newey-West, else empty
+    bool missingFound = false; // rowsUnscreened: a moment was not finite (no error pending)
 };
 
 // The linear estimation of Parts LS and TSLS: one moment matrix of the
@@ -86,7 +94,9 @@ struct LinearEstimationResults {
 // would be left), 76 when a two-stage estimation has fewer instruments (C
 // included) than regressors, 265 when a moment is NA, 16 when a column is not
 // n long (the residual storage included), 500 for no regressors, no
-// observations, two-stage without instruments or Newey-West with weights.
+// observations, two-stage without instruments or Newey-West with weights;
+// 500 too for unscreened rows with weights or instruments. Unscreened rows
+// whose moments are not finite: false with no error and missingFound set.
 // Results are complete only on success.
 [[nodiscard]] bool estimateLinear(const LinearEstimationInput &input,
                                   LinearEstimationResults &results);

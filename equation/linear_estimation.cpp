@@ -259,9 +259,19 @@ try {
     input.estimatorType = dropCollinear ? EstimatorKind::leastSquaresDropping : estimatorType_;
     input.covariance = covarianceOfOptions(equation_.options);
     input.hasConstant = holdsConstantWord(equation_.specification);
+    input.rowsUnscreened = missingScanDeferred_;
     LinearEstimationResults fit;
-    if (!zolvin::estimateLinear(input, fit))
-        return false;
+    if (!zolvin::estimateLinear(input, fit)) {
+        if (!fit.missingFound || errorPending())
+            return false;
+        // A value is NA: the road of every other sample, the observations
+        // removed first and the results begun again from the sample they leave.
+        forEstimation_ = false;
+        excludeMissingObservations();
+        observationCount_ = sample_->included();
+        results_.reset();
+        return prepareResults() && runLinearEstimation(residualTarget, dropCollinear);
+    }
     if (!fit.droppedRegressors.empty())
         removeDroppedRegressors(fit.droppedRegressors);
     if (instruments_)

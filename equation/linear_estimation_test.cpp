@@ -11,9 +11,11 @@
 #include "series/series.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zolvin::equation_testing {
@@ -421,6 +423,97 @@ TEST_F(LinearSession, SampleLinesTellTheEndsThatMoved)
                 lines.push_back(results.notes[static_cast<std::size_t>(line)].toStdString());
         EXPECT_EQ(lines, c.lines) << command;
     }
+}
+
+// A long sample of plain series leaves its test for missing values to the
+// moment pass of the estimation: where a value is NA or infinite the
+// estimation begins again on the sample without those observations. Each
+// case, estimated by the command, must leave the bits of the same estimation
+// on the road that removes the observations first (an engine made for other
+// work than the command), and the sample lines that road writes.
+TEST_F(LinearSession, LongSampleFindsMissingValuesInTheMomentPass)
+{
+    constexpr int n = 70000; // above the length whose test waits
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, double>> x; // (observation from 1, value) put into X
+        std::vector<std::pair<int, double>> y; // the same for Y
+        std::vector<std::string> lines;        // the sample lines
+    };
+    const Case cases[] = {
+        {"no missing value", {}, {}, {"Sample: 1 70000", "Included observations: 70000"}},
+        {"first and inside",
+         {{1, naValue}, {35000, naValue}},
+         {},
+         {"Sample(adjusted): 2 70000", "Included observations: 69998",
+          "Excluded observations: 1 after adjusting endpoints"}},
+        {"dependent at the end, infinite regressor inside",
+         {{12, infinity}},
+         {{70000, naValue}, {69999, naValue}},
+         {"Sample(adjusted): 1 69998", "Included observations: 69997",
+          "Excluded observations: 1 after adjusting endpoints"}},
+    };
+    ASSERT_EQ(run(("CREATE U " + std::to_string(n)).c_str()), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run("SERIES X = @SIN(@TREND / 7)"), 0);
+        ASSERT_EQ(run("SERIES Z = @TREND / 1000"), 0);
+        ASSERT_EQ(run("SERIES Y = 3 + 2 * X - Z + @COS(@TREND)"), 0);
+        for (const auto &[obs, v] : c.x)
+            *seriesNamed("X")->elementAddress(0, obs - 1) = v;
+        for (const auto &[obs, v] : c.y)
+            *seriesNamed("Y")->elementAddress(0, obs - 1) = v;
+        ASSERT_EQ(run("EQUATION EQ.LS Y C X Z"), 0) << errorMessageText().text();
+        const EqEstimates &found = *equationNamed("EQ")->results();
+        std::vector<std::string> lines;
+        for (int line = 0; line < found.noteCount; ++line)
+            if (!found.notes[static_cast<std::size_t>(line)].isEmpty())
+                lines.push_back(found.notes[static_cast<std::size_t>(line)].toStdString());
+        EXPECT_EQ(lines, c.lines);
+
+        ASSERT_EQ(run("SERIES R2"), 0);
+        EquationEngine engine(*equationNamed("EQ"), true, false, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EstimationOutcome screened = engine.estimate(seriesNamed("R2"));
+        ASSERT_TRUE(screened.results) << errorMessageText().text();
+        EXPECT_EQ(screened.results->values(), found.values());
+        for (int i = 0; i < summaryFixedCount; ++i) {
+            const double a = screened.results->statistics->value(i);
+            const double b = found.statistics->value(i);
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << "statistic " << i;
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j <= i; ++j)
+                EXPECT_EQ(*screened.results->covariance->elementAddress(j, i),
+                          *found.covariance->elementAddress(j, i));
+        int differing = 0;
+        for (int obs = 0; obs < n; ++obs) {
+            const double a = value("R2", obs);
+            const double b = value("RESID", obs);
+            differing += !(a == b || (std::isnan(a) && std::isnan(b)));
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// The moment pass's finding on a long sample ends as the screened road does:
+// too few observations once the missing ones are out (29), and moments that
+// overflow with no value missing (265), the test not repeated.
+TEST_F(LinearSession, LongSampleMomentPassErrors)
+{
+    ASSERT_EQ(run("CREATE U 70000"), 0);
+    ASSERT_EQ(run("SERIES X = @TREND"), 0);
+    ASSERT_EQ(run("SERIES Y = 1 + @TREND"), 0);
+    ASSERT_EQ(run("SMPL 2 @LAST"), 0);
+    ASSERT_EQ(run("SERIES X = NA"), 0);
+    ASSERT_EQ(run("SMPL @ALL"), 0);
+    EXPECT_EQ(run("EQUATION E1.LS Y C X"), errInsufficientObservations);
+    clearError();
+    ASSERT_EQ(run("SERIES X = @TREND"), 0);
+    *seriesNamed("X")->elementAddress(0, 500) = 1e200;
+    EXPECT_EQ(run("EQUATION E2.LS Y C X"), errNaInMatrix);
+    clearError();
 }
 
 } // namespace
