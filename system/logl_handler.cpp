@@ -137,10 +137,7 @@ bool LogLHandler::compileSpecification()
 void LogLHandler::applyOptions()
 {
     const auto &options = owner_.options;
-    owner_.bhhh = 0;
-    for (const vstring &option : options)
-        if (!option.isEmpty() && (option.view().front() == 'B' || option.view().front() == 'b'))
-            owner_.bhhh = 1;
+    owner_.bhhh = owner_.usesBhhh() ? 1 : 0;
     EqOpTransfer parsed;
     parsed.parseCommonOptions(options.data());
     owner_.fastDerivatives = parsed.fastDerivatives;

@@ -273,7 +273,8 @@ std::unique_ptr<DenseTable> LogL::outputTable()
     (void)table->setTextWithFlags(0, row++, "LogL: " + name, 0);
     (void)table->setTextWithFlags(
         0, row++,
-        vstring(bhhh ? "Method: Maximum Likelihood (BHHH)" : "Method: Maximum Likelihood (Marquardt)"),
+        vstring(usesBhhh() ? "Method: Maximum Likelihood (BHHH)"
+                           : "Method: Maximum Likelihood (Marquardt)"),
         0);
     const auto when = static_cast<std::time_t>(estimatedAt);
     (void)table->setTextWithFlags(0, row++,
@@ -479,6 +480,14 @@ viewObject *LogL::runCommand(int &code, std::span<const vstring> given, const vs
         }
         return runCommonProcedure(code, given, arguments);
     }
+}
+
+bool LogL::usesBhhh() const
+{
+    for (const vstring &option : options)
+        if (!option.isEmpty() && (option.view().front() == 'B' || option.view().front() == 'b'))
+            return true;
+    return false;
 }
 
 LogL *asLogL(object *obj)

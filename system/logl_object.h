@@ -91,6 +91,8 @@ public:
     bool estimate(std::span<const vstring> options);
     // The next note line (those past the tenth are dropped).
     void addNote(const vstring &line);
+    // Whether the options ask for BHHH steps (one of them starts with B).
+    bool usesBhhh() const;
     // The output table; error 635 "LogL" without estimates.
     std::unique_ptr<DenseTable> outputTable();
     // The Wald test of the restrictions at the estimates; the coefficients

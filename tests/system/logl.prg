@@ -6,7 +6,9 @@
 '! its two-sided normal probability, L/n, AIC (8 - 2L)/32, SC (4 ln 32 - 2L)/32 and HQ
 '! (8 ln ln 32 - 2L)/32 computed from them in R, all rounded to the table's format by hand.
 '! The iteration count is the optimiser's and is masked; the date and time are written DATE
-'! and TIME. The coefficient read back is glm's C(2) to six decimals.
+'! and TIME. A second run from zeros by BHHH steps (option B) with SHOWOPTS gives the same
+'! figures under the BHHH method line and the settings lines (analytic derivatives, the
+'! tolerance and the starting values). The coefficient read back is glm's C(2) to six decimals.
 '! fixture: system/testdata/spector.csv
 '! mask: s/Convergence achieved after [0-9]* iterations/Convergence achieved after N iterations/
 '! part: save
@@ -26,6 +28,9 @@ l1.append @deriv c(1) g1 c(2) g2 c(3) g3 c(4) g4
 l1.ml(c=1e-10)
 l1.output
 = l1.@logl
+param c(1) 0 c(2) 0 c(3) 0 c(4) 0
+l1.ml(b, c=1e-8, showopts)
+l1.output
 save t1
 '! part: load
 load t1
