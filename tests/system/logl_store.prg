@@ -1,8 +1,9 @@
 '! A likelihood object stored in a database and fetched into a new workfile keeps its results
-'! (log likelihood, errors, observations), and STORE(I) writes the object's own file with the extension .dbe. The figures are
-'! those of logl.prg (R's probit of the grade data, system/testdata/logl_reference.csv, rounded
-'! by hand); the scores are numeric here, and at c=1e-6 the run converges to them. The
-'! standard error of C(1) is R's outer-product one to six decimals.
+'! (log likelihood, errors, observations), and STORE(I) writes the object's own file with the
+'! extension .dbe. The figures are those of logl.prg (R's probit of the grade data,
+'! system/testdata/logl_reference.csv, rounded by hand); the scores are numeric here, and at
+'! c=1e-6 the run converges to them. The standard error of C(1) is R's outer-product one to six
+'! decimals.
 '! fixture: system/testdata/spector.csv
 '! creates: L1.dbe macro.zdb
 create u 32
