@@ -9,6 +9,7 @@
 #include "numeric/matrix/vector.h"
 #include "numeric/matrix/scalar.h"
 #include "output/text_records.h"
+#include "platform/testing/test_files.h"
 #include "system/logl_object.h"
 #include "workfile/store/work_io_file.h"
 
@@ -137,6 +138,37 @@ TEST_F(LoglRecords, NoteCountOutsideZeroToTenIsAFormatError)
         EXPECT_EQ(errorCode(), errReadingFile) << count;
         clearError();
     }
+}
+
+// The hand-made images of system/testdata/logl_image_seeds.py, also seeds of the image reader's
+// fuzz target.
+LoglBytes loglSeed(const char *name)
+{
+    const std::string path =
+        std::string(ZOLVIN_SOURCE_DIR) + "/workfile/store/fuzz_corpus/image_reader_fuzz/" + name;
+    const std::string bytes = file_testing::fileText(path);
+    return LoglBytes(bytes.begin(), bytes.end());
+}
+
+TEST_F(LoglRecords, HandMadeImagesReadAsLaidOut)
+{
+    const std::unique_ptr<LogL> l = readLoglImage(loglSeed("logl_current_handmade"));
+    ASSERT_TRUE(l) << errorMessageText().text();
+    EXPECT_EQ(std::string(l->view()), "@LOGL LF\r\nLF = -(Y - C(1))^2\r\n");
+    EXPECT_EQ(l->sampleText, "1 32");
+    EXPECT_EQ(l->options[0], "M=50");
+    EXPECT_EQ(l->options[1], "");
+    ASSERT_EQ(l->noteCount, 1);
+    EXPECT_EQ(l->notes[0], "Evaluation order: By equation");
+    EXPECT_FALSE(l->hasEstimates());
+    EXPECT_EQ(l->loglSeriesName, "LF");
+    EXPECT_EQ(l->coefficientNames, "C(1) ");
+    EXPECT_EQ(l->logLikelihood, -12.5);
+    EXPECT_EQ(l->includedObservations, 32);
+    EXPECT_EQ(l->coefficientCount, 1);
+    EXPECT_EQ(l->coefficients, nullptr);
+    EXPECT_EQ(readLoglImage(loglSeed("logl_eleven_notes")), nullptr);
+    EXPECT_EQ(errorCode(), errReadingFile);
 }
 
 // Observations and coefficient counts are 16-bit words: beyond them -1 is written, and the

@@ -16,6 +16,7 @@
 #include "platform/testing/test_files.h"
 #include "series/coef_list.h"
 #include "system/logl_handler.h"
+#include "platform/ui/ui.h"
 
 #include <cmath>
 #include <fstream>
@@ -284,6 +285,28 @@ TEST_F(LoglTest, ConvergenceIsToldTruthfully)
                   1e-4)
             << i;
     }
+}
+
+// A user break seen by the pump during the run ends it with error 1 and stores nothing.
+TEST_F(LoglTest, UserBreakStoresNothing)
+{
+    loadSpector();
+    make({});
+    for (const char *line : probitLines)
+        logl->appendLine(line);
+    setCoefficients({0, 0, 0, 0});
+    ASSERT_EQ(estimate({}), "");
+    ASSERT_TRUE(logl->hasEstimates());
+    setCoefficients({0, 0, 0, 0});
+    platform::requestBreak();
+    std::vector<vstring> none(loglOptionSlots);
+    EXPECT_FALSE(logl->estimate(none));
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    (void)platform::takeBreakRequest();
+    EXPECT_FALSE(logl->hasEstimates());
+    EXPECT_EQ(logl->coefficients, nullptr);
+    EXPECT_EQ(logl->noteCount, 0);
 }
 
 // A trial where a contribution is NA or the evaluation fails gives the failure value.
