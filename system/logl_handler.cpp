@@ -431,6 +431,13 @@ void LogLHandler::fillGradientMatrix()
     const auto k = static_cast<std::size_t>(coefficientCount);
     gradients_.assign(n * (k + 1), 0.0);
     std::fill(gradients_.begin(), gradients_.begin() + static_cast<std::ptrdiff_t>(n), 1.0);
+    // The series as the current coefficients give them: the optimiser's last evaluation may
+    // have been a rejected trial point, whose @DERIV and @LOGL values are not these.
+    if (objective() == loglFailureValue || errorPending()) {
+        if (!errorPending() && maximizer)
+            maximizer->setDerivativesFailed();
+        return;
+    }
     bool anyNumeric = false;
     for (std::size_t i = 0; i < k && pumpAndCheckBreak() == 0; ++i) {
         const int index = derivativeMap_[i];
@@ -442,16 +449,17 @@ void LogLHandler::fillGradientMatrix()
         for (std::size_t r = 0; r < n; ++r)
             gradients_[(i + 1) * n + r] = values[observations_[r]];
     }
-    if (anyNumeric && !errorPending()) {
-        contributions(base_);
-        for (std::size_t i = 0; i < k && !errorPending() && pumpAndCheckBreak() == 0; ++i) {
-            if (derivativeMap_[i] >= 0)
-                continue;
-            numericDerivative(static_cast<int>(i), work_, base_);
-            std::copy(work_.begin(), work_.end(),
-                      gradients_.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
-        }
+    if (!anyNumeric || errorPending())
+        return;
+    contributions(base_);
+    for (std::size_t i = 0; i < k && !errorPending() && pumpAndCheckBreak() == 0; ++i) {
+        if (derivativeMap_[i] >= 0)
+            continue;
+        numericDerivative(static_cast<int>(i), work_, base_);
+        std::copy(work_.begin(), work_.end(),
+                  gradients_.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
     }
+    // Every series back as the current coefficients give them.
     if (!errorPending())
         (void)objective();
 }
