@@ -340,6 +340,7 @@ TEST_F(LoglTest, SpecificationErrorsAndStatements)
         const char *subjectOrDetail;
     } cases[] = {
         {{"  @logl ll", "ll = -(y - c(1))^2"}, 0, ""},
+        {{"@logl ll", "@temp nosuch", "ll = -(y - c(1))^2"}, 0, ""},
         {{"@logl", "ll = -(y - c(1))^2"}, 824, ""},
         {{"@logl ll", "@byeqn", "ll = -(y - c(1))^2", "@byobs"}, 826, "Evaluation order"},
         {{"@logl ll", "ll = -(y - c(1))^2", "@deriv c(1) x c(1) y"}, 826, "C(1)"},
@@ -409,6 +410,14 @@ TEST_F(LoglTest, DerivativeStepsAndTemporarySeries)
     EXPECT_EQ(logl->handler()->baseStep(0), 1e-10);
     EXPECT_EQ(logl->handler()->baseStep(1), 100 * 1.4901161193847656e-08);
     EXPECT_EQ(logl->handler()->derivativeKind(), "accurate numeric");
+    logl->releaseHandler();
+
+    // DERIV=F with @DERIV series for some coefficients.
+    make({"@logl lf", "lf = -(y - c(1) - c(2)*x)^2", "@deriv c(2) x"});
+    logl->options[0] = vstring("DERIV=F");
+    ASSERT_TRUE(logl->makeHandler());
+    EXPECT_EQ(logl->fastDerivatives, 1);
+    EXPECT_EQ(logl->handler()->derivativeKind(), "fast mixed");
     logl->releaseHandler();
 }
 
