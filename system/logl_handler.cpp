@@ -7,6 +7,7 @@
 #include "core/app/shell_services.h"
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
+#include "core/objects/object.h"
 #include "core/objects/program_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
@@ -229,10 +230,8 @@ bool LogLHandler::parseDerivLine(const vstring &label, std::vector<vstring> &wor
         const vstring name = words[at + 1].upperCased();
         series *found = wf ? wf->findSeries(name, false, false) : nullptr;
         if (!found) {
-            if (!errorPending() || errorCode() == errNotDefined) {
-                clearError();
-                setErrorWithText(errNotDefined, "Error in " + label + ": " + name, vstring());
-            }
+            if (!errorPending() || errorCode() == errNotDefined)
+                forceError(errNotDefined, "Error in " + label + ": " + name, vstring());
             return false;
         }
         derivativeMap_[static_cast<std::size_t>(i)] = static_cast<int>(derivativeSeries_.size());
@@ -336,8 +335,7 @@ double LogLHandler::objective()
     (void)evaluateAll();
     if (errorPending()) {
         // A user break ends the run; any other failure makes this point a failure.
-        if (errorCode() != errUserBreak && errorCode() != errOutOfMemory)
-            clearError();
+        (void)dropRecoverableError();
         return loglFailureValue;
     }
     const double *values = logl_->storage();
@@ -583,10 +581,10 @@ void LogLHandler::deleteTemporarySeries()
             (void)target->removeFromWorkfile();
             programHook().releaseObjectLater(target);
         } else {
-            delete target;
+            (void)releaseObject(target);
         }
     }
-    clearError();
+    (void)dropRecoverableError();
 }
 
 } // namespace zolvin

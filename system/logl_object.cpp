@@ -301,8 +301,7 @@ std::unique_ptr<DenseTable> LogL::outputTable()
         const double se = variance >= 0.0 ? std::sqrt(variance) : naValue;
         double z = naValue;
         const double p = normalTestProbability(b, se, &z, 0);
-        if (errorPending())
-            clearError();
+        (void)dropRecoverableError();
         (void)table->setTextWithFlags(
             0, row, i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)] : vstring(),
             0);
