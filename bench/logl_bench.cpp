@@ -7,13 +7,13 @@
 //
 // Figures (Release -O2, GCC 12, taskset -c 5, load average about 15 from other builds, one
 // repetition each, processor time): loglProbitAnalytic 1.35-1.39 s (Marquardt),
-// loglProbitAnalyticBhhh 0.90-1.07 s, loglProbitNumeric 2.7-2.9 s, probitCommand 60-100 ms; R maxLik's BHHH on the
-// same core 0.67 s (5 iterations). Neither goal is met: the analytic likelihood object takes
-// about 14 to 22 times the built-in probit (target 5) and 1.3 to 2 times maxLik. Where the time
-// goes (perf): the equation set's evaluation one observation at a time, evaluateRpnAt 46%, the
-// normal CDF 11%, exp 10%; the handler's own work (scores, moments) is about 1%. A faster
-// evaluation of the equation set (by strips, as series generation does) is the way to the goal.
-// Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
+// loglProbitAnalyticBhhh 0.90-1.07 s, loglProbitNumeric 2.7-2.9 s, probitCommand 60-100 ms; R
+// maxLik's BHHH on the same core 0.67 s (5 iterations). Neither goal is met: the analytic
+// likelihood object takes about 14 to 22 times the built-in probit (target 5) and 1.3 to 2 times
+// maxLik. Where the time goes (perf): the equation set's evaluation one observation at a time,
+// evaluateRpnAt 46%, the normal CDF 11%, exp 10%; the handler's own work (scores, moments) is about
+// 1%. A faster evaluation of the equation set (by strips, as series generation does) is the way to
+// the goal. Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/logl_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -107,9 +107,8 @@ void loglProbit(benchmark::State &state, bool analytic, const char *option)
         return;
     }
     zolvin::LogL logl;
-    for (const char *line :
-         {"XB = C(1) + C(2)*X1 + C(3)*X2 + C(4)*X3",
-          "LF = Y*LOG(@CNORM(XB)) + (1 - Y)*LOG(1 - @CNORM(XB))", "@LOGL LF"})
+    for (const char *line : {"XB = C(1) + C(2)*X1 + C(3)*X2 + C(4)*X3",
+                             "LF = Y*LOG(@CNORM(XB)) + (1 - Y)*LOG(1 - @CNORM(XB))", "@LOGL LF"})
         logl.appendLine(line);
     if (analytic)
         for (const char *line :

@@ -86,8 +86,8 @@ bool LogLHandler::compileSpecification()
     owner_.equations().setCompileContext(&owner_);
     if (!owner_.compileSpecification(loglCompileFlags))
         return false;
-    showStatusMessage(vstring("Parsing " + std::to_string(owner_.equations().count()) +
-                              " equations"));
+    showStatusMessage(
+        vstring("Parsing " + std::to_string(owner_.equations().count()) + " equations"));
     clearStatusLine();
     owner_.loglSeriesName = vstring();
     std::vector<LoglLine> lines = readLoglLines(owner_);
@@ -123,8 +123,8 @@ bool LogLHandler::compileSpecification()
             }
             for (const vstring &word : line.words) {
                 const vstring name = word.upperCased();
-                if (!wf->findObject(name, 0, false) || !dynamic_cast<series *>(wf->findObject(
-                                                              name, 0, false))) {
+                if (!wf->findObject(name, 0, false) ||
+                    !dynamic_cast<series *>(wf->findObject(name, 0, false))) {
                     showStatusMessage(name + " is not a series and cannot be deleted");
                     continue;
                 }
@@ -262,7 +262,8 @@ bool LogLHandler::parseDerivStepLine(const vstring &label, const vstring &argume
         }
         const double relative = toNumberLenient(words[at + 1].view());
         const double minimum = toNumberLenient(words[at + 2].view());
-        if (isMissingContribution(relative) || !(relative > 0.0) || isMissingContribution(minimum) || !(minimum > 0.0)) {
+        if (isMissingContribution(relative) || !(relative > 0.0) ||
+            isMissingContribution(minimum) || !(minimum > 0.0)) {
             setErrorWithText(errErrorIn, vstring(), label);
             return false;
         }

@@ -104,17 +104,17 @@ private:
     std::unique_ptr<ExpressionSampleTextScope> sampleTextScope_;
     int byEquation_ = 0;
     int oneSided_ = 0;
-    series *logl_ = nullptr;                   // in the workfile
+    series *logl_ = nullptr; // in the workfile
     std::unique_ptr<sample> sample_;
-    std::vector<int> observations_;            // included, in order
+    std::vector<int> observations_; // included, in order
     std::unique_ptr<coef_list> coefficients_;
     std::unique_ptr<TriangularMatrix> covariance_;
-    std::vector<double> gradients_;            // n rows by k + 1 columns, column-major
+    std::vector<double> gradients_; // n rows by k + 1 columns, column-major
     std::vector<double> relativeSteps_;
     std::vector<double> minimumSteps_;
-    std::vector<series *> derivativeSeries_;   // in statement order, in the workfile
+    std::vector<series *> derivativeSeries_; // in statement order, in the workfile
     std::vector<int> derivativeMap_;
-    vstring temporaryNames_;                   // each and a blank
+    vstring temporaryNames_;                         // each and a blank
     std::vector<double> plus_, minus_, base_, work_; // numeric work, n each
 };
 

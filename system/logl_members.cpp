@@ -113,8 +113,7 @@ ObjectRef loglEstimatedCoefficient(LogL &logl, const LoglCall &call)
     }
     const std::vector<vstring> names = splitLoglWords(vstring(logl.coefficientNames));
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i].upperCased() == wanted &&
-            static_cast<int>(i) < logl.coefficients->length())
+        if (names[i].upperCased() == wanted && static_cast<int>(i) < logl.coefficients->length())
             return loglScalar(logl.coefficients->storage()[i]);
     setErrorWithText(errNotAMember, call.text, logl.nameText());
     return {};

@@ -2,12 +2,12 @@
 // used in the workfile coefficients, copies, the output table, the views and procedures.
 #include "system/logl_object.h"
 
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
-#include "core/app/shell_services.h"
 #include "equation/views/wald_view.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -271,15 +271,13 @@ std::unique_ptr<DenseTable> LogL::outputTable()
     int row = 0;
     const vstring name = nameText().isEmpty() ? vstring("Untitled") : nameText().upperCased();
     (void)table->setTextWithFlags(0, row++, "LogL: " + name, 0);
-    (void)table->setTextWithFlags(
-        0, row++,
-        vstring(usesBhhh() ? "Method: Maximum Likelihood (BHHH)"
-                           : "Method: Maximum Likelihood (Marquardt)"),
-        0);
-    const auto when = static_cast<std::time_t>(estimatedAt);
     (void)table->setTextWithFlags(0, row++,
-                                  "Date: " + formatDate(when) + "   Time: " + formatTimeOfDay(when),
+                                  vstring(usesBhhh() ? "Method: Maximum Likelihood (BHHH)"
+                                                     : "Method: Maximum Likelihood (Marquardt)"),
                                   0);
+    const auto when = static_cast<std::time_t>(estimatedAt);
+    (void)table->setTextWithFlags(
+        0, row++, "Date: " + formatDate(when) + "   Time: " + formatTimeOfDay(when), 0);
     for (int i = 0; i < noteCount; ++i) {
         const vstring &note = notes[static_cast<std::size_t>(i)];
         if (note.isEmpty())
@@ -303,8 +301,8 @@ std::unique_ptr<DenseTable> LogL::outputTable()
         const double p = normalTestProbability(b, se, &z, 0);
         (void)dropRecoverableError();
         (void)table->setTextWithFlags(
-            0, row, i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)] : vstring(),
-            0);
+            0, row,
+            i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)] : vstring(), 0);
         table->setNumberWithFlags(1, row, b, -9.0, cellRightJustified);
         table->setNumberWithFlags(2, row, se, -9.0, cellRightJustified);
         table->setNumberWithFlags(3, row, z, -9.0, cellRightJustified);
@@ -320,8 +318,8 @@ std::unique_ptr<DenseTable> LogL::outputTable()
         double criterion;
     } lines[] = {
         {"Log likelihood", logLikelihood, -9.0, "    Akaike info criterion", akaike()},
-        {"Avg. log likelihood", n > 0 ? logLikelihood / n : naValue, -9.0,
-         "    Schwarz criterion", schwarz()},
+        {"Avg. log likelihood", n > 0 ? logLikelihood / n : naValue, -9.0, "    Schwarz criterion",
+         schwarz()},
         {"Number of Coefs.", coefficientCount < 0 ? naValue : double(coefficientCount), 7.0,
          "    Hannan-Quinn criter.", hannanQuinn()},
     };
@@ -421,8 +419,8 @@ viewObject *LogL::makeView(int viewCode, int flag)
         if (!errorPending())
             setErrorWithText(errNotAvailable, vstring("This view of likelihood objects"),
                              vstring());
-        return attachView(hasEstimates() ? loglViewOutput : loglViewSpecification, nullptr,
-                          nullptr, report);
+        return attachView(hasEstimates() ? loglViewOutput : loglViewSpecification, nullptr, nullptr,
+                          report);
     }
 }
 

@@ -119,20 +119,20 @@ public:
     void restoreCoefficients();
 
     // --- Fields (record 44) ---
-    command sampleText;                             // of the last estimation
-    std::array<vstring, loglOptionSlots> options;   // of the last estimation, upper case
-    std::array<vstring, loglNoteSlots> notes;       // header lines of the last estimation
-    int noteCount = 0;                              // 0 .. 10
-    int estimatesValid = 0;                         // the results belong to the text
-    std::int64_t estimatedAt = 0;                   // seconds since 1970 of the estimation
-    vstring loglSeriesName;                         // found after @LOGL, upper case
-    command coefficientNames;                       // estimation order, each and a blank
-    double logLikelihood = naValue;                 // L at the estimates
-    int includedObservations = 0;                   // n; -1 when a record could not hold it
-    int coefficientCount = 0;                       // k; -1 when a record could not hold it
-    std::unique_ptr<Vector> coefficients;           // k estimates
-    std::unique_ptr<TriangularMatrix> covariance;   // k by k
-    std::int16_t viewFlagWord = 1;                  // the view base's word, carried
+    command sampleText;                           // of the last estimation
+    std::array<vstring, loglOptionSlots> options; // of the last estimation, upper case
+    std::array<vstring, loglNoteSlots> notes;     // header lines of the last estimation
+    int noteCount = 0;                            // 0 .. 10
+    int estimatesValid = 0;                       // the results belong to the text
+    std::int64_t estimatedAt = 0;                 // seconds since 1970 of the estimation
+    vstring loglSeriesName;                       // found after @LOGL, upper case
+    command coefficientNames;                     // estimation order, each and a blank
+    double logLikelihood = naValue;               // L at the estimates
+    int includedObservations = 0;                 // n; -1 when a record could not hold it
+    int coefficientCount = 0;                     // k; -1 when a record could not hold it
+    std::unique_ptr<Vector> coefficients;         // k estimates
+    std::unique_ptr<TriangularMatrix> covariance; // k by k
+    std::int16_t viewFlagWord = 1;                // the view base's word, carried
     // Derived from the options each time a handler is made (not stored).
     int bhhh = 0;            // an option starts with B
     int showOptions = 0;     // SHOWOPTS
@@ -141,9 +141,9 @@ public:
 private:
     bool ensureCoefficientList(bool fresh);
 
-    std::unique_ptr<LogLHandler> handler_;        // while an operation runs
-    std::unique_ptr<coef_list> coefficientList_;  // the coefficients of coefficientNames
-    std::unique_ptr<Vector> savedCoefficients_;   // their values while estimates are used
+    std::unique_ptr<LogLHandler> handler_;       // while an operation runs
+    std::unique_ptr<coef_list> coefficientList_; // the coefficients of coefficientNames
+    std::unique_ptr<Vector> savedCoefficients_;  // their values while estimates are used
 };
 
 // The likelihood object of an object, or null.

@@ -48,7 +48,8 @@ template <typename Kind> std::unique_ptr<Kind> getLoglMember(diskBuffer &buffer,
         return nullptr;
     auto *member = dynamic_cast<Kind *>(obj.get());
     if (!member) {
-        setLoglRecordError(std::string("a likelihood object whose ") + what + " is of another kind");
+        setLoglRecordError(std::string("a likelihood object whose ") + what +
+                           " is of another kind");
         return nullptr;
     }
     (void)obj.release();
@@ -141,13 +142,14 @@ object *readLoglRecord(diskBuffer &buffer)
     if (errorPending())
         return nullptr;
     if (notes < 0 || notes > loglNoteSlots || optionCount < 0) {
-        setLoglRecordError("a likelihood record with " + std::to_string(notes) + " note lines and " +
-                       std::to_string(optionCount) + " options, expected 0 to 10 and 0 or more");
+        setLoglRecordError("a likelihood record with " + std::to_string(notes) +
+                           " note lines and " + std::to_string(optionCount) +
+                           " options, expected 0 to 10 and 0 or more");
         return nullptr;
     }
     if (buffer.capacity() != loglRecordBytes + 18LL * notes) {
         setLoglRecordError("a likelihood record of " + std::to_string(buffer.capacity()) +
-                       " bytes, expected " + std::to_string(loglRecordBytes + 18LL * notes));
+                           " bytes, expected " + std::to_string(loglRecordBytes + 18LL * notes));
         return nullptr;
     }
     l->noteCount = notes;

@@ -14,9 +14,9 @@
 #include "numeric/matrix/vector.h"
 #include "output/dense_table.h"
 #include "platform/testing/test_files.h"
+#include "platform/ui/ui.h"
 #include "series/coef_list.h"
 #include "system/logl_handler.h"
-#include "platform/ui/ui.h"
 
 #include <cmath>
 #include <fstream>
@@ -172,8 +172,10 @@ TEST_F(LoglTest, ProbitReachesGlmWithOuterProductErrors)
         const char *method;
         const char *kind;
     } cases[] = {
-        {true, "", "analytic"}, {true, "B", "analytic"},
-        {false, "", "accurate numeric"}, {false, "B", "accurate numeric"},
+        {true, "", "analytic"},
+        {true, "B", "analytic"},
+        {false, "", "accurate numeric"},
+        {false, "B", "accurate numeric"},
     };
     for (const auto &cs : cases) {
         SCOPED_TRACE(std::string(cs.kind) + " " + cs.method);
@@ -189,8 +191,11 @@ TEST_F(LoglTest, ProbitReachesGlmWithOuterProductErrors)
         EXPECT_EQ(l.bhhh, *cs.method ? 1 : 0);
         for (int i = 0; i < 4; ++i) {
             EXPECT_LT(relative(l.coefficients->storage()[i],
-                               refValue("probit_coef" + std::to_string(i + 1))), 1e-6) << i;
-            EXPECT_LT(relative(se(i), refValue("probit_se_opg" + std::to_string(i + 1))), 1e-6) << i;
+                               refValue("probit_coef" + std::to_string(i + 1))),
+                      1e-6)
+                << i;
+            EXPECT_LT(relative(se(i), refValue("probit_se_opg" + std::to_string(i + 1))), 1e-6)
+                << i;
         }
         EXPECT_NEAR(l.logLikelihood, refValue("probit_logl"), 1e-10);
         EXPECT_EQ(l.includedObservations, 32);
@@ -228,7 +233,9 @@ TEST_F(LoglTest, PoissonWithNumericDerivativesReachesGlm)
     ASSERT_EQ(estimate({"C=1e-10"}), "");
     for (int i = 0; i < 3; ++i) {
         EXPECT_LT(relative(logl->coefficients->storage()[i],
-                           refValue("poisson_coef" + std::to_string(i + 1))), 1e-6) << i;
+                           refValue("poisson_coef" + std::to_string(i + 1))),
+                  1e-6)
+            << i;
         // Numeric scores at the end of a run use the damped steps (a tenth of the usual one
         // near convergence), whose rounding reaches the fifth digit of the errors.
         EXPECT_LT(relative(se(i), refValue("poisson_se_opg" + std::to_string(i + 1))), 1e-4) << i;
@@ -246,8 +253,9 @@ TEST_F(LoglTest, NorrisNormalRegressionReachesTheCertifiedValues)
         make({"res = y - c(1) - c(2)*x",
               "lf = -0.5*(1.8378770664093453 + log(c(3)^2) + (res/c(3))^2)", "@logl lf"});
         if (analytic)
-            for (const char *line : {"g1 = res/c(3)^2", "g2 = x*res/c(3)^2",
-                                     "g3 = -1/c(3) + res^2/c(3)^3", "@deriv c(1) g1 c(2) g2 c(3) g3"})
+            for (const char *line :
+                 {"g1 = res/c(3)^2", "g2 = x*res/c(3)^2", "g3 = -1/c(3) + res^2/c(3)^3",
+                  "@deriv c(1) g1 c(2) g2 c(3) g3"})
                 logl->appendLine(line);
         setCoefficients({0, 1, 1});
         ASSERT_EQ(estimate({"C=1e-12"}), "");
@@ -344,13 +352,18 @@ TEST_F(LoglTest, SpecificationErrorsAndStatements)
         {{"@logl", "ll = -(y - c(1))^2"}, 824, ""},
         {{"@logl ll", "@byeqn", "ll = -(y - c(1))^2", "@byobs"}, 826, "Evaluation order"},
         {{"@logl ll", "ll = -(y - c(1))^2", "@deriv c(1) x c(1) y"}, 826, "C(1)"},
-        {{"@logl ll", "ll = -(y - c(1))^2", "@deriv c(1) gr1"}, 6, "Error in @DERIV statement: GR1"},
-        {{"@logl ll", "ll = -(y - c(1))^2", "@deriv c(9) y"}, 825,
+        {{"@logl ll", "ll = -(y - c(1))^2", "@deriv c(1) gr1"},
+         6,
+         "Error in @DERIV statement: GR1"},
+        {{"@logl ll", "ll = -(y - c(1))^2", "@deriv c(9) y"},
+         825,
          "@DERIV statement: C(9) is an invalid coefficient"},
-        {{"@logl ll", "ll = -(y - c(1))^2", "@derivstep(3) @all 1e-6 1e-8"}, 825,
+        {{"@logl ll", "ll = -(y - c(1))^2", "@derivstep(3) @all 1e-6 1e-8"},
+         825,
          "@DERIVSTEP statement"},
         {{"@logl ll", "ll = -(y - c(1))^2", "@derivstep @all 0 1e-8"}, 825, "@DERIVSTEP statement"},
-        {{"@logl ll", "ll = -(y - c(1))^2", "@derivstep c(1) 1e-6 -1"}, 825,
+        {{"@logl ll", "ll = -(y - c(1))^2", "@derivstep c(1) 1e-6 -1"},
+         825,
          "@DERIVSTEP statement"},
         {{"@logl ll", "@temp", "ll = -(y - c(1))^2"}, 825, "@TEMP statement"},
         {{"@logl ll", "ll = -(y - 1)^2"}, 24, ""},
@@ -473,7 +486,8 @@ TEST_F(LoglTest, AccurateTwoSidedDerivativeOfAQuadraticIsExact)
     const series *y = wf->findSeries("Y", false, false);
     for (std::size_t r = 0; r < g.size(); ++r) {
         const int obs = h.observations()[r];
-        const double exact = 2.0 * x->storage()[obs] * (y->storage()[obs] - 0.75 * x->storage()[obs]);
+        const double exact =
+            2.0 * x->storage()[obs] * (y->storage()[obs] - 0.75 * x->storage()[obs]);
         EXPECT_NEAR(g[r], exact, 1e-6 * std::max(1.0, std::fabs(exact))) << r;
     }
     logl->releaseHandler();

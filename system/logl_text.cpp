@@ -56,8 +56,8 @@ std::vector<LoglLine> readLoglLines(const TextObject &text)
         if (const std::size_t open = first.find('('); open != std::string::npos) {
             const std::size_t close = first.rfind(')');
             parsed.argument = vstring(std::string_view(first).substr(
-                open + 1, close == std::string::npos || close < open ? std::string::npos
-                                                                      : close - open - 1));
+                open + 1,
+                close == std::string::npos || close < open ? std::string::npos : close - open - 1));
             first.resize(open);
         }
         parsed.keyword = vstring(std::string_view(first));
