@@ -149,6 +149,7 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::graph:
     case DeclarationKind::system:
     case DeclarationKind::model:
+    case DeclarationKind::logl:
         return declarerOf(kind) != nullptr;
     case DeclarationKind::text:
         return textMaker() != nullptr;
@@ -160,7 +161,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::workfile:
     case DeclarationKind::program:
         return true;
-    case DeclarationKind::logl:
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::none:
@@ -323,12 +323,12 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::graph:
     case DeclarationKind::system:
     case DeclarationKind::model:
+    case DeclarationKind::logl:
         declarerOf(kind)(interpreter, name, shown);
         return;
     case DeclarationKind::text:
         declareText(name);
         return;
-    case DeclarationKind::logl:
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::none:

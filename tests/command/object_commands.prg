@@ -24,7 +24,7 @@ NEW TABLE(10,4)
 '    likelihood has no value: line 24); 950 naming a kind not built (line 25); no object: 189
 SERIES GX
 EQUATION(H) E1.ARCH Y = C(1) + C(2)*X + [MA(1)=0.5]
-NEW LOGL L1
+NEW SSPACE SS1
 EQUATION .LS Y C X
 ' 6. V = X over 1993-1995; MX = the group GX as a 6 x 2 matrix; MX back into the new group
 '    GM of the new series SER01 and SER02

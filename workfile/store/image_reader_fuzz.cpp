@@ -6,6 +6,7 @@
 #include "equation/equation_records.h"
 #include "graph/graph_attributes.h"
 #include "graph/graph_records.h"
+#include "system/logl_records.h"
 #include "system/system_records.h"
 #include "model/model_services.h"
 #include "output/text_records.h"
@@ -43,8 +44,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // its settings 50 and 51), as at start-up.
     zolvin::installEquationRecords();
     zolvin::installVarRecords();
-    // The system (37).
+    // The system (37) and the likelihood object (44).
     zolvin::installSystemRecords();
+    zolvin::installLoglRecords();
     // Texts (33), text-specified equation sets (43) and models (35).
     zolvin::installTextRecords();
     zolvin::installModelServices();

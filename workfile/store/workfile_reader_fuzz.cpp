@@ -17,6 +17,7 @@
 #include "numeric/matrix/scalar.h"
 #include "output/dense_records.h"
 #include "series/series_services.h"
+#include "system/logl_records.h"
 #include "system/system_records.h"
 #include "var/var_records.h"
 #include "workfile/store/memory_spec.h"
@@ -160,8 +161,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     zolvin::installTableRecords();
     zolvin::installEquationRecords();
     zolvin::installVarRecords();
-    // The system (37).
+    // The system (37) and the likelihood object (44).
     zolvin::installSystemRecords();
+    zolvin::installLoglRecords();
     // Graphs (46 and 56 with their attribute, series and object records) and the
     // attribute blocks of named objects.
     zolvin::buildDefaultRecord();

@@ -1,0 +1,121 @@
+// logl_handler.h: `LogLHandler`, the work object of one operation on a likelihood object: the
+// text compiled, the @LOGL series, evaluation order, sample, coefficients, analytic derivatives
+// and numeric steps, and the maximum-likelihood run over them.
+#pragma once
+
+#include "core/text/vstring.h"
+#include "numeric/optim/maximizer.h"
+
+#include <memory>
+#include <vector>
+
+namespace zolvin {
+
+class coef_list;
+class ExpressionSampleTextScope;
+class LogL;
+class sample;
+class series;
+
+// Compile flags of a likelihood's equations: target = expression, a
+// missing target made, every coefficient listed.
+inline constexpr int loglCompileFlags = 0x8102;
+// The objective of a trial point where the likelihood cannot be computed.
+inline constexpr double loglFailureValue = -1.7976931348623157e+308;
+// Default numeric steps: relative sqrt(2^-52), minimum 1e-10.
+inline constexpr double loglRelativeStep = 1.4901161193847656e-08;
+inline constexpr double loglMinimumStep = 1e-10;
+
+// Built over a likelihood object for one operation (the object keeps it
+// while the operation runs): the constructor compiles the text into the
+// object's equation set (creating missing left-hand series), reads the
+// statements, applies the options, sets the sample up from the object's
+// sample text and evaluates once (error 637 where the @LOGL series is NA),
+// collects the coefficients (24 for none) and reads @DERIV and
+// @DERIVSTEP. A failed set-up leaves its error pending. Evaluation
+// allocates nothing per pass; the numeric derivatives use work arrays made
+// once. The destructor deletes the @TEMP series from the workfile.
+class LogLHandler : public BaseHandler {
+public:
+    explicit LogLHandler(LogL &owner);
+    ~LogLHandler() override;
+
+    // A note line of the owner.
+    void addMessage(const vstring &text, int flag) override;
+
+    // The maximum-likelihood run; the results go into the owner when no
+    // error is pending afterwards (converged or not).
+    bool estimate();
+    // The log likelihood at the current coefficients: the sum of the @LOGL
+    // series over the sample; the failure value when an evaluation error
+    // (which is cleared, unless it is a user break) or an NA stops it.
+    double objective();
+    // The per-observation derivatives at the current coefficients into the
+    // gradient matrix, then their cross product (order k + 1, column 0 all
+    // ones) into the moments.
+    void momentMatrix(TriangularMatrix &moments);
+    // The numeric step of coefficient i at its current value: |b| times its
+    // relative step, at least its minimum step (before any damping).
+    double baseStep(int i) const;
+    // The step a numeric derivative of coefficient i takes now (damped after
+    // the optimiser's second iteration).
+    double currentStep(int i) const;
+    // Derivatives of the @LOGL contributions to coefficient i at the
+    // included observations, numeric (base: the contributions now).
+    void numericDerivative(int i, std::vector<double> &target, const std::vector<double> &base);
+
+    // --- What set-up found ---
+    int evaluationOrder() const { return byEquation_; }
+    int oneSided() const { return oneSided_; }
+    const std::vector<double> &relativeSteps() const { return relativeSteps_; }
+    const std::vector<double> &minimumSteps() const { return minimumSteps_; }
+    // Per coefficient the index of its @DERIV series, -1 for numeric.
+    const std::vector<int> &derivativeMap() const { return derivativeMap_; }
+    const vstring &temporaryNames() const { return temporaryNames_; }
+    const std::vector<int> &observations() const { return observations_; }
+    coef_list *coefficientList() const { return coefficients_.get(); }
+    // "analytic", "accurate numeric", "fast mixed", ...
+    vstring derivativeKind() const;
+    // Steps taken by the numeric derivatives, when a test asks for them.
+    std::vector<double> *stepLog = nullptr;
+
+private:
+    bool compileSpecification();
+    void applyOptions();
+    bool setUpSample();
+    bool setUpCoefficients();
+    bool parseDerivativeStatements();
+    bool parseDerivLine(const vstring &label, std::vector<vstring> &words,
+                        std::vector<bool> &given);
+    bool parseDerivStepLine(const vstring &label, const vstring &argument,
+                            std::vector<vstring> &words, std::vector<bool> &given);
+    int findCoefficient(const vstring &word) const;
+    bool evaluateAll();
+    void contributions(std::vector<double> &target) const;
+    void evaluateShifted(int i, double h, std::vector<double> &target);
+    void fillGradientMatrix();
+    void writeSettingsLines();
+    void storeResults();
+    void deleteTemporarySeries();
+    static double objectiveCallback(BaseHandler *base, double *out);
+    static void gradientCallback(BaseHandler *base, TriangularMatrix *moments);
+
+    LogL &owner_;
+    std::unique_ptr<ExpressionSampleTextScope> sampleTextScope_;
+    int byEquation_ = 0;
+    int oneSided_ = 0;
+    series *logl_ = nullptr; // in the workfile
+    std::unique_ptr<sample> sample_;
+    std::vector<int> observations_; // included, in order
+    std::unique_ptr<coef_list> coefficients_;
+    std::unique_ptr<TriangularMatrix> covariance_;
+    std::vector<double> gradients_; // n rows by k + 1 columns, column-major
+    std::vector<double> relativeSteps_;
+    std::vector<double> minimumSteps_;
+    std::vector<series *> derivativeSeries_; // in statement order, in the workfile
+    std::vector<int> derivativeMap_;
+    vstring temporaryNames_;                         // each and a blank
+    std::vector<double> plus_, minus_, base_, work_; // numeric work, n each
+};
+
+} // namespace zolvin

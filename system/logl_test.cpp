@@ -1,0 +1,616 @@
+// logl_test.cpp: the likelihood object against R (probit and Poisson written as likelihoods on
+// Spector and Mazzeo's grade data, the normal regression of NIST's Norris by ML): estimates,
+// log likelihood and outer-product standard errors; the statements read by the handler, the
+// numeric steps, evaluation order, convergence notes, the @-members, views and copies.
+// References: system/testdata/logl_reference.R writes logl_reference.csv from spector.csv and
+// norris.csv (R 4.2.2; see its header).
+#include "system/logl_object.h"
+
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "expr/testing/expr_test_fixture.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "output/dense_table.h"
+#include "platform/testing/test_files.h"
+#include "platform/ui/ui.h"
+#include "series/coef_list.h"
+#include "system/logl_handler.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+std::string testdata(const std::string &name)
+{
+    return std::string(ZOLVIN_SOURCE_DIR) + "/system/testdata/" + name;
+}
+
+// The columns of a CSV file with a header line, by name.
+std::map<std::string, std::vector<double>> readCsv(const std::string &name)
+{
+    std::ifstream in(testdata(name));
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> header;
+    std::stringstream head(line);
+    for (std::string cell; std::getline(head, cell, ',');)
+        header.push_back(cell);
+    std::map<std::string, std::vector<double>> columns;
+    while (std::getline(in, line)) {
+        std::stringstream row(line);
+        std::size_t at = 0;
+        for (std::string cell; std::getline(row, cell, ','); ++at)
+            columns[header[at]].push_back(std::stod(cell));
+    }
+    return columns;
+}
+
+// name -> value of logl_reference.csv.
+const std::map<std::string, double> &reference()
+{
+    static const std::map<std::string, double> values = [] {
+        std::map<std::string, double> made;
+        std::ifstream in(testdata("logl_reference.csv"));
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            const std::size_t comma = line.find(',');
+            std::string name = line.substr(0, comma);
+            name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+            made[name] = std::stod(line.substr(comma + 1));
+        }
+        return made;
+    }();
+    return values;
+}
+
+double refValue(const std::string &name)
+{
+    auto found = reference().find(name);
+    EXPECT_NE(found, reference().end()) << name;
+    return found == reference().end() ? naValue : found->second;
+}
+
+double relative(double value, double expected)
+{
+    return std::fabs(value - expected) / std::max(std::fabs(expected), 1e-300);
+}
+
+class LoglTest : public expr_testing::ExprTest {
+protected:
+    void TearDown() override
+    {
+        logl.reset();
+        ExprTest::TearDown();
+    }
+    // A workfile of n annual observations from 1901.
+    void makeRange(int n) { makeWorkfile(freqAnnual, "1901", std::to_string(1900 + n).c_str()); }
+    void loadSpector()
+    {
+        const auto data = readCsv("spector.csv");
+        makeRange(static_cast<int>(data.at("GPA").size()));
+        for (const char *name : {"GPA", "TUCE", "PSI", "GRADE"})
+            addSeries(name, data.at(name));
+    }
+    void loadNorris()
+    {
+        const auto data = readCsv("norris.csv");
+        makeRange(static_cast<int>(data.at("x").size()));
+        addSeries("X", data.at("x"));
+        addSeries("Y", data.at("y"));
+    }
+    coefficient &c() { return *dynamic_cast<coefficient *>(wf->findObject("C", 0, false)); }
+    double &coef(int i) { return c().storage()[i - 1]; }
+    void setCoefficients(std::initializer_list<double> values)
+    {
+        int i = 1;
+        for (const double v : values)
+            coef(i++) = v;
+    }
+    LogL &make(std::initializer_list<const char *> lines)
+    {
+        logl = std::make_unique<LogL>();
+        for (const char *line : lines)
+            logl->appendLine(line);
+        return *logl;
+    }
+    // Estimates with the options; the error text when it fails.
+    std::string estimate(std::initializer_list<const char *> options)
+    {
+        std::vector<vstring> given;
+        for (const char *option : options)
+            given.emplace_back(option);
+        given.resize(loglOptionSlots);
+        if (!logl->estimate(given)) {
+            std::string text = std::to_string(errorCode()) + " " + errorMessageText().toStdString();
+            clearError();
+            return text;
+        }
+        return "";
+    }
+    std::vector<std::string> notes() const
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < logl->noteCount; ++i)
+            lines.push_back(logl->notes[static_cast<std::size_t>(i)].toStdString());
+        return lines;
+    }
+    double se(int i) const { return std::sqrt(*logl->covariance->elementAddress(i, i)); }
+
+    std::unique_ptr<LogL> logl;
+};
+
+const char *const probitLines[] = {
+    "xb = c(1) + c(2)*gpa + c(3)*tuce + c(4)*psi",
+    "lf = grade*log(@cnorm(xb)) + (1 - grade)*log(1 - @cnorm(xb))",
+    "@logl lf",
+};
+// The scores of the probit by observation: lambda times each regressor.
+const char *const probitDerivLines[] = {
+    "lam = grade*@dnorm(xb)/@cnorm(xb) - (1 - grade)*@dnorm(xb)/(1 - @cnorm(xb))",
+    "g1 = lam",
+    "g2 = lam*gpa",
+    "g3 = lam*tuce",
+    "g4 = lam*psi",
+    "@deriv c(1) g1 c(2) g2 c(3) g3 c(4) g4",
+};
+
+TEST_F(LoglTest, ProbitReachesGlmWithOuterProductErrors)
+{
+    loadSpector();
+    const struct {
+        bool analytic;
+        const char *method;
+        const char *kind;
+    } cases[] = {
+        {true, "", "analytic"},
+        {true, "B", "analytic"},
+        {false, "", "accurate numeric"},
+        {false, "B", "accurate numeric"},
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(std::string(cs.kind) + " " + cs.method);
+        LogL &l = make({});
+        for (const char *line : probitLines)
+            l.appendLine(line);
+        if (cs.analytic)
+            for (const char *line : probitDerivLines)
+                l.appendLine(line);
+        setCoefficients({0, 0, 0, 0});
+        ASSERT_EQ(estimate({"C=1e-10", "SHOWOPTS", cs.method}), "");
+        ASSERT_TRUE(l.hasEstimates());
+        EXPECT_EQ(l.bhhh, *cs.method ? 1 : 0);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LT(relative(l.coefficients->storage()[i],
+                               refValue("probit_coef" + std::to_string(i + 1))),
+                      1e-6)
+                << i;
+            EXPECT_LT(relative(se(i), refValue("probit_se_opg" + std::to_string(i + 1))), 1e-6)
+                << i;
+        }
+        EXPECT_NEAR(l.logLikelihood, refValue("probit_logl"), 1e-10);
+        EXPECT_EQ(l.includedObservations, 32);
+        EXPECT_EQ(l.coefficientCount, 4);
+        const std::vector<std::string> lines = notes();
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[0], "Sample: 1901 1932");
+        EXPECT_EQ(lines[1], "Included observations: 32");
+        EXPECT_EQ(lines[2], "Evaluation order: By observation");
+        // Numbers best fit in 8 characters.
+        EXPECT_EQ(lines[3], std::string("Estimation settings: tol=1.0E-10, derivs=") + cs.kind);
+        EXPECT_EQ(lines[4], "Initial Values: C(1)=0.00000, C(2)=0.00000, C(3)=0.00000, "
+                            "C(4)=0.00000");
+        // Marquardt with analytic scores meets both tests at 1e-10. BHHH steps, and numeric
+        // scores (damped steps near the end), reach the same point to the digits above, but
+        // their last steps change the likelihood below its rounding, so the run may stop there,
+        // and then it says so.
+        if (*cs.method || !cs.analytic)
+            EXPECT_TRUE(lines[5].rfind("Convergence achieved after ", 0) == 0 ||
+                        lines[5].rfind("Failure to improve Likelihood after ", 0) == 0)
+                << lines[5];
+        else
+            EXPECT_EQ(lines[5].rfind("Convergence achieved after ", 0), 0u) << lines[5];
+        // The coefficients keep the estimates.
+        EXPECT_EQ(coef(2), l.coefficients->storage()[1]);
+    }
+}
+
+TEST_F(LoglTest, PoissonWithNumericDerivativesReachesGlm)
+{
+    loadSpector();
+    make({"mu = exp(c(1) + c(2)*gpa + c(3)*psi)", "lf = tuce*log(mu) - mu - @gammalog(tuce + 1)",
+          "@logl lf"});
+    setCoefficients({1, 0, 0});
+    ASSERT_EQ(estimate({"C=1e-10"}), "");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LT(relative(logl->coefficients->storage()[i],
+                           refValue("poisson_coef" + std::to_string(i + 1))),
+                  1e-6)
+            << i;
+        // Numeric scores at the end of a run use the damped steps (a tenth of the usual one
+        // near convergence), whose rounding reaches the fifth digit of the errors.
+        EXPECT_LT(relative(se(i), refValue("poisson_se_opg" + std::to_string(i + 1))), 1e-4) << i;
+    }
+    EXPECT_NEAR(logl->logLikelihood, refValue("poisson_logl"), 1e-8);
+}
+
+// NIST Norris by ML: the certified coefficients, SSR/n and the log likelihood, with analytic
+// derivatives and with accurate numeric ones. Floors reached: see the tolerances.
+TEST_F(LoglTest, NorrisNormalRegressionReachesTheCertifiedValues)
+{
+    loadNorris();
+    for (const bool analytic : {true, false}) {
+        SCOPED_TRACE(analytic ? "analytic" : "numeric");
+        make({"res = y - c(1) - c(2)*x",
+              "lf = -0.5*(1.8378770664093453 + log(c(3)^2) + (res/c(3))^2)", "@logl lf"});
+        if (analytic)
+            for (const char *line :
+                 {"g1 = res/c(3)^2", "g2 = x*res/c(3)^2", "g3 = -1/c(3) + res^2/c(3)^3",
+                  "@deriv c(1) g1 c(2) g2 c(3) g3"})
+                logl->appendLine(line);
+        setCoefficients({0, 1, 1});
+        ASSERT_EQ(estimate({"C=1e-12"}), "");
+        const double *b = logl->coefficients->storage();
+        EXPECT_LT(relative(b[0], -0.262323073774029), 1e-6);
+        EXPECT_LT(relative(b[1], 1.00211681802045), 1e-9);
+        EXPECT_LT(relative(b[2] * b[2], 0.739372181372844), 1e-6);
+        EXPECT_LT(relative(logl->logLikelihood, -45.6466177795902), 1e-10);
+        EXPECT_LT(relative(se(0), refValue("norris_se_opg1")), 1e-4);
+        EXPECT_LT(relative(se(1), refValue("norris_se_opg2")), 1e-4);
+    }
+}
+
+TEST_F(LoglTest, ConvergenceIsToldTruthfully)
+{
+    loadSpector();
+    make({});
+    for (const char *line : probitLines)
+        logl->appendLine(line);
+    setCoefficients({0, 0, 0, 0});
+    ASSERT_EQ(estimate({"M=2"}), "");
+    EXPECT_TRUE(logl->hasEstimates());
+    EXPECT_EQ(notes().back(), "Convergence not achieved after 2 iterations");
+    EXPECT_LT(logl->logLikelihood, refValue("probit_logl"));
+    // At the default tolerance (1e-4) a converged run is close to glm: within 1e-4 of each
+    // coefficient's scale max(0.5, |b|), the optimiser's measure of change (C(3) = 0.052 is
+    // 2.4e-4 from glm relative to itself).
+    setCoefficients({0, 0, 0, 0});
+    ASSERT_EQ(estimate({}), "");
+    ASSERT_EQ(notes().back().rfind("Convergence achieved", 0), 0u) << notes().back();
+    for (int i = 0; i < 4; ++i) {
+        const double expected = refValue("probit_coef" + std::to_string(i + 1));
+        EXPECT_LT(std::fabs(logl->coefficients->storage()[i] - expected) /
+                      std::max(0.5, std::fabs(expected)),
+                  1e-4)
+            << i;
+    }
+}
+
+// A user break seen by the pump during the run ends it with error 1 and stores nothing.
+TEST_F(LoglTest, UserBreakStoresNothing)
+{
+    loadSpector();
+    make({});
+    for (const char *line : probitLines)
+        logl->appendLine(line);
+    setCoefficients({0, 0, 0, 0});
+    ASSERT_EQ(estimate({}), "");
+    ASSERT_TRUE(logl->hasEstimates());
+    setCoefficients({0, 0, 0, 0});
+    platform::requestBreak();
+    std::vector<vstring> none(loglOptionSlots);
+    EXPECT_FALSE(logl->estimate(none));
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    (void)platform::takeBreakRequest();
+    EXPECT_FALSE(logl->hasEstimates());
+    EXPECT_EQ(logl->coefficients, nullptr);
+    EXPECT_EQ(logl->noteCount, 0);
+}
+
+// A trial where a contribution is NA or the evaluation fails gives the failure value.
+TEST_F(LoglTest, NaOrFailedEvaluationMakesTheTrialAFailure)
+{
+    loadNorris();
+    make({"lf = log(c(1)) - c(1)*x/1000", "@logl lf"});
+    setCoefficients({1});
+    ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
+    LogLHandler &h = *logl->handler();
+    EXPECT_TRUE(std::isfinite(h.objective()));
+    coef(1) = -1.0;
+    EXPECT_EQ(h.objective(), loglFailureValue);
+    EXPECT_FALSE(errorPending());
+    logl->releaseHandler();
+    // The run rejects such trials and goes on: the maximum is at c(1) = 1000 n / sum x.
+    setCoefficients({0.5});
+    ASSERT_EQ(estimate({"C=1e-10"}), "");
+    double sum = 0.0;
+    for (int obs = 0; obs < 36; ++obs)
+        sum += wf->findSeries("X", false, false)->storage()[obs];
+    EXPECT_LT(relative(logl->coefficients->storage()[0], 1000.0 * 36 / sum), 1e-6);
+}
+
+TEST_F(LoglTest, SpecificationErrorsAndStatements)
+{
+    loadNorris();
+    const struct {
+        std::vector<const char *> lines;
+        int code;
+        const char *subjectOrDetail;
+    } cases[] = {
+        {{"  @logl ll", "ll = -(y - c(1))^2"}, 0, ""},
+        {{"@logl ll", "@temp nosuch", "ll = -(y - c(1))^2"}, 0, ""},
+        {{"@logl", "ll = -(y - c(1))^2"}, 824, ""},
+        {{"@logl ll", "@byeqn", "ll = -(y - c(1))^2", "@byobs"}, 826, "Evaluation order"},
+        {{"@logl ll", "ll = -(y - c(1))^2", "@deriv c(1) x c(1) y"}, 826, "C(1)"},
+        {{"@logl ll", "ll = -(y - c(1))^2", "@deriv c(1) gr1"},
+         6,
+         "Error in @DERIV statement: GR1"},
+        {{"@logl ll", "ll = -(y - c(1))^2", "@deriv c(9) y"},
+         825,
+         "@DERIV statement: C(9) is an invalid coefficient"},
+        {{"@logl ll", "ll = -(y - c(1))^2", "@derivstep(3) @all 1e-6 1e-8"},
+         825,
+         "@DERIVSTEP statement"},
+        {{"@logl ll", "ll = -(y - c(1))^2", "@derivstep @all 0 1e-8"}, 825, "@DERIVSTEP statement"},
+        {{"@logl ll", "ll = -(y - c(1))^2", "@derivstep c(1) 1e-6 -1"},
+         825,
+         "@DERIVSTEP statement"},
+        {{"@logl ll", "@temp", "ll = -(y - c(1))^2"}, 825, "@TEMP statement"},
+        {{"@logl ll", "ll = -(y - 1)^2"}, 24, ""},
+        {{"@logl ll", "ll = x(-1) + c(1)"}, 637, "at observation 1901"},
+        {{"@logl ll", "ll = log(x - 100) + c(1)"}, 64, ""},
+        {{"@logl nosuch", "ll = c(1)"}, 6, "NOSUCH"},
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(cs.lines.front() + std::string(" / ") + cs.lines.back());
+        logl = std::make_unique<LogL>();
+        for (const char *line : cs.lines)
+            logl->appendLine(line);
+        setCoefficients({1});
+        const bool made = logl->makeHandler();
+        EXPECT_EQ(errorCode(), cs.code) << errorMessageText().text();
+        if (cs.code != 0) {
+            const std::string said =
+                errorSubject().toStdString() + "|" + errorDetail().toStdString();
+            EXPECT_NE(said.find(cs.subjectOrDetail), std::string::npos) << said;
+        } else {
+            EXPECT_TRUE(made);
+            EXPECT_EQ(logl->loglSeriesName, "LL");
+            // A missing left-hand series is made.
+            EXPECT_NE(wf->findSeries("LL", false, false), nullptr);
+        }
+        clearError();
+        logl->releaseHandler();
+    }
+}
+
+TEST_F(LoglTest, DerivativeStepsAndTemporarySeries)
+{
+    loadNorris();
+    make({"@logl lf", "@temp res var", "res = y - c(1) - c(2)*x", "var = c(3)^2",
+          "lf = -0.5*(log(var) + res^2/var)", "@derivstep(1) @all 1e-6 1e-8 c(2) 1e-4 1e-6",
+          "@deriv c(3) x"});
+    setCoefficients({0, 100, 1});
+    ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
+    LogLHandler &h = *logl->handler();
+    EXPECT_EQ(h.oneSided(), 1);
+    EXPECT_EQ(h.relativeSteps(), (std::vector<double>{1e-6, 1e-4, 1e-6}));
+    EXPECT_EQ(h.minimumSteps(), (std::vector<double>{1e-8, 1e-6, 1e-8}));
+    EXPECT_EQ(h.derivativeMap(), (std::vector<int>{-1, -1, 0}));
+    EXPECT_EQ(h.temporaryNames(), "RES VAR ");
+    EXPECT_EQ(h.derivativeKind(), "accurate mixed");
+    EXPECT_NE(wf->findSeries("RES", false, false), nullptr);
+    logl->releaseHandler();
+    EXPECT_EQ(wf->findSeries("RES", false, false), nullptr);
+    EXPECT_EQ(wf->findSeries("VAR", false, false), nullptr);
+    EXPECT_NE(wf->findSeries("LF", false, false), nullptr);
+    clearError();
+
+    // Default steps: the minimum 1e-10 at 0, the relative step at 100.
+    make({"@logl lf", "lf = -(y - c(1) - c(2)*x)^2"});
+    setCoefficients({0, 100});
+    ASSERT_TRUE(logl->makeHandler());
+    EXPECT_EQ(logl->handler()->baseStep(0), 1e-10);
+    EXPECT_EQ(logl->handler()->baseStep(1), 100 * 1.4901161193847656e-08);
+    EXPECT_EQ(logl->handler()->derivativeKind(), "accurate numeric");
+    logl->releaseHandler();
+
+    // DERIV=F with @DERIV series for some coefficients.
+    make({"@logl lf", "lf = -(y - c(1) - c(2)*x)^2", "@deriv c(2) x"});
+    logl->options[0] = vstring("DERIV=F");
+    ASSERT_TRUE(logl->makeHandler());
+    EXPECT_EQ(logl->fastDerivatives, 1);
+    EXPECT_EQ(logl->handler()->derivativeKind(), "fast mixed");
+    logl->releaseHandler();
+}
+
+// The scores belong to the current coefficients even when the last evaluation was at another
+// point (an optimiser's rejected trial): for -(y - c(1))^2 / 2 the score sum is sum(y - c(1)).
+TEST_F(LoglTest, ScoresAreTakenAtTheCurrentCoefficients)
+{
+    loadNorris();
+    for (const bool analytic : {true, false}) {
+        SCOPED_TRACE(analytic);
+        make({"@logl lf", "lf = -(y - c(1))^2/2"});
+        if (analytic)
+            for (const char *line : {"g = y - c(1)", "@deriv c(1) g"})
+                logl->appendLine(line);
+        setCoefficients({400.0});
+        ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
+        LogLHandler &h = *logl->handler();
+        coef(1) = 100.0; // a trial point, evaluated
+        (void)h.objective();
+        coef(1) = 400.0; // back, not evaluated
+        TriangularMatrix moments(2);
+        h.momentMatrix(moments);
+        double expected = 0.0;
+        for (const int obs : h.observations())
+            expected += wf->findSeries("Y", false, false)->storage()[obs] - 400.0;
+        EXPECT_NEAR(*moments.elementAddress(0, 1), expected, 1e-6 * std::fabs(expected));
+        EXPECT_EQ(*moments.elementAddress(0, 0), 36.0);
+        logl->releaseHandler();
+    }
+}
+
+// Accurate two-sided differences of a contribution quadratic in the coefficient are exact to
+// rounding: (4 g2 - g1) / 3 with both central differences equal to the derivative.
+TEST_F(LoglTest, AccurateTwoSidedDerivativeOfAQuadraticIsExact)
+{
+    loadNorris();
+    make({"@logl lf", "lf = -(y - c(1)*x)^2"});
+    setCoefficients({0.75});
+    ASSERT_TRUE(logl->makeHandler());
+    LogLHandler &h = *logl->handler();
+    std::vector<double> base;
+    std::vector<double> steps;
+    h.stepLog = &steps;
+    std::vector<double> g;
+    (void)h.objective();
+    base.clear();
+    for (const int obs : h.observations())
+        base.push_back(wf->findSeries("LF", false, false)->storage()[obs]);
+    h.numericDerivative(0, g, base);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0], 0.75 * 1.4901161193847656e-08);
+    const series *x = wf->findSeries("X", false, false);
+    const series *y = wf->findSeries("Y", false, false);
+    for (std::size_t r = 0; r < g.size(); ++r) {
+        const int obs = h.observations()[r];
+        const double exact =
+            2.0 * x->storage()[obs] * (y->storage()[obs] - 0.75 * x->storage()[obs]);
+        EXPECT_NEAR(g[r], exact, 1e-6 * std::max(1.0, std::fabs(exact))) << r;
+    }
+    logl->releaseHandler();
+}
+
+// By observation a lag of a series computed later reads this pass's values and a whole-sample
+// statistic the values before the pass; by equation the statistic sees this pass's values.
+TEST_F(LoglTest, EvaluationOrder)
+{
+    makeRange(4);
+    addSeries("X", {1, 2, 3, 4});
+    addSeries("S", {0, 0, 0, 0});
+    addSeries("U", {10, 10, 10, 10});
+    for (const bool byEquation : {false, true}) {
+        SCOPED_TRACE(byEquation);
+        wf->findSeries("S", false, false)->storage()[0] = 0.0;
+        for (int obs = 0; obs < 4; ++obs) {
+            wf->findSeries("S", false, false)->storage()[obs] = 0.0;
+            wf->findSeries("U", false, false)->storage()[obs] = 10.0;
+        }
+        make({"u = c(1)*x", "m = u - @mean(u)", "s = c(1)*s(-1) + x", "lf = -(m - s)^2",
+              "@logl lf"});
+        if (byEquation)
+            logl->appendLine("@byeqn");
+        setCoefficients({2});
+        logl->sampleText = command(vstring("1902 1904"));
+        ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
+        const double *s = wf->findSeries("S", false, false)->storage();
+        // s(1902) = 2*0 + 2, s(1903) = 2*2 + 3, s(1904) = 2*7 + 4.
+        EXPECT_EQ(s[1], 2.0);
+        EXPECT_EQ(s[2], 7.0);
+        EXPECT_EQ(s[3], 18.0);
+        const double *m = wf->findSeries("M", false, false)->storage();
+        // u over the sample is 4, 6, 8: by equation its mean is 6; by observation the mean
+        // of u before the pass, 10.
+        const double mean = byEquation ? 6.0 : 10.0;
+        EXPECT_EQ(m[1], 4.0 - mean);
+        EXPECT_EQ(m[3], 8.0 - mean);
+        logl->releaseHandler();
+    }
+}
+
+TEST_F(LoglTest, MembersViewsAndCopies)
+{
+    loadSpector();
+    make({});
+    for (const char *line : probitLines)
+        logl->appendLine(line);
+    ASSERT_TRUE(logl->rename(vstring("L1"), true, true));
+    LogL *l1 = logl.release();
+    // Never estimated.
+    EXPECT_EQ(l1->outputTable(), nullptr);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    EXPECT_EQ(errorSubject(), "LogL");
+    clearError();
+    setCoefficients({0, 0, 0, 0});
+    std::vector<vstring> options{vstring("C=1e-10")};
+    ASSERT_TRUE(l1->estimate(options)) << errorMessageText().text();
+
+    auto scalarOf = [&](const char *member) {
+        ObjectRef ref = l1->evaluateDataMember(vstring(member));
+        const auto *s = dynamic_cast<const Scalar *>(ref.obj);
+        const double value = s ? s->value() : -12345.0;
+        ref.release();
+        return value;
+    };
+    const double L = refValue("probit_logl");
+    EXPECT_NEAR(scalarOf("@logl"), L, 1e-10);
+    EXPECT_NEAR(scalarOf("@aic"), (-2 * L + 8) / 32, 1e-10);
+    EXPECT_EQ(scalarOf("@sc"), scalarOf("@schwarz"));
+    EXPECT_NEAR(scalarOf("@sc"), (4 * std::log(32.0) - 2 * L) / 32, 1e-10);
+    EXPECT_NEAR(scalarOf("@hq"), (8 * std::log(std::log(32.0)) - 2 * L) / 32, 1e-10);
+    EXPECT_EQ(scalarOf("@regobs"), 32.0);
+    EXPECT_EQ(scalarOf("@ncoef"), 4.0);
+    EXPECT_EQ(scalarOf("c(1+1)"), l1->coefficients->storage()[1]);
+    const struct {
+        const char *member;
+        int code;
+    } refused[] = {{"@logl(1)", 638}, {"@nosuch", 105}, {"c(9)", 105}};
+    for (const auto &r : refused) {
+        ObjectRef got = l1->evaluateDataMember(vstring(r.member));
+        EXPECT_EQ(got.obj, nullptr) << r.member;
+        EXPECT_EQ(errorCode(), r.code) << r.member;
+        clearError();
+    }
+
+    // Wald and covariance views leave the coefficients exactly as they were.
+    setCoefficients({0.5, -1.5, 2.5, 3.5});
+    std::unique_ptr<DenseTable> wald = l1->waldTest(vstring("c(2)=0"));
+    ASSERT_NE(wald, nullptr) << errorMessageText().text();
+    delete l1->makeView(loglViewCovariance, 0);
+    EXPECT_EQ(coef(1), 0.5);
+    EXPECT_EQ(coef(2), -1.5);
+    EXPECT_EQ(coef(4), 3.5);
+    // UPDATECOEFS leaves the estimates.
+    int code = loglViewUpdateCoefficients;
+    (void)l1->runCommand(code, {}, vstring());
+    EXPECT_EQ(coef(2), l1->coefficients->storage()[1]);
+
+    // An estimated copy keeps its results after the source goes; APPEND clears them.
+    std::unique_ptr<LogL> copy(dynamic_cast<LogL *>(l1->copy(vstring())));
+    ASSERT_NE(copy, nullptr);
+    delete l1;
+    EXPECT_TRUE(copy->hasEstimates());
+    EXPECT_NEAR(copy->logLikelihood, L, 1e-10);
+    std::unique_ptr<DenseTable> table = copy->outputTable();
+    ASSERT_NE(table, nullptr);
+    code = loglProcAppend;
+    (void)copy->runCommand(code, {}, vstring("' a comment"));
+    EXPECT_FALSE(copy->hasEstimates());
+    EXPECT_EQ(copy->coefficients, nullptr);
+
+    // With no observations the criteria are NA.
+    LogL empty;
+    empty.estimatesValid = 1;
+    empty.logLikelihood = -1.0;
+    empty.coefficientCount = 2;
+    empty.includedObservations = 0;
+    ObjectRef aic = empty.evaluateDataMember(vstring("@AIC"));
+    ASSERT_NE(dynamic_cast<const Scalar *>(aic.obj), nullptr);
+    EXPECT_TRUE(isNA(dynamic_cast<const Scalar *>(aic.obj)->value()));
+    aic.release();
+}
+
+} // namespace
+} // namespace zolvin
