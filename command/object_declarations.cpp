@@ -149,6 +149,7 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::graph:
     case DeclarationKind::system:
     case DeclarationKind::model:
+    case DeclarationKind::pool:
         return declarerOf(kind) != nullptr;
     case DeclarationKind::text:
         return textMaker() != nullptr;
@@ -161,7 +162,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::program:
         return true;
     case DeclarationKind::logl:
-    case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::none:
         return false;
@@ -323,13 +323,13 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::graph:
     case DeclarationKind::system:
     case DeclarationKind::model:
+    case DeclarationKind::pool:
         declarerOf(kind)(interpreter, name, shown);
         return;
     case DeclarationKind::text:
         declareText(name);
         return;
     case DeclarationKind::logl:
-    case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::none:
         return;

@@ -1,6 +1,7 @@
 // system_services.cpp: the system layer's start-up installation.
 #include "system/system_services.h"
 
+#include "system/pool_records.h"
 #include "system/system_records.h"
 
 namespace zolvin {
@@ -8,6 +9,7 @@ namespace zolvin {
 void installSystemServices()
 {
     installSystemRecords();
+    installPoolRecords();
 }
 
 } // namespace zolvin

@@ -1,0 +1,69 @@
+# pool_grunfeld_reference.R: reference figures of the pooled estimators on the
+# Grunfeld investment data (10 firms x 20 years), made with R 4 and plm 2.6
+# (Debian r-cran-plm), sandwich and lm.
+# Rerun from this folder: Rscript pool_grunfeld_reference.R
+# Writes grunfeld.csv (the data, one column per series INV?, VALUE?, CAPITAL?
+# with identifiers F1 ... F10, years 1935-1954) and pool_grunfeld_reference.csv
+# (name, value with 17 significant digits).
+suppressMessages({ library(plm); library(sandwich) })
+data("Grunfeld", package = "plm")
+g <- Grunfeld
+wide <- data.frame(year = 1935:1954)
+for (f in 1:10) {
+  s <- g[g$firm == f, ]
+  wide[[paste0("INVF", f)]] <- s$inv
+  wide[[paste0("VALUEF", f)]] <- s$value
+  wide[[paste0("CAPITALF", f)]] <- s$capital
+}
+write.csv(wide, "grunfeld.csv", row.names = FALSE)
+
+out <- list()
+put <- function(name, v) out[[name]] <<- v
+putv <- function(prefix, v) for (i in seq_along(v)) put(paste0(prefix, i), v[[i]])
+
+pd <- pdata.frame(g, index = c("firm", "year"))
+N <- nrow(g); n <- 10
+
+# Pooled least squares.
+pooled <- plm(inv ~ value + capital, data = pd, model = "pooling")
+putv("pooled_coef", coef(pooled)); putv("pooled_se", sqrt(diag(vcov(pooled))))
+ols <- lm(inv ~ value + capital, data = g)
+e <- resid(ols)
+put("pooled_ssr", sum(e^2)); put("pooled_r2", summary(ols)$r.squared)
+put("pooled_adjr2", summary(ols)$adj.r.squared); put("pooled_se_reg", summary(ols)$sigma)
+put("pooled_f", summary(ols)$fstatistic[[1]]); put("pooled_loglik", as.numeric(logLik(ols)))
+put("pooled_mean_dep", mean(g$inv)); put("pooled_sd_dep", sd(g$inv))
+putv("pooled_white_se", sqrt(diag(vcovHC(ols, type = "HC1"))))
+
+# Fixed effects (within).
+within <- plm(inv ~ value + capital, data = pd, model = "within")
+putv("within_coef", coef(within)); putv("within_se", sqrt(diag(vcov(within))))
+putv("within_effect", fixef(within, type = "level"))
+putv("within_white_se", sqrt(diag(vcovHC(within, method = "white1", type = "HC1"))))
+put("within_ssr", sum(resid(within)^2))
+lsdv <- lm(inv ~ value + capital + factor(firm), data = g)
+put("within_r2", summary(lsdv)$r.squared); put("within_adjr2", summary(lsdv)$adj.r.squared)
+put("within_se_reg", summary(lsdv)$sigma); put("within_loglik", as.numeric(logLik(lsdv)))
+put("within_f", summary(lsdv)$fstatistic[[1]])
+
+# Random effects, Swamy-Arora.
+re <- plm(inv ~ value + capital, data = pd, model = "random", random.method = "swar")
+putv("random_coef", coef(re)); putv("random_se", sqrt(diag(vcov(re))))
+put("random_sigma2_u", ercomp(re)$sigma2[["id"]]); put("random_sigma2_e", ercomp(re)$sigma2[["idios"]])
+put("random_theta", ercomp(re)$theta[[1]])
+putv("random_effect", ranef(re))
+put("random_ssr_gls", sum(resid(re)^2))
+eu <- g$inv - as.vector(cbind(1, g$value, g$capital) %*% coef(re))
+put("random_ssr_unweighted", sum(eu^2))
+
+# Cross-section weights: weights 1/s_i^2 from the pooled residuals.
+s2 <- tapply(e^2, g$firm, mean)
+wls <- lm(inv ~ value + capital, data = g, weights = 1 / s2[as.character(g$firm)])
+putv("weighted_coef", coef(wls))
+
+# SUR (feasible GLS with the cross-section residual covariance).
+sur <- pggls(inv ~ value + capital, data = pd, model = "pooling", effect = "time")
+putv("sur_coef", coef(sur)); putv("sur_se", sqrt(diag(vcov(sur))))
+
+res <- data.frame(name = names(out), value = formatC(unlist(out), digits = 17, format = "g"))
+write.csv(res, "pool_grunfeld_reference.csv", row.names = FALSE, quote = FALSE)
