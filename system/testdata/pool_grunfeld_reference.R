@@ -65,5 +65,32 @@ putv("weighted_coef", coef(wls))
 sur <- pggls(inv ~ value + capital, data = pd, model = "pooling", effect = "time")
 putv("sur_coef", coef(sur)); putv("sur_se", sqrt(diag(vcov(sur))))
 
+# The statistics of the output tables as the pool defines them: R-squared and
+# its adjustment against the raw dependent variable, the S.E. with N - K
+# degrees of freedom (K with the fixed effects), the Durbin-Watson sum over
+# consecutive periods of each firm scaled by N / (1 + the number of
+# differences), t-statistics and their probabilities.
+pool_stats <- function(prefix, e, k) {
+  y <- g$inv; N <- length(y); ssr <- sum(e^2); tss <- sum((y - mean(y))^2); df <- N - k
+  d <- unlist(tapply(e, g$firm, diff))
+  put(paste0(prefix, "_r2"), 1 - ssr / tss)
+  put(paste0(prefix, "_adjr2"), 1 - (ssr / df) / (tss / (N - 1)))
+  put(paste0(prefix, "_se_reg"), sqrt(ssr / df)); put(paste0(prefix, "_ssr"), ssr)
+  put(paste0(prefix, "_dw"), sum(d^2) / ssr * N / (1 + length(d)))
+}
+pool_stats("pooled_table", e, 3)
+pool_stats("within_table", resid(lsdv), 12)
+pool_stats("random_gls", as.vector(resid(re)), 3)
+ranef_rows <- ranef(re)[as.character(g$firm)]
+pool_stats("random_unweighted", eu - ranef_rows, 3)
+tstat <- function(prefix, b, se, df) {
+  putv(paste0(prefix, "_t"), b / se); putv(paste0(prefix, "_p"), 2 * pt(-abs(b / se), df))
+}
+tstat("pooled", coef(pooled), sqrt(diag(vcov(pooled))), 197)
+tstat("within", coef(within), sqrt(diag(vcov(within))), 188)
+tstat("random", coef(re), sqrt(diag(vcov(re))), 197)
+put("pooled_prob_f", pf(summary(ols)$fstatistic[[1]], 2, 197, lower.tail = FALSE))
+put("within_prob_f", pf(summary(lsdv)$fstatistic[[1]], 11, 188, lower.tail = FALSE))
+
 res <- data.frame(name = names(out), value = formatC(unlist(out), digits = 17, format = "g"))
 write.csv(res, "pool_grunfeld_reference.csv", row.names = FALSE, quote = FALSE)
