@@ -473,5 +473,42 @@ TEST_F(PoolTest, RecordKeepsEveryField)
     regObs.release();
 }
 
+TEST_F(PoolTest, OldVersionsReadWithTheirDefaults)
+{
+    // Images written field by field by system/testdata/pool_image_seeds.py.
+    const struct {
+        const char *seed;
+        const char *seriesList;    // the last series list
+        int observations;          // -1: not in the record
+        int balanced;
+        const char *estimated;     // the estimated identifiers
+    } cases[] = {
+        {"pool_v800014", "", -1, 0, "US UK JP"},
+        {"pool_v800019", "Y? X?", -1, 0, "US UK JP"},
+        {"pool_v800434", "Y? X?", 20, 1, "US UK JP"},
+        {"pool_current_handmade", "Y? X?", 20, 1, "US JP"},
+    };
+    for (const auto &c : cases) {
+        const std::string bytes = file_testing::fileText(
+            std::string(ZOLVIN_SOURCE_DIR) + "/workfile/store/fuzz_corpus/image_reader_fuzz/" +
+            c.seed);
+        std::unique_ptr<object> read(readObjectImageBytes(
+            reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
+        Panel *pool = asPanel(read.get());
+        ASSERT_NE(pool, nullptr) << c.seed << " " << errorCode() << " " << errorDetail().text();
+        EXPECT_EQ(pool->identifiers, "US UK JP") << c.seed;
+        EXPECT_EQ(pool->specification, "Y? X?") << c.seed;
+        EXPECT_EQ(pool->sampleText, "1 20") << c.seed;
+        EXPECT_EQ(pool->options[0], "H") << c.seed;
+        EXPECT_EQ(pool->effects, poolEffectsFixed) << c.seed;
+        EXPECT_EQ(pool->weighting, 0x11) << c.seed;
+        EXPECT_EQ(pool->lastSeriesList.toStdString(), c.seriesList) << c.seed;
+        EXPECT_EQ(pool->regressionObservations, c.observations) << c.seed;
+        EXPECT_EQ(pool->balancedFlag, c.balanced) << c.seed;
+        EXPECT_EQ(pool->estimatedIdentifiers.toStdString(), c.estimated) << c.seed;
+        EXPECT_FALSE(pool->hasEstimates()) << c.seed;
+    }
+}
+
 } // namespace
 } // namespace zolvin

@@ -6,6 +6,7 @@
 #include "equation/equation_records.h"
 #include "graph/graph_attributes.h"
 #include "graph/graph_records.h"
+#include "system/pool_records.h"
 #include "system/system_records.h"
 #include "model/model_services.h"
 #include "output/text_records.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     zolvin::installVarRecords();
     // The system (37).
     zolvin::installSystemRecords();
+    zolvin::installPoolRecords();
     // Texts (33), text-specified equation sets (43) and models (35).
     zolvin::installTextRecords();
     zolvin::installModelServices();

@@ -17,6 +17,7 @@
 #include "numeric/matrix/scalar.h"
 #include "output/dense_records.h"
 #include "series/series_services.h"
+#include "system/pool_records.h"
 #include "system/system_records.h"
 #include "var/var_records.h"
 #include "workfile/store/memory_spec.h"
@@ -162,6 +163,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     zolvin::installVarRecords();
     // The system (37).
     zolvin::installSystemRecords();
+    zolvin::installPoolRecords();
     // Graphs (46 and 56 with their attribute, series and object records) and the
     // attribute blocks of named objects.
     zolvin::buildDefaultRecord();
