@@ -101,20 +101,40 @@ Square choleskyInverse(const Square &l)
 class PoolRun {
 public:
     PoolRun(const PoolData &data, const PoolSettings &settings)
-        : d_(data), s_(settings), k_(data.coefficientCount()), work_(data.columns)
+        : d_(data), s_(settings), k_(data.coefficientCount()),
+          bigK_(k_ + data.arCoefficientCount()), columnsInUse_(data.m + data.o), activeK_(k_),
+          work_(data.columns)
     {
-        coefficients_.assign(static_cast<std::size_t>(k_ + d_.n), 0.0);
+        coefficients_.assign(static_cast<std::size_t>(bigK_ + d_.n), 0.0);
         computeMeans();
     }
 
     bool run(PoolEstimates &out);
 
 private:
-    // The variable of column c for cross section i (0 the dependent).
+    // The variable of column c for cross section i (0 the dependent; the
+    // AR columns of the Gauss-Newton data after the specific ones).
     int variableOf(int column, int i) const
     {
-        return column < d_.m ? column : d_.m + (column - d_.m) * d_.n + i;
+        if (column < d_.m)
+            return column;
+        if (column < d_.m + d_.o)
+            return d_.m + (column - d_.m) * d_.n + i;
+        const int a = column - d_.m - d_.o;
+        const int q = static_cast<int>(d_.arLags.size());
+        return k_ + 1 + (d_.arSpecific ? i * q : 0) + a;
     }
+    // The AR coefficient of lag index a for cross section i.
+    double rho(int a, int i) const
+    {
+        return coefficients_[static_cast<std::size_t>(variableOf(d_.m + d_.o + a, i) - 1)];
+    }
+    // The residual y - x b of a row, at the lag index (or the row's own
+    // values when lag is -1), without effects.
+    double structuralResidual(std::int64_t row, int lag) const;
+    // The Gauss-Newton data at the current coefficients into the work
+    // columns (m + o + q of them).
+    void buildARRegression();
     double mean(int i, int column) const
     {
         return means_[static_cast<std::size_t>(column) * d_.n + i];
@@ -150,6 +170,10 @@ private:
     const PoolData &d_;
     const PoolSettings &s_;
     int k_;                            // regression coefficients
+    int bigK_;                         // with the AR coefficients
+    int columnsInUse_;                 // work columns: m + o, plus q with AR terms
+    int activeK_;                      // coefficients solved for: k, then K in the loop
+    bool gaussNewton_ = false;         // solutions are steps added to the coefficients
     std::vector<double> work_;         // the transformed columns, as data.columns
     std::vector<double> means_;        // (m + o) x n own-sample means of the data
     std::vector<double> coefficients_; // k, then n effects
@@ -190,9 +214,9 @@ void PoolRun::demean(double factor)
 
 Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
 {
-    const int order = k_ + 1;
+    const int order = activeK_ + 1;
     Square m(order);
-    const int columns = d_.m + d_.o;
+    const int columns = columnsInUse_;
     const std::int64_t rows = d_.rows();
     std::vector<int> vars(static_cast<std::size_t>(columns));
     std::vector<double> values(static_cast<std::size_t>(columns));
@@ -235,9 +259,9 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
 
 Square PoolRun::surMoments() const
 {
-    const int order = k_ + 1;
+    const int order = activeK_ + 1;
     Square m(order);
-    const int columns = d_.m + d_.o;
+    const int columns = columnsInUse_;
     const std::int64_t rows = d_.rows();
     const int n = d_.n;
     for (int t = 0; t < d_.periods; ++t) {
@@ -270,7 +294,7 @@ Square PoolRun::surMoments() const
 bool PoolRun::solve(const Square &m, int skip, Square *inverse)
 {
     std::vector<int> kept;
-    for (int v = 1; v <= k_; ++v)
+    for (int v = 1; v <= activeK_; ++v)
         if (v != skip)
             kept.push_back(v);
     const int order = static_cast<int>(kept.size());
@@ -284,10 +308,11 @@ bool PoolRun::solve(const Square &m, int skip, Square *inverse)
     if (!choleskyFactor(a))
         return false;
     choleskySolve(a, b);
-    for (int v = 1; v <= k_; ++v)
-        coefficients_[static_cast<std::size_t>(v - 1)] = 0;
+    if (!gaussNewton_)
+        for (int v = 1; v <= bigK_; ++v)
+            coefficients_[static_cast<std::size_t>(v - 1)] = 0;
     for (int r = 0; r < order; ++r)
-        coefficients_[static_cast<std::size_t>(kept[static_cast<std::size_t>(r)] - 1)] =
+        coefficients_[static_cast<std::size_t>(kept[static_cast<std::size_t>(r)] - 1)] +=
             b[static_cast<std::size_t>(r)];
     if (inverse)
         *inverse = choleskyInverse(a);
@@ -300,7 +325,7 @@ void PoolRun::computeEffects()
         double effect = mean(i, 0);
         for (int c = 1; c < d_.m + d_.o; ++c)
             effect -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * mean(i, c);
-        coefficients_[static_cast<std::size_t>(k_ + i)] = effect;
+        coefficients_[static_cast<std::size_t>(bigK_ + i)] = effect;
     }
 }
 
@@ -318,12 +343,55 @@ std::vector<double> PoolRun::residuals(bool fromWork, bool withEffects) const
         };
         double r = value(0);
         if (withEffects)
-            r -= coefficients_[static_cast<std::size_t>(k_ + i)];
+            r -= coefficients_[static_cast<std::size_t>(bigK_ + i)];
         for (int c = 1; c < columns; ++c)
             r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * value(c);
+        // With AR terms the residuals of the series are the innovations.
+        if (!fromWork)
+            for (std::size_t a = 0; a < d_.arLags.size(); ++a)
+                r -= rho(static_cast<int>(a), i) * structuralResidual(row, static_cast<int>(a));
         e[static_cast<std::size_t>(row)] = r;
     }
     return e;
+}
+
+double PoolRun::structuralResidual(std::int64_t row, int lag) const
+{
+    const int i = static_cast<int>(row / d_.periods);
+    const auto value = [&](int c) { return lag < 0 ? d_.at(c, row) : d_.laggedAt(lag, c, row); };
+    double r = value(0);
+    for (int c = 1; c < d_.m + d_.o; ++c)
+        r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * value(c);
+    return r;
+}
+
+void PoolRun::buildARRegression()
+{
+    const int q = static_cast<int>(d_.arLags.size());
+    const int base = d_.m + d_.o;
+    columnsInUse_ = base + q;
+    const std::int64_t rows = d_.rows();
+    work_.assign(static_cast<std::size_t>(columnsInUse_ * rows), 0.0);
+    for (std::int64_t row = 0; row < rows; ++row) {
+        if (!d_.own[static_cast<std::size_t>(row)])
+            continue;
+        const int i = static_cast<int>(row / d_.periods);
+        double epsilon = structuralResidual(row, -1);
+        for (int a = 0; a < q; ++a) {
+            const double lagged = structuralResidual(row, a);
+            epsilon -= rho(a, i) * lagged;
+            work_[static_cast<std::size_t>((base + a) * rows + row)] = lagged;
+        }
+        work_[static_cast<std::size_t>(row)] = epsilon;
+        for (int c = 1; c < base; ++c) {
+            double x = d_.at(c, row);
+            for (int a = 0; a < q; ++a)
+                x -= rho(a, i) * d_.laggedAt(a, c, row);
+            work_[static_cast<std::size_t>(c * rows + row)] = x;
+        }
+    }
+    gaussNewton_ = true;
+    activeK_ = bigK_;
 }
 
 Square PoolRun::residualCrossProducts(const std::vector<double> &e) const
@@ -384,7 +452,7 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
     stats.assign(summaryFixedCount, naValue);
     const int n = d_.n;
     const int bigN = d_.observationCount();
-    const int kTilde = k_ + (s_.effects == poolEffectsFixed ? n : 0);
+    const int kTilde = bigK_ + (s_.effects == poolEffectsFixed ? n : 0);
     stats[15] = kTilde;
     stats[16] = bigN;
     const bool sur = weightsApply && surWeighted_;
@@ -480,18 +548,19 @@ bool PoolRun::run(PoolEstimates &out)
 {
     const int n = d_.n;
     const int bigN = d_.observationCount();
-    if (bigN < k_) {
+    if (bigN < bigK_) {
         setErrorCode(errInsufficientObservations);
         return false;
     }
-    if (k_ == 0) {
+    if (bigK_ == 0) {
         setErrorCode(errNoCoefficients);
         return false;
     }
     const bool weighted = s_.weightingKind != poolWeightingNone;
     const bool random = s_.effects == poolEffectsRandom;
     const bool fixed = s_.effects == poolEffectsFixed;
-    if (random && (weighted || d_.o > 0)) {
+    const bool ar = !d_.arLags.empty();
+    if (random && (weighted || d_.o > 0 || ar)) {
         setErrorCode(errRandomEffectsTerms);
         return false;
     }
@@ -499,7 +568,12 @@ bool PoolRun::run(PoolEstimates &out)
         setErrorCode(errRandomEffectsCoefficients);
         return false;
     }
-    const int limit = weighted && s_.iterate ? std::max(s_.iterationLimit, 1) : 1;
+    if (fixed && ar) {
+        setErrorWithText(errNotAvailable, vstring("Fixed effects with AR terms in pools"),
+                         vstring());
+        return false;
+    }
+    const int limit = (weighted && s_.iterate) || ar ? std::max(s_.iterationLimit, 1) : 1;
     out = PoolEstimates{};
     out.method = poolMethodLeastSquares;
     if (weighted)
@@ -576,7 +650,7 @@ bool PoolRun::run(PoolEstimates &out)
             for (int p = 0; p < d_.periods; ++p)
                 sum += e[static_cast<std::size_t>(static_cast<std::int64_t>(i) * d_.periods + p)];
             const int count = d_.counts[static_cast<std::size_t>(i)];
-            coefficients_[static_cast<std::size_t>(k_ + i)] =
+            coefficients_[static_cast<std::size_t>(bigK_ + i)] =
                 count > 0 && a != 0 ? sigma2u / a * t * sum / count : 0.0;
         }
     } else {
@@ -584,16 +658,20 @@ bool PoolRun::run(PoolEstimates &out)
             return false;
     }
 
-    // Weighting loop.
-    if (weighted) {
+    // Weighting and Gauss-Newton loop.
+    if (weighted || ar) {
         double crit = 1;
         int iteration = 0;
         while (iteration < limit && crit > s_.tolerance) {
             if (pumpAndCheckBreak() != 0)
                 return false;
             ++iteration;
-            const std::vector<double> previous(coefficients_.begin(), coefficients_.begin() + k_);
-            computeWeights();
+            if (ar)
+                buildARRegression();
+            const std::vector<double> previous(coefficients_.begin(),
+                                               coefficients_.begin() + bigK_);
+            if (weighted)
+                computeWeights();
             if (errorPending())
                 return false;
             const Square m = surWeighted_ ? surMoments() : moments(-1, nullptr);
@@ -602,7 +680,7 @@ bool PoolRun::run(PoolEstimates &out)
             if (fixed)
                 computeEffects();
             crit = 0;
-            for (int j = 0; j < k_; ++j) {
+            for (int j = 0; j < bigK_; ++j) {
                 const double b = coefficients_[static_cast<std::size_t>(j)];
                 const double p = previous[static_cast<std::size_t>(j)];
                 crit = std::max(crit, 2 * std::fabs(b - p) /
@@ -622,34 +700,35 @@ bool PoolRun::run(PoolEstimates &out)
     const std::vector<double> e = residuals(random, fixed);
     computeStatistics(out.statistics, e, true, !random);
     const double se = out.statistics[4];
-    out.covariance.assign(static_cast<std::size_t>(k_) * k_, 0.0);
+    const int k = bigK_;
+    out.covariance.assign(static_cast<std::size_t>(k) * k, 0.0);
     if (!surWeighted_ && s_.white && !random) {
         // A S A with S the moments weighted by the squared residuals.
         std::vector<double> factors = residuals(false, fixed);
         const Square s = moments(-1, &factors);
-        const double scale = k_ < bigN ? static_cast<double>(bigN) / (bigN - k_) : 1.0;
-        for (int r = 0; r < k_; ++r)
-            for (int c = 0; c < k_; ++c) {
+        const double scale = k < bigN ? static_cast<double>(bigN) / (bigN - k) : 1.0;
+        for (int r = 0; r < k; ++r)
+            for (int c = 0; c < k; ++c) {
                 double sum = 0;
-                for (int p = 0; p < k_; ++p)
-                    for (int q = 0; q < k_; ++q)
+                for (int p = 0; p < k; ++p)
+                    for (int q = 0; q < k; ++q)
                         sum += inverse(r, p) * s(p + 1, q + 1) * inverse(q, c);
-                out.covariance[static_cast<std::size_t>(c) * k_ + r] = sum * scale;
+                out.covariance[static_cast<std::size_t>(c) * k + r] = sum * scale;
             }
         out.messages.emplace_back(
             "White Heteroskedasticity-Consistent Standard Errors & Covariance");
     } else {
         const double factor = surWeighted_ ? 1.0 : se * se;
-        for (int r = 0; r < k_; ++r)
-            for (int c = 0; c < k_; ++c)
-                out.covariance[static_cast<std::size_t>(c) * k_ + r] = inverse(r, c) * factor;
+        for (int r = 0; r < k; ++r)
+            for (int c = 0; c < k; ++c)
+                out.covariance[static_cast<std::size_t>(c) * k + r] = inverse(r, c) * factor;
     }
     if (weighted || random) {
         const std::vector<double> plain = residuals(false, fixed || random);
         computeStatistics(out.unweighted, plain, false, false);
     }
     out.coefficients.assign(coefficients_.begin(),
-                            coefficients_.begin() + k_ + (fixed || random ? n : 0));
+                            coefficients_.begin() + bigK_ + (fixed || random ? n : 0));
     return !errorPending();
 }
 

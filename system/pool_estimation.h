@@ -35,6 +35,11 @@ struct PoolData {
     std::vector<double> columns;  // (m + o) columns of n·T values, column-major
     std::vector<std::uint8_t> own; // n·T: 1 where the row is in its cross section's sample
     std::vector<int> counts;      // n: observations of each cross section
+    std::vector<int> arLags;      // AR orders, in order; empty without AR terms
+    bool arSpecific = false;      // one set of AR coefficients per cross section
+    // With AR terms: for lag a of arLags and column c, the column's values
+    // arLags[a] periods before each own row, at (a·(m + o) + c)·n·T + row.
+    std::vector<double> lagged;
 
     std::int64_t rows() const { return static_cast<std::int64_t>(n) * periods; }
     double &at(int column, std::int64_t row)
@@ -47,12 +52,23 @@ struct PoolData {
     }
     // k: the regression coefficients, m - 1 + o·n.
     int coefficientCount() const { return m - 1 + o * n; }
+    // The AR coefficients: q, or q·n when they are specific.
+    int arCoefficientCount() const
+    {
+        return static_cast<int>(arLags.size()) * (arSpecific ? n : 1);
+    }
+    double laggedAt(int lag, int column, std::int64_t row) const
+    {
+        return lagged[static_cast<std::size_t>((lag * (m + o) + column) * rows() + row)];
+    }
     // N: the observations of all cross sections.
     int observationCount() const;
 };
 
-// What a pooled estimation gives: coefficients (the k regression ones, then
-// n effects with fixed or random effects), their covariance (k x k, full),
+// What a pooled estimation gives: coefficients (the k regression ones, the
+// AR ones, then n effects with fixed or random effects), their covariance
+// (K x K, full, K = k plus the AR coefficients),
+// (the k regression coefficients, then the AR ones, then the effects),
 // the statistics in the fixed order of the summary record (index 0 based),
 // the unweighted statistics of weighted and random-effects estimations, the
 // messages, and the random-effects variances.
@@ -70,7 +86,8 @@ struct PoolEstimates {
 
 // Estimates the pool data with the settings. False with the error set:
 // 29 fewer observations than coefficients, 24 none, 445 random effects with
-// weighting or specific regressors, 444 random effects with k >= n, 15 a
+// weighting, specific regressors or AR terms, 950 fixed effects with AR
+// terms, 444 random effects with k >= n, 15 a
 // near-singular moment matrix, 1 a user break.
 [[nodiscard]] bool estimatePoolData(const PoolData &data, const PoolSettings &settings,
                                     PoolEstimates &out);

@@ -139,7 +139,7 @@ bool splitTerm(const vstring &word, vstring &head, int &order)
     if (open == 0)
         return false;
     head = word.left(open - 1);
-    vstring inside = word.mid(open);
+    vstring inside = word.mid(open + 1);
     if (inside.length() > 0 && inside.view().back() == ')')
         inside = inside.left(inside.length() - 1);
     const double value = toNumberLenient(inside.trimmed().view());
@@ -147,28 +147,37 @@ bool splitTerm(const vstring &word, vstring &head, int &order)
     return true;
 }
 
-// Words of one part of the specification, checking ARMA terms: MA, SAR and
-// SMA are 85, AR of order 0 or below 430, other AR terms 950 in this version.
-bool checkTerms(const std::vector<vstring> &words)
+// Takes the AR terms out of the words into lags (in order): MA, SAR and SMA
+// are 85, an order of 0 or below 430, a 25th term 30.
+bool takeArTerms(std::vector<vstring> &words, std::vector<int> &lags)
 {
+    std::vector<vstring> kept;
     for (const vstring &word : words) {
         vstring head;
         int order = 0;
-        if (!splitTerm(word, head, order))
+        if (!splitTerm(word, head, order)) {
+            kept.push_back(word);
             continue;
+        }
         if (head == "MA" || head == "SAR" || head == "SMA") {
             setErrorCode(errArmaNotInSystems);
             return false;
         }
-        if (head == "AR") {
-            if (order <= 0) {
-                setErrorCode(errNonPositiveArmaLag);
-                return false;
-            }
-            setErrorWithText(errNotAvailable, vstring("AR terms in pools"), vstring());
+        if (head != "AR") {
+            kept.push_back(word);
+            continue;
+        }
+        if (order <= 0) {
+            setErrorCode(errNonPositiveArmaLag);
             return false;
         }
+        if (lags.size() >= 24) {
+            setErrorCode(errTooManyArmaTerms);
+            return false;
+        }
+        lags.push_back(order);
     }
+    words = kept;
     return true;
 }
 
@@ -194,6 +203,8 @@ double valueAt(const series *s, int obs)
 struct PoolSpecification {
     std::vector<vstring> mainWords;     // dependent, common regressors (C placed)
     std::vector<vstring> specificWords; // after "@ "
+    std::vector<int> arLags;            // AR orders of the specific part, else the common
+    bool arSpecific = false;            // the AR terms are in the specific part
 };
 
 PoolSpecification splitSpecification(const vstring &text, int effects)
@@ -208,6 +219,12 @@ PoolSpecification splitSpecification(const vstring &text, int effects)
     if ((effects == poolEffectsCommon || effects == poolEffectsRandom) && !spec.mainWords.empty())
         spec.mainWords.insert(spec.mainWords.begin() + 1, vstring("C"));
     spec.specificWords = poolWords(specific);
+    std::vector<int> mainLags;
+    if (!takeArTerms(spec.mainWords, mainLags) || !takeArTerms(spec.specificWords, spec.arLags))
+        return spec;
+    spec.arSpecific = !spec.arLags.empty();
+    if (!spec.arSpecific)
+        spec.arLags = mainLags;
     return spec;
 }
 
@@ -222,6 +239,15 @@ vstring coefficientLabelText(const PoolSpecification &spec, const std::vector<vs
     for (const vstring &word : spec.specificWords)
         for (const vstring &id : ids)
             labels += id + "--" + substituteIdentifier(word, id) + " ";
+    const auto arLabel = [](int lag) { return vstring("AR(" + std::to_string(lag) + ")"); };
+    if (spec.arSpecific) {
+        for (const vstring &id : ids)
+            for (const int lag : spec.arLags)
+                labels += id + "--" + arLabel(lag) + " ";
+    } else {
+        for (const int lag : spec.arLags)
+            labels += arLabel(lag) + " ";
+    }
     if (effects == poolEffectsFixed || effects == poolEffectsRandom) {
         labels += "@ ";
         for (const vstring &id : ids)
@@ -318,7 +344,7 @@ ObjectRef Panel::evaluateDataMember(const vstring &member)
     vstring name = poolUpperCased(member.trimmed());
     vstring argument;
     if (const int open = name.findChar('('); open != 0) {
-        argument = name.mid(open);
+        argument = name.mid(open + 1);
         name = name.left(open - 1);
     }
     const int code = lookupKeyword(poolMembers, name.view());
@@ -455,12 +481,12 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     }
     const vstring text = poolUpperCased(pool.specification);
     const PoolSpecification spec = splitSpecification(text, pool.effects);
+    if (errorPending())
+        return false;
     if (spec.mainWords.empty()) {
         setErrorCode(errIncompleteSpecification);
         return false;
     }
-    if (!checkTerms(spec.mainWords) || !checkTerms(spec.specificWords))
-        return false;
     const int n = static_cast<int>(ids.size());
     const int m = static_cast<int>(spec.mainWords.size());
     const int o = static_cast<int>(spec.specificWords.size());
@@ -486,10 +512,19 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     const sample &current = *wf->currentSample();
     const bool balancedOption = std::any_of(pool.options.begin(), pool.options.end(),
                                             [](const vstring &o) { return o == "B"; });
+    int largestLag = 0;
+    for (const int lag : spec.arLags)
+        largestLag = std::max(largestLag, lag);
+    // Every series of the cross section has a value at the observation and,
+    // with AR terms, at each lag before it.
     const auto available = [&](int i, int obs) {
-        for (const series *s : columns[static_cast<std::size_t>(i)])
+        for (const series *s : columns[static_cast<std::size_t>(i)]) {
             if (isNA(valueAt(s, obs)))
                 return false;
+            for (const int lag : spec.arLags)
+                if (obs - lag < 0 || isNA(valueAt(s, obs - lag)))
+                    return false;
+        }
         return true;
     };
     std::vector<std::uint8_t> inSample(static_cast<std::size_t>(obsCount), 0);
@@ -538,15 +573,25 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
         return false;
     }
     std::vector<int> periods;
-    for (int obs = 0; obs < obsCount; ++obs)
+    int extendedPeriods = 0;
+    for (int obs = 0; obs < obsCount; ++obs) {
         if (unionFlags[static_cast<std::size_t>(obs)])
             periods.push_back(obs);
+        bool lagOfUsed = false;
+        for (int lag = 0; lag <= largestLag && !lagOfUsed; ++lag)
+            lagOfUsed = obs + lag < obsCount && unionFlags[static_cast<std::size_t>(obs + lag)];
+        extendedPeriods += lagOfUsed ? 1 : 0;
+    }
     PoolData data;
     data.n = n;
     data.periods = static_cast<int>(periods.size());
     data.m = m;
     data.o = o;
     data.counts = counts;
+    data.arLags = spec.arLags;
+    data.arSpecific = spec.arSpecific;
+    const std::size_t q = spec.arLags.size();
+    data.lagged.assign(q * static_cast<std::size_t>(m + o) * data.rows(), 0.0);
     data.columns.assign(static_cast<std::size_t>(m + o) * data.rows(), 0.0);
     data.own.assign(static_cast<std::size_t>(data.rows()), 0);
     for (int i = 0; i < n; ++i)
@@ -556,9 +601,14 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                 continue;
             const std::int64_t row = static_cast<std::int64_t>(i) * data.periods + t;
             data.own[static_cast<std::size_t>(row)] = 1;
-            for (int c = 0; c < m + o; ++c)
-                data.at(c, row) =
-                    valueAt(columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)], obs);
+            for (int c = 0; c < m + o; ++c) {
+                const series *s = columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+                data.at(c, row) = valueAt(s, obs);
+                for (std::size_t a = 0; a < q; ++a)
+                    data.lagged[static_cast<std::size_t>(
+                        (static_cast<std::int64_t>(a) * (m + o) + c) * data.rows() + row)] =
+                        valueAt(s, obs - spec.arLags[a]);
+            }
         }
 
     PoolSettings settings;
@@ -576,7 +626,7 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
         return false;
 
     // The results.
-    const int k = data.coefficientCount();
+    const int k = data.coefficientCount() + data.arCoefficientCount();
     const int u = static_cast<int>(estimates.coefficients.size());
     const bool weighted = !estimates.unweighted.empty();
     auto results = std::make_unique<EqEstimates>(&pool, k, u, weighted);
@@ -610,7 +660,7 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     pool.coefficientNames = names.trimmed();
     pool.coefficientLabels = coefficientLabelText(spec, estimatedIds, pool.effects);
     pool.dependentText = spec.mainWords.front();
-    pool.regressionObservations = data.periods;
+    pool.regressionObservations = extendedPeriods;
     pool.balancedFlag = balanced ? 1 : 0;
     pool.setPoolMethod(estimates.method);
     if (!pool.acceptEstimation(EstimationOutcome{std::move(results)}))

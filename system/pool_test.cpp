@@ -129,6 +129,8 @@ TEST_F(PoolTest, GrunfeldAgainstPlmSandwichAndLm)
         const char *errors;       // standard errors; null: not compared
         const char *effects;      // effects; null: none
         int k;
+        double tolerance = 1e-10; // relative, of the coefficients (errors: 10 times)
+        const char *specification = grunfeld;
     } cases[] = {
         {{}, poolMethodLeastSquares, "pooled_coef", "pooled_se", nullptr, 3},
         {{"H"}, poolMethodLeastSquares, "pooled_coef", "pooled_white_se", nullptr, 3},
@@ -137,19 +139,25 @@ TEST_F(PoolTest, GrunfeldAgainstPlmSandwichAndLm)
         {{"R"}, poolMethodRandom, "random_coef", "random_se", "random_effect", 3},
         {{"W"}, poolMethodWeighted, "weighted_coef", nullptr, nullptr, 3},
         {{"S"}, poolMethodSur, "sur_coef", "sur_se", nullptr, 3},
+        // A common AR(1) by Gauss-Newton against nls on the quasi-differenced
+        // stacked model, which stops at its own tolerance of 1e-6.
+        {{"C=1e-12"}, poolMethodLeastSquares, "ar_coef", "ar_se", nullptr, 4, 1e-6,
+         "inv? value? capital? ar(1)"},
     };
     for (const auto &c : cases) {
         const std::string what = std::string(c.coefficients) + " " + std::to_string(c.options.size());
         Panel pool{vstring(tenFirms)};
-        ASSERT_TRUE(ls(pool, c.options, grunfeld)) << what << " " << errorCode();
+        ASSERT_TRUE(ls(pool, c.options, c.specification)) << what << " " << errorCode();
         EXPECT_EQ(pool.poolMethod(), c.method) << what;
         ASSERT_EQ(pool.results()->coefficientCount(), c.k) << what;
         for (int i = 0; i < c.k; ++i) {
             const std::string index = std::to_string(i + 1);
             expectRelative(pool.results()->values()[static_cast<std::size_t>(i)],
-                           ref(c.coefficients + index), 1e-10, what + " coefficient " + index);
+                           ref(c.coefficients + index), c.tolerance,
+                           what + " coefficient " + index);
             if (c.errors)
-                expectRelative(se(pool, i), ref(c.errors + index), 1e-9, what + " s.e. " + index);
+                expectRelative(se(pool, i), ref(c.errors + index), 10 * c.tolerance,
+                               what + " s.e. " + index);
         }
         if (c.effects) {
             ObjectRef effects = pool.evaluateDataMember(vstring("@EFFECTS"));
@@ -287,6 +295,8 @@ TEST_F(PoolTest, SpecificationCoefficientsAndLabels)
         {{"N"}, "y? x?", 1, 1, poolEffectsNone, 0, "X? "},
         {{"I", "W", "S"}, "y? x?", 2, 2, poolEffectsCommon, poolWeightingSur | 0x10, "C X? "},
         {{"Q", "W"}, "y? x?", 2, 2, poolEffectsCommon, poolWeightingCrossSection, "C X? "},
+        {{}, "y? x? ar(1)", 3, 3, poolEffectsCommon, 0, "C X? AR(1) "},
+        {{}, "y? x? @ ar(1)", 5, 5, poolEffectsCommon, 0, "C X? A--AR(1) B--AR(1) C--AR(1) "},
     };
     for (const auto &c : cases) {
         Panel pool{vstring("a b c")};
@@ -326,6 +336,8 @@ TEST_F(PoolTest, RefusedSpecifications)
     } cases[] = {
         {"a", {}, "y? x? ma(1)", errArmaNotInSystems, ""},
         {"a", {}, "y? x? ar(0)", errNonPositiveArmaLag, ""},
+        {"a", {"R"}, "y? x? ar(1)", errRandomEffectsTerms, ""},
+        {"a", {"F"}, "y? x? ar(1)", errNotAvailable, ""},
         {"a b", {"B"}, "y? x?", errNoValidObservations, "in balanced sample"},
         {"b", {}, "y? x?", errNoValidObservations, ""},
         {"a", {"R"}, "y? x?", errRandomEffectsCoefficients, ""},

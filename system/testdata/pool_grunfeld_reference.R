@@ -92,5 +92,23 @@ tstat("random", coef(re), sqrt(diag(vcov(re))), 197)
 put("pooled_prob_f", pf(summary(ols)$fstatistic[[1]], 2, 197, lower.tail = FALSE))
 put("within_prob_f", pf(summary(lsdv)$fstatistic[[1]], 11, 188, lower.tail = FALSE))
 
+# A common AR(1) error: R's nls on the stacked quasi-differenced model, each
+# firm's first year giving its lag.
+lagged <- do.call(rbind, lapply(split(g, g$firm), function(s)
+  data.frame(inv = s$inv[-1], inv1 = s$inv[-nrow(s)], value = s$value[-1],
+             value1 = s$value[-nrow(s)], capital = s$capital[-1],
+             capital1 = s$capital[-nrow(s)])))
+# The error is close to a random walk (rho near 0.96): nls starts from the
+# minimum that optim finds.
+ar_ssr <- function(p) with(lagged, sum((inv - p[4] * inv1 - p[1] * (1 - p[4]) -
+  p[2] * (value - p[4] * value1) - p[3] * (capital - p[4] * capital1))^2))
+ar_start <- optim(c(-40, 0.1, 0.2, 0.5), ar_ssr, method = "BFGS",
+                  control = list(maxit = 10000, reltol = 1e-14))$par
+ar <- nls(inv ~ rho * inv1 + a * (1 - rho) + b1 * (value - rho * value1) +
+            b2 * (capital - rho * capital1), data = lagged,
+          start = list(a = ar_start[1], b1 = ar_start[2], b2 = ar_start[3], rho = ar_start[4]),
+          control = nls.control(tol = 1e-6, maxiter = 200, scaleOffset = 1, minFactor = 1e-10))
+putv("ar_coef", coef(ar)); putv("ar_se", sqrt(diag(vcov(ar))))
+
 res <- data.frame(name = names(out), value = formatC(unlist(out), digits = 17, format = "g"))
 write.csv(res, "pool_grunfeld_reference.csv", row.names = FALSE, quote = FALSE)
