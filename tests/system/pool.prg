@@ -1,7 +1,8 @@
 '! The Grunfeld investment data (10 firms x 20 years, system/testdata/grunfeld.csv) as pool
 '! series INV?, VALUE? and CAPITAL? with identifiers F1 ... F10: pooled least squares, fixed
 '! effects and random effects, each table followed by the first effect; the pool is saved and
-'! its random-effects table shown again after a restart. Every figure of the expected output is
+'! its random-effects table shown again after a restart, and once more after it is stored in
+'! a database and fetched into a new workfile. Every figure of the expected output is
 '! R's (plm 2.6, lm) from system/testdata/pool_grunfeld_reference.csv, made by
 '! pool_grunfeld_reference.R, rounded to the table's format: the pooled_, within_ and random_
 '! coefficients, standard errors, t-statistics and probabilities, the effects (fixef, ranef), and
@@ -26,5 +27,16 @@ p.output
 save pooled
 '! part: reload
 load pooled
+p.output
+= p.@effects(1)
+'! part: store
+'! stdout: any
+'! creates: macro.zdb
+load pooled
+dbcreate macro
+store(d=macro) p
+'! part: fetch
+create a 1935 1954
+fetch(d=macro) p
 p.output
 = p.@effects(1)
