@@ -5,8 +5,17 @@
 // times of. bench/peer/pool_panel.R times plm's within estimator with fixef, and its random
 // effects, on the same kind of data.
 //
-// Figures: see the closing note of the pool's issue work (Release -O2, GCC 12, a shared 8-core
-// machine); rerun with `build/release/bench/pool_bench`.
+// Figures of 2026-12-15 (Release -O2, GCC 12, unity build, taskset -c 6, load average 20 on the
+// 8 shared processors; median of 3 repetitions, wall time):
+//   plainWithinLoop        2.5 ms   (the yardstick)
+//   poolFixedEffects        28 ms   (11 times the yardstick: the goal of 3 is not reached)
+//   poolRandomEffects      418 ms
+// and plm on the same core (bench/peer/pool_panel.R): within with fixef 29.7 s, random effects
+// 32.0 s, so 0.001 and 0.013 of plm's time (the goal: a twentieth). The estimators measured
+// here start from the stacked data; the command's stacking of the 3,000 series is not in it.
+// Where the time goes (perf): most of it is the first touch of fresh pages (the residual
+// buffers of each estimation, written in full), which this virtual machine makes slow; the
+// within transformation is applied as values are read, so the data are not copied.
 #include "core/text/error_state.h"
 #include "system/pool_estimation.h"
 #include "system/pool_object.h"

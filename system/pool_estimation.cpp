@@ -11,6 +11,7 @@
 #include "system/pool_object.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -103,7 +104,7 @@ public:
     PoolRun(const PoolData &data, const PoolSettings &settings)
         : d_(data), s_(settings), k_(data.coefficientCount()),
           bigK_(k_ + data.arCoefficientCount()), columnsInUse_(data.m + data.o), activeK_(k_),
-          work_(data.columns)
+          work_()
     {
         coefficients_.assign(static_cast<std::size_t>(bigK_ + d_.n), 0.0);
         computeMeans();
@@ -155,7 +156,8 @@ private:
     void computeEffects();
     // Residuals by row: from the data with effects (mode 0) or the work
     // columns (mode 1); 0 outside own rows.
-    std::vector<double> residuals(bool fromWork, bool withEffects) const;
+    // The same into a buffer kept for reuse: 0 (first residuals) or 1.
+    const std::vector<double> &residuals(bool fromWork, bool withEffects, int buffer) const;
     void computeWeights();
     // The summary statistics of the residuals into stats.
     void computeStatistics(std::vector<double> &stats, const std::vector<double> &e,
@@ -174,7 +176,19 @@ private:
     int columnsInUse_;                 // work columns: m + o, plus q with AR terms
     int activeK_;                      // coefficients solved for: k, then K in the loop
     bool gaussNewton_ = false;         // solutions are steps added to the coefficients
-    std::vector<double> work_;         // the transformed columns, as data.columns
+    std::vector<double> work_;         // the transformed columns, as data.columns; empty:
+                                       // the data themselves
+    const double *work() const { return work_.empty() ? d_.columns.data() : work_.data(); }
+    // The work value of column c at a row of cross section i: the Gauss-Newton
+    // data when built, else the data less the factor times the means.
+    double workValue(int c, std::int64_t row, int i) const
+    {
+        if (!work_.empty())
+            return work_[static_cast<std::size_t>(c * d_.rows() + row)];
+        return d_.at(c, row) - (demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0);
+    }
+    mutable std::array<std::vector<double>, 2> residualBuffers_; // see residuals
+    double demeanFactor_ = 0; // the share of the cross-section means taken off the data
     std::vector<double> means_;        // (m + o) x n own-sample means of the data
     std::vector<double> coefficients_; // k, then n effects
     std::vector<double> weights_;      // cross-section weights; empty before the first
@@ -201,15 +215,10 @@ void PoolRun::computeMeans()
 
 void PoolRun::demean(double factor)
 {
-    const int columns = d_.m + d_.o;
-    const std::int64_t rows = d_.rows();
-    for (int c = 0; c < columns; ++c)
-        for (std::int64_t row = 0; row < rows; ++row) {
-            if (!d_.own[static_cast<std::size_t>(row)])
-                continue;
-            const int i = static_cast<int>(row / d_.periods);
-            work_[static_cast<std::size_t>(c * rows + row)] = d_.at(c, row) - factor * mean(i, c);
-        }
+    // The transformation is applied as the values are read (workValue), so
+    // that no second copy of the stacked data is made.
+    work_.clear();
+    demeanFactor_ = factor;
 }
 
 Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
@@ -218,28 +227,48 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
     Square m(order);
     const int columns = columnsInUse_;
     const std::int64_t rows = d_.rows();
+    // Each cross section's products are summed apart over its rows (its
+    // variables are fixed), then added in at their variables.
     std::vector<int> vars(static_cast<std::size_t>(columns));
-    std::vector<double> values(static_cast<std::size_t>(columns));
-    for (std::int64_t row = 0; row < rows; ++row) {
-        if (!d_.own[static_cast<std::size_t>(row)])
-            continue;
-        const int i = static_cast<int>(row / d_.periods);
-        double factor = crossSectionWeight(i);
-        if (rowFactors)
-            factor *= (*rowFactors)[static_cast<std::size_t>(row)];
-        const double f2 = factor * factor;
+    std::vector<double> block(static_cast<std::size_t>(columns * columns));
+    std::vector<const double *> source(static_cast<std::size_t>(columns));
+    std::vector<double> shift(static_cast<std::size_t>(columns));
+    std::vector<double> value(static_cast<std::size_t>(columns));
+    for (int i = 0; i < d_.n; ++i) {
+        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+        const double weight = crossSectionWeight(i);
+        std::fill(block.begin(), block.end(), 0.0);
         for (int c = 0; c < columns; ++c) {
             vars[static_cast<std::size_t>(c)] = variableOf(c, i);
-            values[static_cast<std::size_t>(c)] = work_[static_cast<std::size_t>(c * rows + row)];
+            source[static_cast<std::size_t>(c)] = work() + c * rows + start;
+            shift[static_cast<std::size_t>(c)] =
+                work_.empty() && demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0;
         }
-        for (int a = 0; a < columns; ++a) {
-            const double va = values[static_cast<std::size_t>(a)] * f2;
-            if (va == 0)
+        const std::uint8_t *own = d_.own.data() + start;
+        for (int t = 0; t < d_.periods; ++t) {
+            if (!own[t])
                 continue;
-            for (int b = 0; b <= a; ++b)
-                m(vars[static_cast<std::size_t>(a)], vars[static_cast<std::size_t>(b)]) +=
-                    va * values[static_cast<std::size_t>(b)];
+            double factor = weight;
+            if (rowFactors)
+                factor *= (*rowFactors)[static_cast<std::size_t>(start + t)];
+            const double f2 = factor * factor;
+            for (int c = 0; c < columns; ++c)
+                value[static_cast<std::size_t>(c)] =
+                    source[static_cast<std::size_t>(c)][t] - shift[static_cast<std::size_t>(c)];
+            for (int a = 0; a < columns; ++a) {
+                const double va = value[static_cast<std::size_t>(a)] * f2;
+                double *line = block.data() + a * columns;
+                for (int b = 0; b <= a; ++b)
+                    line[b] += va * value[static_cast<std::size_t>(b)];
+            }
         }
+        for (int a = 0; a < columns; ++a)
+            for (int b = 0; b <= a; ++b) {
+                const double sum = block[static_cast<std::size_t>(a * columns + b)];
+                // Sums of two common columns are added only when not zero.
+                if (sum != 0)
+                    m(vars[static_cast<std::size_t>(a)], vars[static_cast<std::size_t>(b)]) += sum;
+            }
     }
     // Specific variables come after the common ones, so a row's products
     // land in either triangle: fold them into one symmetric matrix.
@@ -262,7 +291,6 @@ Square PoolRun::surMoments() const
     const int order = activeK_ + 1;
     Square m(order);
     const int columns = columnsInUse_;
-    const std::int64_t rows = d_.rows();
     const int n = d_.n;
     for (int t = 0; t < d_.periods; ++t) {
         if (t % 500 == 0 && pumpAndCheckBreak() != 0)
@@ -277,13 +305,13 @@ Square PoolRun::surMoments() const
                     continue;
                 const double w = surInverse_(i, j);
                 for (int a = 0; a < columns; ++a) {
-                    const double va = work_[static_cast<std::size_t>(a * rows + ri)] * w;
+                    const double va = workValue(a, ri, i) * w;
                     if (va == 0)
                         continue;
                     const int varA = variableOf(a, i);
                     for (int b = 0; b < columns; ++b)
                         m(varA, variableOf(b, j)) +=
-                            va * work_[static_cast<std::size_t>(b * rows + rj)];
+                            va * workValue(b, rj, j);
                 }
             }
         }
@@ -329,17 +357,22 @@ void PoolRun::computeEffects()
     }
 }
 
-std::vector<double> PoolRun::residuals(bool fromWork, bool withEffects) const
+const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, int buffer) const
 {
     const std::int64_t rows = d_.rows();
-    std::vector<double> e(static_cast<std::size_t>(rows), 0.0);
+    // Fresh pages cost more than the arithmetic over them: the buffers are
+    // made once per estimation and written in full each time.
+    std::vector<double> &e = residualBuffers_[static_cast<std::size_t>(buffer)];
+    e.resize(static_cast<std::size_t>(rows));
     const int columns = d_.m + d_.o;
     for (std::int64_t row = 0; row < rows; ++row) {
-        if (!d_.own[static_cast<std::size_t>(row)])
+        if (!d_.own[static_cast<std::size_t>(row)]) {
+            e[static_cast<std::size_t>(row)] = 0;
             continue;
+        }
         const int i = static_cast<int>(row / d_.periods);
         const auto value = [&](int c) {
-            return fromWork ? work_[static_cast<std::size_t>(c * rows + row)] : d_.at(c, row);
+            return fromWork ? workValue(c, row, i) : d_.at(c, row);
         };
         double r = value(0);
         if (withEffects)
@@ -418,7 +451,7 @@ Square PoolRun::residualCrossProducts(const std::vector<double> &e) const
 void PoolRun::computeWeights()
 {
     const bool fixed = s_.effects == poolEffectsFixed;
-    const std::vector<double> e = residuals(false, fixed);
+    const std::vector<double> &e = residuals(false, fixed, 1);
     if (s_.weightingKind == poolWeightingCrossSection) {
         std::vector<double> ssr(static_cast<std::size_t>(d_.n), 0.0);
         double total = 0;
@@ -592,7 +625,7 @@ bool PoolRun::run(PoolEstimates &out)
         demean(1.0);
         if (!solve(moments(1, nullptr), 1, nullptr))
             return false;
-        const std::vector<double> within = residuals(true, false);
+        const std::vector<double> &within = residuals(true, false, 0);
         double ssrWithin = 0;
         for (const double r : within)
             ssrWithin += r * r;
@@ -644,7 +677,7 @@ bool PoolRun::run(PoolEstimates &out)
         demean(1.0 - omega);
         if (!solve(moments(-1, nullptr), -1, &inverse))
             return false;
-        const std::vector<double> e = residuals(false, false);
+        const std::vector<double> &e = residuals(false, false, 0);
         for (int i = 0; i < n; ++i) {
             double sum = 0;
             for (int p = 0; p < d_.periods; ++p)
@@ -697,15 +730,14 @@ bool PoolRun::run(PoolEstimates &out)
     }
 
     // Statistics and covariance.
-    const std::vector<double> e = residuals(random, fixed);
+    const std::vector<double> &e = residuals(random, fixed, 0);
     computeStatistics(out.statistics, e, true, !random);
     const double se = out.statistics[4];
     const int k = bigK_;
     out.covariance.assign(static_cast<std::size_t>(k) * k, 0.0);
     if (!surWeighted_ && s_.white && !random) {
         // A S A with S the moments weighted by the squared residuals.
-        std::vector<double> factors = residuals(false, fixed);
-        const Square s = moments(-1, &factors);
+        const Square s = moments(-1, &e);
         const double scale = k < bigN ? static_cast<double>(bigN) / (bigN - k) : 1.0;
         for (int r = 0; r < k; ++r)
             for (int c = 0; c < k; ++c) {
@@ -723,10 +755,10 @@ bool PoolRun::run(PoolEstimates &out)
             for (int c = 0; c < k; ++c)
                 out.covariance[static_cast<std::size_t>(c) * k + r] = inverse(r, c) * factor;
     }
-    if (weighted || random) {
-        const std::vector<double> plain = residuals(false, fixed || random);
-        computeStatistics(out.unweighted, plain, false, false);
-    }
+    if (weighted)
+        computeStatistics(out.unweighted, e, false, false);
+    if (random)
+        computeStatistics(out.unweighted, residuals(false, true, 1), false, false);
     out.coefficients.assign(coefficients_.begin(),
                             coefficients_.begin() + bigK_ + (fixed || random ? n : 0));
     return !errorPending();
