@@ -171,6 +171,49 @@ TEST_F(PoolTest, GrunfeldAgainstPlmSandwichAndLm)
     }
 }
 
+TEST_F(PoolTest, IteratedWeightsAndUnbalancedRandomEffectsAgainstTheScript)
+{
+    // The reference script iterates by the same convergence rule to 1e-10.
+    const struct {
+        std::vector<std::string> options;
+        const char *coefficients;
+    } iterated[] = {
+        {{"W", "I", "C=1e-10", "M=1000"}, "weighted_iterated_coef"},
+        {{"S", "I", "C=1e-10", "M=1000"}, "sur_iterated_coef"},
+    };
+    for (const auto &c : iterated) {
+        Panel pool{vstring(tenFirms)};
+        ASSERT_TRUE(ls(pool, c.options, grunfeld)) << c.coefficients << " " << errorCode();
+        EXPECT_NE(message(pool).find("Convergence achieved after "), std::string::npos)
+            << message(pool);
+        for (int i = 0; i < 3; ++i)
+            expectRelative(pool.results()->values()[static_cast<std::size_t>(i)],
+                           ref(c.coefficients + std::to_string(i + 1)), 1e-8, c.coefficients);
+    }
+    // Random effects on an unbalanced panel: T is the union's 20 periods.
+    const auto setNA = [&](const char *name, int from, int to) {
+        auto *s = dynamic_cast<series *>(wf->findObject(vstring(name), 0, false));
+        for (int year = from; year <= to; ++year)
+            s->storage()[year - 1935] = naValue;
+    };
+    setNA("INVF2", 1935, 1937);
+    setNA("VALUEF5", 1953, 1954);
+    Panel pool{vstring(tenFirms)};
+    ASSERT_TRUE(ls(pool, {"R"}, grunfeld)) << errorCode();
+    EXPECT_NE(message(pool).find("Total panel (unbalanced) observations: 195|"),
+              std::string::npos)
+        << message(pool);
+    EXPECT_EQ(pool.balancedFlag, 0);
+    for (int i = 0; i < 3; ++i)
+        expectRelative(pool.results()->values()[static_cast<std::size_t>(i)],
+                       ref("unbalanced_random_coef" + std::to_string(i + 1)), 1e-10,
+                       "unbalanced coefficient");
+    for (int i = 0; i < 10; ++i)
+        expectRelative(pool.results()->values()[static_cast<std::size_t>(3 + i)],
+                       ref("unbalanced_random_effect" + std::to_string(i + 1)), 1e-9,
+                       "unbalanced effect " + std::to_string(i + 1));
+}
+
 TEST_F(PoolTest, StatisticsAgainstLm)
 {
     // Pooled: lm; fixed effects: lm with the firm dummies (the effects count

@@ -110,5 +110,46 @@ ar <- nls(inv ~ rho * inv1 + a * (1 - rho) + b1 * (value - rho * value1) +
           control = nls.control(tol = 1e-6, maxiter = 200, scaleOffset = 1, minFactor = 1e-10))
 putv("ar_coef", coef(ar)); putv("ar_se", sqrt(diag(vcov(ar))))
 
+# What no peer computes, by the pool's own definitions: the cross-section
+# weights and SUR iterated to convergence (coefficient change 2|b - p| /
+# max(|p| + |b|, 0.1) below 1e-10), and random effects on an unbalanced panel
+# (INVF2 missing 1935-1937, VALUEF5 missing 1953-1954) with T the 20 periods of
+# the union sample in A = T SSR_b / (n - K) and in the effects.
+X <- cbind(1, g$value, g$capital); y <- g$inv; firm <- g$firm
+change <- function(b, p) max(2 * abs(b - p) / pmax(abs(p) + abs(b), 0.1))
+b <- coef(ols)
+repeat {
+  r <- as.vector(y - X %*% b); s2 <- tapply(r^2, firm, mean); w <- as.vector(1 / s2[as.character(firm)])
+  p <- b; b <- solve(crossprod(X * w, X), crossprod(X * w, y))[, 1]
+  if (change(b, p) <= 1e-10) break
+}
+putv("weighted_iterated_coef", b)
+b <- coef(ols)
+repeat {
+  r <- matrix(y - X %*% b, nrow = 20); sigma <- crossprod(r) / 20; si <- solve(sigma)
+  xx <- matrix(0, 3, 3); xy <- rep(0, 3)
+  for (t in 1:20) {
+    rows <- (0:9) * 20 + t
+    xx <- xx + t(X[rows, ]) %*% si %*% X[rows, ]; xy <- xy + t(X[rows, ]) %*% si %*% y[rows]
+  }
+  p <- b; b <- solve(xx, xy)[, 1]
+  if (change(b, p) <= 1e-10) break
+}
+putv("sur_iterated_coef", b)
+u <- g; u$inv[u$firm == 2 & u$year <= 1937] <- NA; u$value[u$firm == 5 & u$year >= 1953] <- NA
+u <- u[complete.cases(u[, c("inv", "value", "capital")]), ]
+means <- aggregate(cbind(inv, value, capital) ~ firm, u, mean)
+dm <- u; for (v in c("inv", "value", "capital")) dm[[v]] <- u[[v]] - means[[v]][match(u$firm, means$firm)]
+ssr_w <- sum(resid(lm(inv ~ value + capital - 1, data = dm))^2)
+s2e <- ssr_w / (nrow(u) - 10 - 3 + 1)
+a <- 20 * sum(resid(lm(inv ~ value + capital, data = means))^2) / (10 - 4 + 1)
+s2u <- (a - s2e) / 20; omega <- sqrt(s2e / a)
+q <- u; for (v in c("inv", "value", "capital")) q[[v]] <- u[[v]] - (1 - omega) * means[[v]][match(u$firm, means$firm)]
+q$one <- omega
+gls <- lm(inv ~ one + value + capital - 1, data = q)
+putv("unbalanced_random_coef", coef(gls))
+e_u <- u$inv - as.vector(cbind(1, u$value, u$capital) %*% coef(gls))
+putv("unbalanced_random_effect", s2u / a * 20 * tapply(e_u, u$firm, sum) / tapply(e_u, u$firm, length))
+
 res <- data.frame(name = names(out), value = formatC(unlist(out), digits = 17, format = "g"))
 write.csv(res, "pool_grunfeld_reference.csv", row.names = FALSE, quote = FALSE)
