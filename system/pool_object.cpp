@@ -21,6 +21,7 @@
 #include "output/text_object.h"
 #include "series/coef_list.h"
 #include "series/series.h"
+#include "series/var_list.h"
 #include "system/pool_estimation.h"
 #include "workfile/store/workfile.h"
 
@@ -479,7 +480,14 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
         setErrorCode(errNoIdentifiers);
         return false;
     }
-    const vstring text = poolUpperCased(pool.specification);
+    // A word without "?" that names a group stands for the group's members.
+    vstring text;
+    for (const vstring &word : poolWords(poolUpperCased(pool.specification))) {
+        const auto *group = word.findChar('?') == 0 && word.findChar('(') == 0
+                                ? dynamic_cast<var_list *>(wf->findObject(word, 0, false))
+                                : nullptr;
+        text += (group ? group->getNamesText(true, false) : word) + " ";
+    }
     const PoolSpecification spec = splitSpecification(text, pool.effects);
     if (errorPending())
         return false;

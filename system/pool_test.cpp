@@ -12,6 +12,7 @@
 #include "numeric/matrix/vector.h"
 #include "output/table.h"
 #include "platform/testing/test_files.h"
+#include "series/series_list.h"
 #include "system/pool_estimation.h"
 #include "system/pool_records.h"
 #include "workfile/store/work_io_file.h"
@@ -321,6 +322,9 @@ TEST_F(PoolTest, SpecificationCoefficientsAndLabels)
     addSeriesOf("ZA", [](int t) { return t * t * 0.01; });
     addSeriesOf("ZB", [](int t) { return std::sqrt(t + 1.0); });
     addSeriesOf("ZC", [](int t) { return (t % 7) * 0.3; });
+    auto *group = new series_list();
+    group->addNameList(vstring("XA ZB"), false, false, 0, false, false);
+    ASSERT_TRUE(group->rename(vstring("GRP"), true, true)) << errorCode();
     const struct {
         std::vector<std::string> options;
         const char *specification;
@@ -339,6 +343,7 @@ TEST_F(PoolTest, SpecificationCoefficientsAndLabels)
         {{"I", "W", "S"}, "y? x?", 2, 2, poolEffectsCommon, poolWeightingSur | 0x10, "C X? "},
         {{"Q", "W"}, "y? x?", 2, 2, poolEffectsCommon, poolWeightingCrossSection, "C X? "},
         {{}, "y? x? ar(1)", 3, 3, poolEffectsCommon, 0, "C X? AR(1) "},
+        {{}, "y? grp", 3, 3, poolEffectsCommon, 0, "C XA ZB "},
         {{}, "y? x? @ ar(1)", 5, 5, poolEffectsCommon, 0, "C X? A--AR(1) B--AR(1) C--AR(1) "},
     };
     for (const auto &c : cases) {
