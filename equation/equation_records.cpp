@@ -289,8 +289,7 @@ std::int64_t equationRecordPartBytes(const Equation &equation)
            static_cast<std::int64_t>(leadingOptionCount(equation)) * objEntryBytes;
 }
 
-void putEquationRecordPart(diskBuffer &buffer, workIOFile &file, Equation &equation,
-                           int methodCode)
+void putEquationRecordPart(diskBuffer &buffer, workIOFile &file, Equation &equation, int methodCode)
 {
     const int optionCount = leadingOptionCount(equation);
     (void)buffer.putString(equation.specification);
@@ -303,8 +302,8 @@ void putEquationRecordPart(diskBuffer &buffer, workIOFile &file, Equation &equat
     const bool ownForecasting = equation.forecastingSharing() == Equation::TextSharing::own;
     putOptionalText(buffer,
                     ownEstimation ? std::optional(*equation.estimationEquation()) : std::nullopt);
-    putOptionalText(buffer, ownForecasting ? std::optional(*equation.forecastingEquation())
-                                           : std::nullopt);
+    putOptionalText(buffer,
+                    ownForecasting ? std::optional(*equation.forecastingEquation()) : std::nullopt);
     EqEstimates *results = equation.results();
     buffer.putObjEntry(results ? writeResults(file, *results) : ObjEntry{});
     buffer.putInt32(methodCode);

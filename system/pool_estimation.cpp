@@ -171,13 +171,13 @@ private:
 
     const PoolData &d_;
     const PoolSettings &s_;
-    int k_;                            // regression coefficients
-    int bigK_;                         // with the AR coefficients
-    int columnsInUse_;                 // work columns: m + o, plus q with AR terms
-    int activeK_;                      // coefficients solved for: k, then K in the loop
-    bool gaussNewton_ = false;         // solutions are steps added to the coefficients
-    std::vector<double> work_;         // the transformed columns, as data.columns; empty:
-                                       // the data themselves
+    int k_;                    // regression coefficients
+    int bigK_;                 // with the AR coefficients
+    int columnsInUse_;         // work columns: m + o, plus q with AR terms
+    int activeK_;              // coefficients solved for: k, then K in the loop
+    bool gaussNewton_ = false; // solutions are steps added to the coefficients
+    std::vector<double> work_; // the transformed columns, as data.columns; empty:
+                               // the data themselves
     const double *work() const { return work_.empty() ? d_.columns.data() : work_.data(); }
     // The work value of column c at a row of cross section i: the Gauss-Newton
     // data when built, else the data less the factor times the means.
@@ -188,7 +188,7 @@ private:
         return d_.at(c, row) - (demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0);
     }
     mutable std::array<std::vector<double>, 2> residualBuffers_; // see residuals
-    double demeanFactor_ = 0; // the share of the cross-section means taken off the data
+    double demeanFactor_ = 0;          // the share of the cross-section means taken off the data
     std::vector<double> means_;        // (m + o) x n own-sample means of the data
     std::vector<double> coefficients_; // k, then n effects
     std::vector<double> weights_;      // cross-section weights; empty before the first
@@ -310,8 +310,7 @@ Square PoolRun::surMoments() const
                         continue;
                     const int varA = variableOf(a, i);
                     for (int b = 0; b < columns; ++b)
-                        m(varA, variableOf(b, j)) +=
-                            va * workValue(b, rj, j);
+                        m(varA, variableOf(b, j)) += va * workValue(b, rj, j);
                 }
             }
         }
@@ -371,9 +370,7 @@ const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, i
             continue;
         }
         const int i = static_cast<int>(row / d_.periods);
-        const auto value = [&](int c) {
-            return fromWork ? workValue(c, row, i) : d_.at(c, row);
-        };
+        const auto value = [&](int c) { return fromWork ? workValue(c, row, i) : d_.at(c, row); };
         double r = value(0);
         if (withEffects)
             r -= coefficients_[static_cast<std::size_t>(bigK_ + i)];
@@ -716,17 +713,17 @@ bool PoolRun::run(PoolEstimates &out)
             for (int j = 0; j < bigK_; ++j) {
                 const double b = coefficients_[static_cast<std::size_t>(j)];
                 const double p = previous[static_cast<std::size_t>(j)];
-                crit = std::max(crit, 2 * std::fabs(b - p) /
-                                          std::max(std::fabs(p) + std::fabs(b), 0.1));
+                crit = std::max(crit,
+                                2 * std::fabs(b - p) / std::max(std::fabs(p) + std::fabs(b), 0.1));
             }
         }
         if (limit < 2)
             out.messages.emplace_back("One-step weighting matrix");
         else
-            out.messages.emplace_back(
-                std::string("Convergence ") + (crit > s_.tolerance ? "not " : "") +
-                "achieved after " + std::to_string(iteration) + " iteration" +
-                (iteration >= 2 ? "s" : ""));
+            out.messages.emplace_back(std::string("Convergence ") +
+                                      (crit > s_.tolerance ? "not " : "") + "achieved after " +
+                                      std::to_string(iteration) + " iteration" +
+                                      (iteration >= 2 ? "s" : ""));
     }
 
     // Statistics and covariance.

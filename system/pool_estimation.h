@@ -28,15 +28,15 @@ struct PoolSettings {
 // there is one), m .. m+o-1 the specific ones. Rows outside a cross section's
 // own sample hold 0 and are marked not own.
 struct PoolData {
-    int n = 0;                    // cross sections
-    int periods = 0;              // T: periods of the union sample
-    int m = 1;                    // dependent plus common regressors
-    int o = 0;                    // specific regressors
-    std::vector<double> columns;  // (m + o) columns of n·T values, column-major
+    int n = 0;                     // cross sections
+    int periods = 0;               // T: periods of the union sample
+    int m = 1;                     // dependent plus common regressors
+    int o = 0;                     // specific regressors
+    std::vector<double> columns;   // (m + o) columns of n·T values, column-major
     std::vector<std::uint8_t> own; // n·T: 1 where the row is in its cross section's sample
-    std::vector<int> counts;      // n: observations of each cross section
-    std::vector<int> arLags;      // AR orders, in order; empty without AR terms
-    bool arSpecific = false;      // one set of AR coefficients per cross section
+    std::vector<int> counts;       // n: observations of each cross section
+    std::vector<int> arLags;       // AR orders, in order; empty without AR terms
+    bool arSpecific = false;       // one set of AR coefficients per cross section
     // With AR terms: for lag a of arLags and column c, the column's values
     // arLags[a] periods before each own row, at (a·(m + o) + c)·n·T + row.
     std::vector<double> lagged;
@@ -78,8 +78,8 @@ struct PoolEstimates {
     std::vector<double> statistics; // 20 values, NA where not written
     std::vector<double> unweighted; // empty or 20 values
     std::vector<vstring> messages;
-    int method = 10;                // 7 to 10
-    double sigma2u = 0;             // random effects: variances and omega
+    int method = 10;    // 7 to 10
+    double sigma2u = 0; // random effects: variances and omega
     double sigma2e = 0;
     double omega = 0;
 };

@@ -10,9 +10,9 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
-#include "numeric/dist/distributions.h"
 #include "equation/estimation_output_table.h"
 #include "equation/residual_views.h"
+#include "numeric/dist/distributions.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
@@ -506,7 +506,8 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                 columns[static_cast<std::size_t>(i)].push_back(nullptr);
                 return;
             }
-            series *s = findSeries(*wf, substituteIdentifier(word, ids[static_cast<std::size_t>(i)]));
+            series *s =
+                findSeries(*wf, substituteIdentifier(word, ids[static_cast<std::size_t>(i)]));
             columns[static_cast<std::size_t>(i)].push_back(s);
         };
         for (const vstring &word : spec.mainWords)
@@ -839,8 +840,8 @@ viewObject *Panel::outputTable()
     table->setTextWithFlags(0, row++, "Dependent Variable: " + dependent, 0);
     table->setTextWithFlags(0, row++, vstring("Method: ") + methodNameText(poolMethod_), 0);
     const auto stamp = static_cast<std::time_t>(r.timeStamp);
-    table->setTextWithFlags(
-        0, row++, "Date: " + formatDate(stamp) + "   Time: " + formatTimeOfDay(stamp), 0);
+    table->setTextWithFlags(0, row++,
+                            "Date: " + formatDate(stamp) + "   Time: " + formatTimeOfDay(stamp), 0);
     for (int line = 0; line < r.noteCount && line < maxNoteLines; ++line)
         if (!r.notes[static_cast<std::size_t>(line)].isEmpty())
             table->setTextWithFlags(0, row++, r.notes[static_cast<std::size_t>(line)], 0);
@@ -873,14 +874,13 @@ viewObject *Panel::outputTable()
     }
     const bool random = poolMethod_ == poolMethodRandom;
     if (effects == poolEffectsFixed || effects == poolEffectsRandom) {
-        table->setTextWithFlags(0, row++, vstring(random ? "Random Effects" : "Fixed Effects"),
-                                0);
+        table->setTextWithFlags(0, row++, vstring(random ? "Random Effects" : "Fixed Effects"), 0);
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const std::size_t at = static_cast<std::size_t>(k) + i;
             vstring text = ids[i] + "--C";
             table->setTextWithFlags(0, row, text.toOutputCase(), cellCentred);
-            table->setNumberWithFlags(1, row, at < r.values().size() ? r.values()[at] : naValue,
-                                      -9, cellRightJustified);
+            table->setNumberWithFlags(1, row, at < r.values().size() ? r.values()[at] : naValue, -9,
+                                      cellRightJustified);
             ++row;
         }
     }
@@ -945,7 +945,8 @@ viewObject *Panel::makeView(int viewCode, int flag)
     }
     if (code == poolViewIdentifiers && !view) {
         auto *text = new TextObject(200);
-        text->appendLine(vstring("Cross Section Identifiers:  (Enter identifiers below this line)"));
+        text->appendLine(
+            vstring("Cross Section Identifiers:  (Enter identifiers below this line)"));
         for (const vstring &id : poolWords(identifiers))
             text->appendLine(id);
         view = text;

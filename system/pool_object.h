@@ -98,10 +98,10 @@ public:
     int poolMethod() const { return poolMethod_; }
     void setPoolMethod(int code) { poolMethod_ = code; }
 
-    vstring identifiers;          // cross-section identifiers, blank-separated, upper case
-    vstring estimatedIdentifiers; // those of the last estimation that had observations
-    vstring lastSeriesList;       // the list last given to a pool procedure
-    int weighting = 0;            // 0, 1 or 2, with bit 0x10: iterate
+    vstring identifiers;             // cross-section identifiers, blank-separated, upper case
+    vstring estimatedIdentifiers;    // those of the last estimation that had observations
+    vstring lastSeriesList;          // the list last given to a pool procedure
+    int weighting = 0;               // 0, 1 or 2, with bit 0x10: iterate
     int effects = poolEffectsCommon; // 0 none, 1 common, 2 fixed, 3 random
     int regressionObservations = -1; // periods of the last estimation; -1 unknown
     int balancedFlag = 0;            // 1 when every cross section had the same sample

@@ -142,11 +142,18 @@ TEST_F(PoolTest, GrunfeldAgainstPlmSandwichAndLm)
         {{"S"}, poolMethodSur, "sur_coef", "sur_se", nullptr, 3},
         // A common AR(1) by Gauss-Newton against nls on the quasi-differenced
         // stacked model, which stops at its own tolerance of 1e-6.
-        {{"C=1e-12"}, poolMethodLeastSquares, "ar_coef", "ar_se", nullptr, 4, 1e-6,
+        {{"C=1e-12"},
+         poolMethodLeastSquares,
+         "ar_coef",
+         "ar_se",
+         nullptr,
+         4,
+         1e-6,
          "inv? value? capital? ar(1)"},
     };
     for (const auto &c : cases) {
-        const std::string what = std::string(c.coefficients) + " " + std::to_string(c.options.size());
+        const std::string what =
+            std::string(c.coefficients) + " " + std::to_string(c.options.size());
         Panel pool{vstring(tenFirms)};
         ASSERT_TRUE(ls(pool, c.options, c.specification)) << what << " " << errorCode();
         EXPECT_EQ(pool.poolMethod(), c.method) << what;
@@ -165,8 +172,8 @@ TEST_F(PoolTest, GrunfeldAgainstPlmSandwichAndLm)
             auto *vector = dynamic_cast<Vector *>(effects.obj);
             ASSERT_NE(vector, nullptr) << what;
             for (int i = 0; i < 10; ++i)
-                expectRelative(vector->storage()[i], ref(c.effects + std::to_string(i + 1)),
-                               1e-9, what + " effect " + std::to_string(i + 1));
+                expectRelative(vector->storage()[i], ref(c.effects + std::to_string(i + 1)), 1e-9,
+                               what + " effect " + std::to_string(i + 1));
             effects.release();
         }
     }
@@ -201,8 +208,7 @@ TEST_F(PoolTest, IteratedWeightsAndUnbalancedRandomEffectsAgainstTheScript)
     setNA("VALUEF5", 1953, 1954);
     Panel pool{vstring(tenFirms)};
     ASSERT_TRUE(ls(pool, {"R"}, grunfeld)) << errorCode();
-    EXPECT_NE(message(pool).find("Total panel (unbalanced) observations: 195|"),
-              std::string::npos)
+    EXPECT_NE(message(pool).find("Total panel (unbalanced) observations: 195|"), std::string::npos)
         << message(pool);
     EXPECT_EQ(pool.balancedFlag, 0);
     for (int i = 0; i < 3; ++i)
@@ -328,8 +334,8 @@ TEST_F(PoolTest, SpecificationCoefficientsAndLabels)
     const struct {
         std::vector<std::string> options;
         const char *specification;
-        int k;          // regression coefficients
-        int u;          // with the effects
+        int k; // regression coefficients
+        int u; // with the effects
         int effects;
         int weighting;
         const char *labels;
@@ -414,8 +420,7 @@ TEST_F(PoolTest, CrossSectionWithoutDataIsDroppedOnTheRetry)
     EXPECT_EQ(pool.identifiers, "F1 F2 F3");
     const std::string notes = message(pool);
     EXPECT_NE(notes.find("Number of cross-sections used: 2|"), std::string::npos) << notes;
-    EXPECT_NE(notes.find("Cross sections without valid observations dropped|"),
-              std::string::npos)
+    EXPECT_NE(notes.find("Cross sections without valid observations dropped|"), std::string::npos)
         << notes;
     ObjectRef count = pool.evaluateDataMember(vstring("@NCROSSEST"));
     EXPECT_EQ(dynamic_cast<Scalar *>(count.obj)->value(), 2);
@@ -488,10 +493,10 @@ TEST_F(PoolTest, OutputTableShowsEffectsAndBothStatistics)
     std::unique_ptr<viewObject> view(pool.outputTable());
     ASSERT_NE(view, nullptr);
     const std::string text = view->textForm(true).toStdString();
-    for (const char *line : {"Method: GLS (Variance Components)", "Random Effects",
-                             "F1--C          -9.524296", "GLS Transformed Regression",
-                             "Unweighted Statistics including Random Effects",
-                             "         C            -57.83441    28.89894"})
+    for (const char *line :
+         {"Method: GLS (Variance Components)", "Random Effects", "F1--C          -9.524296",
+          "GLS Transformed Regression", "Unweighted Statistics including Random Effects",
+          "         C            -57.83441    28.89894"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
@@ -538,10 +543,10 @@ TEST_F(PoolTest, OldVersionsReadWithTheirDefaults)
     // Images written field by field by system/testdata/pool_image_seeds.py.
     const struct {
         const char *seed;
-        const char *seriesList;    // the last series list
-        int observations;          // -1: not in the record
+        const char *seriesList; // the last series list
+        int observations;       // -1: not in the record
         int balanced;
-        const char *estimated;     // the estimated identifiers
+        const char *estimated; // the estimated identifiers
     } cases[] = {
         {"pool_v800014", "", -1, 0, "US UK JP"},
         {"pool_v800019", "Y? X?", -1, 0, "US UK JP"},
@@ -549,9 +554,9 @@ TEST_F(PoolTest, OldVersionsReadWithTheirDefaults)
         {"pool_current_handmade", "Y? X?", 20, 1, "US JP"},
     };
     for (const auto &c : cases) {
-        const std::string bytes = file_testing::fileText(
-            std::string(ZOLVIN_SOURCE_DIR) + "/workfile/store/fuzz_corpus/image_reader_fuzz/" +
-            c.seed);
+        const std::string bytes =
+            file_testing::fileText(std::string(ZOLVIN_SOURCE_DIR) +
+                                   "/workfile/store/fuzz_corpus/image_reader_fuzz/" + c.seed);
         std::unique_ptr<object> read(readObjectImageBytes(
             reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
         Panel *pool = asPanel(read.get());
