@@ -8,6 +8,7 @@
 #include "core/text/na.h"
 #include "equation/estimation_results.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/linalg/linalg.h"
 #include "system/pool_object.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@ namespace {
 
 // 1 + ln 2pi, the constant of the normal log likelihood.
 constexpr double logLikelihoodConstant = 2.8378770664093453;
-// The pivot ratio below which a moment matrix counts as singular.
-constexpr double choleskyTolerance = 1e-11;
 
 // A square matrix, column-major.
 struct Square {

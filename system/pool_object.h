@@ -4,6 +4,7 @@
 
 #include "core/text/vstring.h"
 #include "equation/equation_object.h"
+#include "system/pool_codes.h"
 
 #include <string>
 #include <vector>
@@ -25,16 +26,6 @@ inline constexpr int poolMethodRandom = 7;
 inline constexpr int poolMethodSur = 8;
 inline constexpr int poolMethodWeighted = 9;
 inline constexpr int poolMethodLeastSquares = 10;
-
-// View and procedure codes of the pool's keyword table.
-inline constexpr int poolViewIdentifiers = 0;
-inline constexpr int poolViewOutput = 1;
-inline constexpr int poolViewCoefficientCovariance = 4;
-inline constexpr int poolViewLabel = 80;
-inline constexpr int poolProcEstimate = 101;
-inline constexpr int poolProcDefine = 111;
-inline constexpr int poolProcAdd = 120;
-inline constexpr int poolProcDrop = 121;
 
 // The words of a text separated by blanks, in order.
 std::vector<vstring> poolWords(const vstring &text);
