@@ -150,6 +150,7 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::system:
     case DeclarationKind::model:
     case DeclarationKind::logl:
+    case DeclarationKind::pool:
         return declarerOf(kind) != nullptr;
     case DeclarationKind::text:
         return textMaker() != nullptr;
@@ -161,7 +162,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::workfile:
     case DeclarationKind::program:
         return true;
-    case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::none:
         return false;
@@ -324,12 +324,12 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::system:
     case DeclarationKind::model:
     case DeclarationKind::logl:
+    case DeclarationKind::pool:
         declarerOf(kind)(interpreter, name, shown);
         return;
     case DeclarationKind::text:
         declareText(name);
         return;
-    case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::none:
         return;

@@ -22,6 +22,7 @@
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "series/series_services.h"
+#include "system/pool_records.h"
 #include "system/system_records.h"
 #include "var/var_records.h"
 #include "workfile/store/holding_workfile.h"
@@ -171,6 +172,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     installVarRecords();
     // The system (37).
     installSystemRecords();
+    installPoolRecords();
     buildDefaultRecord();
     installGraphRecords();
     installDatabaseServices();

@@ -244,29 +244,8 @@ bool writeEquation(object &obj, workIOFile &file, ObjEntry &entry)
         setErrorCode(errNoRecordWriter);
         return false;
     }
-    const int optionCount = leadingOptionCount(*equation);
-    diskBuffer buffer(file, recordEquation,
-                      equationFixedBytes + static_cast<std::int64_t>(optionCount) * objEntryBytes +
-                          equationTailBytes);
-    (void)buffer.putString(equation->specification);
-    (void)buffer.putString(equation->sampleText);
-    putOptionalText(buffer, equation->instruments);
-    putOptionalText(buffer, equation->coefficientNames);
-    putOptionalText(buffer, equation->coefficientLabels);
-    putOptionalText(buffer, equation->dependentText);
-    const bool ownEstimation = equation->estimationSharing() == Equation::TextSharing::own;
-    const bool ownForecasting = equation->forecastingSharing() == Equation::TextSharing::own;
-    putOptionalText(buffer,
-                    ownEstimation ? std::optional(*equation->estimationEquation()) : std::nullopt);
-    putOptionalText(buffer, ownForecasting ? std::optional(*equation->forecastingEquation())
-                                           : std::nullopt);
-    EqEstimates *results = equation->results();
-    buffer.putObjEntry(results ? writeResults(file, *results) : ObjEntry{});
-    buffer.putInt32(equation->methodCode());
-    buffer.putInt16(static_cast<std::int16_t>(equation->hasEstimates() ? 1 : 0));
-    buffer.putInt32(optionCount);
-    for (int i = 0; i < optionCount; ++i)
-        (void)buffer.putString(equation->options[static_cast<std::size_t>(i)]);
+    diskBuffer buffer(file, recordEquation, equationRecordPartBytes(*equation) + equationTailBytes);
+    putEquationRecordPart(buffer, file, *equation, equation->methodCode());
     putOptionalText(buffer, equation->varianceLabels);
     putOptionalText(buffer, equation->varianceRegressors);
     if (errorPending())
@@ -304,7 +283,37 @@ object *readEquation(diskBuffer &buffer)
 
 } // namespace
 
-bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool)
+std::int64_t equationRecordPartBytes(const Equation &equation)
+{
+    return equationFixedBytes +
+           static_cast<std::int64_t>(leadingOptionCount(equation)) * objEntryBytes;
+}
+
+void putEquationRecordPart(diskBuffer &buffer, workIOFile &file, Equation &equation, int methodCode)
+{
+    const int optionCount = leadingOptionCount(equation);
+    (void)buffer.putString(equation.specification);
+    (void)buffer.putString(equation.sampleText);
+    putOptionalText(buffer, equation.instruments);
+    putOptionalText(buffer, equation.coefficientNames);
+    putOptionalText(buffer, equation.coefficientLabels);
+    putOptionalText(buffer, equation.dependentText);
+    const bool ownEstimation = equation.estimationSharing() == Equation::TextSharing::own;
+    const bool ownForecasting = equation.forecastingSharing() == Equation::TextSharing::own;
+    putOptionalText(buffer,
+                    ownEstimation ? std::optional(*equation.estimationEquation()) : std::nullopt);
+    putOptionalText(buffer,
+                    ownForecasting ? std::optional(*equation.forecastingEquation()) : std::nullopt);
+    EqEstimates *results = equation.results();
+    buffer.putObjEntry(results ? writeResults(file, *results) : ObjEntry{});
+    buffer.putInt32(methodCode);
+    buffer.putInt16(static_cast<std::int16_t>(equation.hasEstimates() ? 1 : 0));
+    buffer.putInt32(optionCount);
+    for (int i = 0; i < optionCount; ++i)
+        (void)buffer.putString(equation.options[static_cast<std::size_t>(i)]);
+}
+
+bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool, int *poolMethod)
 {
     workIOFile &file = *buffer.file();
     const int version = file.version();
@@ -328,13 +337,18 @@ bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool)
     const bool hasEstimates = buffer.getInt16() != 0;
     if (errorPending())
         return false;
-    if (!methodToEstimatorType(methodCode)) {
+    // A pool keeps its own estimator codes 7 to 10; its equation part is
+    // least squares.
+    const bool poolCode = pool && methodCode >= 7 && methodCode <= 10;
+    if (poolMethod)
+        *poolMethod = poolCode ? methodCode : 0;
+    if (!poolCode && !methodToEstimatorType(methodCode)) {
         setErrorWithText(
             errReadingFile, vstring(),
             vstring("an equation of the unknown method code " + formatInt(methodCode)));
         return false;
     }
-    equation.setMethod(methodCode);
+    equation.setMethod(poolCode ? methodLeastSquares : methodCode);
     if (hasEstimates)
         (void)equation.acceptEstimation(EstimationOutcome{std::move(results)});
     // 3. Old files: the backcast of MA terms.

@@ -2,6 +2,8 @@
 // results (type 17) and summary statistics (type 18).
 #pragma once
 
+#include <cstdint>
+
 namespace zolvin {
 
 class Equation;
@@ -23,7 +25,19 @@ inline constexpr int versionVarianceRegressors = 800438; // from here: variance 
 // code no equation holds, and for results records that contradict
 // themselves, a covariance of higher order than the coefficient values among
 // them).
-[[nodiscard]] bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool);
+// A pool's record may hold its estimator codes 7 to 10, which poolMethod
+// receives (0 for any other code; the equation part's method is then least
+// squares).
+[[nodiscard]] bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool,
+                                      int *poolMethod = nullptr);
+// The bytes of the equation part of a record (the pool's shares it): the
+// fixed fields and the equation's leading options.
+std::int64_t equationRecordPartBytes(const Equation &equation);
+// Writes the equation part (texts, results, the method code given, the
+// has-estimates flag and the leading options) into the buffer; the caller
+// writes what follows and the record.
+void putEquationRecordPart(diskBuffer &buffer, workIOFile &file, Equation &equation,
+                           int methodCode);
 
 // An equation read from a record of type 19, new, owned by the caller; null
 // with the error set (`readEquationRecord`).

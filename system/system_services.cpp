@@ -2,6 +2,7 @@
 #include "system/system_services.h"
 
 #include "system/logl_records.h"
+#include "system/pool_records.h"
 #include "system/system_records.h"
 
 namespace zolvin {
@@ -10,6 +11,7 @@ void installSystemServices()
 {
     installSystemRecords();
     installLoglRecords();
+    installPoolRecords();
 }
 
 } // namespace zolvin

@@ -227,6 +227,9 @@ namespace zolvin {
     X(errNonPositiveArmaLag,       430,   text)                                                 \
     X(errArchContinuousSample,     432,   text)                                                 \
     X(errPrinterDriver,            433,   text)     /* "Unable to load printer driver" */       \
+    X(errRandomEffectsCoefficients, 444,  text)                                                 \
+    X(errRandomEffectsTerms,       445,   text)                                                 \
+    X(errNoIdentifiers,            446,   text)                                                 \
     X(errNeweyWestWeighting,       447,   text)                                                 \
     X(errExplicitNotAllowed,       449,   text)                                                 \
     X(errListHasCoefficients,      450,   text)                                                 \
@@ -298,6 +301,7 @@ namespace zolvin {
     X(errEstimatesInvalid,         635,   text)     /* subject: the object kind */              \
     X(errBadEndogenousList,        636,   text)                                                 \
     X(errTakesNoEquationIndex,     638,   text)     /* subject: the member */                   \
+    X(errNotEffectsSpecification,  639,   text)                                                 \
     X(errZeroMeanWeights,          640,   text)                                                 \
     X(errNoStartingValues,         641,   text)                                                 \
     X(errUnmatchedBrackets,        701,   text)                                                 \

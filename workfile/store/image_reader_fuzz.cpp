@@ -7,6 +7,7 @@
 #include "graph/graph_attributes.h"
 #include "graph/graph_records.h"
 #include "system/logl_records.h"
+#include "system/pool_records.h"
 #include "system/system_records.h"
 #include "model/model_services.h"
 #include "output/text_records.h"
@@ -44,9 +45,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // its settings 50 and 51), as at start-up.
     zolvin::installEquationRecords();
     zolvin::installVarRecords();
-    // The system (37) and the likelihood object (44).
+    // The system (37), the likelihood object (44) and the pool (38).
     zolvin::installSystemRecords();
     zolvin::installLoglRecords();
+    zolvin::installPoolRecords();
     // Texts (33), text-specified equation sets (43) and models (35).
     zolvin::installTextRecords();
     zolvin::installModelServices();

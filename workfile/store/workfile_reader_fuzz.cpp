@@ -18,6 +18,7 @@
 #include "output/dense_records.h"
 #include "series/series_services.h"
 #include "system/logl_records.h"
+#include "system/pool_records.h"
 #include "system/system_records.h"
 #include "var/var_records.h"
 #include "workfile/store/memory_spec.h"
@@ -161,9 +162,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     zolvin::installTableRecords();
     zolvin::installEquationRecords();
     zolvin::installVarRecords();
-    // The system (37) and the likelihood object (44).
+    // The system (37), the likelihood object (44) and the pool (38).
     zolvin::installSystemRecords();
     zolvin::installLoglRecords();
+    zolvin::installPoolRecords();
     // Graphs (46 and 56 with their attribute, series and object records) and the
     // attribute blocks of named objects.
     zolvin::buildDefaultRecord();

@@ -1,0 +1,139 @@
+// pool_bench.cpp: pooled estimation over 1,000 cross sections x 1,000 periods (1,000,000
+// stacked rows) of y? on x1? and x2?: fixed effects (coefficients, errors, effects and
+// statistics) and random effects, beside a plain loop of one pass per step (group means, the
+// demeaned X'X and X'y, a 2 x 2 solve), the yardstick the estimators should stay within three
+// times of. bench/peer/pool_panel.R times plm's within estimator with fixef, and its random
+// effects, on the same kind of data.
+//
+// Figures of 2026-12-15 (Release -O2, GCC 12, unity build, taskset -c 6, load average 20 on the
+// 8 shared processors; median of 3 repetitions, wall time):
+//   plainWithinLoop        2.5 ms   (the yardstick)
+//   poolFixedEffects        28 ms   (11 times the yardstick: the goal of 3 is not reached)
+//   poolRandomEffects      418 ms
+// and plm on the same core (bench/peer/pool_panel.R): within with fixef 29.7 s, random effects
+// 32.0 s, so 0.001 and 0.013 of plm's time (the goal: a twentieth). The estimators measured
+// here start from the stacked data; the command's stacking of the 3,000 series is not in it.
+// Where the time goes (perf): most of it is the first touch of fresh pages (the residual
+// buffers of each estimation, written in full), which this virtual machine makes slow; the
+// within transformation is applied as values are read, so the data are not copied.
+#include "core/text/error_state.h"
+#include "system/pool_estimation.h"
+#include "system/pool_object.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int crossSections = 1000;
+constexpr int periods = 1000;
+
+// y = effect_i + 0.5 x1 - 0.25 x2 + noise, columns y, x1, x2 (no intercept) or y, C, x1, x2.
+zolvin::PoolData makeData(bool intercept)
+{
+    zolvin::PoolData data;
+    data.n = crossSections;
+    data.periods = periods;
+    data.m = intercept ? 4 : 3;
+    const std::int64_t rows = data.rows();
+    data.columns.assign(static_cast<std::size_t>(data.m * rows), 0.0);
+    data.own.assign(static_cast<std::size_t>(rows), 1);
+    data.counts.assign(crossSections, periods);
+    std::mt19937_64 generator(132);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const int first = intercept ? 2 : 1;
+    for (int i = 0; i < crossSections; ++i) {
+        const double effect = normal(generator);
+        for (int t = 0; t < periods; ++t) {
+            const std::int64_t row = static_cast<std::int64_t>(i) * periods + t;
+            const double x1 = normal(generator) + effect;
+            const double x2 = normal(generator);
+            data.at(first, row) = x1;
+            data.at(first + 1, row) = x2;
+            if (intercept)
+                data.at(1, row) = 1.0;
+            data.at(0, row) = effect + 0.5 * x1 - 0.25 * x2 + normal(generator);
+        }
+    }
+    return data;
+}
+
+const zolvin::PoolData &withoutIntercept()
+{
+    static const zolvin::PoolData data = makeData(false);
+    return data;
+}
+
+const zolvin::PoolData &withIntercept()
+{
+    static const zolvin::PoolData data = makeData(true);
+    return data;
+}
+
+void run(benchmark::State &state, const zolvin::PoolData &data, int effects)
+{
+    zolvin::PoolSettings settings;
+    settings.effects = effects;
+    zolvin::PoolEstimates out;
+    for (auto _ : state) {
+        if (!zolvin::estimatePoolData(data, settings, out))
+            state.SkipWithError("estimation failed");
+        benchmark::DoNotOptimize(out.coefficients.data());
+    }
+    zolvin::clearError();
+    state.SetItemsProcessed(state.iterations() * data.rows());
+}
+
+void poolFixedEffects(benchmark::State &state)
+{
+    run(state, withoutIntercept(), zolvin::poolEffectsFixed);
+}
+BENCHMARK(poolFixedEffects)->Unit(benchmark::kMillisecond);
+
+void poolRandomEffects(benchmark::State &state)
+{
+    run(state, withIntercept(), zolvin::poolEffectsRandom);
+}
+BENCHMARK(poolRandomEffects)->Unit(benchmark::kMillisecond);
+
+// The yardstick: group means, the demeaned moments and the solve, no statistics.
+void plainWithinLoop(benchmark::State &state)
+{
+    const zolvin::PoolData &d = withoutIntercept();
+    for (auto _ : state) {
+        double xx11 = 0, xx12 = 0, xx22 = 0, xy1 = 0, xy2 = 0;
+        for (int i = 0; i < crossSections; ++i) {
+            const std::int64_t start = static_cast<std::int64_t>(i) * periods;
+            double my = 0, m1 = 0, m2 = 0;
+            for (int t = 0; t < periods; ++t) {
+                my += d.at(0, start + t);
+                m1 += d.at(1, start + t);
+                m2 += d.at(2, start + t);
+            }
+            my /= periods;
+            m1 /= periods;
+            m2 /= periods;
+            for (int t = 0; t < periods; ++t) {
+                const double y = d.at(0, start + t) - my;
+                const double a = d.at(1, start + t) - m1;
+                const double b = d.at(2, start + t) - m2;
+                xx11 += a * a;
+                xx12 += a * b;
+                xx22 += b * b;
+                xy1 += a * y;
+                xy2 += b * y;
+            }
+        }
+        const double det = xx11 * xx22 - xx12 * xx12;
+        double beta[2] = {(xx22 * xy1 - xx12 * xy2) / det, (xx11 * xy2 - xx12 * xy1) / det};
+        benchmark::DoNotOptimize(beta);
+    }
+    state.SetItemsProcessed(state.iterations() * withoutIntercept().rows());
+}
+BENCHMARK(plainWithinLoop)->Unit(benchmark::kMillisecond);
+
+} // namespace

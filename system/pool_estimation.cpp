@@ -1,0 +1,781 @@
+// pool_estimation.cpp: the pooled estimators over stacked cross sections: moments, Cholesky
+// solve, within and quasi-demeaning transformations, cross-section and SUR weights, random
+// effects by variance components, the statistics and the coefficient covariance.
+#include "system/pool_estimation.h"
+
+#include "core/app/shell_services.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/estimation_results.h"
+#include "numeric/dist/distributions.h"
+#include "numeric/linalg/linalg.h"
+#include "system/pool_object.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+// 1 + ln 2pi, the constant of the normal log likelihood.
+constexpr double logLikelihoodConstant = 2.8378770664093453;
+
+// A square matrix, column-major.
+struct Square {
+    int order = 0;
+    std::vector<double> values;
+    explicit Square(int n = 0) : order(n), values(static_cast<std::size_t>(n) * n, 0.0) {}
+    double &operator()(int row, int column)
+    {
+        return values[static_cast<std::size_t>(column) * order + row];
+    }
+    double operator()(int row, int column) const
+    {
+        return values[static_cast<std::size_t>(column) * order + row];
+    }
+};
+
+// The factor L of a positive definite matrix (lower part), in place; error 15
+// when a pivot falls below the tolerance times its diagonal element.
+bool choleskyFactor(Square &a)
+{
+    const int n = a.order;
+    for (int j = 0; j < n; ++j) {
+        const double diagonal = a(j, j);
+        double d = diagonal;
+        for (int p = 0; p < j; ++p)
+            d -= a(j, p) * a(j, p);
+        if (!(d > choleskyTolerance * std::fabs(diagonal)) || !(d > 0)) {
+            setErrorCode(errNearSingular);
+            return false;
+        }
+        const double root = std::sqrt(d);
+        a(j, j) = root;
+        for (int i = j + 1; i < n; ++i) {
+            double s = a(i, j);
+            for (int p = 0; p < j; ++p)
+                s -= a(i, p) * a(j, p);
+            a(i, j) = s / root;
+        }
+    }
+    return true;
+}
+
+// Solves L L' x = b in place.
+void choleskySolve(const Square &l, std::vector<double> &b)
+{
+    const int n = l.order;
+    for (int i = 0; i < n; ++i) {
+        double s = b[static_cast<std::size_t>(i)];
+        for (int p = 0; p < i; ++p)
+            s -= l(i, p) * b[static_cast<std::size_t>(p)];
+        b[static_cast<std::size_t>(i)] = s / l(i, i);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        double s = b[static_cast<std::size_t>(i)];
+        for (int p = i + 1; p < n; ++p)
+            s -= l(p, i) * b[static_cast<std::size_t>(p)];
+        b[static_cast<std::size_t>(i)] = s / l(i, i);
+    }
+}
+
+// The inverse of the factored matrix.
+Square choleskyInverse(const Square &l)
+{
+    Square inverse(l.order);
+    for (int c = 0; c < l.order; ++c) {
+        std::vector<double> e(static_cast<std::size_t>(l.order), 0.0);
+        e[static_cast<std::size_t>(c)] = 1.0;
+        choleskySolve(l, e);
+        for (int r = 0; r < l.order; ++r)
+            inverse(r, c) = e[static_cast<std::size_t>(r)];
+    }
+    return inverse;
+}
+
+// One estimation over the data: the work columns, the coefficients, the
+// weights and the residuals, with the pieces of the estimation routine.
+class PoolRun {
+public:
+    PoolRun(const PoolData &data, const PoolSettings &settings)
+        : d_(data), s_(settings), k_(data.coefficientCount()),
+          bigK_(k_ + data.arCoefficientCount()), columnsInUse_(data.m + data.o), activeK_(k_),
+          work_()
+    {
+        coefficients_.assign(static_cast<std::size_t>(bigK_ + d_.n), 0.0);
+        computeMeans();
+    }
+
+    bool run(PoolEstimates &out);
+
+private:
+    // The variable of column c for cross section i (0 the dependent; the
+    // AR columns of the Gauss-Newton data after the specific ones).
+    int variableOf(int column, int i) const
+    {
+        if (column < d_.m)
+            return column;
+        if (column < d_.m + d_.o)
+            return d_.m + (column - d_.m) * d_.n + i;
+        const int a = column - d_.m - d_.o;
+        const int q = static_cast<int>(d_.arLags.size());
+        return k_ + 1 + (d_.arSpecific ? i * q : 0) + a;
+    }
+    // The AR coefficient of lag index a for cross section i.
+    double rho(int a, int i) const
+    {
+        return coefficients_[static_cast<std::size_t>(variableOf(d_.m + d_.o + a, i) - 1)];
+    }
+    // The residual y - x b of a row, at the lag index (or the row's own
+    // values when lag is -1), without effects.
+    double structuralResidual(std::int64_t row, int lag) const;
+    // The Gauss-Newton data at the current coefficients into the work
+    // columns (m + o + q of them).
+    void buildARRegression();
+    double mean(int i, int column) const
+    {
+        return means_[static_cast<std::size_t>(column) * d_.n + i];
+    }
+    void computeMeans();
+    // work := data less factor times the cross-section means.
+    void demean(double factor);
+    // The augmented moments of the work columns over the variables kept
+    // (skip: a variable left out, or -1), weighted by w_i^2 and by the row
+    // factors squared when given.
+    Square moments(int skip, const std::vector<double> *rowFactors) const;
+    Square surMoments() const;
+    // Solves the augmented moments: coefficients of the kept variables into
+    // the coefficient vector (a skipped one keeps 0); the inverse of the
+    // regressor block into inverse when asked. False with error 15.
+    bool solve(const Square &m, int skip, Square *inverse);
+    // The fixed effects from the means.
+    void computeEffects();
+    // Residuals by row: from the data with effects (mode 0) or the work
+    // columns (mode 1); 0 outside own rows.
+    // The same into a buffer kept for reuse: 0 (first residuals) or 1.
+    const std::vector<double> &residuals(bool fromWork, bool withEffects, int buffer) const;
+    void computeWeights();
+    // The summary statistics of the residuals into stats.
+    void computeStatistics(std::vector<double> &stats, const std::vector<double> &e,
+                           bool weightsApply, bool full) const;
+    // Sigma_ij = sum e_i e_j / max(n_i, n_j) over common periods.
+    Square residualCrossProducts(const std::vector<double> &e) const;
+    double crossSectionWeight(int i) const
+    {
+        return weights_.empty() ? 1.0 : weights_[static_cast<std::size_t>(i)];
+    }
+
+    const PoolData &d_;
+    const PoolSettings &s_;
+    int k_;                    // regression coefficients
+    int bigK_;                 // with the AR coefficients
+    int columnsInUse_;         // work columns: m + o, plus q with AR terms
+    int activeK_;              // coefficients solved for: k, then K in the loop
+    bool gaussNewton_ = false; // solutions are steps added to the coefficients
+    std::vector<double> work_; // the transformed columns, as data.columns; empty:
+                               // the data themselves
+    const double *work() const { return work_.empty() ? d_.columns.data() : work_.data(); }
+    // The work value of column c at a row of cross section i: the Gauss-Newton
+    // data when built, else the data less the factor times the means.
+    double workValue(int c, std::int64_t row, int i) const
+    {
+        if (!work_.empty())
+            return work_[static_cast<std::size_t>(c * d_.rows() + row)];
+        return d_.at(c, row) - (demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0);
+    }
+    mutable std::array<std::vector<double>, 2> residualBuffers_; // see residuals
+    double demeanFactor_ = 0;          // the share of the cross-section means taken off the data
+    std::vector<double> means_;        // (m + o) x n own-sample means of the data
+    std::vector<double> coefficients_; // k, then n effects
+    std::vector<double> weights_;      // cross-section weights; empty before the first
+    Square surInverse_;                // SUR: the inverse residual covariance
+    bool surWeighted_ = false;
+};
+
+void PoolRun::computeMeans()
+{
+    const int columns = d_.m + d_.o;
+    means_.assign(static_cast<std::size_t>(columns) * d_.n, 0.0);
+    for (int c = 0; c < columns; ++c)
+        for (int i = 0; i < d_.n; ++i) {
+            double sum = 0;
+            for (int t = 0; t < d_.periods; ++t) {
+                const std::int64_t row = static_cast<std::int64_t>(i) * d_.periods + t;
+                if (d_.own[static_cast<std::size_t>(row)])
+                    sum += d_.at(c, row);
+            }
+            const int count = d_.counts[static_cast<std::size_t>(i)];
+            means_[static_cast<std::size_t>(c) * d_.n + i] = count > 0 ? sum / count : 0.0;
+        }
+}
+
+void PoolRun::demean(double factor)
+{
+    // The transformation is applied as the values are read (workValue), so
+    // that no second copy of the stacked data is made.
+    work_.clear();
+    demeanFactor_ = factor;
+}
+
+Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
+{
+    const int order = activeK_ + 1;
+    Square m(order);
+    const int columns = columnsInUse_;
+    const std::int64_t rows = d_.rows();
+    // Each cross section's products are summed apart over its rows (its
+    // variables are fixed), then added in at their variables.
+    std::vector<int> vars(static_cast<std::size_t>(columns));
+    std::vector<double> block(static_cast<std::size_t>(columns * columns));
+    std::vector<const double *> source(static_cast<std::size_t>(columns));
+    std::vector<double> shift(static_cast<std::size_t>(columns));
+    std::vector<double> value(static_cast<std::size_t>(columns));
+    for (int i = 0; i < d_.n; ++i) {
+        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+        const double weight = crossSectionWeight(i);
+        std::fill(block.begin(), block.end(), 0.0);
+        for (int c = 0; c < columns; ++c) {
+            vars[static_cast<std::size_t>(c)] = variableOf(c, i);
+            source[static_cast<std::size_t>(c)] = work() + c * rows + start;
+            shift[static_cast<std::size_t>(c)] =
+                work_.empty() && demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0;
+        }
+        const std::uint8_t *own = d_.own.data() + start;
+        for (int t = 0; t < d_.periods; ++t) {
+            if (!own[t])
+                continue;
+            double factor = weight;
+            if (rowFactors)
+                factor *= (*rowFactors)[static_cast<std::size_t>(start + t)];
+            const double f2 = factor * factor;
+            for (int c = 0; c < columns; ++c)
+                value[static_cast<std::size_t>(c)] =
+                    source[static_cast<std::size_t>(c)][t] - shift[static_cast<std::size_t>(c)];
+            for (int a = 0; a < columns; ++a) {
+                const double va = value[static_cast<std::size_t>(a)] * f2;
+                double *line = block.data() + a * columns;
+                for (int b = 0; b <= a; ++b)
+                    line[b] += va * value[static_cast<std::size_t>(b)];
+            }
+        }
+        for (int a = 0; a < columns; ++a)
+            for (int b = 0; b <= a; ++b) {
+                const double sum = block[static_cast<std::size_t>(a * columns + b)];
+                // Sums of two common columns are added only when not zero.
+                if (sum != 0)
+                    m(vars[static_cast<std::size_t>(a)], vars[static_cast<std::size_t>(b)]) += sum;
+            }
+    }
+    // Specific variables come after the common ones, so a row's products
+    // land in either triangle: fold them into one symmetric matrix.
+    for (int a = 0; a < order; ++a)
+        for (int b = a + 1; b < order; ++b) {
+            const double sum = m(a, b) + m(b, a);
+            m(a, b) = sum;
+            m(b, a) = sum;
+        }
+    if (skip >= 0)
+        for (int a = 0; a < order; ++a) {
+            m(a, skip) = 0;
+            m(skip, a) = 0;
+        }
+    return m;
+}
+
+Square PoolRun::surMoments() const
+{
+    const int order = activeK_ + 1;
+    Square m(order);
+    const int columns = columnsInUse_;
+    const int n = d_.n;
+    for (int t = 0; t < d_.periods; ++t) {
+        if (t % 500 == 0 && pumpAndCheckBreak() != 0)
+            return m;
+        for (int i = 0; i < n; ++i) {
+            const std::int64_t ri = static_cast<std::int64_t>(i) * d_.periods + t;
+            if (!d_.own[static_cast<std::size_t>(ri)])
+                continue;
+            for (int j = 0; j < n; ++j) {
+                const std::int64_t rj = static_cast<std::int64_t>(j) * d_.periods + t;
+                if (!d_.own[static_cast<std::size_t>(rj)])
+                    continue;
+                const double w = surInverse_(i, j);
+                for (int a = 0; a < columns; ++a) {
+                    const double va = workValue(a, ri, i) * w;
+                    if (va == 0)
+                        continue;
+                    const int varA = variableOf(a, i);
+                    for (int b = 0; b < columns; ++b)
+                        m(varA, variableOf(b, j)) += va * workValue(b, rj, j);
+                }
+            }
+        }
+    }
+    return m;
+}
+
+bool PoolRun::solve(const Square &m, int skip, Square *inverse)
+{
+    std::vector<int> kept;
+    for (int v = 1; v <= activeK_; ++v)
+        if (v != skip)
+            kept.push_back(v);
+    const int order = static_cast<int>(kept.size());
+    Square a(order);
+    std::vector<double> b(static_cast<std::size_t>(order));
+    for (int r = 0; r < order; ++r) {
+        b[static_cast<std::size_t>(r)] = m(kept[static_cast<std::size_t>(r)], 0);
+        for (int c = 0; c < order; ++c)
+            a(r, c) = m(kept[static_cast<std::size_t>(r)], kept[static_cast<std::size_t>(c)]);
+    }
+    if (!choleskyFactor(a))
+        return false;
+    choleskySolve(a, b);
+    if (!gaussNewton_)
+        for (int v = 1; v <= bigK_; ++v)
+            coefficients_[static_cast<std::size_t>(v - 1)] = 0;
+    for (int r = 0; r < order; ++r)
+        coefficients_[static_cast<std::size_t>(kept[static_cast<std::size_t>(r)] - 1)] +=
+            b[static_cast<std::size_t>(r)];
+    if (inverse)
+        *inverse = choleskyInverse(a);
+    return true;
+}
+
+void PoolRun::computeEffects()
+{
+    for (int i = 0; i < d_.n; ++i) {
+        double effect = mean(i, 0);
+        for (int c = 1; c < d_.m + d_.o; ++c)
+            effect -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * mean(i, c);
+        coefficients_[static_cast<std::size_t>(bigK_ + i)] = effect;
+    }
+}
+
+const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, int buffer) const
+{
+    const std::int64_t rows = d_.rows();
+    // Fresh pages cost more than the arithmetic over them: the buffers are
+    // made once per estimation and written in full each time.
+    std::vector<double> &e = residualBuffers_[static_cast<std::size_t>(buffer)];
+    e.resize(static_cast<std::size_t>(rows));
+    const int columns = d_.m + d_.o;
+    for (std::int64_t row = 0; row < rows; ++row) {
+        if (!d_.own[static_cast<std::size_t>(row)]) {
+            e[static_cast<std::size_t>(row)] = 0;
+            continue;
+        }
+        const int i = static_cast<int>(row / d_.periods);
+        const auto value = [&](int c) { return fromWork ? workValue(c, row, i) : d_.at(c, row); };
+        double r = value(0);
+        if (withEffects)
+            r -= coefficients_[static_cast<std::size_t>(bigK_ + i)];
+        for (int c = 1; c < columns; ++c)
+            r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * value(c);
+        // With AR terms the residuals of the series are the innovations.
+        if (!fromWork)
+            for (std::size_t a = 0; a < d_.arLags.size(); ++a)
+                r -= rho(static_cast<int>(a), i) * structuralResidual(row, static_cast<int>(a));
+        e[static_cast<std::size_t>(row)] = r;
+    }
+    return e;
+}
+
+double PoolRun::structuralResidual(std::int64_t row, int lag) const
+{
+    const int i = static_cast<int>(row / d_.periods);
+    const auto value = [&](int c) { return lag < 0 ? d_.at(c, row) : d_.laggedAt(lag, c, row); };
+    double r = value(0);
+    for (int c = 1; c < d_.m + d_.o; ++c)
+        r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * value(c);
+    return r;
+}
+
+void PoolRun::buildARRegression()
+{
+    const int q = static_cast<int>(d_.arLags.size());
+    const int base = d_.m + d_.o;
+    columnsInUse_ = base + q;
+    const std::int64_t rows = d_.rows();
+    work_.assign(static_cast<std::size_t>(columnsInUse_ * rows), 0.0);
+    for (std::int64_t row = 0; row < rows; ++row) {
+        if (!d_.own[static_cast<std::size_t>(row)])
+            continue;
+        const int i = static_cast<int>(row / d_.periods);
+        double epsilon = structuralResidual(row, -1);
+        for (int a = 0; a < q; ++a) {
+            const double lagged = structuralResidual(row, a);
+            epsilon -= rho(a, i) * lagged;
+            work_[static_cast<std::size_t>((base + a) * rows + row)] = lagged;
+        }
+        work_[static_cast<std::size_t>(row)] = epsilon;
+        for (int c = 1; c < base; ++c) {
+            double x = d_.at(c, row);
+            for (int a = 0; a < q; ++a)
+                x -= rho(a, i) * d_.laggedAt(a, c, row);
+            work_[static_cast<std::size_t>(c * rows + row)] = x;
+        }
+    }
+    gaussNewton_ = true;
+    activeK_ = bigK_;
+}
+
+Square PoolRun::residualCrossProducts(const std::vector<double> &e) const
+{
+    Square sigma(d_.n);
+    for (int i = 0; i < d_.n; ++i)
+        for (int j = 0; j <= i; ++j) {
+            double sum = 0;
+            for (int t = 0; t < d_.periods; ++t) {
+                const std::int64_t ri = static_cast<std::int64_t>(i) * d_.periods + t;
+                const std::int64_t rj = static_cast<std::int64_t>(j) * d_.periods + t;
+                if (d_.own[static_cast<std::size_t>(ri)] && d_.own[static_cast<std::size_t>(rj)])
+                    sum += e[static_cast<std::size_t>(ri)] * e[static_cast<std::size_t>(rj)];
+            }
+            const int divisor = std::max(d_.counts[static_cast<std::size_t>(i)],
+                                         d_.counts[static_cast<std::size_t>(j)]);
+            const double value = divisor > 0 ? sum / divisor : naValue;
+            sigma(i, j) = value;
+            sigma(j, i) = value;
+        }
+    return sigma;
+}
+
+void PoolRun::computeWeights()
+{
+    const bool fixed = s_.effects == poolEffectsFixed;
+    const std::vector<double> &e = residuals(false, fixed, 1);
+    if (s_.weightingKind == poolWeightingCrossSection) {
+        std::vector<double> ssr(static_cast<std::size_t>(d_.n), 0.0);
+        double total = 0;
+        for (std::int64_t row = 0; row < d_.rows(); ++row) {
+            const double r = e[static_cast<std::size_t>(row)];
+            ssr[static_cast<std::size_t>(row / d_.periods)] += r * r;
+            total += r * r;
+        }
+        const double s2 = total / d_.observationCount();
+        weights_.assign(static_cast<std::size_t>(d_.n), 1.0);
+        for (int i = 0; i < d_.n; ++i) {
+            const int count = d_.counts[static_cast<std::size_t>(i)];
+            if (count == 0)
+                continue;
+            const double si2 = ssr[static_cast<std::size_t>(i)] / count;
+            if (si2 != 0)
+                weights_[static_cast<std::size_t>(i)] = std::sqrt(s2 / si2);
+        }
+        return;
+    }
+    Square sigma = residualCrossProducts(e);
+    if (!choleskyFactor(sigma))
+        return;
+    surInverse_ = choleskyInverse(sigma);
+    surWeighted_ = true;
+}
+
+void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<double> &e,
+                                bool weightsApply, bool full) const
+{
+    stats.assign(summaryFixedCount, naValue);
+    const int n = d_.n;
+    const int bigN = d_.observationCount();
+    const int kTilde = bigK_ + (s_.effects == poolEffectsFixed ? n : 0);
+    stats[15] = kTilde;
+    stats[16] = bigN;
+    const bool sur = weightsApply && surWeighted_;
+    const double df = bigN - kTilde;
+    double ssr = 0, sy = 0, syy = 0, dw = 0;
+    int dwCount = 1;
+    if (!sur) {
+        for (std::int64_t row = 0; row < d_.rows(); ++row) {
+            if (!d_.own[static_cast<std::size_t>(row)])
+                continue;
+            const int i = static_cast<int>(row / d_.periods);
+            const double b = weightsApply ? crossSectionWeight(i) : 1.0;
+            const double be = b * e[static_cast<std::size_t>(row)];
+            const double by = b * d_.at(0, row);
+            ssr += be * be;
+            sy += by;
+            syy += by * by;
+            if (row % d_.periods != 0 && d_.own[static_cast<std::size_t>(row - 1)]) {
+                const double diff = be - b * e[static_cast<std::size_t>(row - 1)];
+                dw += diff * diff;
+                ++dwCount;
+            }
+        }
+        stats[6] = ssr;
+        double tss = naValue;
+        if (syy > 0) {
+            stats[1] = sy / bigN;
+            tss = syy - sy * sy / bigN;
+            if (tss > 1e-100) {
+                if (bigN > 1)
+                    stats[3] = std::sqrt(tss / (bigN - 1));
+                double r2 = 1 - ssr / tss;
+                stats[0] = r2 > -1e-9 ? std::fabs(r2) : r2;
+                if (df != 0) {
+                    double adjusted = 1 - (ssr / df) / (tss / (bigN - 1));
+                    stats[2] = adjusted > -1e-9 ? std::fabs(adjusted) : adjusted;
+                }
+            } else {
+                stats[3] = 0;
+            }
+        }
+        if (df != 0)
+            stats[4] = std::sqrt(ssr / df);
+        if (dw != 0 && ssr != 0)
+            stats[10] = dw / ssr * bigN / dwCount;
+        if (full) {
+            stats[17] = ssr;
+            if (!isNA(ssr) && !isNA(tss) && df != 0 && kTilde > 1) {
+                const double f = df * (tss - ssr) / (ssr * (kTilde - 1));
+                if (f > 0) {
+                    stats[9] = f;
+                    stats[11] = fProbability(f, kTilde - 1, df);
+                }
+            }
+        }
+    }
+    if (!full || n >= d_.periods)
+        return;
+    const Square sigma = residualCrossProducts(e);
+    if (sur) {
+        bool balanced = true;
+        for (int i = 1; i < n; ++i)
+            balanced = balanced && d_.counts[static_cast<std::size_t>(i)] == d_.counts[0];
+        Square l = sigma;
+        if (!balanced || !choleskyFactor(l)) {
+            (void)dropRecoverableError();
+            return;
+        }
+        double logDet = 0;
+        for (int i = 0; i < n; ++i)
+            logDet += 2 * std::log(l(i, i));
+        stats[8] = -(bigN * logLikelihoodConstant + d_.periods * logDet) / 2;
+        return;
+    }
+    if (weightsApply && !weights_.empty()) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const double v = sigma(i, i);
+            if (isNA(v) || v <= 0)
+                return;
+            sum += d_.counts[static_cast<std::size_t>(i)] * std::log(v);
+        }
+        stats[8] = -(sum + bigN * logLikelihoodConstant) / 2;
+        return;
+    }
+    double total = 0;
+    for (int i = 0; i < n; ++i)
+        total += d_.counts[static_cast<std::size_t>(i)] * sigma(i, i);
+    stats[8] = -bigN / 2.0 * (std::log(total / bigN) + logLikelihoodConstant);
+}
+
+bool PoolRun::run(PoolEstimates &out)
+{
+    const int n = d_.n;
+    const int bigN = d_.observationCount();
+    if (bigN < bigK_) {
+        setErrorCode(errInsufficientObservations);
+        return false;
+    }
+    if (bigK_ == 0) {
+        setErrorCode(errNoCoefficients);
+        return false;
+    }
+    const bool weighted = s_.weightingKind != poolWeightingNone;
+    const bool random = s_.effects == poolEffectsRandom;
+    const bool fixed = s_.effects == poolEffectsFixed;
+    const bool ar = !d_.arLags.empty();
+    if (random && (weighted || d_.o > 0 || ar)) {
+        setErrorCode(errRandomEffectsTerms);
+        return false;
+    }
+    if (random && k_ >= n) {
+        setErrorCode(errRandomEffectsCoefficients);
+        return false;
+    }
+    if (fixed && ar) {
+        setErrorWithText(errNotAvailable, vstring("Fixed effects with AR terms in pools"),
+                         vstring());
+        return false;
+    }
+    const int limit = (weighted && s_.iterate) || ar ? std::max(s_.iterationLimit, 1) : 1;
+    out = PoolEstimates{};
+    out.method = poolMethodLeastSquares;
+    if (weighted)
+        out.method = s_.weightingKind == poolWeightingSur ? poolMethodSur : poolMethodWeighted;
+
+    // First estimate.
+    Square inverse;
+    if (fixed) {
+        demean(1.0);
+        if (!solve(moments(-1, nullptr), -1, &inverse))
+            return false;
+        computeEffects();
+    } else if (random) {
+        out.method = poolMethodRandom;
+        // Within regression without the intercept.
+        demean(1.0);
+        if (!solve(moments(1, nullptr), 1, nullptr))
+            return false;
+        const std::vector<double> &within = residuals(true, false, 0);
+        double ssrWithin = 0;
+        for (const double r : within)
+            ssrWithin += r * r;
+        const double sigma2e = ssrWithin / (bigN - n - k_ + 1);
+        // Between regression on the cross-section means: intercept and the
+        // regressors whose means differ among the cross sections.
+        std::vector<int> kept;
+        for (int c = 2; c < d_.m; ++c) {
+            bool varies = false;
+            for (int i = 1; i < n && !varies; ++i)
+                varies = mean(i, c) != mean(0, c);
+            if (varies)
+                kept.push_back(c);
+        }
+        const int order = static_cast<int>(kept.size()) + 1;
+        Square between(order);
+        std::vector<double> rhs(static_cast<std::size_t>(order), 0.0);
+        const auto regressor = [&](int i, int r) { return r == 0 ? 1.0 : mean(i, kept[r - 1]); };
+        for (int i = 0; i < n; ++i)
+            for (int a = 0; a < order; ++a) {
+                rhs[static_cast<std::size_t>(a)] += regressor(i, a) * mean(i, 0);
+                for (int b = 0; b < order; ++b)
+                    between(a, b) += regressor(i, a) * regressor(i, b);
+            }
+        if (!choleskyFactor(between))
+            return false;
+        choleskySolve(between, rhs);
+        double ssrBetween = 0;
+        for (int i = 0; i < n; ++i) {
+            double r = mean(i, 0);
+            for (int a = 0; a < order; ++a)
+                r -= rhs[static_cast<std::size_t>(a)] * regressor(i, a);
+            ssrBetween += r * r;
+        }
+        const double t = d_.periods;
+        const double a = t * ssrBetween / (n - d_.m + 1);
+        double sigma2u = (a - sigma2e) / t;
+        double omega = std::sqrt(sigma2e / a);
+        // A negative variance is no estimate: no individual effect, so the
+        // pooled regression (omega 1) and effects of 0.
+        if (sigma2u < 0) {
+            sigma2u = 0;
+            omega = 1;
+            out.messages.emplace_back("Random effects variance estimate negative, set to zero");
+        }
+        out.sigma2u = sigma2u;
+        out.sigma2e = sigma2e;
+        out.omega = omega;
+        demean(1.0 - omega);
+        if (!solve(moments(-1, nullptr), -1, &inverse))
+            return false;
+        const std::vector<double> &e = residuals(false, false, 0);
+        for (int i = 0; i < n; ++i) {
+            double sum = 0;
+            for (int p = 0; p < d_.periods; ++p)
+                sum += e[static_cast<std::size_t>(static_cast<std::int64_t>(i) * d_.periods + p)];
+            const int count = d_.counts[static_cast<std::size_t>(i)];
+            coefficients_[static_cast<std::size_t>(bigK_ + i)] =
+                count > 0 && a != 0 ? sigma2u / a * t * sum / count : 0.0;
+        }
+    } else {
+        if (!solve(moments(-1, nullptr), -1, &inverse))
+            return false;
+    }
+
+    // Weighting and Gauss-Newton loop.
+    if (weighted || ar) {
+        double crit = 1;
+        int iteration = 0;
+        while (iteration < limit && crit > s_.tolerance) {
+            if (pumpAndCheckBreak() != 0)
+                return false;
+            ++iteration;
+            if (ar)
+                buildARRegression();
+            const std::vector<double> previous(coefficients_.begin(),
+                                               coefficients_.begin() + bigK_);
+            if (weighted)
+                computeWeights();
+            if (errorPending())
+                return false;
+            const Square m = surWeighted_ ? surMoments() : moments(-1, nullptr);
+            if (errorPending() || !solve(m, -1, &inverse))
+                return false;
+            if (fixed)
+                computeEffects();
+            crit = 0;
+            for (int j = 0; j < bigK_; ++j) {
+                const double b = coefficients_[static_cast<std::size_t>(j)];
+                const double p = previous[static_cast<std::size_t>(j)];
+                crit = std::max(crit,
+                                2 * std::fabs(b - p) / std::max(std::fabs(p) + std::fabs(b), 0.1));
+            }
+        }
+        if (limit < 2)
+            out.messages.emplace_back("One-step weighting matrix");
+        else
+            out.messages.emplace_back(std::string("Convergence ") +
+                                      (crit > s_.tolerance ? "not " : "") + "achieved after " +
+                                      std::to_string(iteration) + " iteration" +
+                                      (iteration >= 2 ? "s" : ""));
+    }
+
+    // Statistics and covariance.
+    const std::vector<double> &e = residuals(random, fixed, 0);
+    computeStatistics(out.statistics, e, true, !random);
+    const double se = out.statistics[4];
+    const int k = bigK_;
+    out.covariance.assign(static_cast<std::size_t>(k) * k, 0.0);
+    if (!surWeighted_ && s_.white && !random) {
+        // A S A with S the moments weighted by the squared residuals.
+        const Square s = moments(-1, &e);
+        const double scale = k < bigN ? static_cast<double>(bigN) / (bigN - k) : 1.0;
+        for (int r = 0; r < k; ++r)
+            for (int c = 0; c < k; ++c) {
+                double sum = 0;
+                for (int p = 0; p < k; ++p)
+                    for (int q = 0; q < k; ++q)
+                        sum += inverse(r, p) * s(p + 1, q + 1) * inverse(q, c);
+                out.covariance[static_cast<std::size_t>(c) * k + r] = sum * scale;
+            }
+        out.messages.emplace_back(
+            "White Heteroskedasticity-Consistent Standard Errors & Covariance");
+    } else {
+        const double factor = surWeighted_ ? 1.0 : se * se;
+        for (int r = 0; r < k; ++r)
+            for (int c = 0; c < k; ++c)
+                out.covariance[static_cast<std::size_t>(c) * k + r] = inverse(r, c) * factor;
+    }
+    if (weighted)
+        computeStatistics(out.unweighted, e, false, false);
+    if (random)
+        computeStatistics(out.unweighted, residuals(false, true, 1), false, false);
+    out.coefficients.assign(coefficients_.begin(),
+                            coefficients_.begin() + bigK_ + (fixed || random ? n : 0));
+    return !errorPending();
+}
+
+} // namespace
+
+int PoolData::observationCount() const
+{
+    int total = 0;
+    for (const int count : counts)
+        total += count;
+    return total;
+}
+
+bool estimatePoolData(const PoolData &data, const PoolSettings &settings, PoolEstimates &out)
+{
+    if (errorPending())
+        return false;
+    PoolRun run(data, settings);
+    return run.run(out);
+}
+
+} // namespace zolvin

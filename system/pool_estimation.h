@@ -1,0 +1,95 @@
+// pool_estimation.h: `PoolData`, a pool's specification stacked over its cross sections, and the
+// pooled estimators that run on it (least squares with no, a common, fixed or random effects;
+// cross-section weights and SUR, one step or iterated; White covariance).
+#pragma once
+
+#include "core/text/vstring.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zolvin {
+
+class Panel;
+
+// The settings of one pooled estimation.
+struct PoolSettings {
+    int effects = 1;          // 0 none, 1 common, 2 fixed, 3 random
+    int weightingKind = 0;    // 0 none, 1 cross-section weights, 2 SUR
+    bool iterate = false;     // iterate the weights to convergence
+    bool white = false;       // White covariance (not SUR, not random effects)
+    int iterationLimit = 500; // the limit of the iterated weights; > 0
+    double tolerance = 1e-4;  // convergence of the iterated weights
+};
+
+// The data of one estimation: n cross sections over the T periods of the
+// union of their samples, stacked in n·T rows (row i·T + t). Column 0 is the
+// dependent variable, 1 .. m-1 the common regressors (1 the intercept when
+// there is one), m .. m+o-1 the specific ones. Rows outside a cross section's
+// own sample hold 0 and are marked not own.
+struct PoolData {
+    int n = 0;                     // cross sections
+    int periods = 0;               // T: periods of the union sample
+    int m = 1;                     // dependent plus common regressors
+    int o = 0;                     // specific regressors
+    std::vector<double> columns;   // (m + o) columns of n·T values, column-major
+    std::vector<std::uint8_t> own; // n·T: 1 where the row is in its cross section's sample
+    std::vector<int> counts;       // n: observations of each cross section
+    std::vector<int> arLags;       // AR orders, in order; empty without AR terms
+    bool arSpecific = false;       // one set of AR coefficients per cross section
+    // With AR terms: for lag a of arLags and column c, the column's values
+    // arLags[a] periods before each own row, at (a·(m + o) + c)·n·T + row.
+    std::vector<double> lagged;
+
+    std::int64_t rows() const { return static_cast<std::int64_t>(n) * periods; }
+    double &at(int column, std::int64_t row)
+    {
+        return columns[static_cast<std::size_t>(column * rows() + row)];
+    }
+    double at(int column, std::int64_t row) const
+    {
+        return columns[static_cast<std::size_t>(column * rows() + row)];
+    }
+    // k: the regression coefficients, m - 1 + o·n.
+    int coefficientCount() const { return m - 1 + o * n; }
+    // The AR coefficients: q, or q·n when they are specific.
+    int arCoefficientCount() const
+    {
+        return static_cast<int>(arLags.size()) * (arSpecific ? n : 1);
+    }
+    double laggedAt(int lag, int column, std::int64_t row) const
+    {
+        return lagged[static_cast<std::size_t>((lag * (m + o) + column) * rows() + row)];
+    }
+    // N: the observations of all cross sections.
+    int observationCount() const;
+};
+
+// What a pooled estimation gives: coefficients (the k regression ones, the
+// AR ones, then n effects with fixed or random effects), their covariance
+// (K x K, full, K = k plus the AR coefficients),
+// (the k regression coefficients, then the AR ones, then the effects),
+// the statistics in the fixed order of the summary record (index 0 based),
+// the unweighted statistics of weighted and random-effects estimations, the
+// messages, and the random-effects variances.
+struct PoolEstimates {
+    std::vector<double> coefficients;
+    std::vector<double> covariance; // k x k, column-major
+    std::vector<double> statistics; // 20 values, NA where not written
+    std::vector<double> unweighted; // empty or 20 values
+    std::vector<vstring> messages;
+    int method = 10;    // 7 to 10
+    double sigma2u = 0; // random effects: variances and omega
+    double sigma2e = 0;
+    double omega = 0;
+};
+
+// Estimates the pool data with the settings. False with the error set:
+// 29 fewer observations than coefficients, 24 none, 445 random effects with
+// weighting, specific regressors or AR terms, 950 fixed effects with AR
+// terms, 444 random effects with k >= n, 15 a
+// near-singular moment matrix, 1 a user break.
+[[nodiscard]] bool estimatePoolData(const PoolData &data, const PoolSettings &settings,
+                                    PoolEstimates &out);
+
+} // namespace zolvin

@@ -1,0 +1,998 @@
+// pool_object.cpp: the pool object: identifiers and their maintenance, the "?" expansion, the
+// LS procedure and the stacking of its series, the results, the members, copies, the keyword
+// table and the views of this version (output and coefficient covariance).
+#include "system/pool_object.h"
+
+#include "core/dates/sample.h"
+#include "core/objects/keyword.h"
+#include "core/objects/member_codes.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "equation/estimation_output_table.h"
+#include "equation/residual_views.h"
+#include "numeric/dist/distributions.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "numeric/optim/iteration_limits.h"
+#include "output/dense_table.h"
+#include "output/text_object.h"
+#include "series/coef_list.h"
+#include "series/series.h"
+#include "series/var_list.h"
+#include "system/pool_estimation.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+constexpr int poolViewMenuEstimated = 36;
+constexpr int poolProcMenuEstimated = 37;
+constexpr int poolViewMenuUnestimated = 82;
+constexpr int poolProcMenuUnestimated = 83;
+
+const KeywordEntry poolKeywords[] = {
+    {"REPRESENTATIONS", poolViewRepresentations},
+    {"RESULTS", poolViewOutput},
+    {"OUTPUT", poolViewOutput},
+    {"STATS", poolViewOutput},
+    {"RESIDUAL", poolViewResidualTable},
+    {"RESID", poolViewResidualTable},
+    {"RESIDS", poolViewResidualTable},
+    {"RESIDUALGRAPH", poolViewResidualGraphs},
+    {"RESIDGRAPH", poolViewResidualGraphs},
+    {"GRAPH", poolViewResidualGraphs},
+    {"COVARIANCE", poolViewCoefficientCovariance},
+    {"COEFCOV", poolViewCoefficientCovariance},
+    {"COV", poolViewCoefficientCovariance},
+    {"DESCRIBE", poolViewDescriptiveStatistics},
+    {"RESIDCOV", poolViewResidualCovariance},
+    {"RESIDCOR", poolViewResidualCorrelation},
+    {"WALD", poolViewWald},
+    {"SPREADSHEET", poolViewSpreadsheet},
+    {"SHEET", poolViewSpreadsheet},
+    {"TABLE", poolViewSpreadsheet},
+    {"UPDATECOEF", poolViewUpdateCoefficients},
+    {"UPDATECOEFS", poolViewUpdateCoefficients},
+    {"LS", poolProcEstimate},
+    {"EST", poolProcEstimate},
+    {"GENR", poolProcGenerate},
+    {"DEF", poolProcDefine},
+    {"DEFINE", poolProcDefine},
+    {"SPEC", poolProcDefine},
+    {"SYSTEM", poolProcMakeSystem},
+    {"MAKESYSTEM", poolProcMakeSystem},
+    {"MODEL", poolProcMakeModel},
+    {"MAKEMODEL", poolProcMakeModel},
+    {"STORE", poolProcStore},
+    {"D", poolProcDelete},
+    {"DELETE", poolProcDelete},
+    {"GROUP", poolProcMakeGroup},
+    {"MAKEGROUP", poolProcMakeGroup},
+    {"FETCH", poolProcFetch},
+    {"READ", poolProcRead},
+    {"WRITE", poolProcWrite},
+    {"ADD", poolProcAdd},
+    {"DROP", poolProcDrop},
+    {"MAKERESID", poolProcMakeResiduals},
+    {"MAKERESIDS", poolProcMakeResiduals},
+    {"MAKESTAT", poolProcMakeStatistics},
+    {"MAKESTATS", poolProcMakeStatistics},
+    {"DEFAULT", poolViewOutput},
+    {nullptr, -1},
+};
+
+enum PoolMember : int {
+    poolMemberNCross = 25,
+    poolMemberNCrossEst = 26,
+    poolMemberRegObs = 36,
+    poolMemberTotalObs = 37,
+    poolMemberEffects = 38,
+};
+
+const KeywordEntry poolMembers[] = {
+    {"@EFFECTS", poolMemberEffects, memberKindObject},
+    {"@NCROSS", poolMemberNCross, memberKindScalar},
+    {"@NCROSSEST", poolMemberNCrossEst, memberKindScalar},
+    {"@REGOBS", poolMemberRegObs, memberKindScalar},
+    {"@TOTALOBS", poolMemberTotalObs, memberKindScalar},
+    {nullptr, -1, 0},
+};
+
+NobAttr &poolAttributes()
+{
+    static NobAttr attributes = [] {
+        NobAttr made;
+        made.keywords = poolKeywords;
+        return made;
+    }();
+    return attributes;
+}
+
+vstring poolUpperCased(const vstring &text)
+{
+    vstring upper = text;
+    upper.upperCaseOutsideQuotes();
+    return upper;
+}
+
+// The identifiers joined by single blanks.
+vstring joinWords(const std::vector<vstring> &words)
+{
+    vstring text;
+    for (const vstring &word : words)
+        text += (text.isEmpty() ? "" : " ") + word;
+    return text;
+}
+
+// The head of a word before "(" and the integer in the parentheses.
+bool splitTerm(const vstring &word, vstring &head, int &order)
+{
+    const int open = word.findChar('(');
+    if (open == 0)
+        return false;
+    head = word.left(open - 1);
+    vstring inside = word.mid(open + 1);
+    if (inside.length() > 0 && inside.view().back() == ')')
+        inside = inside.left(inside.length() - 1);
+    const double value = toNumberLenient(inside.trimmed().view());
+    order = isNA(value) ? 0 : static_cast<int>(value);
+    return true;
+}
+
+// Takes the AR terms out of the words into lags (in order): MA, SAR and SMA
+// are 85, an order of 0 or below 430, a 25th term 30.
+bool takeArTerms(std::vector<vstring> &words, std::vector<int> &lags)
+{
+    std::vector<vstring> kept;
+    for (const vstring &word : words) {
+        vstring head;
+        int order = 0;
+        if (!splitTerm(word, head, order)) {
+            kept.push_back(word);
+            continue;
+        }
+        if (head == "MA" || head == "SAR" || head == "SMA") {
+            setErrorCode(errArmaNotInSystems);
+            return false;
+        }
+        if (head != "AR") {
+            kept.push_back(word);
+            continue;
+        }
+        if (order <= 0) {
+            setErrorCode(errNonPositiveArmaLag);
+            return false;
+        }
+        if (lags.size() >= 24) {
+            setErrorCode(errTooManyArmaTerms);
+            return false;
+        }
+        lags.push_back(order);
+    }
+    words = kept;
+    return true;
+}
+
+// The series of a name in the workfile, or null with the error set.
+series *findSeries(workfile &wf, const vstring &name)
+{
+    object *found = wf.findObject(name, 0, false);
+    auto *s = dynamic_cast<series *>(found);
+    if (!s)
+        setErrorWithText(found ? errWrongType : errNotDefined, name, vstring());
+    return s;
+}
+
+// The value of a series at an observation; NA outside its storage.
+double valueAt(const series *s, int obs)
+{
+    if (!s)
+        return 1.0; // the intercept
+    return obs >= 0 && obs < s->length() ? s->storage()[obs] : naValue;
+}
+
+// The specification split for estimation.
+struct PoolSpecification {
+    std::vector<vstring> mainWords;     // dependent, common regressors (C placed)
+    std::vector<vstring> specificWords; // after "@ "
+    std::vector<int> arLags;            // AR orders of the specific part, else the common
+    bool arSpecific = false;            // the AR terms are in the specific part
+};
+
+PoolSpecification splitSpecification(const vstring &text, int effects)
+{
+    PoolSpecification spec;
+    const int at = text.find("@ ");
+    const vstring main = at == 0 ? text : text.left(at - 1);
+    const vstring specific = at == 0 ? vstring() : text.mid(at + 1);
+    for (const vstring &word : poolWords(main))
+        if (word != "C")
+            spec.mainWords.push_back(word);
+    if ((effects == poolEffectsCommon || effects == poolEffectsRandom) && !spec.mainWords.empty())
+        spec.mainWords.insert(spec.mainWords.begin() + 1, vstring("C"));
+    spec.specificWords = poolWords(specific);
+    std::vector<int> mainLags;
+    if (!takeArTerms(spec.mainWords, mainLags) || !takeArTerms(spec.specificWords, spec.arLags))
+        return spec;
+    spec.arSpecific = !spec.arLags.empty();
+    if (!spec.arSpecific)
+        spec.arLags = mainLags;
+    return spec;
+}
+
+// The coefficient labels of the output: common regressors, specific ones per
+// identifier, then "@ " and id--C with fixed or random effects.
+vstring coefficientLabelText(const PoolSpecification &spec, const std::vector<vstring> &ids,
+                             int effects)
+{
+    vstring labels;
+    for (std::size_t w = 1; w < spec.mainWords.size(); ++w)
+        labels += spec.mainWords[w] + " ";
+    for (const vstring &word : spec.specificWords)
+        for (const vstring &id : ids)
+            labels += id + "--" + substituteIdentifier(word, id) + " ";
+    const auto arLabel = [](int lag) { return vstring("AR(" + std::to_string(lag) + ")"); };
+    if (spec.arSpecific) {
+        for (const vstring &id : ids)
+            for (const int lag : spec.arLags)
+                labels += id + "--" + arLabel(lag) + " ";
+    } else {
+        for (const int lag : spec.arLags)
+            labels += arLabel(lag) + " ";
+    }
+    if (effects == poolEffectsFixed || effects == poolEffectsRandom) {
+        labels += "@ ";
+        for (const vstring &id : ids)
+            labels += id + "--C ";
+    }
+    return labels;
+}
+
+ObjectRef scalarRef(double value)
+{
+    return ObjectRef{new Scalar(value), 1};
+}
+
+} // namespace
+
+std::vector<vstring> poolWords(const vstring &text)
+{
+    std::vector<vstring> words;
+    std::string_view rest = text.view();
+    while (!rest.empty()) {
+        const std::size_t start = rest.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            break;
+        rest.remove_prefix(start);
+        // A word runs to a blank outside parentheses.
+        std::size_t end = 0;
+        int depth = 0;
+        while (end < rest.size() && (depth > 0 || (rest[end] != ' ' && rest[end] != '\t'))) {
+            depth += rest[end] == '(' ? 1 : rest[end] == ')' ? -1 : 0;
+            ++end;
+        }
+        words.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end);
+    }
+    return words;
+}
+
+vstring substituteIdentifier(const vstring &word, const vstring &identifier)
+{
+    std::string out;
+    for (const char c : word.view()) {
+        if (c == '?')
+            out += identifier.view();
+        else
+            out += c;
+    }
+    return vstring(std::string_view(out));
+}
+
+Panel::Panel() = default;
+
+Panel::Panel(const vstring &identifierText)
+{
+    identifiers = joinWords(poolWords(poolUpperCased(identifierText)));
+    estimatedIdentifiers = identifiers;
+}
+
+Panel::~Panel() = default;
+
+int Panel::typeCode() const
+{
+    return typePool;
+}
+
+const KeywordEntry *poolKeywordTable()
+{
+    return poolKeywords;
+}
+
+NobAttr &Panel::getAttributes()
+{
+    return poolAttributes();
+}
+
+int Panel::viewMenuIndex() const
+{
+    return hasEstimates() ? poolViewMenuEstimated : poolViewMenuUnestimated;
+}
+
+int Panel::procMenuIndex() const
+{
+    return hasEstimates() ? poolProcMenuEstimated : poolProcMenuUnestimated;
+}
+
+const KeywordEntry *Panel::dataMemberTable() const
+{
+    return poolMembers;
+}
+
+ObjectRef Panel::evaluateDataMember(const vstring &member)
+{
+    if (errorPending())
+        return {};
+    vstring name = poolUpperCased(member.trimmed());
+    vstring argument;
+    if (const int open = name.findChar('('); open != 0) {
+        argument = name.mid(open + 1);
+        name = name.left(open - 1);
+    }
+    const int code = lookupKeyword(poolMembers, name.view());
+    if (code < 0)
+        return Equation::evaluateDataMember(member);
+    if (code != poolMemberNCross && !hasEstimates()) {
+        setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
+        return {};
+    }
+    switch (code) {
+    case poolMemberNCross:
+        return scalarRef(static_cast<double>(poolWords(identifiers).size()));
+    case poolMemberNCrossEst:
+        return scalarRef(static_cast<double>(poolWords(estimatedIdentifiers).size()));
+    case poolMemberRegObs:
+        return scalarRef(regressionObservations < 0 ? naValue : regressionObservations);
+    case poolMemberTotalObs:
+        return scalarRef(results()->statistics->value(statObservations));
+    case poolMemberEffects: {
+        if (effects != poolEffectsFixed && effects != poolEffectsRandom) {
+            setErrorCode(errNotEffectsSpecification);
+            return {};
+        }
+        const int n = static_cast<int>(poolWords(estimatedIdentifiers).size());
+        const int k = results()->coefficientCount();
+        const std::vector<double> &values = results()->values();
+        auto *vector = new Vector(n);
+        for (int i = 0; i < n; ++i) {
+            const std::size_t at = static_cast<std::size_t>(k + i);
+            vector->storage()[i] = at < values.size() ? values[at] : naValue;
+        }
+        // One argument: that element, 1-based.
+        if (!argument.isEmpty()) {
+            vstring inside = argument.left(argument.length() - 1);
+            const double index = toNumberLenient(inside.trimmed().view());
+            std::unique_ptr<Vector> held(vector);
+            if (isNA(index) || index < 1 || index > n) {
+                setErrorWithText(errNotAMember, member, nameText());
+                return {};
+            }
+            return scalarRef(held->storage()[static_cast<int>(index) - 1]);
+        }
+        return ObjectRef{vector, 1};
+    }
+    default:
+        setErrorWithText(errNotAMember, member, nameText());
+        return {};
+    }
+}
+
+void Panel::setIdentifiers(const vstring &text)
+{
+    identifiers = joinWords(poolWords(poolUpperCased(text)));
+    markModified();
+}
+
+void Panel::addIdentifiers(const vstring &text)
+{
+    setIdentifiers(identifiers + " " + text);
+}
+
+void Panel::dropIdentifiers(const vstring &text)
+{
+    std::vector<vstring> kept = poolWords(identifiers);
+    for (const vstring &word : poolWords(poolUpperCased(text)))
+        kept.erase(std::remove(kept.begin(), kept.end(), word), kept.end());
+    setIdentifiers(joinWords(kept));
+}
+
+vstring Panel::expandSeriesList(const vstring &text) const
+{
+    const std::vector<vstring> ids = poolWords(identifiers);
+    if (ids.empty())
+        return vstring();
+    vstring out;
+    for (const vstring &word : poolWords(text)) {
+        if (word.findChar('?') == 0) {
+            out += word + " ";
+            continue;
+        }
+        for (const vstring &id : ids)
+            out += substituteIdentifier(word, id) + " ";
+    }
+    return out;
+}
+
+void Panel::copyPoolFieldsTo(Panel &target) const
+{
+    target.identifiers = identifiers;
+    target.estimatedIdentifiers = estimatedIdentifiers;
+    target.effects = effects;
+    target.weighting = weighting;
+    target.regressionObservations = regressionObservations;
+    target.balancedFlag = balancedFlag;
+    target.poolMethod_ = poolMethod_;
+}
+
+nobject *Panel::copy(const vstring &newName)
+{
+    if (errorPending())
+        return nullptr;
+    auto *made = new Panel(identifiers);
+    made->specification = specification;
+    made->sampleText = sampleText;
+    made->options = options;
+    made->dependentText = dependentText;
+    made->coefficientNames = coefficientNames;
+    made->coefficientLabels = coefficientLabels;
+    copyPoolFieldsTo(*made);
+    made->estimatedIdentifiers = estimatedIdentifiers;
+    if (results()) {
+        (void)made->acceptEstimation(EstimationOutcome{results()->copyFor(made)});
+        made->setCurrentView(poolViewOutput);
+    }
+    return finishCopy(*this, made, newName);
+}
+
+// ---- Estimation -----------------------------------------------------------------------------
+
+namespace {
+
+// One try of the estimation with the identifiers given; 464 with the kept
+// identifiers in kept when some cross sections have no observations.
+bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
+{
+    workfile *wf = currentWorkfile();
+    if (!wf || !wf->currentSample()) {
+        setErrorCode(errNoWorkfile);
+        return false;
+    }
+    if (ids.empty()) {
+        setErrorCode(errNoIdentifiers);
+        return false;
+    }
+    // A word without "?" that names a group stands for the group's members.
+    vstring text;
+    for (const vstring &word : poolWords(poolUpperCased(pool.specification))) {
+        const auto *group = word.findChar('?') == 0 && word.findChar('(') == 0
+                                ? dynamic_cast<var_list *>(wf->findObject(word, 0, false))
+                                : nullptr;
+        text += (group ? group->getNamesText(true, false) : word) + " ";
+    }
+    const PoolSpecification spec = splitSpecification(text, pool.effects);
+    if (errorPending())
+        return false;
+    if (spec.mainWords.empty()) {
+        setErrorCode(errIncompleteSpecification);
+        return false;
+    }
+    const int n = static_cast<int>(ids.size());
+    const int m = static_cast<int>(spec.mainWords.size());
+    const int o = static_cast<int>(spec.specificWords.size());
+    // The series of each cross section, column by column (null: the intercept).
+    std::vector<std::vector<series *>> columns(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const auto add = [&](const vstring &word) {
+            if (word == "C") {
+                columns[static_cast<std::size_t>(i)].push_back(nullptr);
+                return;
+            }
+            series *s =
+                findSeries(*wf, substituteIdentifier(word, ids[static_cast<std::size_t>(i)]));
+            columns[static_cast<std::size_t>(i)].push_back(s);
+        };
+        for (const vstring &word : spec.mainWords)
+            add(word);
+        for (const vstring &word : spec.specificWords)
+            add(word);
+        if (errorPending())
+            return false;
+    }
+    const int obsCount = wf->obsCount();
+    const sample &current = *wf->currentSample();
+    const bool balancedOption = std::any_of(pool.options.begin(), pool.options.end(),
+                                            [](const vstring &o) { return o == "B"; });
+    int largestLag = 0;
+    for (const int lag : spec.arLags)
+        largestLag = std::max(largestLag, lag);
+    // Every series of the cross section has a value at the observation and,
+    // with AR terms, at each lag before it.
+    const auto available = [&](int i, int obs) {
+        for (const series *s : columns[static_cast<std::size_t>(i)]) {
+            if (isNA(valueAt(s, obs)))
+                return false;
+            for (const int lag : spec.arLags)
+                if (obs - lag < 0 || isNA(valueAt(s, obs - lag)))
+                    return false;
+        }
+        return true;
+    };
+    std::vector<std::uint8_t> inSample(static_cast<std::size_t>(obsCount), 0);
+    for (int obs = 0; obs < obsCount; ++obs)
+        inSample[static_cast<std::size_t>(obs)] = current.isIncluded(obs) ? 1 : 0;
+    if (balancedOption) {
+        bool any = false;
+        for (int obs = 0; obs < obsCount; ++obs) {
+            for (int i = 0; i < n && inSample[static_cast<std::size_t>(obs)]; ++i)
+                if (!available(i, obs))
+                    inSample[static_cast<std::size_t>(obs)] = 0;
+            any = any || inSample[static_cast<std::size_t>(obs)];
+        }
+        if (!any) {
+            setErrorWithText(errNoValidObservations, vstring(), vstring("in balanced sample"));
+            return false;
+        }
+    }
+    // Each cross section's sample, the kept identifiers and the union.
+    std::vector<std::vector<std::uint8_t>> own(static_cast<std::size_t>(n));
+    std::vector<vstring> keptIds;
+    std::vector<std::uint8_t> unionFlags(static_cast<std::size_t>(obsCount), 0);
+    std::vector<int> counts(static_cast<std::size_t>(n), 0);
+    bool balanced = true;
+    int first = -1;
+    for (int i = 0; i < n; ++i) {
+        auto &flags = own[static_cast<std::size_t>(i)];
+        flags.assign(static_cast<std::size_t>(obsCount), 0);
+        for (int obs = 0; obs < obsCount; ++obs)
+            if (inSample[static_cast<std::size_t>(obs)] && available(i, obs)) {
+                flags[static_cast<std::size_t>(obs)] = 1;
+                unionFlags[static_cast<std::size_t>(obs)] = 1;
+                ++counts[static_cast<std::size_t>(i)];
+            }
+        if (counts[static_cast<std::size_t>(i)] == 0)
+            continue;
+        keptIds.push_back(ids[static_cast<std::size_t>(i)]);
+        if (first < 0)
+            first = i;
+        else if (flags != own[static_cast<std::size_t>(first)])
+            balanced = false;
+    }
+    if (static_cast<int>(keptIds.size()) < n) {
+        kept = joinWords(keptIds);
+        setErrorCode(errNoValidObservations);
+        return false;
+    }
+    std::vector<int> periods;
+    int extendedPeriods = 0;
+    for (int obs = 0; obs < obsCount; ++obs) {
+        if (unionFlags[static_cast<std::size_t>(obs)])
+            periods.push_back(obs);
+        bool lagOfUsed = false;
+        for (int lag = 0; lag <= largestLag && !lagOfUsed; ++lag)
+            lagOfUsed = obs + lag < obsCount && unionFlags[static_cast<std::size_t>(obs + lag)];
+        extendedPeriods += lagOfUsed ? 1 : 0;
+    }
+    PoolData data;
+    data.n = n;
+    data.periods = static_cast<int>(periods.size());
+    data.m = m;
+    data.o = o;
+    data.counts = counts;
+    data.arLags = spec.arLags;
+    data.arSpecific = spec.arSpecific;
+    const std::size_t q = spec.arLags.size();
+    data.lagged.assign(q * static_cast<std::size_t>(m + o) * data.rows(), 0.0);
+    data.columns.assign(static_cast<std::size_t>(m + o) * data.rows(), 0.0);
+    data.own.assign(static_cast<std::size_t>(data.rows()), 0);
+    for (int i = 0; i < n; ++i)
+        for (int t = 0; t < data.periods; ++t) {
+            const int obs = periods[static_cast<std::size_t>(t)];
+            if (!own[static_cast<std::size_t>(i)][static_cast<std::size_t>(obs)])
+                continue;
+            const std::int64_t row = static_cast<std::int64_t>(i) * data.periods + t;
+            data.own[static_cast<std::size_t>(row)] = 1;
+            for (int c = 0; c < m + o; ++c) {
+                const series *s = columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+                data.at(c, row) = valueAt(s, obs);
+                for (std::size_t a = 0; a < q; ++a)
+                    data.lagged[static_cast<std::size_t>(
+                        (static_cast<std::int64_t>(a) * (m + o) + c) * data.rows() + row)] =
+                        valueAt(s, obs - spec.arLags[a]);
+            }
+        }
+
+    PoolSettings settings;
+    settings.effects = pool.effects;
+    settings.weightingKind = pool.weighting & 0x0f;
+    settings.iterate = (pool.weighting & poolWeightingIterate) != 0;
+    settings.white = std::any_of(pool.options.begin(), pool.options.end(),
+                                 [](const vstring &o) { return o == "H"; });
+    applyIterationOptions(pool.options);
+    const IterationLimits limits = currentIterationLimits();
+    settings.iterationLimit = limits.maxIterations;
+    settings.tolerance = limits.convergence;
+    PoolEstimates estimates;
+    if (!estimatePoolData(data, settings, estimates))
+        return false;
+
+    // The results.
+    const int k = data.coefficientCount() + data.arCoefficientCount();
+    const int u = static_cast<int>(estimates.coefficients.size());
+    const bool weighted = !estimates.unweighted.empty();
+    auto results = std::make_unique<EqEstimates>(&pool, k, u, weighted);
+    results->values() = estimates.coefficients;
+    for (int c = 0; c < k; ++c)
+        for (int r = c; r < k; ++r)
+            *results->covariance->elementAddress(c, r) =
+                estimates.covariance[static_cast<std::size_t>(c) * k + r];
+    for (int i = 0; i < summaryFixedCount; ++i) {
+        results->statistics->setValue(i, estimates.statistics[static_cast<std::size_t>(i)]);
+        if (weighted)
+            results->unweightedStatistics->setValue(
+                i, estimates.unweighted[static_cast<std::size_t>(i)]);
+    }
+    sample used(current);
+    for (int obs = 0; obs < obsCount; ++obs)
+        if (!unionFlags[static_cast<std::size_t>(obs)] && used.isIncluded(obs))
+            used.setFlag(obs, false);
+    used.countObs();
+    (void)used.describe(results->notes.data());
+    results->sampleText = vstring(used.text());
+    results->addMessage(vstring("Number of cross-sections used: ") + vstring(std::to_string(n)));
+    results->addMessage(vstring("Total panel (") + (balanced ? "balanced" : "unbalanced") +
+                        ") observations: " + vstring(std::to_string(data.observationCount())));
+    for (const vstring &message : estimates.messages)
+        results->addMessage(message);
+    vstring names;
+    for (int c = 1; c <= u; ++c)
+        names += vstring("C(" + std::to_string(c) + ") ");
+    const std::vector<vstring> estimatedIds = ids;
+    pool.coefficientNames = names.trimmed();
+    pool.coefficientLabels = coefficientLabelText(spec, estimatedIds, pool.effects);
+    pool.dependentText = spec.mainWords.front();
+    pool.regressionObservations = extendedPeriods;
+    pool.balancedFlag = balanced ? 1 : 0;
+    pool.setPoolMethod(estimates.method);
+    if (!pool.acceptEstimation(EstimationOutcome{std::move(results)}))
+        return false;
+    std::unique_ptr<coef_list> savedList;
+    std::unique_ptr<Vector> savedValues;
+    pool.updateCoefficients(0, savedList, savedValues);
+    return !errorPending();
+}
+
+} // namespace
+
+bool Panel::estimatePool()
+{
+    if (errorPending())
+        return false;
+    estimatedIdentifiers = identifiers;
+    vstring kept;
+    if (estimateOnce(*this, poolWords(identifiers), kept))
+        return true;
+    if (errorCode() != errNoValidObservations || !errorDetail().isEmpty())
+        return false;
+    // Some cross sections had no observations: once more without them,
+    // unless none had any.
+    if (kept.isEmpty())
+        return false;
+    if (!dropRecoverableError())
+        return false;
+    estimatedIdentifiers = kept;
+    vstring again;
+    if (!estimateOnce(*this, poolWords(kept), again))
+        return false;
+    results()->addMessage(vstring("Cross sections without valid observations dropped"));
+    return true;
+}
+
+bool Panel::estimateFromCommand(const vstring &text, std::span<const vstring> given)
+{
+    if (errorPending())
+        return false;
+    // The earlier state, put back when the estimation fails.
+    std::unique_ptr<Panel> backup;
+    if (hasEstimates()) {
+        backup = std::make_unique<Panel>();
+        backup->specification = specification;
+        backup->sampleText = sampleText;
+        backup->options = options;
+        backup->dependentText = dependentText;
+        backup->coefficientNames = coefficientNames;
+        backup->coefficientLabels = coefficientLabels;
+        copyPoolFieldsTo(*backup);
+        (void)backup->acceptEstimation(EstimationOutcome{results()->copyFor(backup.get())});
+    }
+    specification = poolUpperCased(text.trimmed());
+    workfile *wf = currentWorkfile();
+    sampleText = wf && wf->currentSample() ? vstring(wf->currentSample()->text()) : vstring();
+    effects = poolEffectsCommon;
+    weighting = 0;
+    std::array<vstring, equationOptionCount> kept{};
+    std::size_t next = 0;
+    for (const vstring &raw : given) {
+        const vstring option = poolUpperCased(raw.trimmed());
+        if (option.isEmpty())
+            continue;
+        switch (option.view().front()) {
+        case 'B':
+        case 'C':
+        case 'H':
+        case 'M':
+            if (next < kept.size())
+                kept[next++] = option;
+            break;
+        case 'F':
+            effects = poolEffectsFixed;
+            break;
+        case 'N':
+            effects = poolEffectsNone;
+            break;
+        case 'R':
+            effects = poolEffectsRandom;
+            break;
+        case 'I':
+            weighting |= poolWeightingIterate;
+            break;
+        case 'W':
+            weighting = (weighting & poolWeightingIterate) | poolWeightingCrossSection;
+            break;
+        case 'S':
+            weighting = (weighting & poolWeightingIterate) | poolWeightingSur;
+            break;
+        default:
+            break;
+        }
+    }
+    options = kept;
+    if (estimatePool())
+        return true;
+    if (backup) {
+        const int code = errorCode();
+        const vstring subject = errorSubject();
+        const vstring detail = errorDetail();
+        forceError(errNone, vstring(), vstring());
+        specification = backup->specification;
+        sampleText = backup->sampleText;
+        options = backup->options;
+        dependentText = backup->dependentText;
+        coefficientNames = backup->coefficientNames;
+        coefficientLabels = backup->coefficientLabels;
+        backup->copyPoolFieldsTo(*this);
+        (void)acceptEstimation(EstimationOutcome{backup->results()->copyFor(this)});
+        forceError(code, subject, detail);
+    }
+    return false;
+}
+
+// ---- Views and procedures -------------------------------------------------------------------
+
+namespace {
+
+constexpr const char *poolStatisticLabels[] = {
+    "R-squared",          "Mean dependent var",    "Adjusted R-squared", "S.D. dependent var",
+    "S.E. of regression", "Akaike info criterion", "Sum squared resid",  "Schwarz criterion",
+    "Log likelihood",     "F-statistic",           "Durbin-Watson stat", "Prob(F-statistic)",
+};
+
+// The statistics two to a row, NA ones left out.
+void writePoolStatistics(Table &table, const summary_stat &record, int &row)
+{
+    bool right = false;
+    for (int index = 0; index < 12; ++index) {
+        const double value = record.value(index);
+        if (isNA(value))
+            continue;
+        const bool fraction = index == statR2 || index == statAdjustedR2 || index == statProbF;
+        const double spec = fraction ? 9.6 : -9;
+        if (!right) {
+            table.setTextWithFlags(0, row, vstring(poolStatisticLabels[index]), 0);
+            table.setNumberWithFlags(1, row, value, spec, cellRightJustified);
+        } else {
+            table.setTextWithFlags(2, row, "    " + vstring(poolStatisticLabels[index]), 0);
+            table.setNumberWithFlags(4, row, value, spec, cellRightJustified);
+            ++row;
+        }
+        right = !right;
+    }
+    if (right)
+        ++row;
+}
+
+} // namespace
+
+viewObject *Panel::outputTable()
+{
+    if (errorPending())
+        return nullptr;
+    if (!hasEstimates()) {
+        setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
+        return nullptr;
+    }
+    const EqEstimates &r = *results();
+    const std::vector<vstring> ids = poolWords(estimatedIdentifiers);
+    auto table = std::make_unique<ExtendedRegTable>(*this, static_cast<int>(ids.size()) + 20);
+    if (errorPending())
+        return nullptr;
+    int row = 0;
+    vstring dependent = dependentText.value_or(vstring());
+    dependent.toOutputCase();
+    table->setTextWithFlags(0, row++, "Dependent Variable: " + dependent, 0);
+    table->setTextWithFlags(0, row++, vstring("Method: ") + methodNameText(poolMethod_), 0);
+    const auto stamp = static_cast<std::time_t>(r.timeStamp);
+    table->setTextWithFlags(0, row++,
+                            "Date: " + formatDate(stamp) + "   Time: " + formatTimeOfDay(stamp), 0);
+    for (int line = 0; line < r.noteCount && line < maxNoteLines; ++line)
+        if (!r.notes[static_cast<std::size_t>(line)].isEmpty())
+            table->setTextWithFlags(0, row++, r.notes[static_cast<std::size_t>(line)], 0);
+    table->addDoubleRule(row++);
+    table->setTextWithFlags(0, row, vstring("Variable"), cellCentred);
+    table->setTextWithFlags(1, row, vstring("Coefficient"), cellRightJustified);
+    table->setTextWithFlags(2, row, vstring("Std. Error"), cellRightJustified);
+    table->setTextWithFlags(3, row, vstring("t-Statistic"), cellRightJustified);
+    table->setTextWithFlags(4, row, vstring("Prob.  "), cellRightJustified);
+    ++row;
+    table->addDoubleRule(row++);
+    const std::vector<vstring> labels = poolWords(coefficientLabels.value_or(vstring()));
+    const int k = r.coefficientCount();
+    const double df = r.statistics->value(statObservations) - r.statistics->value(statCoefficients);
+    std::size_t label = 0;
+    for (int i = 0; i < k && label < labels.size(); ++i, ++label) {
+        vstring text = labels[label];
+        const double value = r.values()[static_cast<std::size_t>(i)];
+        const double variance = *r.covariance->elementAddress(i, i);
+        const double se = variance >= 0 ? std::sqrt(variance) : naValue;
+        double statistic = naValue;
+        const double probability =
+            df > 0 ? tTestProbability(value, se, df, &statistic, 0) : naValue;
+        table->setTextWithFlags(0, row, text.toOutputCase(), cellCentred);
+        table->setNumberWithFlags(1, row, value, -9, cellRightJustified);
+        table->setNumberWithFlags(2, row, se, -9, cellRightJustified);
+        table->setNumberWithFlags(3, row, statistic, -9, cellRightJustified);
+        table->setNumberWithFlags(4, row, probability, 6.4, cellRightJustified);
+        ++row;
+    }
+    const bool random = poolMethod_ == poolMethodRandom;
+    if (effects == poolEffectsFixed || effects == poolEffectsRandom) {
+        table->setTextWithFlags(0, row++, vstring(random ? "Random Effects" : "Fixed Effects"), 0);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const std::size_t at = static_cast<std::size_t>(k) + i;
+            vstring text = ids[i] + "--C";
+            table->setTextWithFlags(0, row, text.toOutputCase(), cellCentred);
+            table->setNumberWithFlags(1, row, at < r.values().size() ? r.values()[at] : naValue, -9,
+                                      cellRightJustified);
+            ++row;
+        }
+    }
+    table->addDoubleRule(row++);
+    const summary_stat *second = r.unweightedStatistics.get();
+    if (second) {
+        table->setTextWithFlags(
+            0, row, vstring(random ? "GLS Transformed Regression" : "Weighted Statistics"), 0);
+        table->setRowFlags(row++, rowSpanning);
+        table->addDoubleRule(row++);
+    }
+    writePoolStatistics(*table, *r.statistics, row);
+    if (second) {
+        table->addDoubleRule(row++);
+        table->setTextWithFlags(0, row,
+                                vstring(random ? "Unweighted Statistics including Random Effects"
+                                               : "Unweighted Statistics"),
+                                0);
+        table->setRowFlags(row++, rowSpanning);
+        table->addDoubleRule(row++);
+        writePoolStatistics(*table, *second, row);
+    }
+    table->addDoubleRule(row++);
+    table->hideRowsFrom(row);
+    return table.release();
+}
+
+viewObject *Panel::covarianceTable()
+{
+    if (errorPending())
+        return nullptr;
+    if (!hasEstimates()) {
+        setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
+        return nullptr;
+    }
+    return new CovarianceTable(*this, currentWorkfile());
+}
+
+viewObject *Panel::makeView(int viewCode, int flag)
+{
+    const bool report = flag != 0;
+    int code = viewCode < 0 ? currentViewCode() : viewCode;
+    if (code != poolViewIdentifiers && code != poolViewLabel && identifiers.isEmpty()) {
+        setErrorCode(errNoIdentifiers);
+        code = poolViewIdentifiers;
+    }
+    viewObject *view = nullptr;
+    switch (code) {
+    case poolViewOutput:
+        view = outputTable();
+        break;
+    case poolViewCoefficientCovariance:
+        view = covarianceTable();
+        break;
+    case poolViewIdentifiers:
+    case poolViewLabel:
+        break;
+    default:
+        if (!errorPending())
+            setErrorWithText(errNotAvailable, vstring("This view of pools"), vstring());
+        break;
+    }
+    if (code == poolViewIdentifiers && !view) {
+        auto *text = new TextObject(200);
+        text->appendLine(
+            vstring("Cross Section Identifiers:  (Enter identifiers below this line)"));
+        for (const vstring &id : poolWords(identifiers))
+            text->appendLine(id);
+        view = text;
+    }
+    return attachView(code, view, nullptr, report);
+}
+
+viewObject *Panel::runCommand(int &code, std::span<const vstring> given, const vstring &arguments)
+{
+    if (errorPending())
+        return nullptr;
+    switch (code) {
+    case poolProcEstimate:
+        if (estimateFromCommand(arguments, given))
+            code = poolViewOutput;
+        return nullptr;
+    case poolProcDefine:
+        setIdentifiers(arguments);
+        code = poolViewIdentifiers;
+        return nullptr;
+    case poolProcAdd:
+        addIdentifiers(arguments);
+        return nullptr;
+    case poolProcDrop:
+        dropIdentifiers(arguments);
+        return nullptr;
+    case poolViewOutput:
+    case poolViewCoefficientCovariance:
+        if (!hasEstimates())
+            setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
+        return nullptr;
+    case poolViewIdentifiers:
+    case poolViewLabel:
+        return runCommonProcedure(code, given, arguments);
+    default:
+        if (code > 100)
+            setErrorWithText(errNotAvailable, vstring("This procedure of pools"), vstring());
+        else
+            setErrorWithText(errNotAvailable, vstring("This view of pools"), vstring());
+        return nullptr;
+    }
+}
+
+Panel *asPanel(object *obj)
+{
+    return dynamic_cast<Panel *>(obj);
+}
+
+} // namespace zolvin

@@ -1,0 +1,579 @@
+// pool_test.cpp: the pool: pooled, fixed and random effects, weighted, SUR and White estimates of
+// the Grunfeld data against R's plm, sandwich and lm; the specification's coefficients and labels,
+// the estimation's retries and refusals, identifiers and members, and the pool record.
+#include "system/pool_object.h"
+
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/equation_services.h"
+#include "expr/testing/expr_test_fixture.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "output/table.h"
+#include "platform/testing/test_files.h"
+#include "series/series_list.h"
+#include "system/pool_estimation.h"
+#include "system/pool_records.h"
+#include "workfile/store/work_io_file.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+std::string testdata(const char *name)
+{
+    return std::string(ZOLVIN_SOURCE_DIR) + "/system/testdata/" + name;
+}
+
+// The rows of a CSV file with a header, as text cells.
+std::vector<std::vector<std::string>> csvRows(const std::string &path)
+{
+    std::istringstream lines(file_testing::fileText(path));
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, ',');) {
+            if (cell.size() >= 2 && cell.front() == '"')
+                cell = cell.substr(1, cell.size() - 2);
+            cells.push_back(cell);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// name -> value of a reference file written by the R scripts.
+std::map<std::string, double> referenceValues(const char *file)
+{
+    std::map<std::string, double> values;
+    const auto rows = csvRows(testdata(file));
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        values[rows[r][0]] = std::stod(rows[r][1]);
+    return values;
+}
+
+void expectRelative(double actual, double expected, double tolerance, const std::string &what)
+{
+    EXPECT_NEAR(actual, expected, tolerance * std::max(std::fabs(expected), 1e-300)) << what;
+}
+
+// Annual 1935-1954 with the Grunfeld series INVF1 ... CAPITALF10.
+class PoolTest : public expr_testing::ExprTest {
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp();
+        installEquationServices();
+        installPoolRecords();
+        makeWorkfile(freqAnnual, "1935", "1954");
+        const auto rows = csvRows(testdata("grunfeld.csv"));
+        for (std::size_t c = 1; c < rows[0].size(); ++c) {
+            std::vector<double> values;
+            for (std::size_t r = 1; r < rows.size(); ++r)
+                values.push_back(std::stod(rows[r][c]));
+            addSeries(rows[0][c].c_str(), values);
+        }
+        reference = referenceValues("pool_grunfeld_reference.csv");
+    }
+    void TearDown() override
+    {
+        clearError();
+        uninstallEquationServices();
+        ExprTest::TearDown();
+    }
+
+    // Runs the LS procedure with the options on the pool.
+    static bool ls(Panel &pool, std::vector<std::string> letters, const char *specification)
+    {
+        std::vector<vstring> options;
+        for (const std::string &letter : letters)
+            options.emplace_back(std::string_view(letter));
+        int code = poolProcEstimate;
+        (void)pool.runCommand(code, options, vstring(specification));
+        return !errorPending();
+    }
+    static double se(const Panel &pool, int i)
+    {
+        return std::sqrt(*pool.results()->covariance->elementAddress(i, i));
+    }
+    static std::string message(const Panel &pool)
+    {
+        std::string all;
+        for (int i = sampleNoteLines; i < pool.results()->noteCount; ++i)
+            all += pool.results()->notes[static_cast<std::size_t>(i)].toStdString() + "|";
+        return all;
+    }
+    double ref(const std::string &name) const { return reference.at(name); }
+
+    std::map<std::string, double> reference;
+};
+
+const char *const tenFirms = "f1 f2 f3 f4 f5 f6 f7 f8 f9 f10";
+const char *const grunfeld = "inv? value? capital?";
+
+TEST_F(PoolTest, GrunfeldAgainstPlmSandwichAndLm)
+{
+    const struct {
+        std::vector<std::string> options;
+        int method;
+        const char *coefficients; // reference prefix, 1-based
+        const char *errors;       // standard errors; null: not compared
+        const char *effects;      // effects; null: none
+        int k;
+        double tolerance = 1e-10; // relative, of the coefficients (errors: 10 times)
+        const char *specification = grunfeld;
+    } cases[] = {
+        {{}, poolMethodLeastSquares, "pooled_coef", "pooled_se", nullptr, 3},
+        {{"H"}, poolMethodLeastSquares, "pooled_coef", "pooled_white_se", nullptr, 3},
+        {{"F"}, poolMethodLeastSquares, "within_coef", "within_se", "within_effect", 2},
+        {{"F", "H"}, poolMethodLeastSquares, "within_coef", "within_white_se", "within_effect", 2},
+        {{"R"}, poolMethodRandom, "random_coef", "random_se", "random_effect", 3},
+        {{"W"}, poolMethodWeighted, "weighted_coef", nullptr, nullptr, 3},
+        {{"S"}, poolMethodSur, "sur_coef", "sur_se", nullptr, 3},
+        // A common AR(1) by Gauss-Newton against nls on the quasi-differenced
+        // stacked model, which stops at its own tolerance of 1e-6.
+        {{"C=1e-12"},
+         poolMethodLeastSquares,
+         "ar_coef",
+         "ar_se",
+         nullptr,
+         4,
+         1e-6,
+         "inv? value? capital? ar(1)"},
+    };
+    for (const auto &c : cases) {
+        const std::string what =
+            std::string(c.coefficients) + " " + std::to_string(c.options.size());
+        Panel pool{vstring(tenFirms)};
+        ASSERT_TRUE(ls(pool, c.options, c.specification)) << what << " " << errorCode();
+        EXPECT_EQ(pool.poolMethod(), c.method) << what;
+        ASSERT_EQ(pool.results()->coefficientCount(), c.k) << what;
+        for (int i = 0; i < c.k; ++i) {
+            const std::string index = std::to_string(i + 1);
+            expectRelative(pool.results()->values()[static_cast<std::size_t>(i)],
+                           ref(c.coefficients + index), c.tolerance,
+                           what + " coefficient " + index);
+            if (c.errors)
+                expectRelative(se(pool, i), ref(c.errors + index), 10 * c.tolerance,
+                               what + " s.e. " + index);
+        }
+        if (c.effects) {
+            ObjectRef effects = pool.evaluateDataMember(vstring("@EFFECTS"));
+            auto *vector = dynamic_cast<Vector *>(effects.obj);
+            ASSERT_NE(vector, nullptr) << what;
+            for (int i = 0; i < 10; ++i)
+                expectRelative(vector->storage()[i], ref(c.effects + std::to_string(i + 1)), 1e-9,
+                               what + " effect " + std::to_string(i + 1));
+            effects.release();
+        }
+    }
+}
+
+TEST_F(PoolTest, IteratedWeightsAndUnbalancedRandomEffectsAgainstTheScript)
+{
+    // The reference script iterates by the same convergence rule to 1e-10.
+    const struct {
+        std::vector<std::string> options;
+        const char *coefficients;
+    } iterated[] = {
+        {{"W", "I", "C=1e-10", "M=1000"}, "weighted_iterated_coef"},
+        {{"S", "I", "C=1e-10", "M=1000"}, "sur_iterated_coef"},
+    };
+    for (const auto &c : iterated) {
+        Panel pool{vstring(tenFirms)};
+        ASSERT_TRUE(ls(pool, c.options, grunfeld)) << c.coefficients << " " << errorCode();
+        EXPECT_NE(message(pool).find("Convergence achieved after "), std::string::npos)
+            << message(pool);
+        for (int i = 0; i < 3; ++i)
+            expectRelative(pool.results()->values()[static_cast<std::size_t>(i)],
+                           ref(c.coefficients + std::to_string(i + 1)), 1e-8, c.coefficients);
+    }
+    // Random effects on an unbalanced panel: T is the union's 20 periods.
+    const auto setNA = [&](const char *name, int from, int to) {
+        auto *s = dynamic_cast<series *>(wf->findObject(vstring(name), 0, false));
+        for (int year = from; year <= to; ++year)
+            s->storage()[year - 1935] = naValue;
+    };
+    setNA("INVF2", 1935, 1937);
+    setNA("VALUEF5", 1953, 1954);
+    Panel pool{vstring(tenFirms)};
+    ASSERT_TRUE(ls(pool, {"R"}, grunfeld)) << errorCode();
+    EXPECT_NE(message(pool).find("Total panel (unbalanced) observations: 195|"), std::string::npos)
+        << message(pool);
+    EXPECT_EQ(pool.balancedFlag, 0);
+    for (int i = 0; i < 3; ++i)
+        expectRelative(pool.results()->values()[static_cast<std::size_t>(i)],
+                       ref("unbalanced_random_coef" + std::to_string(i + 1)), 1e-10,
+                       "unbalanced coefficient");
+    for (int i = 0; i < 10; ++i)
+        expectRelative(pool.results()->values()[static_cast<std::size_t>(3 + i)],
+                       ref("unbalanced_random_effect" + std::to_string(i + 1)), 1e-9,
+                       "unbalanced effect " + std::to_string(i + 1));
+}
+
+TEST_F(PoolTest, StatisticsAgainstLm)
+{
+    // Pooled: lm; fixed effects: lm with the firm dummies (the effects count
+    // in the degrees of freedom).
+    for (const char *method : {"pooled", "within"}) {
+        Panel pool{vstring(tenFirms)};
+        ASSERT_TRUE(ls(pool, {std::string(method) == "within" ? "F" : ""}, grunfeld));
+        const summary_stat &s = *pool.results()->statistics;
+        const std::string m(method);
+        expectRelative(s.value(statSumSquaredResid), ref(m + "_ssr"), 1e-10, m + " ssr");
+        expectRelative(s.value(statR2), ref(m + "_r2"), 1e-10, m + " r2");
+        expectRelative(s.value(statAdjustedR2), ref(m + "_adjr2"), 1e-10, m + " adjusted r2");
+        expectRelative(s.value(statRegressionSe), ref(m + "_se_reg"), 1e-10, m + " s.e.");
+        expectRelative(s.value(statF), ref(m + "_f"), 1e-9, m + " F");
+        expectRelative(s.value(statLogLikelihood), ref(m + "_loglik"), 1e-11, m + " log L");
+        expectRelative(s.value(statMeanDependent), ref("pooled_mean_dep"), 1e-12, m + " mean");
+        expectRelative(s.value(statSdDependent), ref("pooled_sd_dep"), 1e-12, m + " s.d.");
+    }
+    // Random effects: the GLS residuals' sum of squares and the unweighted
+    // one including the effects.
+    Panel pool{vstring(tenFirms)};
+    ASSERT_TRUE(ls(pool, {"R"}, grunfeld));
+    expectRelative(pool.results()->statistics->value(statSumSquaredResid), ref("random_ssr_gls"),
+                   1e-10, "GLS ssr");
+    ASSERT_NE(pool.results()->unweightedStatistics, nullptr);
+    EXPECT_TRUE(isNA(pool.results()->statistics->value(statLogLikelihood)));
+}
+
+// The Grunfeld data as PoolData (dependent, intercept, value, capital).
+PoolData grunfeldData()
+{
+    const auto rows = csvRows(testdata("grunfeld.csv"));
+    PoolData data;
+    data.n = 10;
+    data.periods = 20;
+    data.m = 4;
+    data.columns.assign(4 * 200, 0.0);
+    data.own.assign(200, 1);
+    data.counts.assign(10, 20);
+    for (int i = 0; i < 10; ++i)
+        for (int t = 0; t < 20; ++t) {
+            const auto &row = rows[static_cast<std::size_t>(t) + 1];
+            data.at(0, i * 20 + t) = std::stod(row[static_cast<std::size_t>(1 + 3 * i)]);
+            data.at(1, i * 20 + t) = 1.0;
+            data.at(2, i * 20 + t) = std::stod(row[static_cast<std::size_t>(2 + 3 * i)]);
+            data.at(3, i * 20 + t) = std::stod(row[static_cast<std::size_t>(3 + 3 * i)]);
+        }
+    return data;
+}
+
+TEST_F(PoolTest, RandomEffectsVariancesAgainstPlm)
+{
+    PoolSettings settings;
+    settings.effects = poolEffectsRandom;
+    PoolEstimates out;
+    ASSERT_TRUE(estimatePoolData(grunfeldData(), settings, out));
+    expectRelative(out.sigma2u, ref("random_sigma2_u"), 1e-10, "sigma2 u");
+    expectRelative(out.sigma2e, ref("random_sigma2_e"), 1e-10, "sigma2 e");
+    expectRelative(1 - out.omega, ref("random_theta"), 1e-10, "theta");
+}
+
+TEST_F(PoolTest, NegativeRandomEffectsVarianceIsSetToZero)
+{
+    // 8 cross sections x 6 periods whose between variance is below the
+    // within one: the formula gives sigma2_u < 0 and omega > 1, which would
+    // over-demean; as plm, the variance becomes 0 and the estimate is pooled
+    // least squares.
+    const auto rows = csvRows(testdata("pool_negative_variance.csv"));
+    const auto expected = referenceValues("pool_negative_variance_reference.csv");
+    PoolData data;
+    data.n = 8;
+    data.periods = 6;
+    data.m = 3;
+    data.columns.assign(3 * 48, 0.0);
+    data.own.assign(48, 1);
+    data.counts.assign(8, 6);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const int row = (std::stoi(rows[r][0]) - 1) * 6 + std::stoi(rows[r][1]) - 1;
+        data.at(0, row) = std::stod(rows[r][3]);
+        data.at(1, row) = 1.0;
+        data.at(2, row) = std::stod(rows[r][2]);
+    }
+    PoolSettings settings;
+    settings.effects = poolEffectsRandom;
+    PoolEstimates out;
+    ASSERT_TRUE(estimatePoolData(data, settings, out));
+    EXPECT_EQ(out.sigma2u, 0.0);
+    EXPECT_EQ(out.omega, 1.0);
+    expectRelative(out.coefficients[0], expected.at("random_coef1"), 1e-10, "intercept");
+    expectRelative(out.coefficients[1], expected.at("random_coef2"), 1e-10, "slope");
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out.coefficients[static_cast<std::size_t>(2 + i)], 0.0) << i;
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_EQ(out.messages.front(), "Random effects variance estimate negative, set to zero");
+}
+
+TEST_F(PoolTest, SpecificationCoefficientsAndLabels)
+{
+    addSeriesOf("YA", [](int t) { return 1.0 + t * 0.3 + (t % 3); });
+    addSeriesOf("YB", [](int t) { return 2.0 - t * 0.1 + (t % 5) * 0.7; });
+    addSeriesOf("YC", [](int t) { return 0.5 + t * 0.2 + (t % 4) * 0.4; });
+    addSeriesOf("XA", [](int t) { return std::sin(t * 1.0); });
+    addSeriesOf("XB", [](int t) { return std::cos(t * 0.7); });
+    addSeriesOf("XC", [](int t) { return std::sin(t * 0.3 + 1); });
+    addSeriesOf("ZA", [](int t) { return t * t * 0.01; });
+    addSeriesOf("ZB", [](int t) { return std::sqrt(t + 1.0); });
+    addSeriesOf("ZC", [](int t) { return (t % 7) * 0.3; });
+    auto *group = new series_list();
+    group->addNameList(vstring("XA ZB"), false, false, 0, false, false);
+    ASSERT_TRUE(group->rename(vstring("GRP"), true, true)) << errorCode();
+    const struct {
+        std::vector<std::string> options;
+        const char *specification;
+        int k; // regression coefficients
+        int u; // with the effects
+        int effects;
+        int weighting;
+        const char *labels;
+    } cases[] = {
+        {{}, "y? x?", 2, 2, poolEffectsCommon, 0, "C X? "},
+        {{"F"}, "y? c x?", 1, 4, poolEffectsFixed, 0, "X? @ A--C B--C C--C "},
+        {{}, "y? x? @ z?", 5, 5, poolEffectsCommon, 0, "C X? A--ZA B--ZB C--ZC "},
+        {{"F"}, "y? x? @ z?", 4, 7, poolEffectsFixed, 0, "X? A--ZA B--ZB C--ZC @ A--C B--C C--C "},
+        {{"F", "R"}, "y? x?", 2, 5, poolEffectsRandom, 0, "C X? @ A--C B--C C--C "},
+        {{"N"}, "y? x?", 1, 1, poolEffectsNone, 0, "X? "},
+        {{"I", "W", "S"}, "y? x?", 2, 2, poolEffectsCommon, poolWeightingSur | 0x10, "C X? "},
+        {{"Q", "W"}, "y? x?", 2, 2, poolEffectsCommon, poolWeightingCrossSection, "C X? "},
+        {{}, "y? x? ar(1)", 3, 3, poolEffectsCommon, 0, "C X? AR(1) "},
+        {{}, "y? grp", 3, 3, poolEffectsCommon, 0, "C XA ZB "},
+        {{}, "y? x? @ ar(1)", 5, 5, poolEffectsCommon, 0, "C X? A--AR(1) B--AR(1) C--AR(1) "},
+    };
+    for (const auto &c : cases) {
+        Panel pool{vstring("a b c")};
+        if (c.effects == poolEffectsRandom) {
+            // k = 2 < n = 3 but three cross sections are too few for the
+            // between regression to be checked here: only the set-up.
+            (void)ls(pool, c.options, c.specification);
+            EXPECT_EQ(pool.effects, c.effects) << c.specification;
+            clearError();
+            continue;
+        }
+        ASSERT_TRUE(ls(pool, c.options, c.specification))
+            << c.specification << " " << errorCode() << " " << errorDetail().text();
+        EXPECT_EQ(pool.results()->coefficientCount(), c.k) << c.specification;
+        EXPECT_EQ(static_cast<int>(pool.results()->values().size()), c.u) << c.specification;
+        EXPECT_EQ(pool.effects, c.effects) << c.specification;
+        EXPECT_EQ(pool.weighting, c.weighting) << c.specification;
+        EXPECT_EQ(pool.coefficientLabels.value_or(vstring()).toStdString(), c.labels)
+            << c.specification;
+        for (const vstring &option : pool.options)
+            EXPECT_TRUE(option.isEmpty()) << c.specification << " keeps " << option.text();
+    }
+}
+
+TEST_F(PoolTest, RefusedSpecifications)
+{
+    addSeriesOf("YA", [](int t) { return 1.0 + t; });
+    addSeriesOf("XA", [](int t) { return std::sin(t * 1.0); });
+    addSeriesOf("YB", [](int) { return naValue; });
+    addSeriesOf("XB", [](int t) { return std::cos(t * 1.0); });
+    const struct {
+        const char *ids;
+        std::vector<std::string> options;
+        const char *specification;
+        int error;
+        const char *detail;
+    } cases[] = {
+        {"a", {}, "y? x? ma(1)", errArmaNotInSystems, ""},
+        {"a", {}, "y? x? ar(0)", errNonPositiveArmaLag, ""},
+        {"a", {"R"}, "y? x? ar(1)", errRandomEffectsTerms, ""},
+        {"a", {"F"}, "y? x? ar(1)", errNotAvailable, ""},
+        {"a b", {"B"}, "y? x?", errNoValidObservations, "in balanced sample"},
+        {"b", {}, "y? x?", errNoValidObservations, ""},
+        {"a", {"R"}, "y? x?", errRandomEffectsCoefficients, ""},
+        {"a", {"R", "W"}, "y? x?", errRandomEffectsTerms, ""},
+        {"a", {"R"}, "y? c @ x?", errRandomEffectsTerms, ""},
+        {"a", {}, "y? nosuch?", errNotDefined, ""},
+    };
+    for (const auto &c : cases) {
+        Panel pool{vstring(c.ids)};
+        EXPECT_FALSE(ls(pool, c.options, c.specification)) << c.specification;
+        EXPECT_EQ(errorCode(), c.error) << c.specification;
+        EXPECT_EQ(errorDetail().toStdString(), c.detail) << c.specification;
+        EXPECT_FALSE(pool.hasEstimates()) << c.specification;
+        clearError();
+    }
+}
+
+TEST_F(PoolTest, CrossSectionWithoutDataIsDroppedOnTheRetry)
+{
+    Panel pool{vstring("f1 f2 f3")};
+    for (int year = 0; year < 20; ++year)
+        dynamic_cast<series *>(wf->findObject(vstring("INVF2"), 0, false))->storage()[year] =
+            naValue;
+    ASSERT_TRUE(ls(pool, {}, grunfeld)) << errorCode();
+    EXPECT_EQ(pool.estimatedIdentifiers, "F1 F3");
+    EXPECT_EQ(pool.identifiers, "F1 F2 F3");
+    const std::string notes = message(pool);
+    EXPECT_NE(notes.find("Number of cross-sections used: 2|"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("Cross sections without valid observations dropped|"), std::string::npos)
+        << notes;
+    ObjectRef count = pool.evaluateDataMember(vstring("@NCROSSEST"));
+    EXPECT_EQ(dynamic_cast<Scalar *>(count.obj)->value(), 2);
+    count.release();
+}
+
+TEST_F(PoolTest, WeightingLoopMessages)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char *text;
+    } cases[] = {
+        {{"W"}, "One-step weighting matrix|"},
+        {{"S"}, "One-step weighting matrix|"},
+        {{"W", "I", "M=2"}, "Convergence not achieved after 2 iterations|"},
+        {{"S", "I", "C=0.2"}, "Convergence achieved after 1 iteration|"},
+    };
+    for (const auto &c : cases) {
+        Panel pool{vstring(tenFirms)};
+        ASSERT_TRUE(ls(pool, c.options, grunfeld)) << c.text;
+        EXPECT_NE(message(pool).find(c.text), std::string::npos) << message(pool);
+    }
+}
+
+TEST_F(PoolTest, FailedEstimationKeepsTheEarlierResults)
+{
+    Panel pool{vstring(tenFirms)};
+    ASSERT_TRUE(ls(pool, {"F"}, grunfeld));
+    const double first = pool.results()->values()[0];
+    EXPECT_FALSE(ls(pool, {"R"}, "inv? value? @ capital?"));
+    EXPECT_EQ(errorCode(), errRandomEffectsTerms);
+    clearError();
+    ASSERT_TRUE(pool.hasEstimates());
+    EXPECT_EQ(pool.results()->values()[0], first);
+    EXPECT_EQ(pool.effects, poolEffectsFixed);
+    EXPECT_EQ(pool.specification, "INV? VALUE? CAPITAL?");
+}
+
+TEST_F(PoolTest, IdentifiersAndMembers)
+{
+    Panel pool{vstring("us uk jp")};
+    EXPECT_EQ(pool.identifiers, "US UK JP");
+    EXPECT_EQ(pool.expandSeriesList(vstring("Y? X Z?")).toStdString(),
+              "YUS YUK YJP X ZUS ZUK ZJP ");
+    EXPECT_EQ(substituteIdentifier(vstring("A?B?"), vstring("UK")), "AUKBUK");
+    pool.addIdentifiers(vstring("uk"));
+    pool.dropIdentifiers(vstring("UK"));
+    EXPECT_EQ(pool.identifiers, "US JP");
+    pool.dropIdentifiers(vstring("FR"));
+    EXPECT_EQ(pool.identifiers, "US JP");
+    EXPECT_EQ(Panel().expandSeriesList(vstring("X")), "");
+    ObjectRef count = pool.evaluateDataMember(vstring("@ncross"));
+    EXPECT_EQ(dynamic_cast<Scalar *>(count.obj)->value(), 2);
+    count.release();
+    EXPECT_EQ(pool.evaluateDataMember(vstring("@NCROSSEST")).obj, nullptr);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    EXPECT_EQ(errorSubject(), "Pool");
+    clearError();
+    Panel common{vstring(tenFirms)};
+    ASSERT_TRUE(ls(common, {}, grunfeld));
+    EXPECT_EQ(common.evaluateDataMember(vstring("@EFFECTS")).obj, nullptr);
+    EXPECT_EQ(errorCode(), errNotEffectsSpecification);
+    clearError();
+}
+
+TEST_F(PoolTest, OutputTableShowsEffectsAndBothStatistics)
+{
+    Panel pool{vstring(tenFirms)};
+    ASSERT_TRUE(ls(pool, {"R"}, grunfeld));
+    std::unique_ptr<viewObject> view(pool.outputTable());
+    ASSERT_NE(view, nullptr);
+    const std::string text = view->textForm(true).toStdString();
+    for (const char *line :
+         {"Method: GLS (Variance Components)", "Random Effects", "F1--C          -9.524296",
+          "GLS Transformed Regression", "Unweighted Statistics including Random Effects",
+          "         C            -57.83441    28.89894"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST_F(PoolTest, RecordKeepsEveryField)
+{
+    Panel pool{vstring(tenFirms)};
+    ASSERT_TRUE(ls(pool, {"F", "W", "I", "H", "M=20"}, grunfeld));
+    pool.lastSeriesList = vstring("INV? VALUE?");
+    pool.estimatedIdentifiers = vstring("F1 F2 F3 F4 F5 F6 F7 F8 F9");
+    const std::vector<std::uint8_t> image = objectImageBytes(pool);
+    ASSERT_FALSE(image.empty()) << errorCode();
+    std::unique_ptr<object> read(readObjectImageBytes(image.data(), image.size()));
+    Panel *back = asPanel(read.get());
+    ASSERT_NE(back, nullptr) << errorCode() << " " << errorDetail().text();
+    EXPECT_EQ(back->identifiers, pool.identifiers);
+    EXPECT_EQ(back->estimatedIdentifiers, pool.estimatedIdentifiers);
+    EXPECT_EQ(back->lastSeriesList, pool.lastSeriesList);
+    EXPECT_EQ(back->effects, poolEffectsFixed);
+    EXPECT_EQ(back->weighting, poolWeightingCrossSection | poolWeightingIterate);
+    EXPECT_EQ(back->regressionObservations, 20);
+    EXPECT_EQ(back->balancedFlag, 1);
+    EXPECT_EQ(back->poolMethod(), poolMethodWeighted);
+    EXPECT_EQ(back->specification, pool.specification);
+    EXPECT_EQ(back->options[0], "H");
+    EXPECT_EQ(back->options[1], "M=20");
+    EXPECT_EQ(back->coefficientLabels, pool.coefficientLabels);
+    ASSERT_TRUE(back->hasEstimates());
+    EXPECT_EQ(back->results()->values(), pool.results()->values());
+    EXPECT_EQ(*back->results()->covariance->elementAddress(1, 1),
+              *pool.results()->covariance->elementAddress(1, 1));
+    // A count of periods beyond the record's 16-bit word reads back unknown.
+    pool.regressionObservations = 40000;
+    const std::vector<std::uint8_t> wide = objectImageBytes(pool);
+    std::unique_ptr<object> wideRead(readObjectImageBytes(wide.data(), wide.size()));
+    ASSERT_NE(asPanel(wideRead.get()), nullptr);
+    EXPECT_EQ(asPanel(wideRead.get())->regressionObservations, -1);
+    ObjectRef regObs = asPanel(wideRead.get())->evaluateDataMember(vstring("@REGOBS"));
+    EXPECT_TRUE(isNA(dynamic_cast<Scalar *>(regObs.obj)->value()));
+    regObs.release();
+}
+
+TEST_F(PoolTest, OldVersionsReadWithTheirDefaults)
+{
+    // Images written field by field by system/testdata/pool_image_seeds.py.
+    const struct {
+        const char *seed;
+        const char *seriesList; // the last series list
+        int observations;       // -1: not in the record
+        int balanced;
+        const char *estimated; // the estimated identifiers
+    } cases[] = {
+        {"pool_v800014", "", -1, 0, "US UK JP"},
+        {"pool_v800019", "Y? X?", -1, 0, "US UK JP"},
+        {"pool_v800434", "Y? X?", 20, 1, "US UK JP"},
+        {"pool_current_handmade", "Y? X?", 20, 1, "US JP"},
+    };
+    for (const auto &c : cases) {
+        const std::string bytes =
+            file_testing::fileText(std::string(ZOLVIN_SOURCE_DIR) +
+                                   "/workfile/store/fuzz_corpus/image_reader_fuzz/" + c.seed);
+        std::unique_ptr<object> read(readObjectImageBytes(
+            reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
+        Panel *pool = asPanel(read.get());
+        ASSERT_NE(pool, nullptr) << c.seed << " " << errorCode() << " " << errorDetail().text();
+        EXPECT_EQ(pool->identifiers, "US UK JP") << c.seed;
+        EXPECT_EQ(pool->specification, "Y? X?") << c.seed;
+        EXPECT_EQ(pool->sampleText, "1 20") << c.seed;
+        EXPECT_EQ(pool->options[0], "H") << c.seed;
+        EXPECT_EQ(pool->effects, poolEffectsFixed) << c.seed;
+        EXPECT_EQ(pool->weighting, 0x11) << c.seed;
+        EXPECT_EQ(pool->lastSeriesList.toStdString(), c.seriesList) << c.seed;
+        EXPECT_EQ(pool->regressionObservations, c.observations) << c.seed;
+        EXPECT_EQ(pool->balancedFlag, c.balanced) << c.seed;
+        EXPECT_EQ(pool->estimatedIdentifiers.toStdString(), c.estimated) << c.seed;
+        EXPECT_FALSE(pool->hasEstimates()) << c.seed;
+    }
+}
+
+} // namespace
+} // namespace zolvin
