@@ -407,6 +407,16 @@ double Equation::regressionStandardError() const
     return std::sqrt(stats.value(statSumSquaredResid) / stats.value(statObservations));
 }
 
+double Equation::regressionStandardError(int equation) const
+{
+    return equation == 0 ? regressionStandardError() : naValue;
+}
+
+nobject *Equation::makeSimulationCoef(int equation)
+{
+    return equation == 0 ? makeSimulationCoef() : nullptr;
+}
+
 nobject *Equation::makeSimulationCoef()
 {
     if (!results_ || errorPending())

@@ -151,10 +151,14 @@ public:
     // current workfile's default equation (equation_fetch.cpp).
     bool fetchFromDatabase(HelperWF &holding) override;
     std::int64_t estimationTime() const override;
-    double regressionStandardError() const override;
+    double regressionStandardError() const;
+    // The same for index 0; NA for any other index.
+    double regressionStandardError(int equation) const override;
     // A new `SimulationCoef` of the results' values with the factor of their
     // covariance (none when it is near singular); null without estimates.
-    nobject *makeSimulationCoef() override;
+    nobject *makeSimulationCoef();
+    // The same for index 0; null for any other index.
+    nobject *makeSimulationCoef(int equation) override;
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
 

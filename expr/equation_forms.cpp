@@ -121,6 +121,11 @@ bool isStatisticFunction(const std::string &word)
 // Appends " op " to the text, without doubling a blank already there.
 void appendSpacedOperator(std::string &out, std::string_view op)
 {
+    // A sign right after "(" or "," stays a sign: X(-1).
+    if ((op == "+" || op == "-") && !out.empty() && (out.back() == '(' || out.back() == ',')) {
+        out += op;
+        return;
+    }
     if (!out.empty() && out.back() != ' ')
         out += ' ';
     out += op;
@@ -349,7 +354,7 @@ bool RPNequation::buildResidualForm(const nobject *context)
     }
     form->setModelContext(modelContext_);
     form->setNameContext(nameContext_);
-    form->setCoefficientVector(ownCoefficientCount_, ownCoefficients_);
+    form->bindCoefficients(*this);
     form->ownResidualForm_ = true;
     if (!form->compile(vstring(residualText), compileFlags_ & compileModelEquation, context))
         return false;
@@ -519,7 +524,7 @@ void RPNequation::applySubstitutions()
 
 vstring RPNequation::textWithCoefficientValues() const
 {
-    if (errorPending() || !ownCoefficients_ || ownCoefficientCount_ == 0)
+    if (errorPending() || !ownCoefficientData_ || ownCoefficientCount_ == 0)
         return text();
     const std::string text(text_.view());
     std::string out;
@@ -552,9 +557,8 @@ vstring RPNequation::textWithCoefficientValues() const
             }
             const int element = isExpressionNumberText(number) ? std::atoi(number.c_str()) - 1 : -1;
             double value = 0.0;
-            if (element >= 0 && element < ownCoefficientCount_ &&
-                element < static_cast<int>(ownCoefficients_->size()))
-                value = (*ownCoefficients_)[element];
+            if (element >= 0 && element < ownCoefficientCount_)
+                value = ownCoefficientData_[element];
             char buffer[40];
             if (isNA(value)) {
                 token = "NA";
@@ -581,7 +585,7 @@ vstring RPNequation::textWithCoefficientValues() const
     return vstring(out);
 }
 
-vstring spaceOperators(const vstring &text)
+vstring normalizeOperatorSpacing(const vstring &text)
 {
     if (errorPending())
         return text;

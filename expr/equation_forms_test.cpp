@@ -260,6 +260,7 @@ TEST_F(FormsTest, TextWithCoefficientValues)
          "Y = 0.333333333333333*X > NA AND X < 3"},
         {"Y=@COEF(1)+@COEF(2)", 4.0, naValue, "Y = 4 + NA"},
         {"Y=@COEF(2)*X", 0.0, -1.5, "Y = -1.5*X"},
+        {"Y=@COEF(1)*X(-1)+(-@COEF(2))", 2.0, 3.0, "Y = 2*X(-1) + (-3)"},
     };
     for (const auto &test : cases) {
         RPNequation equation;
@@ -296,7 +297,7 @@ TEST_F(FormsTest, SpacedOperators)
         {"", ""},
     };
     for (const auto &test : cases)
-        EXPECT_EQ(spaceOperators(vstring(test.text)), vstring(test.expected)) << test.text;
+        EXPECT_EQ(normalizeOperatorSpacing(vstring(test.text)), vstring(test.expected)) << test.text;
 }
 
 TEST_F(FormsTest, ObjectsNamedInAnEquationAreListedSortedOnce)

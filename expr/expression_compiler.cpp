@@ -921,9 +921,9 @@ bool EquationParser::splice(const RPNequation &source, int lag)
 
 bool EquationParser::spliceRange(const RPNequation &source, int from, int to, int lag)
 {
-    if (source.ownCoefficients_) {
+    if (source.ownCoefficientData_) {
         for (int k = 0; k < source.ownCoefficientCount_; ++k)
-            eq_.setCoefElement(k, (*source.ownCoefficients_)[k]);
+            eq_.setCoefElement(k, source.ownCoefficientData_[k]);
     }
     for (int position = from; position < to; ++position) {
         const Instruction &in = source.code_[position];

@@ -205,7 +205,7 @@ double evaluateRpnAt(RPNequation &equation, int obs)
             continue;
         case opOwnCoefficient:
             stack[++top] = in->operand < equation.ownCoefficientCount_
-                               ? (*equation.ownCoefficients_)[in->operand]
+                               ? equation.ownCoefficientData_[in->operand]
                                : naValue;
             continue;
         case opSubexpression:
@@ -565,7 +565,7 @@ void StripEvaluator::pushOperand(const Instruction &in, int start, int length)
         return;
     case opOwnCoefficient:
         entry = {nullptr, in.operand < equation_.ownCoefficientCount_
-                              ? (*equation_.ownCoefficients_)[in.operand]
+                              ? equation_.ownCoefficientData_[in.operand]
                               : naValue};
         return;
     case opStatistic:

@@ -276,7 +276,7 @@ bool RecurrenceLoop::run(const sample &smpl, int first, int last, double *cells,
             break;
         case opOwnCoefficient:
             operand.constant = in.operand < equation_.ownCoefficientCount_
-                                   ? (*equation_.ownCoefficients_)[in.operand]
+                                   ? equation_.ownCoefficientData_[in.operand]
                                    : naValue;
             break;
         case opStatistic:

@@ -276,6 +276,15 @@ void RPNequation::setCoefElement(int index, double value)
 {
     if (index < 0)
         return;
+    if (sourceCoefficients_) {
+        // A bound set is never grown: indices past its storage read NA.
+        if (index >= ownCoefficientCapacity())
+            return;
+        ownCoefficientCount_ = std::max(ownCoefficientCount_, index + 1);
+        if (!errorPending() && !isNA(value))
+            ownCoefficientData_[index] = value;
+        return;
+    }
     try {
         if (!ownCoefficients_) {
             ownCoefficients_ = std::make_shared<std::vector<double>>(std::max(index, 8), naValue);
@@ -288,6 +297,7 @@ void RPNequation::setCoefElement(int index, double value)
         setErrorCode(errOutOfMemory);
         return;
     }
+    refreshOwnCoefficientData();
     ownCoefficientCount_ = std::max(ownCoefficientCount_, index + 1);
     if (!errorPending() && !isNA(value))
         (*ownCoefficients_)[index] = value;
@@ -295,8 +305,49 @@ void RPNequation::setCoefElement(int index, double value)
 
 void RPNequation::setCoefficientVector(int count, std::shared_ptr<std::vector<double>> vector)
 {
+    sourceCoefficients_.reset();
     ownCoefficients_ = std::move(vector);
     ownCoefficientCount_ = ownCoefficients_ ? count : 0;
+    refreshOwnCoefficientData();
+}
+
+void RPNequation::bindSourceCoefficients(std::shared_ptr<BaseMatrix> set)
+{
+    ownCoefficients_.reset();
+    sourceCoefficients_ = std::move(set);
+    refreshOwnCoefficientData();
+    ownCoefficientCount_ = sourceCoefficients_ ? ownCoefficientCapacity() : 0;
+}
+
+void RPNequation::bindCoefficients(const RPNequation &other)
+{
+    if (other.sourceCoefficients_) {
+        bindSourceCoefficients(other.sourceCoefficients_);
+        return;
+    }
+    setCoefficientVector(other.ownCoefficientCount_, other.ownCoefficients_);
+}
+
+double RPNequation::ownCoefficientValue(int index) const
+{
+    if (index < 0 || index >= ownCoefficientCount_ || !ownCoefficientData_)
+        return naValue;
+    return ownCoefficientData_[index];
+}
+
+void RPNequation::refreshOwnCoefficientData()
+{
+    if (sourceCoefficients_)
+        ownCoefficientData_ = sourceCoefficients_->storage();
+    else
+        ownCoefficientData_ = ownCoefficients_ ? ownCoefficients_->data() : nullptr;
+}
+
+int RPNequation::ownCoefficientCapacity() const
+{
+    if (sourceCoefficients_)
+        return sourceCoefficients_->storage() ? sourceCoefficients_->storageLength() : 0;
+    return ownCoefficients_ ? static_cast<int>(ownCoefficients_->size()) : 0;
 }
 
 } // namespace zolvin

@@ -16,6 +16,7 @@
 namespace zolvin {
 
 class ArmaTerms;
+class BaseMatrix;
 class ExpressionNameContext;
 class coef_list;
 class MathSymTable;
@@ -280,8 +281,22 @@ public:
     // count becomes max(count, index + 1); a value other than NA is stored
     // (unless an error is pending). Index 0-based.
     void setCoefElement(int index, double value);
-    // Shares another's own coefficient vector with this equation.
+    // Shares another's own coefficient vector with this equation (a bound
+    // coefficient set is let go).
     void setCoefficientVector(int count, std::shared_ptr<std::vector<double>> vector);
+    // The @COEF values are read in place from the set's storage from now on,
+    // the set held by a counted reference shared with the other equations
+    // bound to it, so a later change of the set's values (a coefficient draw)
+    // moves them. The own vector is let go; @COEF indices the compiler meets
+    // beyond the set's storage read NA. Null unbinds.
+    void bindSourceCoefficients(std::shared_ptr<BaseMatrix> set);
+    // Shares the other equation's coefficient binding: its bound set, else its
+    // own vector.
+    void bindCoefficients(const RPNequation &other);
+    // The bound coefficient set; null when the equation reads its own vector.
+    const std::shared_ptr<BaseMatrix> &sourceCoefficients() const { return sourceCoefficients_; }
+    // The value behind @COEF(index + 1); NA outside the count.
+    double ownCoefficientValue(int index) const;
     int ownCoefficientCount() const { return ownCoefficientCount_; }
     const std::vector<double> *ownCoefficients() const { return ownCoefficients_.get(); }
     // The own coefficient vector itself, for a holder that reads its values later.
@@ -503,6 +518,10 @@ private:
     // `evaluateRange` records it. A user break or out of memory stays pending.
     void evaluatePieceInStrip(int from, int to, int start, int length, double *out,
                               std::vector<ObservationError> &errors);
+    // Points the read values at the bound set's storage or the own vector.
+    void refreshOwnCoefficientData();
+    // The doubles behind ownCoefficientData_.
+    int ownCoefficientCapacity() const;
     // The stack depth of the code; error 12 when it exceeds the stack.
     [[nodiscard]] bool checkStackDepth();
 
@@ -526,6 +545,8 @@ private:
     int extendedRange_ = 0;                                // the owner's extended-range flag
     int ownCoefficientCount_ = 0;                          // one more than the highest @COEF index
     std::shared_ptr<std::vector<double>> ownCoefficients_; // values behind @COEF; shared
+    std::shared_ptr<BaseMatrix> sourceCoefficients_;       // bound set; null: the own vector
+    double *ownCoefficientData_ = nullptr; // the values read: the set's storage or the vector's
     bool refersToTarget_ = false;                          // the right side reads series member 0
     int boundsCheck_ = 0; // the caller's switch; reads are always checked
     bool readsValues_ = true; // the last compile took values into its code, or failed
@@ -565,6 +586,6 @@ double evaluateRpnAt(RPNequation &equation, int obs);
 // after "(" and not an exponent's sign) between single blanks, runs of blanks
 // and control characters made one blank (none at the start or after an
 // operator's blank), quoted texts copied as they are.
-vstring spaceOperators(const vstring &text);
+vstring normalizeOperatorSpacing(const vstring &text);
 
 } // namespace zolvin

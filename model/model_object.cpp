@@ -8,6 +8,7 @@
 #include "core/text/number_text.h"
 #include "core/text/string_tools.h"
 #include "model/message_log.h"
+#include "model/model_members.h"
 #include "model/model_variables.h"
 #include "output/dense_table.h"
 #include "workfile/store/workfile.h"
@@ -64,9 +65,7 @@ struct Unavailable {
     const char *name;
 };
 constexpr Unavailable unavailable[] = {
-    {modelViewEquations, "Model equations view"},
     {modelViewVariables, "Model variables view"},
-    {modelViewUpdate, "Model compile (UPDATE)"},
     {modelViewBlocks, "Model block structure"},
     {modelViewSeriesTable, "Model series table"},
     {modelViewSeriesGraph, "Model series graph"},
@@ -84,15 +83,12 @@ constexpr Unavailable unavailable[] = {
     {modelViewAddFactorSet, "Add factors"},
     {modelViewAddFactorOverrides, "Add factors"},
     {modelProcSolve, "Model solution (SOLVE)"},
-    {modelProcAppend, "APPEND of a model"},
     {modelProcMakeGraph, "MAKEGRAPH of a model"},
     {modelProcMakeGroup, "MAKEGROUP of a model"},
-    {modelProcMerge, "MERGE of a model"},
     {modelProcMakeResiduals, "MAKERESIDS of a model"},
     {modelProcControl, "CONTROL of a model"},
     {modelProcAddAssign, "ADDASSIGN of a model"},
     {modelProcAddInit, "ADDINIT of a model"},
-    {modelProcUnlink, "UNLINK of a model"},
 };
 
 const char *unavailableName(int code)
@@ -122,7 +118,7 @@ Model::Model(int capacity, const vstring &names) : RPNModel(capacity)
     for (const std::string_view word : splitBlankWords(names.view())) {
         if (errorPending())
             break;
-        appendLine(vstring(":") + word);
+        TextObject::appendLine(vstring(":") + word);
     }
 }
 
@@ -133,8 +129,8 @@ Model::Model(int capacity, bool withDefaultScenarios) : RPNModel(capacity)
 
 namespace {
 
-// The scenario flags written onto a model's variables. Equations' tracked and
-// traced flags belong to the member list, which sets them when it exists.
+// The scenario flags written onto a model's variables and the tracked and
+// traced flags onto their equations.
 class VariableFlagTarget : public ScenarioFlagTarget {
 public:
     explicit VariableFlagTarget(ModSerList &variables) : variables_(variables) {}
@@ -155,10 +151,24 @@ public:
         if (ModSeries *variable = variables_.findVariable(name))
             variable->setOverrideFlags(flags);
     }
-    void setEquationTracked(const vstring &, int) override {}
-    void setEquationTraced(const vstring &, int) override {}
+    void setEquationTracked(const vstring &name, int on) override
+    {
+        if (EqNode *node = equationOf(name))
+            node->tracked = on;
+    }
+    void setEquationTraced(const vstring &name, int on) override
+    {
+        if (EqNode *node = equationOf(name))
+            node->traced = on;
+    }
 
 private:
+    EqNode *equationOf(const vstring &name) const
+    {
+        ModSeries *variable = variables_.findVariable(name);
+        return variable ? dynamic_cast<EqNode *>(variable->equationLink()) : nullptr;
+    }
+
     ModSerList &variables_;
 };
 
@@ -169,6 +179,7 @@ void Model::buildMembers(bool withDefaultScenarios)
     if (withDefaultScenarios)
         scenarios_ = ScenarioList(true);
     variables_ = std::make_unique<ModSerList>(this);
+    members_ = std::make_unique<ModEqSpec>();
     variableFlags_ = std::make_unique<VariableFlagTarget>(*variables_);
     flagTarget_ = variableFlags_.get();
     messages_ = std::make_unique<MessageLog>(this, 0, 0);
@@ -297,6 +308,7 @@ int Model::procMenuIndex() const
 std::string Model::specificationText()
 {
     (void)syncFromWindow();
+    writeSpecification();
     return std::string(view());
 }
 
@@ -341,7 +353,16 @@ viewObject *Model::makeView(int viewCode, int flag)
     if (!errorPending()) {
         switch (viewCode) {
         case modelViewText:
+            writeSpecification();
             view = this;
+            break;
+        case modelViewEquations:
+            view = makeEquationsText();
+            break;
+        case modelViewUpdate:
+            compile();
+            if (!errorPending())
+                view = makeEquationsText();
             break;
         case modelViewTrace:
             view = dynamic_cast<viewObject *>(trace_->freezeCopy());
@@ -383,6 +404,15 @@ viewObject *Model::runCommand(int &code, std::span<const vstring> options, const
         return nullptr;
     case modelProcExclude:
         excludeCommand(arguments, options);
+        return nullptr;
+    case modelProcAppend:
+        appendLine(arguments);
+        return nullptr;
+    case modelProcMerge:
+        merge(arguments, options);
+        return nullptr;
+    case modelProcUnlink:
+        unlinkCommand(arguments);
         return nullptr;
     default:
         break;

@@ -15,7 +15,10 @@
 namespace zolvin {
 
 class DenseTable;
+class EqNode;
 class MessageLog;
+class ModEqSpec;
+class ModNode;
 class ModSerList;
 
 // View codes of the model (the keyword table's and the menus').
@@ -233,8 +236,88 @@ public:
     // the flag target; nothing without one.
     void applyScenarioFlags(const Scenario *first = nullptr, const Scenario *second = nullptr);
 
+    // --- Members (model_members.cpp) ---
+    ModEqSpec &members() { return *members_; }
+    // Whether the member list is the specification (the compiled state).
+    bool membersCurrent() const { return parsed_ != 0; }
+    // The compiled equations in order (their numbers 0 .. n - 1).
+    const std::vector<EqNode *> &equationArray() const { return equationArray_; }
+    // A new member of the text read at the position (< 0: the end); answers
+    // position + 1, or the position unchanged when a compile met a break.
+    int insertMember(const vstring &text, int position);
+    int memberIndex(const ModNode *member) const;
+    // Classifies and reads the member's text from scratch: comment, link,
+    // "@ADD" / "@INNOV" line or inline equation; a failure makes it an error
+    // member holding the message.
+    void parseMember(ModNode &member);
+    // Turns a pending error into the member's (kind 70, equations deleted);
+    // a user break while compiling is raised again. 1 when there was one.
+    int markMemberError(ModNode &member);
+    // UNLINK of one member: each linked equation becomes an inline member
+    // with the estimates written in; the link member goes.
+    void unlinkMember(ModNode &member);
+    // Every member from the last to the first.
+    void unlinkAll();
+    // The UNLINK procedure: the model is made ready first (1017 when it has
+    // errors); "@ALL"/"@A" unlinks all; other words name endogenous
+    // variables whose members are unlinked (182 not a variable, 1019 not
+    // endogenous: nothing unlinked); no word 1039.
+    void unlinkCommand(const vstring &text);
+    // Re-reads a link member from its object's current estimates, its
+    // "@ADD"/"@INNOV" lines appended; with finish the compile is finished.
+    // 1 when done, 0 for an inline member or while an error is pending.
+    int updateMember(ModNode &member, bool finish);
+
+    // --- Specification text (model_text.cpp) ---
+    // The source text into members, then `finishCompile`; statements run and
+    // leave the text. A break or error leaves the source state.
+    void compile();
+    // Endogenous claims, leads and lags, add-factor and innovation lines, the
+    // equation array, unused variables dropped, counts and scenario flags;
+    // with reparse error members are read again first.
+    void finishCompile(bool reparse);
+    // Compiles when not in the compiled state; error 1017 when a member is an
+    // error member. True when compiled and no error is pending.
+    bool ensureCompiled();
+    // Back to the source state (the members written into the text first).
+    void invalidateMembers();
+    // The members as text into the target (null: the model's own text);
+    // nothing in the source state.
+    void writeSpecification(TextObject *target = nullptr);
+    // "@ADD[(V|N)] ENDOGENOUS ADDFACTOR": errors 1016, 6, 1019, 1020, 1004.
+    void applyAddFactorLine(const vstring &line);
+    // "@INNOV NAME VALUE": errors 1026, 6, 1019.
+    void applyInnovationLine(const vstring &line);
+    // Runs a statement line (ASSIGN, @ASSIGN, @PREFIX, @POSTFIX, @EXCLUDE,
+    // @TRACE).
+    void executeStatement(const vstring &line);
+    // Pairs "@ALL alias": the active scenario's alias; an alias that does
+    // not make legal names or that another scenario uses is error 871.
+    void assignStatement(const vstring &text);
+    void traceStatement(const vstring &text);
+    // Dates (one: from it to it; three or more: error 41) then names.
+    void excludeStatement(const vstring &text);
+    // APPEND: a statement runs; in the compiled state the line is inserted
+    // as members at the end and compiled, in the source state appended to
+    // the text. Nothing for an empty line.
+    void appendLine(const vstring &line);
+    using TextObject::appendLine;
+    // MERGE: an object of the workfile (error 6 when missing) as a link line,
+    // or with option T the non-blank lines of a text file (stopping at the
+    // first error; the path must be a regular file).
+    void merge(const vstring &name, std::span<const vstring> options);
+    // Lines of text inserted as members at the position (insert mode), or
+    // the member at the position re-read from the first line and the rest
+    // inserted after it; then the compile is finished.
+    void editMembers(int position, bool insertMode, const vstring &text);
+    // The statements of an old record's text run and leave the text.
+    void convertStoredStatements();
+    // The equations view as text: the header and one row per member.
+    TextObject *makeEquationsText();
+
     // --- Record ---
-    // The text as the record stores it (the model's own text).
+    // The text as the record stores it (the model's own text, written from
+    // the members in the compiled state).
     std::string specificationText();
 
     // The state of a model just made or read: not parsed, nothing solving,
@@ -259,6 +342,25 @@ private:
     int parseProgress_ = 0;
     int compiling_ = 0;
     int largestEndogenousLead_ = 0;            // of the variables; 1 or more: a forward solution
+    // Member reading (model_members.cpp).
+    void readLink(ModNode &member);
+    void readModelLink(ModNode &member, Model &linked);
+    void readInlineEquation(ModNode &member);
+    void claimEndogenous(ModNode &member);
+    void showCompileProgress();
+    // Compiles the upper-cased text into the node's equation with the
+    // variables as names.
+    bool compileEquation(EqNode &node, const vstring &text);
+    // Compile steps (model_text.cpp).
+    void assignEndogenous();
+    void collectLeadsAndLags();
+    void applyMemberStatements();
+    void buildEquationArray();
+    void dropUnusedVariables();
+    void appendLinesAsMembers(const std::vector<vstring> &lines);
+
+    std::unique_ptr<ModEqSpec> members_;
+    std::vector<EqNode *> equationArray_; // the compiled equations; owned by the members
     std::unique_ptr<ModSerList> variables_;
     std::unique_ptr<ScenarioFlagTarget> variableFlags_; // the flags onto variables_
     ScenarioFlagTarget *flagTarget_ = nullptr;          // variableFlags_ or one set by the caller
@@ -269,5 +371,8 @@ const KeywordEntry *modelKeywordTable();
 // Whether objects of the type code can be linked or merged into a model:
 // equations, models, systems and VARs.
 bool isModelLinkType(int typeCode);
+// Whether the line is a model statement: its first word (of the first ten
+// characters) is ASSIGN, @ASSIGN, @EXCLUDE, @TRACE, @POSTFIX or @PREFIX.
+bool isModelStatement(const vstring &line);
 
 } // namespace zolvin

@@ -545,8 +545,14 @@ TEST_F(ModelObjectTest, ViewsOfThisVersionAndTheOnesStillToCome)
     ASSERT_NE(log, nullptr);
     EXPECT_NE(log, &model.messages()) << "the view is a copy the caller owns";
     EXPECT_EQ(std::string(log->view()), "one line\r\n");
-    for (const int code : {modelViewEquations, modelViewVariables, modelViewBlocks, 31, 32}) {
-        EXPECT_EQ(model.makeView(code, 1), nullptr) << code;
+    // The equations view lists the members (the link to a missing EQ1 an error).
+    std::unique_ptr<viewObject> equations(model.makeView(modelViewEquations, 1));
+    auto *rows = dynamic_cast<TextObject *>(equations.get());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(std::string(rows->view()).substr(0, 24), "Equations: 0    Errors: ");
+    // The others fall back to the equations view with their error pending.
+    for (const int code : {modelViewVariables, modelViewBlocks, 31, 32}) {
+        std::unique_ptr<viewObject> fallback(model.makeView(code, 1));
         EXPECT_EQ(errorCode(), errNotAvailable) << code;
         clearError();
     }

@@ -266,6 +266,13 @@ object *readModelRecord(diskBuffer &buffer)
     if (!readText(*model, buffer, length))
         return nullptr;
     model->resetState();
+    // Old records kept the statements in the text.
+    if (old) {
+        model->convertStoredStatements();
+        model->setUnsavedChanges(false);
+        if (errorPending())
+            return nullptr;
+    }
     return model.release();
 }
 

@@ -174,6 +174,14 @@ TEST_F(ModelRecords, OlderVersionsAndMissingRoles)
     const std::unique_ptr<Model> old = readImage(seedImage("model_v800433"));
     ASSERT_TRUE(old);
     EXPECT_EQ(old->specificationText(), ":EQ1");
+    // Such old texts kept statements: they run as the record is read and leave the text.
+    const std::unique_ptr<Model> statements = readImage(seedImage("model_v800433_statements"));
+    ASSERT_TRUE(statements) << errorMessageText().text();
+    EXPECT_EQ(statements->specificationText(), ":EQ1\r\nY = Z\r\n");
+    EXPECT_EQ(asText(statements->solveSpec().tracedList), "Y");
+    // Baseline is built in: the statements went to the first writable scenario.
+    EXPECT_EQ(asText(statements->activeScenario()->name), "Scenario 1");
+    EXPECT_EQ(asText(statements->activeScenario()->excludeList), "Z(\"1990 1990\")");
 }
 
 TEST_F(ModelRecords, DamagedRecordsAreFormatErrors)

@@ -91,8 +91,7 @@ public:
     // The standard error of regression of equation i (from 0): row 4, or
     // sqrt(SSR / observations) when that is NA; NA without estimates or for
     // an i outside the statistics.
-    double regressionStandardError(int equation) const;
-    using nobject::regressionStandardError;
+    double regressionStandardError(int equation) const override;
 
     // --- Life cycle ---
     // Deletes the result objects, the pushed coefficients and their list;

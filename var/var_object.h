@@ -140,14 +140,12 @@ public:
     vstring cointegratingRelationText(const vstring &term) const;
     // sqrt(SSR_i / (T - k)) of equation i (from 0); NA while an error is
     // pending, when not estimated or for i outside 0 .. n - 1.
-    double regressionStandardError(int equation) const;
-    using nobject::regressionStandardError;
+    double regressionStandardError(int equation) const override;
     // The coefficients of equation i (from 0), column i of `coefficients`,
     // with the covariance s_i^2 (X'X)^-1 factored for coefficient draws: a
     // new `SimulationCoef` owned by the caller. Null when not estimated or
     // for i outside 0 .. n - 1.
-    nobject *makeSimulationCoef(int equation);
-    using nobject::makeSimulationCoef;
+    nobject *makeSimulationCoef(int equation) override;
     // The residual covariance (views 2) or correlation (view 9) as a labelled
     // table titled "Residual Covariance Matrix" or "Residual Correlation
     // Matrix"; null without a covariance matrix.

@@ -16,6 +16,7 @@
 #include "equation/equation_services.h"
 #include "equation/simulation_coef.h"
 #include "equation/views/graph_builder.h"
+#include "model/model_members.h"
 #include "model/model_object.h"
 #include "model/model_services.h"
 #include "numeric/matrix/matrix.h"
@@ -480,6 +481,23 @@ TEST_F(VarViews, MakeModelOfUnestimatedVarAndOfEstimatedOne)
     auto *model = dynamic_cast<Model *>(find("M1"));
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->specificationText(), ":V1\r\n");
+    // Compiled: one member of three equations, each bound to a set of its
+    // own holding its column of the coefficients.
+    ASSERT_TRUE(model->ensureCompiled());
+    ASSERT_EQ(model->members().count(), 1);
+    const ModNode &member = *model->members().at(0);
+    ASSERT_EQ(member.equations.size(), 3u);
+    const VAR &var = *varNamed("V1");
+    for (int e = 0; e < 3; ++e) {
+        const RPNequation &equation = member.equations[static_cast<std::size_t>(e)]->equation;
+        ASSERT_NE(equation.sourceCoefficients(), nullptr) << e;
+        for (int e2 = 0; e2 < e; ++e2)
+            EXPECT_NE(equation.sourceCoefficients(),
+                      member.equations[static_cast<std::size_t>(e2)]->equation.sourceCoefficients());
+        for (int j = 0; j < 7; ++j)
+            EXPECT_EQ(equation.ownCoefficientValue(j), *var.coefficients->elementAddress(e, j))
+                << e << " " << j;
+    }
 }
 
 TEST_F(VarViews, EndogenousSpreadsheetHoldsTheSeriesAndRefusesAnEmptyList)

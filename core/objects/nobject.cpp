@@ -438,12 +438,12 @@ std::int64_t nobject::estimationTime() const
     return 0;
 }
 
-nobject *nobject::makeSimulationCoef()
+nobject *nobject::makeSimulationCoef(int)
 {
     return nullptr;
 }
 
-double nobject::regressionStandardError() const
+double nobject::regressionStandardError(int) const
 {
     return naValue;
 }

@@ -187,10 +187,11 @@ public:
     virtual bool adaptToNewRange(series *scratch, const sample &oldRange);
     // Time stamp of the last estimation; 0.
     virtual std::int64_t estimationTime() const;
-    // The coefficient object used in simulations; null.
-    virtual nobject *makeSimulationCoef();
-    // NA.
-    virtual double regressionStandardError() const;
+    // The coefficient object used in simulations for the object's equation of
+    // that index (an equation has the one index 0), owned by the caller; null.
+    virtual nobject *makeSimulationCoef(int equation);
+    // The regression standard error of the equation of that index; NA.
+    virtual double regressionStandardError(int equation) const;
     // A text object representing the object in the given form; null.
     virtual nobject *makeRepresentationText(int form);
     // Whether an index pair is valid for the object; false.

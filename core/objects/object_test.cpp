@@ -230,7 +230,7 @@ TEST_F(ObjectTest, NamedObjectDefaults)
     EXPECT_EQ(obj.viewMenuIndex(), 0);
     EXPECT_EQ(obj.getAttributes().fileFilterStringId, 810);
     EXPECT_EQ(obj.getAttributes().keywords, nullptr);
-    EXPECT_TRUE(isNA(obj.regressionStandardError()));
+    EXPECT_TRUE(isNA(obj.regressionStandardError(0)));
     EXPECT_EQ(obj.storeMembers("DB", 7), 7);
     objectList list;
     EXPECT_FALSE(obj.addToList(list, true, 0)); // references only: nothing added

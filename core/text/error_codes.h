@@ -354,14 +354,26 @@ namespace zolvin {
     X(errSilent,                   999,   none)     /* stops the command without a message */   \
     X(errInvalidChecksum,          1000,  text)     /* an encrypted program file */             \
     X(errEncryptedProgram,         1001,  text)     /* printing or showing an encrypted program */\
+    X(errAddFactorIsVariable,      1004,  text)     /* subject: the add factor */               \
+    X(errLaggedEndogenous,         1005,  text)     /* subject: the variable */                 \
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errUnrecognizedOption,       1014,  text)     /* subject: the word; detail: the command */\
+    X(errIllegalAddFactor,         1016,  text)                                                 \
+    X(errModelHasErrors,           1017,  text)                                                 \
+    X(errEndogenousElsewhere,      1018,  text)     /* subject: the variable */                 \
+    X(errNotEndogenous,            1019,  text)     /* subject: the name */                     \
+    X(errMultipleAddFactors,       1020,  text)     /* subject: "for " and the variable */      \
+    X(errNoEndogenousVariable,     1022,  text)                                                 \
     X(errNoOutputFileName,         1025,  text)     /* output redirected to a file of no name */\
+    X(errIllegalInnovation,        1026,  text)                                                 \
     X(errActiveScenarioProtected,  1028,  text)                                                 \
     X(errSameScenarios,            1029,  text)                                                 \
     X(errDestinationProtected,     1030,  text)                                                 \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
+    X(errNoUnlinkEquations,        1039,  text)                                                 \
+    X(errTooManyModelEquations,    1043,  text)                                                 \
+    X(errModelLinkCycle,           1044,  text)     /* subject: the link; detail: the chain */  \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \

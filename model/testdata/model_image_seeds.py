@@ -9,6 +9,7 @@ offset table, as seeds of the image reader's fuzz target
                            "Y = 2*X"; main part 76 x 3 + 200 = 428 bytes
   model_no_alternate       the same with no scenario of role 2
   model_v800433            version 8.433: the leading word and the text length only (":EQ1")
+  model_v800433_statements the same with @TRACE and @EXCLUDE statements in the text
   model_v800434            version 8.434: no detailedMessages, no initExcludedFromActuals
   model_v800435            version 8.435: the interval level 0.95 stored for the tail probability
   model_v800436            version 8.436: tail probability 0.1 stored as such, no
@@ -167,9 +168,8 @@ def write_hex(path, data, source):
             out.write(body[at:at + 32].hex() + "\n")
 
 
-def old_image():
+def old_image(text=b":EQ1"):
     img = Image()
-    text = b":EQ1"
     at, total, trailing = img.record(struct.pack("<hi", 0, len(text)), text + b"\0")
     img.header(433, entry(35, total, trailing, at))
     return bytes(img.bytes)
@@ -181,6 +181,7 @@ def main():
         "model_current_handmade": model_image(),
         "model_no_alternate": model_image(roles=(0, 0, 1)),
         "model_v800433": old_image(),
+        "model_v800433_statements": old_image(b":EQ1\r\n@TRACE Y\r\n@EXCLUDE 1990 Z\r\nY = Z\r\n"),
         "model_v800434": model_image(minor=434),
         "model_v800435": model_image(minor=435, tail=0.95),
         "model_v800436": model_image(minor=436),
