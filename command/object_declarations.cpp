@@ -149,6 +149,7 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::graph:
     case DeclarationKind::system:
     case DeclarationKind::model:
+    case DeclarationKind::sspace:
         return declarerOf(kind) != nullptr;
     case DeclarationKind::text:
         return textMaker() != nullptr;
@@ -162,7 +163,6 @@ bool isAvailableKind(DeclarationKind kind)
         return true;
     case DeclarationKind::logl:
     case DeclarationKind::pool:
-    case DeclarationKind::sspace:
     case DeclarationKind::none:
         return false;
     }
@@ -323,6 +323,7 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::graph:
     case DeclarationKind::system:
     case DeclarationKind::model:
+    case DeclarationKind::sspace:
         declarerOf(kind)(interpreter, name, shown);
         return;
     case DeclarationKind::text:
@@ -330,7 +331,6 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
         return;
     case DeclarationKind::logl:
     case DeclarationKind::pool:
-    case DeclarationKind::sspace:
     case DeclarationKind::none:
         return;
     }
