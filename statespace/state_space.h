@@ -5,6 +5,7 @@
 
 #include "core/text/command.h"
 #include "model/rpn_model.h"
+#include "statespace/state_space_codes.h"
 
 #include <array>
 #include <cstdint>
@@ -18,11 +19,6 @@ struct KeywordEntry;
 class Matrix;
 class TriangularMatrix;
 class Vector;
-
-// Codes of the state-space keyword table that this version acts on.
-inline constexpr int stateSpaceViewSpecification = 0; // SPEC, TEXT: the text itself
-inline constexpr int stateSpaceViewOutput = 1;        // STATS, RESULTS, OUTPUT, DEFAULT
-inline constexpr int stateSpaceProcAppend = 107;      // APPEND, ADD
 
 // Kinds of classified specification lines (`StateSpace::lineKinds`).
 enum class SpecificationLineKind : int {
