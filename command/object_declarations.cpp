@@ -151,6 +151,7 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::model:
     case DeclarationKind::logl:
     case DeclarationKind::pool:
+    case DeclarationKind::sspace:
         return declarerOf(kind) != nullptr;
     case DeclarationKind::text:
         return textMaker() != nullptr;
@@ -162,7 +163,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::workfile:
     case DeclarationKind::program:
         return true;
-    case DeclarationKind::sspace:
     case DeclarationKind::none:
         return false;
     }
@@ -325,12 +325,12 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::model:
     case DeclarationKind::logl:
     case DeclarationKind::pool:
+    case DeclarationKind::sspace:
         declarerOf(kind)(interpreter, name, shown);
         return;
     case DeclarationKind::text:
         declareText(name);
         return;
-    case DeclarationKind::sspace:
     case DeclarationKind::none:
         return;
     }

@@ -29,6 +29,7 @@
 #include "shell/text_edit_window.h"
 #include "shell/view_window.h"
 #include "shell/workfile_name_lookup.h"
+#include "statespace/state_space_family.h"
 #include "stats/category/one_way_tabulation.h"
 #include "stats/distributions/edf_procedure.h"
 #include "stats/nonparametric/distribution_plots.h"
@@ -79,6 +80,8 @@ void installLayerServices()
     installSystemServices();
     // var/: the VAR record with its owned records.
     installVarServices();
+    // statespace/: the SSPACE and STATESPACE declaration and the object's family.
+    installStateSpaceServices();
     // stats/category: the tabulation views of series (view 13) and their dialogs.
     installCategoryServices();
     // stats/: the series filters HPF and SMOOTH.

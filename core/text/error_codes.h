@@ -310,6 +310,7 @@ namespace zolvin {
     X(errNotAllowed,               706,   text)     /* subject: what is not allowed */          \
     X(errRandomNotAllowed,         707,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
+    X(errIllegalSpecification,     713,   text)     /* detail: what is missing */               \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
     X(errNameCountMismatch,        716,   text)                                                 \
     X(errOnlyInVec,                800,   text)     /* subject: the member */                   \

@@ -310,6 +310,7 @@ constexpr StringEntry stringTable[] = {
     {2706, "not allowed"},
     {2707, "Random number generators not allowed"},
     {2711, "Invalid or duplicate specification"},
+    {2713, "Illegal specification"},
     {2714, "is nonlinear"},
     {2716, "Number of names does not match number of series"},
     {2800, "is not defined except in VEC models"},

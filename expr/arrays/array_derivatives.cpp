@@ -18,10 +18,13 @@ namespace {
 
 using TextOf = std::function<vstring(int, int)>;
 
-// Fills row g of the result from the children of a list: column k from child k.
-bool fillRow(const MathExpr &list, UpdateMatrix &result, int g)
+// Fills row g of the result from the children of a list: column k from child
+// k, after skipping the first children (the constant part of linear coefficients).
+bool fillRow(const MathExpr &list, UpdateMatrix &result, int g, int skipped)
 {
     MathExpr child = mathexpr_first_child(list);
+    for (int k = 0; k < skipped && !child.isError(); ++k)
+        mathexpr_next_child(child);
     for (int k = 0; k < result.columns() && !child.isError(); ++k) {
         (void)result.setElementExpr(child, g, k, 0);
         if (errorPending())
@@ -56,7 +59,7 @@ bool derivativeRows(int rows, int columns, const TextOf &textOf, const MathExpr 
             }
             const MathExpr list =
                 linear ? mathexpr_lincoefs(element, symbols) : mathexpr_deriv(element, symbols);
-            if (!fillRow(list, result, g))
+            if (!fillRow(list, result, g, linear ? 1 : 0))
                 return false;
         }
     result.fillUnsetElements(naValue);

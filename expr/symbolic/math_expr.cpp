@@ -1009,11 +1009,152 @@ bool mathexpr_is_linear(const MathExpr &expression, const MathExpr &symbols)
     return true;
 }
 
+namespace {
+
+// The node with every symbol of the key replaced by the replacement.
+MathNodePtr substituteSymbol(const MathNodePtr &node, const std::string &key,
+                             const MathNodePtr &replacement)
+{
+    if (node->kind == MathNodeKind::Symbol)
+        return node->key == key ? replacement : node;
+    if (node->args.empty())
+        return node;
+    bool changed = false;
+    std::vector<MathNodePtr> args;
+    args.reserve(node->args.size());
+    for (const auto &arg : node->args) {
+        args.push_back(substituteSymbol(arg, key, replacement));
+        changed = changed || args.back() != arg;
+    }
+    if (!changed)
+        return node;
+    auto made = std::make_shared<MathNode>(*node);
+    made->args = std::move(args);
+    return made;
+}
+
+// The offset of a symbol: a series symbol's lag, else the integer of its
+// group (C(3): 3), else 0.
+int symbolOffset(const MathNode &symbol)
+{
+    if (symbol.lagged)
+        return symbol.lag;
+    if (symbol.key.size() <= symbol.base.size() + 2 || symbol.key.back() != ')')
+        return 0;
+    const std::string_view group(symbol.key);
+    int offset = 0;
+    return readInteger(group.substr(symbol.base.size() + 1, group.size() - symbol.base.size() - 2),
+                       offset)
+               ? offset
+               : 0;
+}
+
+// The printed texts of a list's members (the node itself when not a list).
+std::set<std::string> memberTexts(const MathNodePtr &list)
+{
+    std::set<std::string> texts;
+    for (const auto &member : membersOf(list))
+        texts.insert(printNode(*member));
+    return texts;
+}
+
+// The members of a whose printed text is (keep) or is not (!keep) among b's.
+MathExpr filterMembers(const MathExpr &a, const MathExpr &b, bool keep)
+{
+    if (a.isError() || b.isError())
+        return MathExpr();
+    const std::set<std::string> others = memberTexts(b.root());
+    std::vector<MathNodePtr> kept;
+    for (const auto &member : membersOf(a.root()))
+        if ((others.count(printNode(*member)) != 0) == keep)
+            kept.push_back(member);
+    return MathExpr(makeList(std::move(kept)), false, false);
+}
+
+} // namespace
+
 MathExpr mathexpr_lincoefs(const MathExpr &expression, const MathExpr &symbols)
 {
-    if (!mathexpr_is_linear(expression, symbols))
+    const MathExpr derivatives = mathexpr_deriv(expression, symbols);
+    if (derivatives.isError())
         return MathExpr();
-    return mathexpr_deriv(expression, symbols);
+    MathNodePtr rest = expression.root();
+    const MathNodePtr zero = makeNumber(0.0);
+    for (const auto &symbol : membersOf(symbols.root()))
+        rest = substituteSymbol(rest, symbol->key, zero);
+    std::vector<MathNodePtr> members{simplifyNode(rest)};
+    for (const auto &coefficient : derivatives.root()->args)
+        members.push_back(coefficient);
+    return MathExpr(makeList(std::move(members)), false, false);
+}
+
+bool mathexpr_is_symbol(const MathExpr &expression)
+{
+    return !expression.isError() && expression.root()->kind == MathNodeKind::Symbol;
+}
+
+bool mathexpr_is_constant(const MathExpr &expression, const MathExpr &symbols)
+{
+    if (expression.isError() || symbols.isError())
+        return false;
+    for (const auto &symbol : membersOf(symbols.root()))
+        if (symbol->kind == MathNodeKind::Symbol && containsSymbol(*expression.root(), symbol->key))
+            return false;
+    return true;
+}
+
+bool mathexpr_irange1d(const MathExpr &expression, const MathExpr &symbols, int &lowest,
+                       int &highest)
+{
+    if (expression.isError() || symbols.isError())
+        return false;
+    std::set<std::string> bases;
+    for (const auto &symbol : membersOf(symbols.root()))
+        if (symbol->kind == MathNodeKind::Symbol)
+            bases.insert(symbol->base);
+    std::vector<MathNodePtr> found;
+    std::set<std::string> seen;
+    collectSymbols(expression.root(), found, seen);
+    bool any = false;
+    for (const auto &symbol : found) {
+        if (bases.count(symbol->base) == 0)
+            continue;
+        const int offset = symbolOffset(*symbol);
+        lowest = any ? std::min(lowest, offset) : offset;
+        highest = any ? std::max(highest, offset) : offset;
+        any = true;
+    }
+    return any;
+}
+
+MathExpr mathexpr_clone(const MathExpr &expression)
+{
+    return expression;
+}
+
+void mathexpr_assign(MathExpr &target, const MathExpr &source)
+{
+    target = source;
+}
+
+MathExpr mathexpr_join(const MathExpr &a, const MathExpr &b)
+{
+    if (a.isError() || b.isError())
+        return MathExpr();
+    std::vector<MathNodePtr> members = membersOf(a.root());
+    for (const auto &member : membersOf(b.root()))
+        members.push_back(member);
+    return MathExpr(makeList(std::move(members)), false, false);
+}
+
+MathExpr mathexpr_complement(const MathExpr &a, const MathExpr &b)
+{
+    return filterMembers(a, b, false);
+}
+
+MathExpr mathexpr_intersection(const MathExpr &a, const MathExpr &b)
+{
+    return filterMembers(a, b, true);
 }
 
 MathExpr mathexpr_first_child(const MathExpr &list)

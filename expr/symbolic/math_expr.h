@@ -102,10 +102,35 @@ vstring mathexpr_as_text(const MathExpr &expression, int option);
 // list (a brace list or a single symbol), simplified; NA for a function
 // without a derivative rule. An error expression gives an error expression.
 MathExpr mathexpr_deriv(const MathExpr &expression, const MathExpr &symbols);
-// Whether the expression is linear (affine) in the symbols / the list of
-// their coefficients in list order (an error expression when nonlinear).
+// Whether the expression is linear (affine) in the symbols.
 bool mathexpr_is_linear(const MathExpr &expression, const MathExpr &symbols);
+// A list of 1 + n members: the expression with the n symbols set to 0, then
+// the coefficient (the derivative) of each symbol in list order, simplified.
+// A nonlinear expression gives a list of the same length whose coefficients
+// still hold symbols (callers check linearity apart); an error expression,
+// or a member that is no symbol, gives an error expression.
 MathExpr mathexpr_lincoefs(const MathExpr &expression, const MathExpr &symbols);
+// Whether the expression is one name (with its group: X, X(-1), C(2)).
+bool mathexpr_is_symbol(const MathExpr &expression);
+// Whether the expression refers to no symbol of the list (a single symbol
+// stands for a list of one); asked of a list for one name: the list lacks it.
+// False for an error expression.
+bool mathexpr_is_constant(const MathExpr &expression, const MathExpr &symbols);
+// Whether the expression refers to a symbol whose name (without its group)
+// is a member's name; lowest and highest then receive the smallest and the
+// largest offset of those references (X 0, X(-1) -1, C(3) 3) and are left
+// alone otherwise.
+bool mathexpr_irange1d(const MathExpr &expression, const MathExpr &symbols, int &lowest,
+                       int &highest);
+// A copy; the target takes the source's value.
+MathExpr mathexpr_clone(const MathExpr &expression);
+void mathexpr_assign(MathExpr &target, const MathExpr &source);
+// A new list of a's members then b's (a non-list counts as a list of one).
+MathExpr mathexpr_join(const MathExpr &a, const MathExpr &b);
+// A new list of the members of a whose text is not / is among b's members',
+// in a's order.
+MathExpr mathexpr_complement(const MathExpr &a, const MathExpr &b);
+MathExpr mathexpr_intersection(const MathExpr &a, const MathExpr &b);
 // Children of a list: the first (an error expression when there is none), and
 // the next sibling in place of a child (an error expression after the last).
 MathExpr mathexpr_first_child(const MathExpr &list);

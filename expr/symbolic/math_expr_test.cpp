@@ -4,9 +4,17 @@
 
 #include "expr/testing/expr_test_fixture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -342,11 +350,142 @@ TEST_F(MathExprTest, LinearityAndCoefficients)
     const MathExpr symbols = parse("{C(1), C(2)}");
     const MathExpr linear = parse("C(1)*X + C(2)*Y(-1) + 3");
     ASSERT_TRUE(mathexpr_is_linear(linear, symbols));
-    EXPECT_EQ(mathexpr_lincoefs(linear, symbols).toText(1), vstring("{X, Y(-1)}"));
+    // The part free of the list first, then the coefficients in list order.
+    EXPECT_EQ(mathexpr_lincoefs(linear, symbols).toText(1), vstring("{3, X, Y(-1)}"));
     for (const char *text : {"C(1)*C(2)", "EXP(C(1))", "X^C(1)", "(C(1)>0)", "@FLOOR(C(2))",
                              "X/C(1)", "@GAMMADER(C(1))"})
         EXPECT_FALSE(mathexpr_is_linear(parse(text), symbols)) << text;
-    EXPECT_TRUE(mathexpr_lincoefs(parse("C(1)*C(2)"), symbols).isError());
+    // A nonlinear expression still gives 1 + n members (the caller rejects it later).
+    EXPECT_EQ(mathexpr_get_children(mathexpr_lincoefs(parse("C(1)*C(2)"), symbols)), 3);
+    EXPECT_TRUE(mathexpr_lincoefs(parse("X +"), symbols).isError());
+    EXPECT_TRUE(mathexpr_lincoefs(parse("X"), parse("{C(1)+1}")).isError());
+}
+
+// The text with every whole occurrence of the name replaced by the number.
+std::string substituted(std::string text, const std::string &name, double number)
+{
+    char printed[40];
+    std::snprintf(printed, sizeof printed, "(%.17g)", number);
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const bool startsWord = at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]));
+        const std::size_t end = at + name.size();
+        const bool endsWord =
+            end >= text.size() || !std::isalnum(static_cast<unsigned char>(text[end]));
+        if (startsWord && endsWord)
+            text.replace(at, name.size(), printed);
+    }
+    return text;
+}
+
+// Linearity and the linear coefficients in {X, X(-1), SV1} of 300 generated
+// expressions against sympy (expr/testdata/make_linear_coefficients.py): the
+// verdict agrees, and the free part and the coefficients, evaluated at sympy's
+// random point of C(2), C(3) and Z, agree to 1e-12 relative.
+TEST_F(MathExprTest, LinearCoefficientsAgreeWithSympy)
+{
+    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
+                     "expr/testdata/linear_coefficients.csv");
+    ASSERT_TRUE(in.good());
+    const MathExpr states = parse("{X, X(-1), SV1}");
+    std::string line;
+    std::getline(in, line); // the header
+    int cases = 0;
+    int linearCases = 0;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ',');)
+            fields.push_back(field);
+        // A nonlinear row ends in empty fields, which the reader drops.
+        if (fields.size() >= 6 && fields.size() < 10)
+            fields.resize(10);
+        ASSERT_EQ(fields.size(), 10u) << line;
+        ++cases;
+        const std::string &text = fields[1];
+        const MathExpr expression = parse(text);
+        ASSERT_FALSE(expression.isError()) << text;
+        const bool linear = fields[2] == "1";
+        EXPECT_EQ(mathexpr_is_linear(expression, states), linear) << text;
+        if (!linear)
+            continue;
+        ++linearCases;
+        const MathExpr coefficients = mathexpr_lincoefs(expression, states);
+        ASSERT_EQ(mathexpr_get_children(coefficients), 4) << text;
+        MathExpr member = mathexpr_first_child(coefficients);
+        for (int k = 0; k < 4; ++k, mathexpr_next_child(member)) {
+            std::string valueText = member.toText(1).toStdString();
+            valueText = substituted(valueText, "C(2)", std::stod(fields[3]));
+            valueText = substituted(valueText, "C(3)", std::stod(fields[4]));
+            valueText = substituted(valueText, "Z", std::stod(fields[5]));
+            // The member's value by the formula interpreter.
+            const expr_testing::Outcome outcome = evaluate(valueText);
+            ASSERT_EQ(outcome.code, 0) << text << " member " << k << ": " << valueText;
+            const double expected = std::stod(fields[6 + k]);
+            EXPECT_NEAR(outcome.value, expected, 1e-12 * std::max(1.0, std::fabs(expected)))
+                << text << " member " << k;
+        }
+    }
+    EXPECT_EQ(cases, 300);
+    EXPECT_EQ(linearCases, 200);
+}
+
+TEST_F(MathExprTest, OffsetRangeOfTheListsSymbols)
+{
+    struct Case {
+        const char *text;
+        const char *list;
+        bool found;
+        int lowest, highest;
+    };
+    const Case cases[] = {
+        {"X(-2) + C(3)*X(1)", "{X}", true, -2, 1},
+        {"X(-2) + C(3)*X(1)", "{C}", true, 3, 3},
+        {"X + LOG(Y(-4))", "{X, Y}", true, -4, 0},
+        {"C(3)*Y", "{X}", false, 99, 99},
+    };
+    for (const Case &c : cases) {
+        int lowest = 99;
+        int highest = 99;
+        EXPECT_EQ(mathexpr_irange1d(parse(c.text), parse(c.list), lowest, highest), c.found)
+            << c.text;
+        EXPECT_EQ(lowest, c.lowest) << c.text;
+        EXPECT_EQ(highest, c.highest) << c.text;
+    }
+}
+
+// The list operations on small lists, one row each: the operation's result as text.
+TEST_F(MathExprTest, ListOperationsOnSmallLists)
+{
+    const MathExpr abc = parse("{A, B, C(1), B}");
+    const MathExpr bd = parse("{B, W(-1)}");
+    MathExpr assigned = parse("{Q}");
+    mathexpr_assign(assigned, bd);
+    const MathExpr cloned = mathexpr_clone(abc);
+    const std::pair<MathExpr, const char *> rows[] = {
+        {mathexpr_join(abc, bd), "{A, B, C(1), B, B, W(-1)}"},
+        {mathexpr_join(parse("{}"), parse("X")), "{X}"},
+        {mathexpr_distinct(abc), "{A, B, C(1)}"},
+        {mathexpr_sort(parse("{X(-1), SV2, C(2), SV1, X}")), "{C(2), SV1, SV2, X, X(-1)}"},
+        {mathexpr_complement(abc, bd), "{A, C(1)}"},
+        {mathexpr_intersection(abc, bd), "{B, B}"},
+        {mathexpr_intersection(abc, parse("{}")), "{}"},
+        {cloned, "{A, B, C(1), B}"},
+        {assigned, "{B, W(-1)}"},
+        {mathexpr_symlist(parse("X*X(-1) + C(2)*X"), 31), "{X, X(-1), C(2)}"},
+    };
+    for (const auto &[made, expected] : rows)
+        EXPECT_EQ(made.toText(1).toStdString(), expected);
+    // Predicates: a symbol, a number, constant in a list (a list lacking a name).
+    EXPECT_TRUE(mathexpr_is_symbol(parse("X(-1)")));
+    EXPECT_TRUE(mathexpr_is_symbol(parse("C(2)")));
+    EXPECT_FALSE(mathexpr_is_symbol(parse("X+1")));
+    EXPECT_FALSE(mathexpr_is_symbol(parse("{X}")));
+    EXPECT_TRUE(mathexpr_is_constant(parse("C(2)*Y + 1"), parse("{X, X(-1)}")));
+    EXPECT_FALSE(mathexpr_is_constant(parse("C(2)*X(-1)"), parse("{X, X(-1)}")));
+    EXPECT_TRUE(mathexpr_is_constant(parse("C(2)*X(-1)"), parse("{X}")));
+    EXPECT_TRUE(mathexpr_is_constant(parse("{A, B}"), parse("C(1)")));
+    EXPECT_FALSE(mathexpr_is_constant(parse("{A, B}"), parse("B")));
+    EXPECT_FALSE(mathexpr_is_constant(parse("X +"), parse("{X}")));
 }
 
 TEST_F(MathExprTest, ListsChildrenAndSymbols)

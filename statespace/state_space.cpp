@@ -1,0 +1,309 @@
+// state_space.cpp: the state-space object: construction, results, copies, the estimation
+// options, the keyword table and the views and procedures of this version.
+#include "statespace/state_space.h"
+
+#include "core/objects/class_attributes.h"
+#include "core/objects/keyword.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/estimation_options.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+
+#include <string>
+#include <utility>
+
+namespace zolvin {
+
+namespace {
+
+// View and Procs popups of the window menu, with and without estimates.
+constexpr int viewMenuEstimated = 54;
+constexpr int procMenuEstimated = 55;
+constexpr int viewMenuUnestimated = 57;
+constexpr int procMenuUnestimated = 58;
+
+// The views and procedures by name, first match wins.
+const KeywordEntry keywordTable[] = {
+    {"SPEC", stateSpaceViewSpecification},
+    {"TEXT", stateSpaceViewSpecification},
+    {"STATS", stateSpaceViewOutput},
+    {"RESULTS", stateSpaceViewOutput},
+    {"OUTPUT", stateSpaceViewOutput},
+    {"STRUCTURE", stateSpaceViewStructure},
+    {"COEFCOV", stateSpaceViewCoefficientCovariance},
+    {"WALD", stateSpaceViewWald},
+    {"GRAD", stateSpaceViewGradients},
+    {"GRADS", stateSpaceViewGradients},
+    {"RESIDS", stateSpaceViewResiduals},
+    {"RESIDCOR", stateSpaceViewResidualCorrelation},
+    {"RESIDCOV", stateSpaceViewResidualCovariance},
+    {"ENDOG", stateSpaceViewEndogenous},
+    {"SIGNALGRAPH", stateSpaceViewSignalGraphs},
+    {"SIGNALGRAPHS", stateSpaceViewSignalGraphs},
+    {"STATEFINAL", stateSpaceViewFinalState},
+    {"STATEINIT", stateSpaceViewInitialState},
+    {"STATEGRAPH", stateSpaceViewStateGraphs},
+    {"STATEGRAPHS", stateSpaceViewStateGraphs},
+    {"UPDATECOEF", stateSpaceViewUpdateCoefficients},
+    {"UPDATECOEFS", stateSpaceViewUpdateCoefficients},
+    {"ML", stateSpaceProcMaximumLikelihood},
+    {"MLE", stateSpaceProcMaximumLikelihood},
+    {"MAKESIGNAL", stateSpaceProcMakeSignals},
+    {"MAKESIGNALS", stateSpaceProcMakeSignals},
+    {"MAKESTATE", stateSpaceProcMakeStates},
+    {"MAKESTATES", stateSpaceProcMakeStates},
+    {"MAKERESIDS", stateSpaceProcMakeResiduals},
+    {"MAKERESID", stateSpaceProcMakeResiduals},
+    {"MAKEENDOG", stateSpaceProcMakeEndogenous},
+    {"MAKEFILTER", stateSpaceProcMakeFilter},
+    {"APPEND", stateSpaceProcAppend},
+    {"ADD", stateSpaceProcAppend},
+    {"FORECAST", stateSpaceProcForecast},
+    {"FORC", stateSpaceProcForecast},
+    {"MAKEGRADS", stateSpaceProcMakeGradients},
+    {"MAKEGRAD", stateSpaceProcMakeGradients},
+    {"MAKEMODEL", stateSpaceProcMakeModel},
+    {"DEFAULT", stateSpaceViewOutput},
+    {nullptr, -1},
+};
+
+template <typename Kind> std::unique_ptr<Kind> copyOf(const std::unique_ptr<Kind> &source)
+{
+    return source ? std::make_unique<Kind>(*source) : nullptr;
+}
+
+} // namespace
+
+const KeywordEntry *stateSpaceKeywordTable()
+{
+    return keywordTable;
+}
+
+vstring stateSpaceKeywordOf(int code)
+{
+    for (const KeywordEntry *entry = keywordTable; entry->name; ++entry)
+        if (entry->code == code)
+            return vstring(entry->name);
+    return vstring();
+}
+
+StateSpace *asStateSpace(object *obj)
+{
+    return dynamic_cast<StateSpace *>(obj);
+}
+
+StateSpace::StateSpace(int capacity) : RPNModel(capacity)
+{
+    reset();
+}
+
+StateSpace::~StateSpace()
+{
+    clearResults();
+}
+
+int StateSpace::typeCode() const
+{
+    return typeSspace;
+}
+
+NobAttr &StateSpace::getAttributes()
+{
+    return classAttributes(AttributeClassKind::stateSpace, keywordTable);
+}
+
+int StateSpace::viewMenuIndex() const
+{
+    return estimated != 0 ? viewMenuEstimated : viewMenuUnestimated;
+}
+
+int StateSpace::procMenuIndex() const
+{
+    return estimated != 0 ? procMenuEstimated : procMenuUnestimated;
+}
+
+int StateSpace::currentViewCode() const
+{
+    return estimated != 0 ? nobject::currentViewCode() : stateSpaceViewSpecification;
+}
+
+std::int64_t StateSpace::estimationTime() const
+{
+    return estimated != 0 ? estimatedAt : 0;
+}
+
+void StateSpace::reset()
+{
+    sampleText = command();
+    resetSpecificationAnalysis();
+    clearResults();
+}
+
+void StateSpace::clearResults()
+{
+    estimated = 0;
+    logLikelihood = naValue;
+    coefCount = 0;
+    sampleObs = 0;
+    informativeObs = 0;
+    partialObs = 0;
+    diffuseCount = 0;
+    messages.clear();
+    signalStats.reset();
+    startCoefs.reset();
+    coefs.reset();
+    initStateMean.reset();
+    finalStateMean.reset();
+    coefCov.reset();
+    signalCov.reset();
+    initStateVar.reset();
+    finalStateVar.reset();
+    savedCoefs.reset();
+}
+
+void StateSpace::addMessage(const vstring &line)
+{
+    messages.push_back(line);
+}
+
+void StateSpace::copyFrom(StateSpace &source)
+{
+    if (errorPending())
+        return;
+    if (!setText(std::string_view()))
+        return;
+    if (!source.syncFromWindow())
+        return;
+    appendText(&source);
+    if (errorPending())
+        return;
+    sampleText = source.sampleText;
+    allNames = source.allNames;
+    signalNames = source.signalNames;
+    stateNames = source.stateNames;
+    laggedStateNames = source.laggedStateNames;
+    coefNames = source.coefNames;
+    meanPriorName = source.meanPriorName;
+    variancePriorName = source.variancePriorName;
+    sampleObs = source.sampleObs;
+    informativeObs = source.informativeObs;
+    partialObs = source.partialObs;
+    coefCount = source.coefCount;
+    stateCount = source.stateCount;
+    signalCount = source.signalCount;
+    evarCount = source.evarCount;
+    diffuseCount = source.diffuseCount;
+    expressionSignals = source.expressionSignals;
+    duplicateSignals = source.duplicateSignals;
+    messages = source.messages;
+    options = source.options;
+    estimated = source.estimated;
+    estimatedAt = source.estimatedAt;
+    logLikelihood = source.logLikelihood;
+    startCoefs = copyOf(source.startCoefs);
+    coefs = copyOf(source.coefs);
+    coefCov = copyOf(source.coefCov);
+    signalCov = copyOf(source.signalCov);
+    signalStats = copyOf(source.signalStats);
+    initStateMean = copyOf(source.initStateMean);
+    initStateVar = copyOf(source.initStateVar);
+    finalStateMean = copyOf(source.finalStateMean);
+    finalStateVar = copyOf(source.finalStateVar);
+    savedCoefs = copyOf(source.savedCoefs);
+}
+
+nobject *StateSpace::copy(const vstring &newName)
+{
+    auto *made = new StateSpace(1);
+    made->copyFrom(*this);
+    if (!errorPending() && estimated != 0)
+        made->setCurrentView(stateSpaceViewOutput);
+    return finishCopy(*this, made, newName);
+}
+
+void StateSpace::applyEstimationOptions()
+{
+    if (errorPending())
+        return;
+    useBHHH = hasOptionLetter('B', std::span<const vstring>(options)) ? 1 : 0;
+    // The common options make the settings' pair current, then M= and C=
+    // (clamped, NA ignored) override it, as for every estimating object.
+    EqOpTransfer transfer;
+    transfer.parseCommonOptions(options.data());
+    fastDerivatives = transfer.fastDerivatives;
+    showOptions = transfer.showOptions;
+}
+
+bool StateSpace::syncFromWindow()
+{
+    if (!shownPane())
+        return TextObject::syncFromWindow();
+    const std::string before(view());
+    if (!TextObject::syncFromWindow())
+        return false;
+    // Estimates never outlive the text they came from.
+    if (view() != before)
+        clearResults();
+    return true;
+}
+
+bool StateSpace::confirmPendingEdit()
+{
+    return syncFromWindow();
+}
+
+bool StateSpace::storeToDatabase(qzDatabase *, const vstring &, int)
+{
+    if (!errorPending())
+        setErrorWithText(errNotAvailable, vstring("SSPACE"), vstring());
+    return false;
+}
+
+viewObject *StateSpace::makeView(int viewCode, int flag)
+{
+    const bool report = flag != 0;
+    int code = viewCode < 0 ? currentViewCode() : viewCode;
+    if (estimated == 0)
+        code = stateSpaceViewSpecification;
+    if (code == stateSpaceViewSpecification)
+        return attachView(code, this, nullptr, report);
+    if (!errorPending()) {
+        const vstring word = stateSpaceKeywordOf(code);
+        setErrorWithText(errNotAvailable, word.isEmpty() ? vstring("This view of SSPACE") : word,
+                         vstring());
+    }
+    return attachView(code, nullptr, nullptr, report);
+}
+
+viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
+                                   const vstring &arguments)
+{
+    if (errorPending())
+        return nullptr;
+    if (code == stateSpaceProcAppend) {
+        appendLineShown(arguments);
+        if (errorPending())
+            return nullptr;
+        if (!syncFromWindow()) {
+            if (!errorPending())
+                setErrorCode(errSilent);
+            return nullptr;
+        }
+        clearResults();
+        code = stateSpaceViewSpecification;
+        return nullptr;
+    }
+    if (code == stateSpaceViewSpecification)
+        return nullptr; // shown through makeView by the command layer
+    const vstring word = stateSpaceKeywordOf(code);
+    if (!word.isEmpty()) {
+        setErrorWithText(errNotAvailable, word, vstring());
+        return nullptr;
+    }
+    return runCommonProcedure(code, given, arguments);
+}
+
+} // namespace zolvin

@@ -1,0 +1,212 @@
+// state_space.h: `StateSpace`, the workfile object of a state-space model: its specification
+// text, the classification of that text into signal, state and error lines, and the results of
+// its last estimation.
+#pragma once
+
+#include "core/text/command.h"
+#include "model/rpn_model.h"
+#include "statespace/state_space_codes.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zolvin {
+
+struct KeywordEntry;
+class Matrix;
+class TriangularMatrix;
+class Vector;
+
+// Kinds of classified specification lines (`StateSpace::lineKinds`).
+enum class SpecificationLineKind : int {
+    signal = 0,   // a signal (measurement) equation
+    state = 1,    // a state (transition) equation
+    variance = 2, // an @EVAR line
+    errorName = 3 // an @ENAME line
+};
+
+// Option strings of a command or estimation dialog.
+inline constexpr int stateSpaceOptionCount = 20;
+// Rows of `StateSpace::signalStats`.
+inline constexpr int signalStatisticRows = 20;
+
+// A state-space model (type code 13): its specification text (the
+// `RPNModel` part), the analysis of that text into lines, names and counts
+// (`classifySpecificationLines`), the estimation options and the results of
+// the last estimation, which never outlive the text they came from: every
+// accepted change of the text clears them. Owns its result objects; never
+// the workfile's coefficients, series or prior objects it names. Not written
+// to workfiles or databases in this version (error 950 naming SSPACE).
+class StateSpace : public RPNModel {
+public:
+    // An empty specification with room for capacity bytes, every name list
+    // empty, no results.
+    explicit StateSpace(int capacity = 0);
+    ~StateSpace() override;
+    StateSpace(const StateSpace &) = delete;
+    StateSpace &operator=(const StateSpace &) = delete;
+
+    // --- Object protocol ---
+    int typeCode() const override; // 13
+    // The state-space class's registered record with the keyword table.
+    NobAttr &getAttributes() override;
+    int viewMenuIndex() const override; // 54 estimated, 57 otherwise
+    int procMenuIndex() const override; // 55 estimated, 58 otherwise
+    // The stored view code with estimates; the specification without.
+    int currentViewCode() const override;
+    std::int64_t estimationTime() const override; // estimatedAt, 0 without estimates
+    // A new object with this one's text (taken back from its pane first),
+    // names, counts, options, messages, estimates and copies of the result
+    // objects; the analysis of the text is left to the copy's next
+    // classification. An estimated copy opens on view 1. Named through
+    // `finishCopy`.
+    nobject *copy(const vstring &newName) override;
+    // View 0 (and every view while there are no estimates) is the object
+    // itself; other views error 950 naming the view, then view 0.
+    viewObject *makeView(int viewCode, int flag) override;
+    // APPEND and ADD (107): the argument text as a new line (through the
+    // shown pane when there is one), taken back, results cleared, code 0;
+    // refused by the pane: error 999. SPEC and TEXT (0): nothing here (the
+    // command layer shows view 0). Every other word of the keyword table:
+    // error 950 naming it. Other codes: the procedures every object has.
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
+    // The text of a shown pane taken back; when it differs from the
+    // object's text the results are cleared. False when storing failed.
+    bool syncFromWindow() override;
+    // Error 950 naming SSPACE: the record comes with a later version.
+    bool storeToDatabase(qzDatabase *database, const vstring &name, int flags) override;
+    // Whether an edit waiting in a shown pane was taken back (`syncFromWindow`).
+    bool confirmPendingEdit();
+
+    // --- Life cycle ---
+    // Empties sampleText, the analysis (`resetSpecificationAnalysis`) and
+    // the results (`clearResults`).
+    void reset();
+    // No estimates: estimated 0, logLikelihood NA, the result counts 0, no
+    // messages, every result object deleted.
+    void clearResults();
+    // This object takes the source's text (from its pane first), names,
+    // counts, options, messages and estimates, with copies of its result
+    // objects. Nothing while an error is pending.
+    void copyFrom(StateSpace &source);
+    // Adds an estimation header line; every line is kept, in order.
+    void addMessage(const vstring &line);
+    int messageCount() const { return static_cast<int>(messages.size()); }
+    // Reads the estimation settings from the option strings: useBHHH when
+    // an option starts with B; the current iteration limit and convergence
+    // from the settings, then from M= (above 0) and C= (clamped to
+    // [1e-24, 0.2], NA ignored); fastDerivatives and showOptions from
+    // DERIV= and SHOWOPTS. Nothing while an error is pending; an error
+    // raised evaluating C= or M= stays pending.
+    void applyEstimationOptions();
+
+    // --- The specification (state_space_classify.cpp) ---
+    // Classifies the text's lines: kinds, line numbers, name lists and
+    // counts. Errors: 84 for a text without lines; 14 "Syntax error" with
+    // the detail "in " and the quoted upper-cased line (or bracket text);
+    // 701, 702 for bracket terms; 713 "Illegal specification" with the
+    // detail "- no state equations" or "- no signal equations" (the second
+    // when both are missing); errors of the signal group. The scan stops at
+    // the first error and keeps what it had found. Nothing while an error
+    // is pending.
+    [[nodiscard]] bool classifySpecificationLines();
+    // Every count of the analysis 0, every name list empty, one line entry
+    // holding -1.
+    void resetSpecificationAnalysis();
+    // The 0-based position of the name among errorNames, or -1 (also while
+    // an error is pending).
+    int namedErrorIndex(const vstring &name);
+    // The error indexes of an @EVAR target VAR(E) or COV(E1, E2): error 14
+    // "Syntax error" with the detail "in " + context for another head or a
+    // missing argument, 216 for more than 20 arguments, 711 with the
+    // context for an error name not declared.
+    [[nodiscard]] bool parseCovarianceTarget(const vstring &target, int &first, int &second,
+                                             const vstring &context);
+    // The text line index of the k-th (from 0) state equation, signal
+    // equation or @EVAR line; -1 when there are not that many.
+    int lineOfStateEquation(int k) const;
+    int lineOfSignalEquation(int k) const;
+    int lineOfVarianceAssignment(int k) const;
+
+    // --- Members: the specification's analysis ---
+    std::array<vstring, stateSpaceOptionCount> options; // of the last ML command or dialog
+    command sampleText;           // estimation sample, taken from the workfile when ML starts
+    command coefNames;            // coefficient references of the specification, blank separated
+    command allNames;             // stateNames then signalNames
+    command signalNames;          // signal dependents in text order, each followed by a blank
+    command stateNames;           // state names in text order, each followed by a blank
+    command laggedStateNames;     // each state name with "(-1)", each followed by a blank
+    command errorNames;           // named errors, distinct and sorted, single blanks between
+    vstring meanPriorName;        // the name on the last @MPRIOR line; empty without
+    vstring variancePriorName;    // the name on the last @VPRIOR line; empty without
+    int sampleObs = 0;            // observations of the estimation sample (N)
+    int informativeObs = 0;       // observations with at least one signal available
+    int partialObs = 0;           // observations with some but not all signals missing
+    int coefCount = 0;            // estimated coefficients (k)
+    int evarCount = 0;            // @EVAR lines
+    int stateCount = 0;           // state equations (m)
+    int signalCount = 0;          // signal equations (n)
+    int diffuseCount = 0;         // states whose initial variance is diffuse
+    int namedErrorCount = 0;      // names in errorNames
+    int inlineErrorCount = 0;     // bracket terms with a variance and no error name
+    int useBHHH = 0;              // 1 when an option starts with B
+    int showOptions = 0;          // SHOWOPTS
+    int fastDerivatives = 0;      // 1 fast (one-sided) numeric derivatives, 0 accurate
+    int duplicateSignals = 0;     // 1 when the signal names are not distinct
+    int expressionSignals = 0;    // 1 when a signal dependent is an expression
+    std::vector<int> lineKinds;   // per classified line: `SpecificationLineKind`; {-1} when none
+    std::vector<int> lineNumbers; // per classified line: its index among the text's lines
+
+    // --- Members: the results ---
+    int estimated = 0;                               // 1 while the object holds valid estimates
+    std::int64_t estimatedAt = 0;                    // seconds of the clock at the last estimation
+    std::vector<vstring> messages;                   // estimation header lines, in the order added
+    double logLikelihood = 0.0;                      // of the last run; NA when there is none
+    std::unique_ptr<Matrix> signalStats;             // 20 statistic rows by n signals
+    std::unique_ptr<Vector> startCoefs;              // coefficients at the start of the run (k)
+    std::unique_ptr<Vector> coefs;                   // estimated coefficients (k)
+    std::unique_ptr<Vector> initStateMean;           // (m)
+    std::unique_ptr<Vector> finalStateMean;          // (m)
+    std::unique_ptr<TriangularMatrix> coefCov;       // (k)
+    std::unique_ptr<TriangularMatrix> signalCov;     // standardized prediction errors (n)
+    std::unique_ptr<TriangularMatrix> initStateVar;  // (m)
+    std::unique_ptr<TriangularMatrix> finalStateVar; // (m)
+    std::unique_ptr<Vector> savedCoefs; // workfile coefficients kept while estimates are installed
+
+private:
+    // The scan behind `classifySpecificationLines`.
+    void scanSpecificationLines();
+    // Records one classified line; false with the error pending.
+    bool classifyLine(const vstring &line, int lineIndex);
+    // The summaries after the scan: allNames, expressionSignals,
+    // duplicateSignals, errorNames sorted.
+    void finishSpecificationAnalysis();
+    // The line number of the k-th classified line of the kind; -1 when none.
+    int lineOfKind(SpecificationLineKind kind, int k) const;
+};
+
+// The keyword table of state-space views and procedures.
+const KeywordEntry *stateSpaceKeywordTable();
+// The first word of the keyword table with the code; empty for none.
+vstring stateSpaceKeywordOf(int code);
+// The state space of an object, or null.
+StateSpace *asStateSpace(object *obj);
+
+// Whether the first token of a line (upper-cased by the caller) makes it a
+// specification line: false for the empty token, the skipped keywords
+// (INST, PARAM, @PARAM, ASSIGN, @ASSIGN, @TRACE, @EXCLUDE, @, @LOGL, @DERIV,
+// @DERIVSTEP, @BYEQN, @BYOBS, @TEMP; exact comparison) and a comment.
+bool isSpecificationLine(const vstring &firstToken);
+// The error name and variance of a bracket term's comma-separated items:
+// VAR, @VAR or @EVAR = the variance, ENAME or @ENAME = the error name, an
+// item without "=" the variance; a later item replaces an earlier one of its
+// kind. Error 14 with the detail "in " and the quoted upper-cased bracket
+// text for another key. Both outputs emptied first; nothing else while an
+// error is pending.
+[[nodiscard]] bool parseBracketTerm(const vstring &bracket, vstring &errorName, vstring &variance);
+
+} // namespace zolvin

@@ -1,0 +1,35 @@
+// state_space_codes.h: the view and procedure codes of the state-space keyword table.
+#pragma once
+
+namespace zolvin {
+
+// Views (below 100).
+inline constexpr int stateSpaceViewSpecification = 0;         // SPEC, TEXT: the text itself
+inline constexpr int stateSpaceViewOutput = 1;                // STATS, RESULTS, OUTPUT, DEFAULT
+inline constexpr int stateSpaceViewStructure = 2;             // STRUCTURE
+inline constexpr int stateSpaceViewCoefficientCovariance = 6; // COEFCOV
+inline constexpr int stateSpaceViewWald = 7;                  // WALD
+inline constexpr int stateSpaceViewGradients = 8;             // GRAD, GRADS
+inline constexpr int stateSpaceViewResiduals = 10;            // RESIDS
+inline constexpr int stateSpaceViewResidualCorrelation = 11;  // RESIDCOR
+inline constexpr int stateSpaceViewResidualCovariance = 12;   // RESIDCOV
+inline constexpr int stateSpaceViewEndogenous = 13;           // ENDOG
+inline constexpr int stateSpaceViewSignalGraphs = 15;         // SIGNALGRAPH(S)
+inline constexpr int stateSpaceViewFinalState = 16;           // STATEFINAL
+inline constexpr int stateSpaceViewInitialState = 17;         // STATEINIT
+inline constexpr int stateSpaceViewStateGraphs = 18;          // STATEGRAPH(S)
+inline constexpr int stateSpaceViewUpdateCoefficients = 33;   // UPDATECOEF(S)
+
+// Procedures (from 100).
+inline constexpr int stateSpaceProcMaximumLikelihood = 101; // ML, MLE
+inline constexpr int stateSpaceProcMakeSignals = 102;       // MAKESIGNAL(S)
+inline constexpr int stateSpaceProcMakeStates = 103;        // MAKESTATE(S)
+inline constexpr int stateSpaceProcMakeResiduals = 104;     // MAKERESID(S)
+inline constexpr int stateSpaceProcMakeEndogenous = 105;    // MAKEENDOG
+inline constexpr int stateSpaceProcMakeFilter = 106;        // MAKEFILTER
+inline constexpr int stateSpaceProcAppend = 107;            // APPEND, ADD
+inline constexpr int stateSpaceProcForecast = 108;          // FORECAST, FORC
+inline constexpr int stateSpaceProcMakeGradients = 109;     // MAKEGRAD(S)
+inline constexpr int stateSpaceProcMakeModel = 110;         // MAKEMODEL
+
+} // namespace zolvin
