@@ -21,7 +21,7 @@ NEW MATRIX(3,4)
 NEW ROWVECTOR(5)
 NEW TABLE(10,4)
 ' 5. error 83 "already exists and is of the wrong type" (line 23); ARCH of the constant Y (its
-'    likelihood has no value: line 24); 950 naming a kind not built (line 25); no object: 189
+'    likelihood has no value: line 24); a state-space object (deleted before SAVE); no object: 189
 SERIES GX
 EQUATION(H) E1.ARCH Y = C(1) + C(2)*X + [MA(1)=0.5]
 NEW SSPACE SS1
@@ -50,6 +50,6 @@ RENAME K* Z
 ' 9. deletions by pattern and by name; C and RESID are passed over without a word, as in a
 '    program; a word matching nothing: 6 (line 52)
 DELETE W* Y
-DELETE C RESID
+DELETE C RESID SS1
 DELETE NOTHING*
 SAVE objects
