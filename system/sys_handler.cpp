@@ -480,7 +480,8 @@ bool SysHandler::setUpEquationSample(int i)
             // first, or NA) has no filtered residual.
             (void)own.excludeMissing(columns, nullptr, arma->largestArLag(), 0, 9999);
             if (own.included() <= 0) {
-                setErrorWithText(errNoValidObservations, vstring(), "in equation " + quoted(eq.text()));
+                setErrorWithText(errNoValidObservations, vstring(),
+                                 "in equation " + quoted(eq.text()));
                 return false;
             }
             if (!widenForAr(i))

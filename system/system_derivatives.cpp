@@ -166,7 +166,8 @@ bool SystemStack::analyzeDerivatives()
                                   std::to_string(equations_)));
         RPNequation &eq = handler_.equation(i);
         coef_list *own = eq.coefficientList();
-        std::vector<int> &map = columns.emplace_back(static_cast<std::size_t>(structuralCount_), -1);
+        std::vector<int> &map =
+            columns.emplace_back(static_cast<std::size_t>(structuralCount_), -1);
         if (!own) {
             made.push_back(nullptr);
             continue;
@@ -342,7 +343,8 @@ bool SystemStack::projectOnStackedInstruments()
         r.assign(static_cast<std::size_t>(drops.starts.back()), 0.0);
         for (int j = 0; j < equations_; ++j) {
             const InstrumentBlock &block = blocks[static_cast<std::size_t>(j)];
-            const double *x = &derivatives_[c * length + static_cast<std::size_t>(j) * observations_];
+            const double *x =
+                &derivatives_[c * length + static_cast<std::size_t>(j) * observations_];
             for (std::size_t a = 0; a < block.members.size(); ++a) {
                 long double sum = 0.0L;
                 for (std::size_t row = 0; row < block.rows.size(); ++row)
@@ -359,9 +361,10 @@ bool SystemStack::projectOnStackedInstruments()
             for (std::size_t row = 0; row < block.rows.size(); ++row) {
                 long double fitted = 0.0L;
                 for (std::size_t a = 0; a < block.members.size(); ++a)
-                    fitted += static_cast<long double>(
-                                  beta[static_cast<std::size_t>(drops.indexOf(j, static_cast<int>(a)))]) *
-                              block.members[a][row];
+                    fitted +=
+                        static_cast<long double>(
+                            beta[static_cast<std::size_t>(drops.indexOf(j, static_cast<int>(a)))]) *
+                        block.members[a][row];
                 target[block.rows[row]] = static_cast<double>(fitted);
             }
         }
@@ -389,7 +392,8 @@ bool SystemStack::transformDerivativesForAr(bool projected)
                 const vstring name = list->getMemberText(j);
                 const int c = coefficientPosition(name);
                 if (c < 0 || c >= structuralCount_) {
-                    setErrorWithText(errSystemCoefNotFound, vstring(), name);
+                    setErrorWithText(errSystemCoefNotFound,
+                                     vstring("coefficient not found in system"), name);
                     return false;
                 }
                 for (int k = 0; k < observations_; ++k) {
@@ -412,7 +416,8 @@ bool SystemStack::transformDerivativesForAr(bool projected)
             const vstring name = followed.getMemberText(s);
             const int a = coefficientPosition(name);
             if (a < structuralCount_) {
-                setErrorWithText(errSystemArCoefNotFound, vstring(), name);
+                setErrorWithText(errSystemArCoefNotFound,
+                                 vstring("AR coefficient not found in system"), name);
                 return false;
             }
             for (int k = 0; k < observations_; ++k) {

@@ -170,7 +170,8 @@ bool SystemStack::makeWeightingMatrix(int w, const TriangularMatrix *covariance)
     const int n = equations_;
     weighting_.assign(static_cast<std::size_t>(n) * n, 0.0);
     const int method = handler_.system().method;
-    const bool diagonal = method == systemMethodWeightedLeastSquares || method == systemMethodWeightedTsls;
+    const bool diagonal =
+        method == systemMethodWeightedLeastSquares || method == systemMethodWeightedTsls;
     const bool full = method == systemMethodSur || method == systemMethodThreeStage ||
                       method == systemMethodGmmEstimation;
     if (w < 1 || !covariance || covariance->order() != n || (!diagonal && !full)) {
@@ -180,7 +181,8 @@ bool SystemStack::makeWeightingMatrix(int w, const TriangularMatrix *covariance)
     }
     if (diagonal) {
         for (int i = 0; i < n; ++i)
-            weighting_[static_cast<std::size_t>(i) * n + i] = 1.0 / *covariance->elementAddress(i, i);
+            weighting_[static_cast<std::size_t>(i) * n + i] =
+                1.0 / *covariance->elementAddress(i, i);
         return true;
     }
     TriangularMatrix inverse(*covariance);
@@ -252,12 +254,11 @@ bool SystemStack::gradientAtCurrent(TriangularMatrix &covariance, std::vector<do
         return false;
     const int method = handler_.system().method;
     if (method == systemMethodGmmEstimation || method == systemMethodFiml) {
-        setErrorWithText(errNotAvailable,
-                         vstring("Gradients of ") + System::methodName(method), vstring());
+        setErrorWithText(errNotAvailable, vstring("Gradients of ") + System::methodName(method),
+                         vstring());
         return false;
     }
-    if (!analyzeDerivatives() || !computeResiduals(true) ||
-        !computeResidualCovariance(covariance))
+    if (!analyzeDerivatives() || !computeResiduals(true) || !computeResidualCovariance(covariance))
         return false;
     // The weighting the method's next step would take at this covariance.
     if (!makeWeightingMatrix(1, &covariance))

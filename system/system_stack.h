@@ -108,8 +108,8 @@ public:
     std::span<const double> weighting() const { return weighting_; }
     // X'WX into moments (order m) and X'We into vector (m), X the m columns
     // of regressors; the sums over the positions of the system sample.
-    bool buildMomentMatrices(std::span<const double> regressors, int m,
-                             TriangularMatrix &moments, std::vector<double> &vector);
+    bool buildMomentMatrices(std::span<const double> regressors, int m, TriangularMatrix &moments,
+                             std::vector<double> &vector);
 
     // --- The gradient of the objective ---
     // g = -2 X'We and M = X'WX at the current coefficients, W the weighting
@@ -139,15 +139,15 @@ private:
     int coefficientCount_ = 0;
     bool analyticAllowed_ = true;
     bool fastDerivatives_ = false;
-    std::vector<int> positions_;        // observation of each position
-    std::vector<vstring> names_;        // the system's coefficient names, AR last
-    std::vector<double> fitted_;        // stacked
-    std::vector<double> residuals_;     // stacked
-    std::vector<double> structural_;    // stacked; empty without AR terms
-    std::vector<double> derivatives_;   // k0 stacked columns
-    std::vector<double> projected_;     // k0 stacked columns
-    std::vector<double> arRegressors_;  // k stacked columns
-    std::vector<double> weighting_;     // n x n
+    std::vector<int> positions_;       // observation of each position
+    std::vector<vstring> names_;       // the system's coefficient names, AR last
+    std::vector<double> fitted_;       // stacked
+    std::vector<double> residuals_;    // stacked
+    std::vector<double> structural_;   // stacked; empty without AR terms
+    std::vector<double> derivatives_;  // k0 stacked columns
+    std::vector<double> projected_;    // k0 stacked columns
+    std::vector<double> arRegressors_; // k stacked columns
+    std::vector<double> weighting_;    // n x n
     std::vector<std::unique_ptr<DerivativeMatrix>> equationDerivatives_; // per equation
     std::vector<std::vector<int>> ownColumn_; // [i][c]: equation i's column of coefficient c, -1
 };

@@ -12,9 +12,9 @@
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
-#include "series/series.h"
 #include "platform/ui/ui.h"
 #include "series/coef_list.h"
+#include "series/series.h"
 #include "series/series_list.h"
 #include "system/sys_handler.h"
 #include "system/system_codes.h"
@@ -251,6 +251,34 @@ TEST_F(SystemStackTest, ArColumnsEqualDifferencesOfTheFilteredFit)
     }
 }
 
+// A coefficient missing from the system's list (a handler crafted by
+// removing it) stops the AR transform: 520 for a regression coefficient,
+// 521 for an AR coefficient, the name as detail.
+TEST_F(SystemStackTest, ArTransformWithACoefficientMissing)
+{
+    makeWorkfile(freqAnnual, "1960", "1979");
+    addSeriesOf("X", [](int t) { return 1.0 + t; });
+    addSeriesOf("Y", [](int t) { return 2.0 + std::sin(t); });
+    for (const auto &[removed, code, name] : {std::tuple{0, errSystemCoefNotFound, "C(1)"},
+                                              std::tuple{2, errSystemArCoefNotFound, "C(3)"}}) {
+        auto system = systemOf("y = c(1) + c(2)*x + [ar(1)=c(3)]", systemMethodLeastSquares);
+        SysHandler handler(*system);
+        ASSERT_FALSE(errorPending());
+        const_cast<coef_list *>(handler.coefficients())->removeMember(removed);
+        SystemStack stack(handler);
+        ASSERT_TRUE(stack.computeResiduals(true));
+        EXPECT_TRUE(stack.stepRegressors(false).empty());
+        EXPECT_EQ(errorCode(), code);
+        EXPECT_EQ(errorDetail(), vstring(name));
+        // An internal error: its number shown after the text that names it.
+        EXPECT_EQ(std::string(errorMessageText().view()),
+                  std::string(code == errSystemCoefNotFound ? "" : "AR ") +
+                      "coefficient not found in system Internal Error " + std::to_string(code) +
+                      " " + name);
+        clearError();
+    }
+}
+
 // Analytic derivatives against central differences at random coefficients;
 // another equation's coefficient is 0; DERIV=AN leaves every non-constant
 // element to numeric differences.
@@ -324,9 +352,8 @@ TEST_F(SystemStackTest, NumericStepAtZeroCoefficient)
     makeWorkfile(freqAnnual, "1960", "1964");
     addSeriesOf("X", [](int t) { return 1.0 + t; });
     addSeriesOf("Y", [](int t) { return 2.0 + t; });
-    for (const auto &[option, expected] :
-         std::vector<std::tuple<const char *, double>>{{"DERIV=AN", -0.25e-36},
-                                                       {"DERIV=FN", 1e-36}}) {
+    for (const auto &[option, expected] : std::vector<std::tuple<const char *, double>>{
+             {"DERIV=AN", -0.25e-36}, {"DERIV=FN", 1e-36}}) {
         SCOPED_TRACE(option);
         setC({0.0, 0.0}); // c(2) at 0 too, so that nothing is added to c(1)'s term
         auto system = systemOf("y = c(1)^5*x + c(2)*x", systemMethodLeastSquares, option);
@@ -518,6 +545,43 @@ TEST_F(KleinFirstStages, LeastSquaresGradient)
                                 std::stod(rows[static_cast<std::size_t>(k)][3])),
                   1e-10)
             << k;
+    }
+}
+
+// WLS and SUR weight the gradient by the residual covariance at the shown
+// coefficients (diagonal or full inverse); Sum and Newton direction against R.
+TEST_F(KleinFirstStages, WeightedGradients)
+{
+    const auto rows = readCsv("klein_weighted.csv");
+    const double b[] = {2, 0.5, 0.6, 1, 0.3, -0.01};
+    for (const auto &[name, method] :
+         {std::pair{"WLS", systemMethodWeightedLeastSquares}, std::pair{"SUR", systemMethodSur}}) {
+        SCOPED_TRACE(name);
+        for (int k = 0; k < 6; ++k)
+            c()[k] = b[k];
+        auto system =
+            systemOf("cons = c(1) + c(2)*p + c(3)*w\ni = c(4) + c(5)*p + c(6)*klag", method);
+        system->sampleText = command(vstring("1921 1941")); // 1920 has these series too
+        SysHandler handler(*system);
+        SystemStack stack(handler);
+        TriangularMatrix sigma(2);
+        TriangularMatrix moments(1);
+        std::vector<double> g;
+        ASSERT_TRUE(stack.gradientAtCurrent(sigma, g, moments)) << errorCode();
+        ASSERT_EQ(moments.factorCholesky(0, 1e-11), -1);
+        Vector rhs(6);
+        Vector direction(6);
+        for (int k = 0; k < 6; ++k)
+            *rhs.elementAddress(0, k) = g[static_cast<std::size_t>(k)];
+        moments.solveCholesky(direction, &rhs);
+        for (const auto &row : rows) {
+            if (row[0] != name)
+                continue;
+            const int k = std::stoi(row[1]) - 1;
+            EXPECT_LE(relativeError(g[static_cast<std::size_t>(k)], std::stod(row[2])), 1e-10) << k;
+            EXPECT_LE(relativeError(*direction.elementAddress(0, k), std::stod(row[3])), 1e-10)
+                << k;
+        }
     }
 }
 

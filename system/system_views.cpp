@@ -50,10 +50,9 @@ void writeHeader(Table &table, System &system, SysHandler &handler, const System
     } else if (stack.analyticAllowed()) {
         table.setTextWithFlags(0, row++, vstring("Computed using analytic derivatives"), 0);
         if (stack.derivativesIncomplete())
-            table.setTextWithFlags(0, row++,
-                                   vstring("Use ") + speedWord(stack) +
-                                       " numeric derivatives where necessary",
-                                   0);
+            table.setTextWithFlags(
+                0, row++,
+                vstring("Use ") + speedWord(stack) + " numeric derivatives where necessary", 0);
     } else {
         table.setTextWithFlags(
             0, row++, vstring("Computed using ") + speedWord(stack) + " numeric derivatives", 0);
@@ -116,14 +115,13 @@ std::unique_ptr<DenseTable> derivativesTable(System &system, SysHandler &handler
         const vstring residual = residualText(handler.equation(i));
         if (errorPending())
             return nullptr;
-        table->writeWrappedText(row, "Equation " + vstring(std::to_string(i + 1)) + ": " +
-                                         residual);
+        table->writeWrappedText(row,
+                                "Equation " + vstring(std::to_string(i + 1)) + ": " + residual);
         row += 2; // past the text and a blank row
         table->addDoubleRule(row++);
         table->setTextWithFlags(0, row, vstring("Coefficient"), cellCentred | cellSingleRuleUnder);
         table->setTextWithFlags(
-            1, row++,
-            vstring(" Derivative of Equation") + (i == 0 && handler.hasAR() ? "*" : ""),
+            1, row++, vstring(" Derivative of Equation") + (i == 0 && handler.hasAR() ? "*" : ""),
             cellSingleRuleUnder);
         for (int c = 0; c < k0; ++c) {
             const vstring text = residualDerivativeText(stack, i, c);
@@ -167,8 +165,8 @@ std::vector<double> newtonDirection(TriangularMatrix &moments, const std::vector
     return direction;
 }
 
-std::unique_ptr<DenseTable> gradientsTable(System &system, SysHandler &handler,
-                                           SystemStack &stack, bool estimated)
+std::unique_ptr<DenseTable> gradientsTable(System &system, SysHandler &handler, SystemStack &stack,
+                                           bool estimated)
 {
     const int method = system.method;
     if (method == systemMethodGmmEstimation || method == systemMethodFiml) {
@@ -181,9 +179,9 @@ std::unique_ptr<DenseTable> gradientsTable(System &system, SysHandler &handler,
     auto table = std::make_unique<DenseTable>(4, k + spareRows, 110, false);
     table->setColumnWidth(0, 150);
     int row = 0;
-    table->writeWrappedText(row, vstring("Gradients of objective function at ") +
-                                     (estimated ? "estimated parameters"
-                                                : "current parameters (invalid estimates)"));
+    table->writeWrappedText(
+        row, vstring("Gradients of objective function at ") +
+                 (estimated ? "estimated parameters" : "current parameters (invalid estimates)"));
     ++row;
     writeHeader(*table, system, handler, stack, row);
     std::vector<double> g;

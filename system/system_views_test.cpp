@@ -62,10 +62,11 @@ TEST_F(SystemViews, DerivativesUnderNumericOnlyDerivatives)
     for (const auto &[option, placeholder, line] :
          {std::tuple{"DERIV=AN", "--- accurate numeric ---",
                      "Computed using accurate numeric derivatives"},
-          std::tuple{"DERIV=FN", "--- fast numeric ---", "Computed using fast numeric derivatives"}}) {
+          std::tuple{"DERIV=FN", "--- fast numeric ---",
+                     "Computed using fast numeric derivatives"}}) {
         SCOPED_TRACE(option);
-        auto system = systemOf("y1 = c(1)*exp(c(2)*x)\ny2 = c(3) + c(4)*z", systemMethodLeastSquares,
-                               option);
+        auto system =
+            systemOf("y1 = c(1)*exp(c(2)*x)\ny2 = c(3) + c(4)*z", systemMethodLeastSquares, option);
         std::unique_ptr<Table> table = makeSystemDerivativeView(*system, false);
         ASSERT_NE(table, nullptr) << errorCode();
         const std::string shown = text(*table);
@@ -86,10 +87,11 @@ TEST_F(SystemViews, DerivativesUnderNumericOnlyDerivatives)
 TEST_F(SystemViews, Refusals)
 {
     {
-        auto system = systemOf("y1 = [ar(1)=0.5]", systemMethodLeastSquares);
-        // Set-up refuses an equation of no coefficients first; error 24 is the view's own.
+        // AR coefficients alone: no regression coefficients to differentiate.
+        auto system = systemOf("y1 = [ar(1)=c(1)]", systemMethodLeastSquares);
         EXPECT_EQ(makeSystemDerivativeView(*system, false), nullptr);
-        EXPECT_TRUE(errorPending());
+        EXPECT_EQ(errorCode(), errNoCoefficients);
+        EXPECT_EQ(errorDetail(), vstring("in regression portion of system specification"));
         clearError();
     }
     for (int method : {systemMethodGmmEstimation, systemMethodFiml}) {

@@ -262,8 +262,6 @@ constexpr StringEntry stringTable[] = {
     {2491, "does not meet databank file specification"},
     {2492, "Arch-in-Mean requires a specification by list"},
     {2500, "Internal Error"},
-    {2520, "coefficient not found in system"},
-    {2521, "AR coefficient not found in system"},
     {2600, "is an invalid object type for this function"},
     {2601, "sent to a function which is expecting a"},
     {2603, "Positive or non-negative argument to function expected"},

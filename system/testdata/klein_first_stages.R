@@ -8,6 +8,7 @@
 #   klein_first_stages.csv first-stage fitted values: case, equation, column, year, value
 #   klein_gradient.csv    LS gradient reference: coefficient, b, sum, newton
 #   klein_covariance.csv  2SLS coefficients (systemfit) and the residual covariance
+#   klein_weighted.csv    WLS and SUR gradients: method, coefficient, sum, newton
 library(systemfit)
 data(KleinI)
 d <- KleinI
@@ -85,3 +86,25 @@ cv <- data.frame(kind = c(rep("coef", 12), rep("sigma", 6)),
                  value = sprintf("%.17g", c(coef(fit), S[1, 1], S[1, 2], S[1, 3], S[2, 2],
                                             S[2, 3], S[3, 3])))
 write.csv(cv, "klein_covariance.csv", row.names = FALSE, quote = FALSE)
+
+# The gradient of the weighted objective e'(W x I)e at b, W from the residual covariance at b
+# (over 21): diag(1/s_ii) for WLS, the inverse for SUR. Sum -2 sum_t X_t'W e_t, Newton M^-1 g
+# with M = sum_t X_t'W X_t. Equations CONS on C P W and I on C P KLAG.
+b <- c(2, 0.5, 0.6, 1, 0.3, -0.01)
+A1 <- cbind(one, s$P, s$W)
+A2 <- cbind(one, s$P, s$KLAG)
+E <- cbind(s$CONS - A1 %*% b[1:3], s$I - A2 %*% b[4:6])
+S <- crossprod(E) / n
+w <- data.frame()
+for (method in c("WLS", "SUR")) {
+  W <- if (method == "WLS") diag(1 / diag(S)) else solve(S)
+  g <- rep(0, 6); M <- matrix(0, 6, 6)
+  for (t in 1:n) {
+    Xt <- rbind(c(A1[t, ], 0, 0, 0), c(0, 0, 0, A2[t, ]))
+    g <- g - 2 * t(Xt) %*% W %*% E[t, ]
+    M <- M + t(Xt) %*% W %*% Xt
+  }
+  w <- rbind(w, data.frame(method = method, coefficient = 1:6, sum = sprintf("%.17g", g),
+                           newton = sprintf("%.17g", solve(M, g))))
+}
+write.csv(w, "klein_weighted.csv", row.names = FALSE, quote = FALSE)
