@@ -273,17 +273,24 @@ bool DerivativeMatrix::computeDependent(std::vector<double> &values)
     return evaluateRows(*leftSide_, values);
 }
 
-double DerivativeMatrix::evaluate(const Maximizer *maximizer)
+bool DerivativeMatrix::evaluateDerivatives(const Maximizer *maximizer)
 {
     if (pumpAndCheckBreak() != 0 || errorPending())
-        return naValue;
+        return false;
     if (!buildAnalyticDerivatives())
-        return naValue;
+        return false;
     if ((!maximizer || maximizer->iteration() <= 1) && !evaluateFixedDerivatives())
-        return naValue;
+        return false;
     for (int i = 0; i < coefficientCount_; ++i)
         if (!evaluateDerivative(i, maximizer))
-            return naValue;
+            return false;
+    return true;
+}
+
+double DerivativeMatrix::evaluate(const Maximizer *maximizer)
+{
+    if (!evaluateDerivatives(maximizer))
+        return naValue;
     return computeResidualsAndSSR({});
 }
 

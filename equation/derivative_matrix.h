@@ -66,6 +66,10 @@ public:
     // residuals; NA after an error (pending) or a user break (error 1, the
     // matrix untouched).
     double evaluate(const Maximizer *maximizer);
+    // The derivative columns alone at the current coefficient values (the
+    // residual column untouched), as `evaluate` writes them. False after an
+    // error (pending) or a user break (error 1).
+    [[nodiscard]] bool evaluateDerivatives(const Maximizer *maximizer);
     // The residuals alone at the current coefficients into column 0; their
     // sum of squares, each times the squared weight of its row when weights
     // (one per row) are given. NA when a residual is NA or on an error.

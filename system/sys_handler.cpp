@@ -174,6 +174,31 @@ const series_list *SysHandler::stackedInstruments(int i) const
     return stackedInstrumentLists_[i].get();
 }
 
+void SysHandler::removeInstrument(int i, int m)
+{
+    if (i < 0 || i >= static_cast<int>(instrumentLists_.size()))
+        return;
+    series_list &list = *instrumentLists_[i];
+    if (m < 0 || m >= list.count())
+        return;
+    list.removeMember(m);
+    --instrumentCounts_[i];
+    --results.instrumentTotal;
+}
+
+void SysHandler::removeStackedEntry(int e)
+{
+    if (e < 0 || e >= stackedInstrumentCount_)
+        return;
+    for (int i = 0; i < static_cast<int>(instrumentLists_.size()); ++i) {
+        removeInstrument(i, e);
+        if (i < static_cast<int>(stackedInstrumentLists_.size()) &&
+            e < stackedInstrumentLists_[i]->count())
+            stackedInstrumentLists_[i]->removeMember(e);
+    }
+    --stackedInstrumentCount_;
+}
+
 void SysHandler::releaseWorkData()
 {
     equationSamples_.clear();
@@ -451,6 +476,14 @@ bool SysHandler::setUpEquationSample(int i)
         }
         if (arma->largestArLag() > 0) {
             hasAR_ = true;
+            // An observation whose AR lags have no data (before the workfile's
+            // first, or NA) has no filtered residual.
+            (void)own.excludeMissing(columns, nullptr, arma->largestArLag(), 0, 9999);
+            if (own.included() <= 0) {
+                setErrorWithText(errNoValidObservations, vstring(),
+                                 "in equation " + quoted(eq.text()));
+                return false;
+            }
             if (!widenForAr(i))
                 return false;
         }

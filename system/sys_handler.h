@@ -79,6 +79,10 @@ public:
     // One member per @STACKINST entry for equation i; null without entries.
     const series_list *stackedInstruments(int i) const;
     int stackedInstrumentCount() const { return stackedInstrumentCount_; }
+    // A collinear instrument leaves equation i's list (member m, from 0).
+    void removeInstrument(int i, int m);
+    // Stacked entry e (from 0) leaves every equation's list; the count falls by one.
+    void removeStackedEntry(int e);
     const coef_list *coefficients() const { return coefficients_.get(); }
     const coef_list *structuralCoefficients() const { return structuralCoefficients_.get(); }
     int structuralCoefficientCount() const { return structuralCoefficientCount_; }

@@ -9,11 +9,13 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "output/table.h"
 #include "output/text_object.h"
 #include "series/coef_list.h"
 #include "system/sys_handler.h"
 #include "system/system_codes.h"
 #include "system/system_records.h"
+#include "system/system_views.h"
 #include "workfile/store/workfile.h"
 
 #include <cmath>
@@ -358,6 +360,10 @@ viewObject *System::makeView(int viewCode, int flag)
         code = systemViewSpecification;
     if (code == systemViewSpecification)
         return attachView(code, this, nullptr, report);
+    if (code == systemViewGradients || code == systemViewDerivatives)
+        return attachView(code,
+                          makeSystemDerivativeView(*this, code == systemViewGradients).release(),
+                          nullptr, report);
     if (code != systemViewLabel && !errorPending())
         setErrorWithText(errNotAvailable, vstring("This view of systems"), vstring());
     return attachView(code, nullptr, nullptr, report);

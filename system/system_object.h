@@ -69,8 +69,9 @@ public:
     // equations; an estimated copy opens on view 1. Named through `finishCopy`.
     nobject *copy(const vstring &newName) override;
     // View 0 the specification text (the system itself), also for a view
-    // that needs estimates while there are none; views this version does
-    // not have error 950.
+    // that needs estimates while there are none; the gradients and
+    // derivatives views (system_views.h); views this version does not have
+    // error 950.
     viewObject *makeView(int viewCode, int flag) override;
     // APPEND and ADD (112): the argument text as a new line, results cleared,
     // the code 0; the estimators (100 + method): the method and sample set,

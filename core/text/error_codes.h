@@ -265,6 +265,8 @@ namespace zolvin {
     X(errEntryNameTooLong,         503,   internal) /* a name too long for a directory entry */ \
     X(errDirectoryIndexRange,      504,   internal) /* an index outside the directory */        \
     X(errDirectoryFull,            509,   internal) /* no free directory entry */               \
+    X(errSystemCoefNotFound,       520,   internal) /* detail: the coefficient's name */    \
+    X(errSystemArCoefNotFound,     521,   internal) /* detail: the coefficient's name */    \
     X(errFileDoesNotInclude,       550,   internal) /* subject "File does not include " + name */\
     X(errInvalidObjectType,        600,   text)                                                 \
     X(errExpectingType,            601,   text)                                                 \

@@ -1,0 +1,277 @@
+// system_residuals.cpp: the stacked layout of a system: fitted values, residuals with the AR
+// filter, the residual covariance, the weighting matrix and the weighted moments of a step.
+#include "system/system_stack.h"
+
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/text/error_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/arma_struct.h"
+#include "equation/derivative_matrix.h"
+#include "equation/estimation_options.h"
+#include "expr/rpn_equation.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "series/coef_list.h"
+#include "series/var_list.h"
+#include "system/sys_handler.h"
+#include "system/system_codes.h"
+#include "system/system_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolvin {
+
+SystemStack::SystemStack(SysHandler &handler) : handler_(handler)
+{
+    equations_ = handler.equationCount();
+    const sample &all = handler.estimationSample();
+    for (int t = std::max(all.first(), 0); t <= all.last(); ++t)
+        if (all.isIncluded(t))
+            positions_.push_back(t);
+    observations_ = static_cast<int>(positions_.size());
+    structuralCount_ = handler.structuralCoefficientCount();
+    if (const coef_list *list = handler.coefficients()) {
+        coefficientCount_ = list->count();
+        for (int c = 0; c < coefficientCount_; ++c)
+            names_.push_back(list->getMemberText(c));
+    }
+    EqOpTransfer options;
+    options.parseCommonOptions(handler.system().options.data());
+    analyticAllowed_ = options.numericDerivatives == 0;
+    fastDerivatives_ = options.fastDerivatives != 0;
+}
+
+SystemStack::~SystemStack() = default;
+
+void SystemStack::prepare(std::vector<double> &target, int columns) const
+{
+    target.assign(static_cast<std::size_t>(columns) * equations_ * observations_, 0.0);
+}
+
+std::span<const double> SystemStack::column(std::span<const double> matrix, int c) const
+{
+    const auto length = static_cast<std::size_t>(equations_) * observations_;
+    if (c < 0 || (static_cast<std::size_t>(c) + 1) * length > matrix.size())
+        return {};
+    return matrix.subspan(static_cast<std::size_t>(c) * length, length);
+}
+
+int SystemStack::positionOf(int obs) const
+{
+    const auto at = std::lower_bound(positions_.begin(), positions_.end(), obs);
+    return at != positions_.end() && *at == obs ? static_cast<int>(at - positions_.begin()) : -1;
+}
+
+int SystemStack::coefficientPosition(const vstring &name) const
+{
+    for (std::size_t c = 0; c < names_.size(); ++c)
+        if (names_[c] == name)
+            return static_cast<int>(c);
+    return -1;
+}
+
+bool SystemStack::computeFittedValues()
+{
+    if (errorPending())
+        return false;
+    prepare(fitted_, 1);
+    for (int i = 0; i < equations_; ++i) {
+        RPNequation &eq = handler_.equation(i);
+        if (!eq.bindData())
+            return false;
+        const sample &own = handler_.laggedEquationSample(i);
+        for (int k = 0; k < observations_; ++k)
+            if (own.isIncluded(positions_[k]))
+                fitted_[static_cast<std::size_t>(i) * observations_ + k] =
+                    evaluateRpnAt(eq, positions_[k]);
+        if (errorPending())
+            return false;
+    }
+    return true;
+}
+
+bool SystemStack::computeResiduals(bool applyAr)
+{
+    if (!computeFittedValues())
+        return false;
+    const bool filter = handler_.hasAR() && applyAr;
+    prepare(residuals_, 1);
+    if (handler_.hasAR())
+        prepare(structural_, 1);
+    else
+        structural_.clear();
+    std::vector<double> &target = filter ? structural_ : residuals_;
+    for (int i = 0; i < equations_; ++i) {
+        const var_list *list = handler_.equation(i).seriesList();
+        const sample &own = handler_.laggedEquationSample(i);
+        for (int k = 0; k < observations_; ++k) {
+            const std::size_t row = static_cast<std::size_t>(i) * observations_ + k;
+            if (own.isIncluded(positions_[k]))
+                target[row] = list->memberValue(0, positions_[k]) - fitted_[row];
+        }
+    }
+    if (!filter || pumpAndCheckBreak() != 0)
+        return !errorPending();
+    for (int i = 0; i < equations_; ++i) {
+        auto *terms = dynamic_cast<ARMAstruct *>(handler_.equation(i).armaTerms());
+        if (terms)
+            terms->expandCoefficients();
+        const int p = terms ? terms->expandedArCount() : 0;
+        const sample &own = handler_.equationSample(i);
+        const std::size_t block = static_cast<std::size_t>(i) * observations_;
+        for (int k = 0; k < observations_; ++k) {
+            if (!own.isIncluded(positions_[k]))
+                continue;
+            double value = structural_[block + k];
+            for (int s = 0; s < p; ++s) {
+                const int lagged = k - terms->lag(s);
+                value -= terms->value(s) * (lagged >= 0 ? structural_[block + lagged] : naValue);
+            }
+            residuals_[block + k] = value;
+        }
+    }
+    return !errorPending();
+}
+
+bool SystemStack::computeResidualCovariance(TriangularMatrix &target)
+{
+    if (errorPending() || pumpAndCheckBreak() != 0)
+        return false;
+    target.resizeOrder(equations_, 0.0, false);
+    if (errorPending())
+        return false;
+    const auto length = static_cast<std::size_t>(observations_);
+    for (int i = 0; i < equations_; ++i)
+        for (int j = i; j < equations_; ++j) {
+            long double sum = 0.0L;
+            for (std::size_t k = 0; k < length; ++k)
+                sum += static_cast<long double>(residuals_[i * length + k]) *
+                       residuals_[j * length + k];
+            const int divisor = std::max(handler_.equationSample(i).included(),
+                                         handler_.equationSample(j).included());
+            *target.elementAddress(i, j) = static_cast<double>(sum) / divisor;
+        }
+    return true;
+}
+
+void SystemStack::residualsAt(int k, std::span<double> out) const
+{
+    for (int i = 0; i < equations_ && i < static_cast<int>(out.size()); ++i)
+        out[static_cast<std::size_t>(i)] =
+            residuals_[static_cast<std::size_t>(i) * observations_ + k];
+}
+
+bool SystemStack::makeWeightingMatrix(int w, const TriangularMatrix *covariance)
+{
+    if (errorPending())
+        return false;
+    const int n = equations_;
+    weighting_.assign(static_cast<std::size_t>(n) * n, 0.0);
+    const int method = handler_.system().method;
+    const bool diagonal =
+        method == systemMethodWeightedLeastSquares || method == systemMethodWeightedTsls;
+    const bool full = method == systemMethodSur || method == systemMethodThreeStage ||
+                      method == systemMethodGmmEstimation;
+    if (w < 1 || !covariance || covariance->order() != n || (!diagonal && !full)) {
+        for (int i = 0; i < n; ++i)
+            weighting_[static_cast<std::size_t>(i) * n + i] = 1.0;
+        return true;
+    }
+    if (diagonal) {
+        for (int i = 0; i < n; ++i)
+            weighting_[static_cast<std::size_t>(i) * n + i] =
+                1.0 / *covariance->elementAddress(i, i);
+        return true;
+    }
+    TriangularMatrix inverse(*covariance);
+    inverse.invertInPlace();
+    if (errorPending())
+        return false;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            weighting_[static_cast<std::size_t>(i) * n + j] = *inverse.elementAddress(i, j);
+    return true;
+}
+
+bool SystemStack::buildMomentMatrices(std::span<const double> regressors, int m,
+                                      TriangularMatrix &moments, std::vector<double> &vector)
+{
+    if (errorPending())
+        return false;
+    const int n = equations_;
+    const auto length = static_cast<std::size_t>(n) * observations_;
+    if (regressors.size() < static_cast<std::size_t>(m) * length ||
+        weighting_.size() != static_cast<std::size_t>(n) * n) {
+        setErrorCode(errInternal);
+        return false;
+    }
+    moments.resizeOrder(m, 0.0, false);
+    vector.assign(static_cast<std::size_t>(m), 0.0);
+    if (errorPending())
+        return false;
+    std::vector<double> a(static_cast<std::size_t>(m) * n); // X_t'W, m x n by rows
+    std::vector<double> x(static_cast<std::size_t>(m) * n); // X_t, n x m: x[c * n + i]
+    std::vector<double> e(static_cast<std::size_t>(n));
+    for (int k = 0; k < observations_; ++k) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
+        for (int c = 0; c < m; ++c)
+            for (int i = 0; i < n; ++i)
+                x[static_cast<std::size_t>(c) * n + i] =
+                    regressors[c * length + static_cast<std::size_t>(i) * observations_ + k];
+        residualsAt(k, e);
+        for (int c = 0; c < m; ++c)
+            for (int j = 0; j < n; ++j) {
+                double sum = 0.0;
+                for (int i = 0; i < n; ++i)
+                    sum += x[static_cast<std::size_t>(c) * n + i] *
+                           weighting_[static_cast<std::size_t>(i) * n + j];
+                a[static_cast<std::size_t>(c) * n + j] = sum;
+            }
+        for (int c = 0; c < m; ++c) {
+            const double *row = &a[static_cast<std::size_t>(c) * n];
+            double ve = 0.0;
+            for (int j = 0; j < n; ++j)
+                ve += row[j] * e[static_cast<std::size_t>(j)];
+            vector[static_cast<std::size_t>(c)] += ve;
+            for (int d = c; d < m; ++d) {
+                double sum = 0.0;
+                for (int j = 0; j < n; ++j)
+                    sum += row[j] * x[static_cast<std::size_t>(d) * n + j];
+                *moments.elementAddress(c, d) += sum;
+            }
+        }
+    }
+    return !errorPending();
+}
+
+bool SystemStack::gradientAtCurrent(TriangularMatrix &covariance, std::vector<double> &g,
+                                    TriangularMatrix &moments)
+{
+    if (errorPending())
+        return false;
+    const int method = handler_.system().method;
+    if (method == systemMethodGmmEstimation || method == systemMethodFiml) {
+        setErrorWithText(errNotAvailable, vstring("Gradients of ") + System::methodName(method),
+                         vstring());
+        return false;
+    }
+    if (!analyzeDerivatives() || !computeResiduals(true) || !computeResidualCovariance(covariance))
+        return false;
+    // The weighting the method's next step would take at this covariance.
+    if (!makeWeightingMatrix(1, &covariance))
+        return false;
+    const std::span<const double> regressors = stepRegressors(handler_.usesInstruments());
+    if (regressors.empty())
+        return false;
+    const int m = handler_.hasAR() ? coefficientCount_ : structuralCount_;
+    if (!buildMomentMatrices(regressors, m, moments, g))
+        return false;
+    for (double &value : g)
+        value *= -2.0;
+    return true;
+}
+
+} // namespace zolvin
