@@ -36,7 +36,7 @@ RELEASE_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_REL
 CHECK_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
                -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DZOLVIN_SANITIZE=ON -DZOLVIN_FUZZ=ON
 
-# The fuzzing stage: 270 seconds of fuzzing shared among the targets (30 each for nine), the
+# The fuzzing stage: 270 seconds of fuzzing shared among the targets (27 each for ten), the
 # whole stage bounded to 120 seconds: on two processors each target gets 24 (tests/fuzz/run_fuzz.sh).
 FUZZ_BUDGET := 270
 FUZZ_WALL := 120

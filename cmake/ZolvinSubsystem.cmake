@@ -1,6 +1,7 @@
 # One static library per subsystem folder, built from every .cpp below it
 # except the tests and fuzz targets; one GoogleTest binary per subsystem from
-# its *_test.cpp; with ZOLVIN_FUZZ one libFuzzer program per *_fuzz.cpp.
+# its *_test.cpp; with ZOLVIN_FUZZ each *_fuzz.cpp is a target of the one
+# libFuzzer program (tests/fuzz/CMakeLists.txt).
 #
 # A sub-folder with its own CMakeLists.txt (stats/index) is its own library:
 # it calls zolvin_subsystem itself, under the folder's path with "_" for "/"
@@ -230,14 +231,21 @@ function(zolvin_subsystem name)
         target_compile_options(${name}_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
         zolvin_register_tests(${name}_tests SHARDS ${ARG_TEST_SHARDS} LABELS ${ARG_TEST_LABELS})
     endif()
-    # With ZOLVIN_FUZZ each NAME_fuzz.cpp becomes the libFuzzer program
-    # NAME_fuzz, linked like the subsystem's tests.
+    # With ZOLVIN_FUZZ each NAME_fuzz.cpp is the fuzz target NAME_fuzz of the one libFuzzer
+    # program zolvin_fuzz (tests/fuzz/CMakeLists.txt), which links what the subsystem's tests
+    # link.
     if(ZOLVIN_FUZZ)
         foreach(file ${fuzzers})
-            get_filename_component(target ${file} NAME_WE)
-            add_executable(${target} ${file})
-            target_link_libraries(${target} PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS})
-            target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+            set_property(GLOBAL APPEND PROPERTY ZOLVIN_FUZZ_SOURCES ${file})
         endforeach()
+        if(fuzzers)
+            zolvin_fuzz_link(zolvin_${name} ${ARG_TEST_DEPENDS})
+        endif()
     endif()
+endfunction()
+
+# zolvin_fuzz_link(LIBRARY...): libraries the fuzz program zolvin_fuzz links besides those of
+# the subsystems that hold fuzz targets, for a target that reads what higher layers write.
+function(zolvin_fuzz_link)
+    set_property(GLOBAL APPEND PROPERTY ZOLVIN_FUZZ_LIBRARIES ${ARGN})
 endfunction()

@@ -2,10 +2,15 @@
 # run_fuzz.sh: runs every fuzz target for a bounded time, built with clang,
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
 #
+# The targets are one program, zolvin_fuzz (tests/fuzz/CMakeLists.txt); the
+# environment variable ZOLVIN_FUZZ_TARGET=NAME_fuzz chooses the target a run
+# fuzzes, so a failing input is read again with
+#   ZOLVIN_FUZZ_TARGET=NAME_fuzz BUILD/tests/fuzz/zolvin_fuzz INPUT
+#
 #   tests/fuzz/run_fuzz.sh [TARGET...]
 #
 # FUZZ_BUDGET    seconds of fuzzing for the whole run, shared evenly among the
-#                targets (default 270: nine targets get 30 seconds each)
+#                targets (default 270: ten targets get 27 seconds each)
 # FUZZ_WALL      at most this many seconds from the first target's start to the
 #                last one's end (default: no bound): with fewer processors than
 #                targets each target gets less, so that the stage keeps its time
@@ -13,7 +18,7 @@
 # FUZZ_JOBS      build jobs and targets run at a time (default: the number
 #                of processors)
 # FUZZ_BUILD     a build folder configured with ZOLVIN_FUZZ=ON to build the
-#                targets in (`make test` passes its checking build); without
+#                program in (`make test` passes its checking build); without
 #                it the script configures build/fuzz itself
 #
 # Each target NAME_fuzz (from a NAME_fuzz.cpp anywhere in the tree) starts from
@@ -65,14 +70,13 @@ else
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVIN_FUZZ=ON >/dev/null
 fi
-# shellcheck disable=SC2086  # one word per target
-cmake --build "$build" -j "$jobs" --target $targets
+cmake --build "$build" -j "$jobs" --target zolvin_fuzz
+program="$build/tests/fuzz/zolvin_fuzz"
 
 # One target's run: its seeds, learned corpus and artifacts; the status is
 # left in BUILD/artifacts/NAME.status so that runs side by side report alike.
 run_target() {
     target=$1
-    program=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
     source=$(find "$root" -path "$root/build*" -prune -o -name "$target.cpp" -print | head -n 1)
     seeds="$(dirname "$source")/fuzz_corpus/$target"
     [ -d "$seeds" ] || seeds=""
@@ -82,7 +86,7 @@ run_target() {
     mkdir -p "$corpus" "$artifacts"
     # The learned corpus comes first: libFuzzer adds new inputs to the first folder only.
     # shellcheck disable=SC2086  # no seed folder is no word
-    if ASAN_OPTIONS=detect_leaks=1 "$program" -max_total_time="$seconds" -timeout=25 \
+    if ASAN_OPTIONS=detect_leaks=1 ZOLVIN_FUZZ_TARGET="$target" "$program" -max_total_time="$seconds" -timeout=25 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" \
         "$corpus" $seeds >"$log" 2>&1; then
         echo clean >"$build/artifacts/$target.status"
@@ -127,6 +131,7 @@ for target in $failed; do
         [ -f "$input" ] || continue
         echo "== failing input $(basename "$input") ($(wc -c <"$input") bytes), first 512 in hex:" >&2
         head -c 512 "$input" | od -An -tx1 >&2
+        echo "== read it again: ZOLVIN_FUZZ_TARGET=$target $program $input" >&2
     done
 done
 [ -z "$failed" ]
