@@ -8,6 +8,7 @@
 #include "equation/derivative_matrix.h"
 #include "expr/rpn_equation.h"
 #include "expr/symbolic/math_expr.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "output/cell.h"
@@ -148,7 +149,7 @@ std::vector<double> newtonDirection(TriangularMatrix &moments, const std::vector
     std::vector<double> direction(g.size(), naValue);
     if (errorPending() || moments.order() != k || k == 0)
         return direction;
-    if (moments.factorCholesky(0, 1e-11) == -1 && !errorPending()) {
+    if (moments.factorCholesky(0, choleskyTolerance) == -1 && !errorPending()) {
         Vector rhs(k);
         Vector solution(k);
         for (int c = 0; c < k; ++c)
@@ -159,7 +160,7 @@ std::vector<double> newtonDirection(TriangularMatrix &moments, const std::vector
                 direction[static_cast<std::size_t>(c)] = *solution.elementAddress(0, c);
     }
     if (errorPending()) {
-        clearError();
+        dropRecoverableError();
         direction.assign(g.size(), naValue);
     }
     return direction;
@@ -187,8 +188,8 @@ std::unique_ptr<DenseTable> gradientsTable(System &system, SysHandler &handler, 
     std::vector<double> g;
     TriangularMatrix covariance(stack.equationCount());
     TriangularMatrix moments(k);
-    if (!stack.gradientAtCurrent(covariance, g, moments))
-        clearError();
+    if (!stack.gradientAtCurrent(covariance, g, moments) && !dropRecoverableError())
+        return nullptr;
     if (static_cast<int>(g.size()) != k)
         g.assign(static_cast<std::size_t>(k), naValue);
     const std::vector<double> direction = newtonDirection(moments, g);
