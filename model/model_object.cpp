@@ -198,7 +198,13 @@ void Model::resetState()
     messages_->setNoWordWrap(1);
 }
 
-Model::~Model() = default;
+Model::~Model()
+{
+    // The members' equations hold references to the variables' proxies: they
+    // go first, while the variable list still owns what they release.
+    equationArray_.clear();
+    members_.reset();
+}
 
 void Model::setScenarioFlagTarget(ScenarioFlagTarget *target)
 {
