@@ -12,6 +12,7 @@ namespace zolvin {
 
 struct KeywordEntry;
 class nobject;
+class object;
 class workfile;
 
 // One item of an object window's View or Procs menu, whose menu id is
@@ -63,5 +64,28 @@ void unregisterObjectFamily(int typeCode);
 const ObjectFamily *findObjectFamily(int typeCode);
 // The item of a view code among the family's View items, or null.
 const FamilyMenuItem *findViewItem(const ObjectFamily &family, int code);
+
+class CommandInterpreter;
+
+// What a family gives the common road of its type word (`declareFamilyObject`).
+struct FamilyDeclaration {
+    // The object as one of the family, or null for an object of another kind.
+    nobject *(*asMember)(object *found) = nullptr;
+    const KeywordEntry *keywords = nullptr; // the procedures NAME.PROC runs
+    // A new object; `arguments` are the declaration's words when no procedure
+    // is given, else empty. Null answer or a pending error: nothing made.
+    std::unique_ptr<nobject> (*make)(const vstring &arguments) = nullptr;
+    // An existing object declared again with words and no procedure; null:
+    // the words are ignored.
+    void (*redeclare)(nobject &existing, const vstring &arguments) = nullptr;
+};
+
+// TYPE NAME [WORDS] and TYPE(options) NAME.PROC ARGS: an object of the name
+// that is one of the family is taken as it is, one of another kind is error
+// 83; else a new object is made and named. The procedure runs on it; an
+// untitled object is shown (and goes when its procedure failed), a named one
+// when `shown`, and a new named one is left to the object list.
+void declareFamilyObject(CommandInterpreter &interpreter, const vstring &name, bool shown,
+                         const FamilyDeclaration &family);
 
 } // namespace zolvin

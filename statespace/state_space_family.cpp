@@ -5,9 +5,6 @@
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/object_families.h"
-#include "command/object_output_commands.h"
-#include "core/app/program_state.h"
-#include "core/objects/current_workfile_hook.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -44,54 +41,12 @@ bool writeStateSpaceRecord(object &, workIOFile &, ObjEntry &)
 // Untitled, the object is shown.
 void declareStateSpace(CommandInterpreter &interpreter, const vstring &name, bool shown)
 {
-    if (requireWorkfile() != 0)
-        return;
-    StateSpace *existing = nullptr;
-    if (!name.isEmpty()) {
-        if (object *found = currentWorkfile()->findObject(name, 0, false)) {
-            existing = asStateSpace(found);
-            if (!existing) {
-                setErrorWithText(errWrongType, name, vstring());
-                return;
-            }
-        }
-    }
-    std::unique_ptr<StateSpace> made;
-    if (!existing) {
-        made = std::make_unique<StateSpace>(0);
-        if (!errorPending() && !name.isEmpty())
-            (void)made->rename(name, true, true);
-        if (errorPending())
-            return;
-    }
-    StateSpace &space = existing ? *existing : *made;
-    if (!interpreter.methodName.isEmpty()) {
-        int code = lookupKeyword(stateSpaceKeywordTable(), interpreter.methodName.view());
-        if (code < 0) {
-            setErrorWithText(errNotAMember, interpreter.methodName, space.nameText());
-        } else {
-            ProgramState &state = programState();
-            state.commandInProgress = true;
-            std::unique_ptr<viewObject> view(space.runCommand(
-                code, std::span<const vstring>(interpreter.options, optionSlotCount),
-                vstring(interpreter.arguments).trimmed()));
-            state.commandInProgress = false;
-            if (view.get() == &space)
-                (void)view.release();
-        }
-    }
-    if (name.isEmpty() && errorPending())
-        return;
-    if (!errorPending() && (name.isEmpty() || shown)) {
-        std::unique_ptr<viewObject> none;
-        if (name.isEmpty()) {
-            std::unique_ptr<nobject> held(std::move(made));
-            (void)showUntitledInWindow(held, none);
-        } else {
-            (void)showViewInWindow(space, none);
-        }
-    }
-    leaveToObjectList(std::move(made));
+    static const FamilyDeclaration declaration{
+        [](object *found) -> nobject * { return asStateSpace(found); }, stateSpaceKeywordTable(),
+        [](const vstring &) -> std::unique_ptr<nobject> {
+            return std::make_unique<StateSpace>(0);
+        }};
+    declareFamilyObject(interpreter, name, shown, declaration);
 }
 
 } // namespace

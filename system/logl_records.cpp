@@ -4,9 +4,6 @@
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/object_families.h"
-#include "command/object_output_commands.h"
-#include "core/app/program_state.h"
-#include "core/objects/current_workfile_hook.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -184,55 +181,10 @@ object *readLoglRecord(diskBuffer &buffer)
 
 void declareLoglCommand(CommandInterpreter &interpreter, const vstring &name, bool shown)
 {
-    if (requireWorkfile() != 0)
-        return;
-    workfile &wf = *currentWorkfile();
-    LogL *existing = nullptr;
-    if (!name.isEmpty()) {
-        if (object *found = wf.findObject(name, 0, false)) {
-            existing = asLogL(found);
-            if (!existing) {
-                setErrorWithText(errWrongType, name, vstring());
-                return;
-            }
-        }
-    }
-    std::unique_ptr<LogL> made;
-    if (!existing) {
-        made = std::make_unique<LogL>();
-        if (!errorPending() && !name.isEmpty())
-            (void)made->rename(name, true, true);
-        if (errorPending())
-            return;
-    }
-    LogL &logl = existing ? *existing : *made;
-    if (!interpreter.methodName.isEmpty()) {
-        int code = lookupKeyword(loglKeywordTable(), interpreter.methodName.view());
-        if (code < 0) {
-            setErrorWithText(errNotAMember, interpreter.methodName, logl.nameText());
-        } else {
-            ProgramState &state = programState();
-            state.commandInProgress = true;
-            std::unique_ptr<viewObject> view(logl.runCommand(
-                code, std::span<const vstring>(interpreter.options, optionSlotCount),
-                vstring(interpreter.arguments).trimmed()));
-            state.commandInProgress = false;
-            if (view.get() == &logl)
-                (void)view.release();
-        }
-    }
-    if (name.isEmpty() && errorPending())
-        return;
-    if (!errorPending() && (name.isEmpty() || shown)) {
-        std::unique_ptr<viewObject> none;
-        if (name.isEmpty()) {
-            std::unique_ptr<nobject> held(std::move(made));
-            (void)showUntitledInWindow(held, none);
-        } else {
-            (void)showViewInWindow(logl, none);
-        }
-    }
-    leaveToObjectList(std::move(made));
+    static const FamilyDeclaration declaration{
+        [](object *found) -> nobject * { return asLogL(found); }, loglKeywordTable(),
+        [](const vstring &) -> std::unique_ptr<nobject> { return std::make_unique<LogL>(); }};
+    declareFamilyObject(interpreter, name, shown, declaration);
 }
 
 const ObjectFamily &loglFamily()

@@ -5,9 +5,6 @@
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/object_families.h"
-#include "command/object_output_commands.h"
-#include "core/app/program_state.h"
-#include "core/objects/current_workfile_hook.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -103,57 +100,15 @@ object *readPoolRecord(diskBuffer &buffer)
 
 void declarePoolCommand(CommandInterpreter &interpreter, const vstring &name, bool shown)
 {
-    if (requireWorkfile() != 0)
-        return;
-    workfile &wf = *currentWorkfile();
-    Panel *existing = nullptr;
-    if (!name.isEmpty()) {
-        if (object *found = wf.findObject(name, 0, false)) {
-            existing = asPanel(found);
-            if (!existing) {
-                setErrorWithText(errWrongType, name, vstring());
-                return;
-            }
-        }
-    }
-    const vstring arguments = vstring(interpreter.arguments).trimmed();
-    std::unique_ptr<Panel> made;
-    if (!existing) {
-        made = std::make_unique<Panel>(interpreter.methodName.isEmpty() ? arguments : vstring());
-        if (!errorPending() && !name.isEmpty())
-            (void)made->rename(name, true, true);
-        if (errorPending())
-            return;
-    } else if (interpreter.methodName.isEmpty() && !arguments.isEmpty()) {
-        existing->setIdentifiers(arguments);
-    }
-    Panel &pool = existing ? *existing : *made;
-    if (!interpreter.methodName.isEmpty()) {
-        int code = lookupKeyword(poolKeywordTable(), interpreter.methodName.view());
-        if (code < 0) {
-            setErrorWithText(errNotAMember, interpreter.methodName, pool.nameText());
-        } else {
-            ProgramState &state = programState();
-            state.commandInProgress = true;
-            std::unique_ptr<viewObject> view(pool.runCommand(
-                code, std::span<const vstring>(interpreter.options, optionSlotCount), arguments));
-            state.commandInProgress = false;
-            if (dynamic_cast<nobject *>(view.get()) == &pool)
-                (void)view.release();
-        }
-    }
-    if (name.isEmpty() && errorPending())
-        return;
-    if (!errorPending() && (name.isEmpty() || shown)) {
-        std::unique_ptr<viewObject> none;
-        if (name.isEmpty()) {
-            std::unique_ptr<nobject> held(std::move(made));
-            (void)showUntitledInWindow(held, none);
-        } else {
-            (void)showViewInWindow(pool, none);
-        }
-    }
-    leaveToObjectList(std::move(made));
+    static const FamilyDeclaration declaration{
+        [](object *found) -> nobject * { return asPanel(found); }, poolKeywordTable(),
+        [](const vstring &identifiers) -> std::unique_ptr<nobject> {
+            return std::make_unique<Panel>(identifiers);
+        },
+        [](nobject &existing, const vstring &identifiers) {
+            static_cast<Panel &>(existing).setIdentifiers(identifiers);
+        }};
+    declareFamilyObject(interpreter, name, shown, declaration);
 }
 
 const ObjectFamily &poolFamily()

@@ -5,9 +5,6 @@
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/object_families.h"
-#include "command/object_output_commands.h"
-#include "core/app/program_state.h"
-#include "core/objects/current_workfile_hook.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -302,56 +299,12 @@ bool writeSystemRecord(object &obj, workIOFile &file, ObjEntry &entry)
 
 void declareSystemCommand(CommandInterpreter &interpreter, const vstring &name, bool shown)
 {
-    if (requireWorkfile() != 0)
-        return;
-    workfile &wf = *currentWorkfile();
-    System *existing = nullptr;
-    if (!name.isEmpty()) {
-        if (object *found = wf.findObject(name, 0, false)) {
-            existing = asSystem(found);
-            if (!existing) {
-                setErrorWithText(errWrongType, name, vstring());
-                return;
-            }
-        }
-    }
-    std::unique_ptr<System> made;
-    if (!existing) {
-        made = std::make_unique<System>(1, nullptr);
-        if (!errorPending() && !name.isEmpty())
-            (void)made->rename(name, true, true);
-        if (errorPending())
-            return;
-    }
-    System &system = existing ? *existing : *made;
-    if (!interpreter.methodName.isEmpty()) {
-        int code = lookupKeyword(systemKeywordTable(), interpreter.methodName.view());
-        if (code < 0) {
-            setErrorWithText(errNotAMember, interpreter.methodName, system.nameText());
-        } else {
-            ProgramState &state = programState();
-            state.commandInProgress = true;
-            std::unique_ptr<viewObject> view(system.runCommand(
-                code, std::span<const vstring>(interpreter.options, optionSlotCount),
-                vstring(interpreter.arguments).trimmed()));
-            state.commandInProgress = false;
-            if (view.get() == &system)
-                (void)view.release();
-        }
-    }
-    // A new untitled system whose procedure failed goes with `made`.
-    if (name.isEmpty() && errorPending())
-        return;
-    if (!errorPending() && (name.isEmpty() || shown)) {
-        std::unique_ptr<viewObject> none;
-        if (name.isEmpty()) {
-            std::unique_ptr<nobject> held(std::move(made));
-            (void)showUntitledInWindow(held, none);
-        } else {
-            (void)showViewInWindow(system, none);
-        }
-    }
-    leaveToObjectList(std::move(made));
+    static const FamilyDeclaration declaration{
+        [](object *found) -> nobject * { return asSystem(found); }, systemKeywordTable(),
+        [](const vstring &) -> std::unique_ptr<nobject> {
+            return std::make_unique<System>(1, nullptr);
+        }};
+    declareFamilyObject(interpreter, name, shown, declaration);
 }
 
 const ObjectFamily &systemFamily()
