@@ -65,7 +65,7 @@ const ObjectFamily *findObjectFamily(int typeCode);
 // The item of a view code among the family's View items, or null.
 const FamilyMenuItem *findViewItem(const ObjectFamily &family, int code);
 
-class CommandInterpreter;
+struct CommandInterpreter;
 
 // What a family gives the common road of its type word (`declareFamilyObject`).
 struct FamilyDeclaration {
