@@ -11,15 +11,19 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "statespace/state_space.h"
 #include "statespace/translate_v3.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_io.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -452,6 +456,38 @@ TEST_F(StateSpaceRecord, CountsBeyondTheirFieldsRefuseTheSave)
             << c.detail;
         clearError();
     }
+}
+
+// Through a workfile file: SS1 comes back from the saved file with its members; a save refused
+// for a count beyond its field leaves the file as it was. With ZOLVIN_FUZZ_SEED_DIR set the saved
+// file is written there as the seed statespace_workfile of the workfile reader's fuzz target.
+TEST_F(StateSpaceRecord, WorkfileSaveKeepsTheObjectAndARefusedSaveKeepsTheFile)
+{
+    platform::ScratchFolder folder;
+    const std::string path = folder.file("t.zf1");
+    StateSpace *space = filledObject().release();
+    ASSERT_TRUE(space->rename(vstring("SS1"), true, true)) << errorMessageText().text();
+    ASSERT_TRUE(wf->addObject(space));
+    ASSERT_TRUE(saveWorkfileToFile(*wf, vstring(path), false)) << errorMessageText().text();
+    const std::vector<std::uint8_t> saved = file_testing::fileBytes(path);
+    if (const char *seeds = std::getenv("ZOLVIN_FUZZ_SEED_DIR"))
+        file_testing::writeFileBytes(std::string(seeds) + "/statespace_workfile", saved);
+    {
+        workfile back;
+        ASSERT_TRUE(loadWorkfileFile(back, vstring(path))) << errorMessageText().text();
+        StateSpace *loaded = asStateSpace(back.findObject(vstring("SS1"), 0, false));
+        ASSERT_NE(loaded, nullptr);
+        expectSameStoredMembers(*space, *loaded);
+    }
+    setCurrentWorkfile(wf);
+    space->partialObs = 65536;
+    EXPECT_FALSE(saveWorkfileToFile(*wf, vstring(path), false));
+    EXPECT_EQ(errorCode(), errWritingFile);
+    EXPECT_EQ(errorMessageText(),
+              vstring("SS1 Error writing file 65536 partial observations do not fit the "
+                      "state-space record"));
+    clearError();
+    EXPECT_EQ(file_testing::fileBytes(path), saved);
 }
 
 // A state space of the old lines, translated.
