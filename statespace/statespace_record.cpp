@@ -278,34 +278,31 @@ bool readSpecificationText(diskBuffer &buffer, std::int32_t length, std::string 
     return true;
 }
 
-// Whether a count fits its field: 0 to 65535 unsigned, else 0 to 32767.
-bool fitsWord(std::int64_t value, bool isUnsigned)
-{
-    const std::int64_t most = isUnsigned ? std::numeric_limits<std::uint16_t>::max()
-                                         : std::numeric_limits<std::int16_t>::max();
-    return value >= 0 && value <= most;
-}
-
-// Error 48 naming the object when one of the 16-bit fields cannot hold its count.
+// Error 48 naming the object when a count does not fit its field: the
+// reader refuses negative counts, the unsigned 16-bit fields hold up to 65535,
+// the signed ones up to 32767.
 bool countsFitFields(const StateSpace &space)
 {
+    constexpr std::int64_t unsignedMost = std::numeric_limits<std::uint16_t>::max();
+    constexpr std::int64_t signedMost = std::numeric_limits<std::int16_t>::max();
     struct Field {
         const char *what;
         std::int64_t value;
-        bool isUnsigned;
+        std::int64_t most;
     };
     const Field fields[] = {
-        {"informative observations", space.informativeObs, true},
-        {"partial observations", space.partialObs, true},
-        {"signals", space.signalCount, false},
-        {"states", space.stateCount, false},
-        {"variance lines", space.evarCount, false},
-        {"diffuse states", space.diffuseCount, false},
-        {"messages", space.messageCount(), false},
-        {"coefficients", space.coefCount, false},
+        {"observations", space.sampleObs, std::numeric_limits<std::int32_t>::max()},
+        {"informative observations", space.informativeObs, unsignedMost},
+        {"partial observations", space.partialObs, unsignedMost},
+        {"signals", space.signalCount, signedMost},
+        {"states", space.stateCount, signedMost},
+        {"variance lines", space.evarCount, signedMost},
+        {"diffuse states", space.diffuseCount, signedMost},
+        {"messages", space.messageCount(), signedMost},
+        {"coefficients", space.coefCount, signedMost},
     };
     for (const Field &field : fields) {
-        if (fitsWord(field.value, field.isUnsigned))
+        if (field.value >= 0 && field.value <= field.most)
             continue;
         const char *name = space.name();
         setErrorWithText(errWritingFile, vstring(name && *name ? name : "SSPACE"),

@@ -21,9 +21,9 @@ inline constexpr int stateSpaceCurrentLayoutVersion = 800022;
 // name lists, counts, flags and time stamp, every message, the 20 options,
 // the log likelihood and the result objects (members first, an empty entry
 // for each missing one), the text with its NUL as trailing block. A count
-// that its 16-bit field cannot hold (informativeObs and partialObs above
-// 65535, the others above 32767) is error 48 naming the object, and nothing
-// is written. The text of a shown pane is taken back first.
+// that its field cannot hold (a negative one; informativeObs and partialObs
+// above 65535, the other 16-bit counts above 32767) is error 48 naming the
+// object, and nothing is written. The text of a shown pane is taken back first.
 [[nodiscard]] bool writeStateSpaceRecord(object &obj, workIOFile &file, ObjEntry &entry);
 
 // Builds a state space from a record of type 49 or 42. The current layout

@@ -446,6 +446,8 @@ TEST_F(StateSpaceRecord, CountsBeyondTheirFieldsRefuseTheSave)
          "70000 partial observations do not fit the state-space record"},
         {[](StateSpace &s) { s.coefCount = 40000; },
          "40000 coefficients do not fit the state-space record"},
+        {[](StateSpace &s) { s.sampleObs = -1; },
+         "-1 observations do not fit the state-space record"},
     };
     for (const Case &c : cases) {
         std::unique_ptr<StateSpace> s = filledObject();
