@@ -49,7 +49,7 @@ struct OldLine {
 // Every non-empty line of the text, read from the start with leading blanks
 // and blank lines skipped, tabs as blanks. A line is a specification line when
 // its first token (upper-cased when upper is set) passes isSpecificationLine
-// and is neither @MPRIOR nor @VPRIOR. Errors of the token reader are cleared.
+// and is neither @MPRIOR nor @VPRIOR. Errors of the token reader are dropped.
 std::vector<OldLine> readOldLines(TextObject &text, bool upper)
 {
     std::vector<OldLine> lines;
@@ -59,7 +59,7 @@ std::vector<OldLine> readOldLines(TextObject &text, bool upper)
         OldLine old;
         old.text = *line;
         old.firstToken = words.nextToken();
-        clearError();
+        (void)dropRecoverableError();
         const vstring token = upper ? old.firstToken.upperCased() : old.firstToken;
         old.specification =
             isSpecificationLine(token) && token.view() != "@MPRIOR" && token.view() != "@VPRIOR";
@@ -72,7 +72,7 @@ std::vector<OldLine> readOldLines(TextObject &text, bool upper)
 // The expression of a specification line without its keyword (dropped for
 // state and identity lines), parsed with the table; none for an empty rest, a
 // line that does not split, an empty expression or one that does not parse
-// (errors cleared).
+// (errors dropped).
 std::optional<MathExpr> parsedExpression(const OldLine &line, OldKeyword keyword,
                                          const MathSymTable &table, vstring *expressionText)
 {
@@ -82,18 +82,18 @@ std::optional<MathExpr> parsedExpression(const OldLine &line, OldKeyword keyword
         (void)words.nextToken();
         rest = words.remainder();
     }
-    clearError();
+    (void)dropRecoverableError();
     if (rest.trimmed().isEmpty())
         return std::nullopt;
     SpecificationLineParts parts;
     splitSpecificationLine(rest, parts);
     if (errorPending() || parts.expression.isEmpty()) {
-        clearError();
+        (void)dropRecoverableError();
         return std::nullopt;
     }
     MathExpr expression = mathexpr_create(&table, parts.expression.view());
     if (mathexpr_is_error(expression)) {
-        clearError();
+        (void)dropRecoverableError();
         return std::nullopt;
     }
     if (expressionText)
@@ -228,7 +228,7 @@ void translateVersion3Specification(TextObject &text)
             command words(line);
             (void)words.nextToken();
             const vstring second = words.nextToken();
-            clearError();
+            (void)dropRecoverableError();
             line += " = ";
             line.append(second);
             line += "(-1)";
