@@ -251,9 +251,9 @@ std::unique_ptr<viewObject> multivariateDiagnostics::correlogramGraph(const Matr
         textSize += 4;
 
     GraphBuilder &builder = graphBuilder();
-    // One pair: a single spike panel inside a line graph.
-    const int result = panels > 1 ? builder.makeMultipleGraph()
-                                  : builder.makeValuesGraph({}, {}, graphTypeLine, -1);
+    // One pair too is a panel of a multiple graph: the graph layer draws no sub-graph inside a
+    // line graph, and a multiple graph of one panel draws it with both titles apart.
+    const int result = builder.makeMultipleGraph();
     const std::string text(names.view());
     std::size_t outer = 0;
     for (int o = 0; o < k_ && !errorPending(); ++o) {

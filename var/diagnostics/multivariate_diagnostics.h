@@ -60,7 +60,8 @@ public:
     // The correlogram of the pair correlations (H x k^2, from
     // crossCorrelationsByPair) through the graph builder: a spike panel per
     // pair with lines at +- 2/sqrt(T), panels of one current variable on one
-    // scale, titled "Cor(Yo,Yu(-i))" from the blank-separated names. The
+    // scale, titled "Cor(Yo,Yu(-i))" from the blank-separated names, in a
+    // multiple graph (also for one variable: its single panel). The
     // builder's view, owned by the caller, or null (a recorder shows none).
     std::unique_ptr<viewObject> correlogramGraph(const Matrix &pairs, const vstring &names);
     // out (H x 2, H its rows): Q_h = T sum tau_j and the adjusted

@@ -581,7 +581,9 @@ TEST_F(ResidualTests, CorrelogramGraphOnTheRecorder)
     EXPECT_EQ(var.correlogramLags, 1);
 }
 
-TEST_F(ResidualTests, OneVariableGivesOneSpikePanelInALineGraph)
+// One variable: a single spike panel, still inside a multiple graph, which the graph layer
+// draws with both titles (it draws no sub-graph inside a line graph).
+TEST_F(ResidualTests, OneVariableGivesOneSpikePanel)
 {
     VAR &var = lutkepohl("dli");
     graphRecorder().clear();
@@ -589,8 +591,7 @@ TEST_F(ResidualTests, OneVariableGivesOneSpikePanelInALineGraph)
     EXPECT_FALSE(errorPending());
     const std::vector<RecordedGraph> &graphs = graphRecorder().graphs();
     ASSERT_EQ(graphs.size(), 2u);
-    EXPECT_FALSE(graphs[0].multiple);
-    EXPECT_EQ(graphs[0].graphType, graphTypeLine);
+    EXPECT_TRUE(graphs[0].multiple);
     EXPECT_EQ(graphs[1].parent, 0);
     EXPECT_EQ(graphs[1].graphType, graphTypeSpike);
     EXPECT_EQ(graphs[1].titles[0].first.toStdString(), "Cor(DLI,DLI(-i))");
