@@ -513,6 +513,33 @@ TEST_F(ResidualTests, ViewEdgeCases)
     clearError();
 }
 
+// A VEC's tables differ from a VAR's in the title word; df k^2 (h - p), p the largest lag.
+TEST_F(ResidualTests, VecTablesTitleAndDegreesOfFreedom)
+{
+    lutkepohl();
+    ASSERT_EQ(run("series li = log(invest)"), 0);
+    ASSERT_EQ(run("series ly = log(income)"), 0);
+    ASSERT_EQ(run("series lc = log(cons)"), 0);
+    ASSERT_EQ(run("var e.ec(c, 1) 1 2 li ly lc"), 0);
+    VAR *vec = asVAR(find("E"));
+    ASSERT_NE(vec, nullptr);
+    ASSERT_EQ(vec->kind, 1);
+    ASSERT_EQ(vec->maxLag, 2);
+    std::unique_ptr<viewObject> shown = view(*vec, varViewQStatistics, {vstring("4")});
+    auto *table = dynamic_cast<DenseTable *>(shown.get());
+    ASSERT_NE(table, nullptr) << errorCode();
+    EXPECT_EQ(cellText(*table, 0, 0), "VEC Residual Portmanteau Tests for Autocorrelations");
+    const int first = findRow(*table, "1");
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(cellText(*table, 5, first + 1), "NA*");
+    EXPECT_EQ(cellText(*table, 5, first + 2), "9");
+    EXPECT_EQ(cellText(*table, 5, first + 3), "18");
+    std::unique_ptr<viewObject> lm = view(*vec, varViewLmTest, {vstring("2")});
+    auto *lmTable = dynamic_cast<DenseTable *>(lm.get());
+    ASSERT_NE(lmTable, nullptr) << errorCode();
+    EXPECT_EQ(cellText(*lmTable, 0, 0), "VEC Residual Serial Correlation LM Tests");
+}
+
 TEST_F(ResidualTests, CorrelogramGraphOnTheRecorder)
 {
     VAR &var = lutkepohl();
