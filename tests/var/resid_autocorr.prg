@@ -9,9 +9,13 @@
 '! CORREL(2, BYLAG) shows statsmodels' resid_acorr (correl): row DLC(-1), column DLY the
 '! correlation of DLY with lagged DLC, -0.067796, and 1/sqrt(73) = 0.117041. QSTATS(2) asks for
 '! a lag no larger than the VAR's (error 1110) and the program stops. Numbers are laid out by
-'! hand in the tables' formats (best fit in 9 characters, probabilities 6.4).
+'! hand in the tables' formats (best fit in 9 characters, probabilities 6.4). The workfile,
+'! saved before the error, keeps the correlogram's 2 lags: the second process loads it and
+'! CORREL(BYLAG) without a number shows the same table (no dialog in a program).
 '! fixture: var/testdata/lutkepohl_e1.csv
+'! part: first
 '! status: nonzero
+'! creates: resid.zf1
 create q 1960:1 1982:4
 read lutkepohl_e1.csv 3
 series dli = dlog(invest)
@@ -23,4 +27,8 @@ v.qstats(12, save=q)
 = q(12, 2)
 v.arlm(5)
 v.correl(2, bylag)
+save resid
 v.qstats(2)
+'! part: second
+load resid
+v.correl(bylag)
