@@ -1,7 +1,8 @@
 // residual_tests_test.cpp: the residual autocorrelation engine and the CORREL, QSTATS and ARLM
 // views of a VAR. Peer figures: statsmodels 0.13.5 and numpy on the West German data of
 // Lutkepohl (2005), var/testdata/lutkepohl_e1_diagnostics.py (its output
-// lutkepohl_e1_diagnostics.csv); the engine's edge cases on small hand fixtures.
+// lutkepohl_e1_diagnostics.csv), to 1e-11 relative (12 digits or more reached: the worst, a
+// correlation of -0.0017, agrees to 7e-13); the engine's edge cases on small hand fixtures.
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -327,8 +328,8 @@ TEST_F(ResidualTests, PortmanteauMatchesStatsmodels)
     ASSERT_EQ(saved->columnCount(), 2);
     for (int h = 1; h <= 12; ++h) {
         SCOPED_TRACE(h);
-        expectRelative(element(*saved, h - 1, 0), figure("qsum", h, 0, 0), 1e-9);
-        expectRelative(element(*saved, h - 1, 1), figure("qsum", h, 0, 1), 1e-9);
+        expectRelative(element(*saved, h - 1, 0), figure("qsum", h, 0, 0), 1e-11);
+        expectRelative(element(*saved, h - 1, 1), figure("qsum", h, 0, 1), 1e-11);
     }
     // The table: two rows of NA* below the lag order, then statsmodels' test_whiteness.
     const int first = findRow(*table, "1");
@@ -341,10 +342,10 @@ TEST_F(ResidualTests, PortmanteauMatchesStatsmodels)
     for (int h = 3; h <= 12; ++h) {
         SCOPED_TRACE(h);
         const int row = first + h - 1;
-        expectRelative(cellNumber(*table, 1, row), figure("qstat", h, 0, 0), 1e-9);
-        expectRelative(cellNumber(*table, 2, row), figure("qstat", h, 0, 1), 1e-9);
-        expectRelative(cellNumber(*table, 3, row), figure("qadj", h, 0, 0), 1e-9);
-        expectRelative(cellNumber(*table, 4, row), figure("qadj", h, 0, 1), 1e-9);
+        expectRelative(cellNumber(*table, 1, row), figure("qstat", h, 0, 0), 1e-11);
+        expectRelative(cellNumber(*table, 2, row), figure("qstat", h, 0, 1), 1e-11);
+        expectRelative(cellNumber(*table, 3, row), figure("qadj", h, 0, 0), 1e-11);
+        expectRelative(cellNumber(*table, 4, row), figure("qadj", h, 0, 1), 1e-11);
         EXPECT_EQ(cellText(*table, 5, row), std::to_string(static_cast<int>(figure("qstat", h, 0, 2))));
     }
     EXPECT_EQ(cellText(*table, 0, 0), "VAR Residual Portmanteau Tests for Autocorrelations");
@@ -365,8 +366,8 @@ TEST_F(ResidualTests, SerialCorrelationLMMatchesTheAuxiliaryRegressions)
     ASSERT_GT(first, 0);
     for (int h = 1; h <= 5; ++h) {
         SCOPED_TRACE(h);
-        expectRelative(element(*saved, h - 1, 0), figure("lm", h, 0, 0), 1e-9);
-        expectRelative(cellNumber(*table, 2, first + h - 1), figure("lm", h, 0, 1), 1e-9);
+        expectRelative(element(*saved, h - 1, 0), figure("lm", h, 0, 0), 1e-11);
+        expectRelative(cellNumber(*table, 2, first + h - 1), figure("lm", h, 0, 1), 1e-11);
     }
     EXPECT_EQ(findRow(*table, "Probs from chi-square with 9 df.") > first, true);
     EXPECT_EQ(saved->noteLine(0).toStdString(), "Created by v.lmstats(5)");
@@ -400,7 +401,7 @@ TEST_F(ResidualTests, CrossCorrelationsByLagAndByVariable)
                 if (h == 0 && i == j) {
                     EXPECT_NEAR(element(*cc, 3 * h + j, i), 1.0, 1e-14);
                 } else {
-                    expectRelative(element(*cc, 3 * h + j, i), expected, 1e-9);
+                    expectRelative(element(*cc, 3 * h + j, i), expected, 1e-11);
                 }
                 EXPECT_EQ(element(*cv, 3 * j + h, i), element(*cc, 3 * h + j, i));
             }
@@ -479,7 +480,7 @@ TEST_F(ResidualTests, ViewEdgeCases)
     const int third = findRow(*table, "3");
     ASSERT_GT(third, 0);
     EXPECT_EQ(cellText(*table, 5, third), "9");
-    expectRelative(cellNumber(*table, 2, third), 0.4075039270022716, 1e-9);
+    expectRelative(cellNumber(*table, 2, third), 0.4075039270022716, 1e-11);
 
     // A negative CORREL count is its absolute value; the view asks nothing in a program.
     std::unique_ptr<viewObject> three = view(var, varViewCorrelogram, {vstring("-3"), vstring("BYLAG")});
