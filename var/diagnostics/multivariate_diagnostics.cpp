@@ -92,7 +92,7 @@ Matrix diagnosticsColumnCovariance(const Matrix &y)
         for (int i = 0; i < k; ++i)
             for (int j = 0; j <= i; ++j)
                 cellOf(s, i, j) += (cellOf(y, r, i) - mean[static_cast<std::size_t>(i)]) *
-                               (cellOf(y, r, j) - mean[static_cast<std::size_t>(j)]);
+                                   (cellOf(y, r, j) - mean[static_cast<std::size_t>(j)]);
     }
     for (int i = 0; i < k; ++i)
         for (int j = 0; j <= i; ++j) {
@@ -272,8 +272,10 @@ std::unique_ptr<viewObject> multivariateDiagnostics::correlogramGraph(const Matr
             builder.setAxisScale(panel, 0, 0, false);
             builder.setSeriesStyle(panel, 0, correlogramSpikeColour, 0, 1.0, 0);
             builder.setOption(panel, correlogramOptionLabels, -1);
-            builder.addValueLine(panel, 0, bound, 0, correlogramBoundPattern, correlogramBoundWidth);
-            builder.addValueLine(panel, 0, -bound, 0, correlogramBoundPattern, correlogramBoundWidth);
+            builder.addValueLine(panel, 0, bound, 0, correlogramBoundPattern,
+                                 correlogramBoundWidth);
+            builder.addValueLine(panel, 0, -bound, 0, correlogramBoundPattern,
+                                 correlogramBoundWidth);
             builder.setOption(panel, correlogramOptionLegend, 0);
             builder.addTitle(panel,
                              vstring(std::string_view("Cor(" + current + "," + lagged + "(-i))")),
@@ -328,8 +330,7 @@ void multivariateDiagnostics::portmanteau(Matrix &out)
     }
 }
 
-void multivariateDiagnostics::serialCorrelationLM(const var_list &regressors, int lags,
-                                                  Matrix &out)
+void multivariateDiagnostics::serialCorrelationLM(const var_list &regressors, int lags, Matrix &out)
 {
     if (errorPending() || T_ <= 0)
         return;
@@ -361,7 +362,8 @@ void multivariateDiagnostics::serialCorrelationLM(const var_list &regressors, in
     Matrix u(k_, rows);
     for (int r = 0; r < rows; ++r)
         for (int j = 0; j < k_; ++j)
-            cellOf(u, r, j) = residualValueAt(residuals_, j, observations[static_cast<std::size_t>(r)]);
+            cellOf(u, r, j) =
+                residualValueAt(residuals_, j, observations[static_cast<std::size_t>(r)]);
     const double detU = diagnosticsColumnCovariance(u).determinant();
     if (errorPending())
         return;
@@ -378,13 +380,15 @@ void multivariateDiagnostics::serialCorrelationLM(const var_list &regressors, in
             // Pre-sample and excluded lags enter as zeros.
             const bool inside = s >= narrowed.first() && narrowed.isIncluded(static_cast<int>(s));
             for (int j = 0; j < k_; ++j)
-                cellOf(z, r, m + j) = inside ? residualValueAt(residuals_, j, static_cast<int>(s)) : 0.0;
+                cellOf(z, r, m + j) =
+                    inside ? residualValueAt(residuals_, j, static_cast<int>(s)) : 0.0;
         }
         auxiliaryResiduals(residuals_, z, narrowed, y);
         if (errorPending())
             return;
         const double ratio = detU / diagnosticsColumnCovariance(y).determinant();
-        cellOf(out, h - 1, 0) = ratio >= 0.0 && std::isfinite(ratio) ? c * std::log(ratio) : naValue;
+        cellOf(out, h - 1, 0) =
+            ratio >= 0.0 && std::isfinite(ratio) ? c * std::log(ratio) : naValue;
     }
 }
 

@@ -96,7 +96,7 @@ std::string lowerCaseName(std::string_view text)
 // A copy of the result matrix named by the save name, with the remark of the
 // command; shown outside programs. False with the naming error pending.
 bool saveResidualResult(const VAR &var, const Matrix &result, const vstring &name,
-                      const std::string &commandText)
+                        const std::string &commandText)
 {
     if (name.isEmpty() || errorPending())
         return !errorPending();
@@ -105,10 +105,10 @@ bool saveResidualResult(const VAR &var, const Matrix &result, const vstring &nam
         for (int row = 0; row < result.rowCount(); ++row)
             *copy->elementAddress(col, row) = *result.elementAddress(col, row);
     if (errorPending() || !copy->rename(name, true, true) || errorPending())
-        return false; // the copy goes with its owner here
+        return false;              // the copy goes with its owner here
     Matrix *kept = copy.release(); // the workfile holds it by its name
-    kept->appendRemark(vstring(std::string_view(
-        "Created by " + lowerCaseName(var.nameText().view()) + commandText)));
+    kept->appendRemark(vstring(
+        std::string_view("Created by " + lowerCaseName(var.nameText().view()) + commandText)));
     if (!programState().programRunning)
         (void)kept->show(nullptr, 0);
     return true;
@@ -281,11 +281,11 @@ std::unique_ptr<DenseTable> residualCorrelationTable(VAR &var, VARhandler &handl
     }
     if (lags >= 1) {
         const double error = 1.0 / std::sqrt(static_cast<double>(smpl.included()));
-        table->setTextWithFlags(0, row++,
-                                vstring(std::string_view(
-                                    "Asymptotic standard error (lag>0): " +
-                                    std::string(formatNumberInField(error, -9).view()))),
-                                tableLeft);
+        table->setTextWithFlags(
+            0, row++,
+            vstring(std::string_view("Asymptotic standard error (lag>0): " +
+                                     std::string(formatNumberInField(error, -9).view()))),
+            tableLeft);
     }
     ++row;
     table->hideRowsFrom(row);
@@ -325,11 +325,10 @@ std::unique_ptr<DenseTable> portmanteauTable(VAR &var, VARhandler &handler, int 
     table->setColumnWidth(1, 120);
     table->setColumnWidth(3, 120);
     int row = 0;
-    table->setTextWithFlags(0, row++,
-                            residualTestTitle(var, "Residual Portmanteau Tests for Autocorrelations"),
-                            tableLeft);
-    table->setCStringWithFlags(0, row++, "H0: no residual autocorrelations up to lag h",
-                               tableLeft);
+    table->setTextWithFlags(
+        0, row++, residualTestTitle(var, "Residual Portmanteau Tests for Autocorrelations"),
+        tableLeft);
+    table->setCStringWithFlags(0, row++, "H0: no residual autocorrelations up to lag h", tableLeft);
     table->writeStandardHeader(handler.estimationSample.get(), row, true);
     const char *headings[] = {"Lags", "Q-Stat", "Prob.", "Adj Q-Stat", "Prob.", "df"};
     for (int col = 0; col < 6; ++col)
@@ -356,9 +355,8 @@ std::unique_ptr<DenseTable> portmanteauTable(VAR &var, VARhandler &handler, int 
                                 tableCentred);
     }
     table->setRowFlags(row++, tableDoubleRule);
-    table->setCStringWithFlags(0, row++,
-                               "*The test is valid only for lags larger than the VAR lag order.",
-                               tableLeft);
+    table->setCStringWithFlags(
+        0, row++, "*The test is valid only for lags larger than the VAR lag order.", tableLeft);
     table->setCStringWithFlags(
         0, row++, "df is degrees of freedom for (approximate) chi-square distribution", tableLeft);
     ++row;
@@ -384,8 +382,8 @@ std::unique_ptr<DenseTable> serialCorrelationLMTable(VAR &var, VARhandler &handl
     auto table = std::make_unique<DenseTable>(3, lags + 50, 120, false);
     table->setColumnWidth(0, 80);
     int row = 0;
-    table->setTextWithFlags(0, row++, residualTestTitle(var, "Residual Serial Correlation LM Tests"),
-                            tableLeft);
+    table->setTextWithFlags(
+        0, row++, residualTestTitle(var, "Residual Serial Correlation LM Tests"), tableLeft);
     table->setCStringWithFlags(0, row++, "H0: no serial correlation at lag order h", tableLeft);
     table->writeStandardHeader(handler.estimationSample.get(), row, true);
     const char *headings[] = {"Lags", "LM-Stat", "Prob"};
@@ -486,8 +484,8 @@ viewObject *VAR::makeCorrelogramView(std::span<const vstring> options, int prese
         return nullptr;
     }
     correlogramLags = static_cast<int>(lags);
-    const bool graph = correlogramLayout != correlogramByLag &&
-                       correlogramLayout != correlogramByVariable;
+    const bool graph =
+        correlogramLayout != correlogramByLag && correlogramLayout != correlogramByVariable;
     if (graph && lags < 2)
         lags = 2;
     if (!residualSaveNameIsFree(saveName))

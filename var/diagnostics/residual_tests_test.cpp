@@ -319,7 +319,8 @@ TEST_F(ResidualTests, PortmanteauMatchesStatsmodels)
     VAR &var = lutkepohl();
     ASSERT_EQ(var.observationCount, 73);
     ASSERT_EQ(var.coefficientCount, 7);
-    std::unique_ptr<viewObject> shown = view(var, varViewQStatistics, {vstring("12"), vstring("SAVE=Q")});
+    std::unique_ptr<viewObject> shown =
+        view(var, varViewQStatistics, {vstring("12"), vstring("SAVE=Q")});
     auto *table = dynamic_cast<DenseTable *>(shown.get());
     ASSERT_NE(table, nullptr);
     Matrix *saved = matrixNamed("Q");
@@ -346,7 +347,8 @@ TEST_F(ResidualTests, PortmanteauMatchesStatsmodels)
         expectRelative(cellNumber(*table, 2, row), figure("qstat", h, 0, 1), 1e-11);
         expectRelative(cellNumber(*table, 3, row), figure("qadj", h, 0, 0), 1e-11);
         expectRelative(cellNumber(*table, 4, row), figure("qadj", h, 0, 1), 1e-11);
-        EXPECT_EQ(cellText(*table, 5, row), std::to_string(static_cast<int>(figure("qstat", h, 0, 2))));
+        EXPECT_EQ(cellText(*table, 5, row),
+                  std::to_string(static_cast<int>(figure("qstat", h, 0, 2))));
     }
     EXPECT_EQ(cellText(*table, 0, 0), "VAR Residual Portmanteau Tests for Autocorrelations");
     EXPECT_EQ(saved->noteLine(0).toStdString(), "Created by v.qstats(12)");
@@ -356,7 +358,8 @@ TEST_F(ResidualTests, PortmanteauMatchesStatsmodels)
 TEST_F(ResidualTests, SerialCorrelationLMMatchesTheAuxiliaryRegressions)
 {
     VAR &var = lutkepohl();
-    std::unique_ptr<viewObject> shown = view(var, varViewLmTest, {vstring("5"), vstring("NAME=LM")});
+    std::unique_ptr<viewObject> shown =
+        view(var, varViewLmTest, {vstring("5"), vstring("NAME=LM")});
     auto *table = dynamic_cast<DenseTable *>(shown.get());
     ASSERT_NE(table, nullptr);
     Matrix *saved = matrixNamed("LM");
@@ -427,7 +430,8 @@ TEST_F(ResidualTests, CrossCorrelationsByLagAndByVariable)
     EXPECT_EQ(cellText(*variableTable, 0, 1), "Ordered by: variables");
 
     // Lag 0 alone: the unit diagonal and no standard-error line.
-    std::unique_ptr<viewObject> lagZero = view(var, varViewCorrelogram, {vstring("0"), vstring("BYLAG")});
+    std::unique_ptr<viewObject> lagZero =
+        view(var, varViewCorrelogram, {vstring("0"), vstring("BYLAG")});
     auto *zeroTable = dynamic_cast<DenseTable *>(lagZero.get());
     ASSERT_NE(zeroTable, nullptr);
     for (int row = 0; row < zeroTable->rowCount(); ++row)
@@ -453,7 +457,9 @@ TEST_F(ResidualTests, ViewEdgeCases)
         {"ARLM far below -T", varViewLmTest, {"-1000"}, errInsufficientObservations},
         {"save name held (QSTATS)", varViewQStatistics, {"4", "SAVE=DLI"}, errAlreadyExists},
         {"save name held (ARLM)", varViewLmTest, {"NAME=DLY", "3"}, errAlreadyExists},
-        {"save name held (CORREL graph)", varViewCorrelogram, {"5", "G", "SAVE=DLC"},
+        {"save name held (CORREL graph)",
+         varViewCorrelogram,
+         {"5", "G", "SAVE=DLC"},
          errAlreadyExists},
     };
     for (const Case &c : cases) {
@@ -483,7 +489,8 @@ TEST_F(ResidualTests, ViewEdgeCases)
     expectRelative(cellNumber(*table, 2, third), 0.4075039270022716, 1e-11);
 
     // A negative CORREL count is its absolute value; the view asks nothing in a program.
-    std::unique_ptr<viewObject> three = view(var, varViewCorrelogram, {vstring("-3"), vstring("BYLAG")});
+    std::unique_ptr<viewObject> three =
+        view(var, varViewCorrelogram, {vstring("-3"), vstring("BYLAG")});
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(var.correlogramLags, 3);
     EXPECT_EQ(var.correlogramLayout, correlogramByLag);
