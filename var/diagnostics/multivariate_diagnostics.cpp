@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "equation/views/graph_builder.h"
 #include "graph/spec/graph_spec.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
@@ -21,7 +22,7 @@ namespace zolvin {
 namespace {
 
 // Pivot tolerance of the auxiliary regressions' Cholesky factor.
-constexpr double diagnosticsAuxiliaryTolerance = 1e-11;
+constexpr double diagnosticsAuxiliaryTolerance = choleskyTolerance;
 // The correlogram panels: spike bars in blue, 1 point wide.
 constexpr int correlogramSpikeColour = 0xFF0000;
 constexpr int correlogramBoundPattern = 1;
