@@ -213,6 +213,20 @@ void RPNsolver::solvePeriod(int t, bool setUp, int traceLevel)
         }
         if (errorPending())
             return;
+        if (!interactions_ && !iteratesFit()) {
+            // Fitted values without Gauss-Seidel: each equation once at the
+            // period's starting values.
+            startingValues();
+            for (int e : blocks_.block(block_).equations)
+                if (!errorPending())
+                    updateEquation(e, true);
+            if (traceLevel > 0)
+                traceIteration(blocks_.blockSize(block_));
+            reportBlock(traceLevel);
+            if (errorPending())
+                return;
+            continue;
+        }
         change_ = 1.0;
         previousChange_ = 0.0;
         startBlock();

@@ -63,6 +63,9 @@ protected:
     virtual void prepareBlock() = 0;
     virtual int iterate() = 0;
     virtual void startBlock() = 0;
+    // Whether fitted values (interactions 0) come from the method's own
+    // iterations; otherwise each equation is evaluated once.
+    virtual bool iteratesFit() const { return false; }
 
     // Evaluates the current recursive block once, in order.
     void solveRecursiveBlock();
@@ -123,6 +126,7 @@ protected:
     void prepareBlock() override;
     int iterate() override;
     void startBlock() override;
+    bool iteratesFit() const override { return true; }
 
 private:
     std::vector<double> work_;

@@ -210,9 +210,12 @@ TEST_F(ModelSolveTest, FitEvaluatesEachEquationAtActuals)
     m->solveSpec().dynamic = 0;
     m->solveSpec().interactions = 0;
     m->solveSpec().detailedMessages = 1;
-    m->solve();
-    ASSERT_FALSE(errorPending());
-    expectSolution("_0", "fit", 1e-12);
+    for (const int solver : {solverGaussSeidel, solverNewton, solverBroydenFullMixing}) {
+        m->solveSpec().solverCode = solver;
+        m->solve();
+        ASSERT_FALSE(errorPending()) << solver;
+        expectSolution("_0", "fit", 1e-12);
+    }
 }
 
 TEST_F(ModelSolveTest, ScenarioOverrideAndExclusion)
