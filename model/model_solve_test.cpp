@@ -157,6 +157,8 @@ TEST_F(ModelSolveTest, KleinMatchesTheReferenceByEverySolver)
         {solverGaussSeidel, 0, 1, "dyn", 1e-9},  {solverGaussSeidel, 0, 0, "sta", 1e-9},
         {solverNewton, 0, 1, "dyn", 1e-9},
         {solverNewton, 0, 0, "sta", 1e-9},       {solverNewton, 1, 1, "dyn", 1e-9},
+        {solverSteepestDescent, 0, 1, "dyn", 1e-4}, {solverBroydenNoMixing, 0, 1, "dyn", 1e-4},
+        {solverBroydenFullMixing, 0, 1, "dyn", 1e-4}, {solverBroydenHalfMixing, 0, 0, "sta", 1e-4},
     };
     Model *m = klein();
     for (const Case &c : cases) {
