@@ -366,6 +366,93 @@ TEST_F(ModelSolveTest, TerminalConditionOfConstantDifference)
     EXPECT_EQ(value("yt_0", 1941), 16.0);
 }
 
+// ---- Newton's sparse path ----------------------------------------------------------------------
+
+// A linear model of n equations in one simultaneous block: y_i reads three
+// other y's with small coefficients (a contraction, J diagonally dominant)
+// and its own input x_i. Newton solves it in one step, so the solutions of
+// the sparse and the explicit-inverse paths compare the steps d.
+std::string randomBlockModel(int n, unsigned seed)
+{
+    std::string text;
+    unsigned state = seed;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) & 0xffff;
+    };
+    for (int i = 0; i < n; ++i) {
+        text += "y" + std::to_string(i) + " = x" + std::to_string(i % 7);
+        text += " + 0.3*y" + std::to_string((i + 1) % n); // the cycle makes one block
+        for (int k = 0; k < 2; ++k) {
+            const double a = (static_cast<double>(next()) / 65535.0 - 0.5) * 0.4;
+            text += " + " + std::to_string(a) + "*y" + std::to_string(next() % n);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+TEST_F(ModelSolveTest, SparseAndDenseNewtonStepsAgree)
+{
+    for (int i = 0; i < 7; ++i)
+        addSeriesOf(("X" + std::to_string(i)).c_str(), [i](int t) { return 1.0 + i + 0.1 * t; });
+    for (const int n : {51, 300, 2000}) {
+        for (int i = 0; i < n; ++i)
+            if (!find("y" + std::to_string(i)))
+                addSeriesOf(("Y" + std::to_string(i)).c_str(), [](int) { return 1.0; });
+        Model *m = model(("BLOCK" + std::to_string(n)).c_str(), randomBlockModel(n, 17u + n));
+        m->solveSpec().solverCode = solverNewton;
+        m->solveSpec().roundResults = 0;
+        m->solveSpec().convergence = 1e-10;
+        // The explicit inverse of 2,000 equations costs seconds a step: one period there.
+        m->solveSpec().sampleText = vstring(n > 1000 ? "1931 1931" : "1930 1933");
+        // y3 held at its actual value in 1931: that period's block has another pattern.
+        const std::string alias = m->createScenario()->alias.toStdString();
+        m->excludeCommand(vstring("y3(1931 1931)"), {});
+        std::vector<std::vector<double>> sparse(n);
+        for (int dense = 0; dense < 2; ++dense) {
+            m->setNewtonDenseInverse(dense == 1);
+            m->solve();
+            ASSERT_FALSE(errorPending()) << n << " " << errorCode();
+            const int first = n > 1000 ? 1931 : 1930, last = n > 1000 ? 1931 : 1933;
+            for (int i = 0; i < n; ++i)
+                for (int year = first; year <= last; ++year) {
+                    const double v = value("y" + std::to_string(i) + alias, year);
+                    if (dense == 0)
+                        sparse[i].push_back(v);
+                    else
+                        EXPECT_NEAR(v, sparse[i][year - first], 1e-12 * std::abs(v))
+                            << n << " y" << i << " " << year;
+                }
+        }
+        EXPECT_EQ(value("y3" + alias, 1931), 1.0) << "excluded: kept at its actual value";
+        if (n < 1000)
+            EXPECT_NE(value("y3" + alias, 1932), 1.0);
+    }
+}
+
+TEST_F(ModelSolveTest, SingularBlocksAreErrorFifteenOnBothPaths)
+{
+    addSeriesOf("XS", [](int t) { return 1.0 + t; });
+    for (const int n : {2, 60}) {
+        std::string text = "s0 = s1 + xs\r\ns1 = s0 - xs + 0*s2\r\n";
+        for (int i = 2; i < n; ++i)
+            text += "s" + std::to_string(i) + " = 0.5*s" + std::to_string((i + 1) % n) + " + xs\r\n";
+        if (n == 2)
+            text = "s0 = s1 + xs\r\ns1 = s0 - xs\r\n";
+        for (int i = 0; i < n; ++i)
+            if (!find("s" + std::to_string(i)))
+                addSeriesOf(("S" + std::to_string(i)).c_str(), [](int) { return 1.0; });
+        Model *m = model(("SING" + std::to_string(n)).c_str(), text);
+        m->solveSpec().solverCode = solverNewton;
+        for (const bool dense : {false, true}) {
+            m->setNewtonDenseInverse(dense);
+            m->solve();
+            EXPECT_EQ(takeError().first, errNearSingular) << n << (dense ? " inverse" : " LU");
+        }
+    }
+}
+
 // ---- Minimiser safeguards ----------------------------------------------------------------------
 
 TEST(BroydenUpdateTest, DegenerateStepsLeaveTheEstimateAlone)
