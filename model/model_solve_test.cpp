@@ -14,6 +14,8 @@
 #include "model/model_object.h"
 #include "model/model_variables.h"
 #include "numeric/misc/na_comparisons.h"
+#include "output/cell.h"
+#include "output/dense_table.h"
 #include "output/text_object.h"
 #include "workfile/store/workfile.h"
 
@@ -451,6 +453,120 @@ TEST_F(ModelSolveTest, SingularBlocksAreErrorFifteenOnBothPaths)
             EXPECT_EQ(takeError().first, errNearSingular) << n << (dense ? " inverse" : " LU");
         }
     }
+}
+
+// ---- Solver details, by hand ------------------------------------------------------------------
+
+class SolverDetailTest : public ModelSolveTest {
+protected:
+    // ya = 0.5 yb + 1, yb = 0.5 ya + 1 from ya = yb = 0 in 1930, both traced.
+    Model *pair(const char *name)
+    {
+        for (const char *v : {"YA", "YB"})
+            if (!find(v))
+                addSeriesOf(v, [](int) { return 0.0; });
+        Model *m = model(name, "ya = 0.5*yb + 1\r\nyb = 0.5*ya + 1\r\n");
+        m->solveSpec().sampleText = vstring("1930 1930");
+        m->solveSpec().roundResults = 0;
+        (void)m->setTraced(vstring("YA"), true);
+        (void)m->setTraced(vstring("YB"), true);
+        m->applyScenarioFlags();
+        return m;
+    }
+    double traced(Model &m, int col, int row)
+    {
+        auto *number = dynamic_cast<numCell *>(m.traceTable().getCell(col, row));
+        return number ? number->value() : -999.0;
+    }
+};
+
+TEST_F(SolverDetailTest, GaussSeidelDampsByAQuarterThenNotAtAll)
+{
+    Model *m = pair("GS2");
+    m->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    // Columns: Date, Block, Iteration, YA, YB.
+    EXPECT_EQ(m->traceTable().columnCount(), 5);
+    // Iteration 0, damping 0.25: ya = 0.25 x 1; yb = 0.25 x (0.5 x 0.25 + 1).
+    EXPECT_EQ(traced(*m, 1, 1), 0.0) << "the first block is block 0";
+    EXPECT_EQ(traced(*m, 2, 1), 0.0);
+    EXPECT_EQ(traced(*m, 3, 1), 0.25);
+    EXPECT_EQ(traced(*m, 4, 1), 0.28125);
+    // Iteration 1, damping 1: ya = 0.5 x 0.28125 + 1; yb = 0.5 ya + 1.
+    EXPECT_EQ(traced(*m, 2, 2), 1.0);
+    EXPECT_EQ(traced(*m, 3, 2), 1.140625);
+    EXPECT_EQ(traced(*m, 4, 2), 1.5703125);
+    EXPECT_NEAR(value("ya_0", 1930), 2.0, 1e-8);
+}
+
+TEST_F(SolverDetailTest, FitConvergesAtTheSecondIteration)
+{
+    Model *m = pair("FIT2");
+    m->solveSpec().interactions = 0;
+    m->solveSpec().dynamic = 0;
+    m->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    // Both equations at the starting values 0, twice; no third row.
+    EXPECT_EQ(traced(*m, 2, 1), 0.0);
+    EXPECT_EQ(traced(*m, 2, 2), 1.0);
+    EXPECT_EQ(traced(*m, 3, 2), 1.0);
+    EXPECT_EQ(traced(*m, 4, 2), 1.0);
+    EXPECT_EQ(traced(*m, 2, 3), -999.0) << "no third iteration";
+    EXPECT_EQ(value("ya_0", 1930), 1.0);
+    EXPECT_EQ(value("yb_0", 1930), 1.0);
+}
+
+TEST_F(SolverDetailTest, ThreeTracedVariablesMakeSixColumns)
+{
+    for (const char *v : {"YC", "YD", "YE"})
+        addSeriesOf(v, [](int) { return 1.0; });
+    Model *m = model("THREE", "yc = 0.2*yd + 1\r\nyd = 0.2*yc + 1\r\nye = yc + yd\r\n");
+    m->solveSpec().sampleText = vstring("1930 1931");
+    for (const char *v : {"YC", "YD", "YE"})
+        (void)m->setTraced(vstring(v), true);
+    m->applyScenarioFlags();
+    m->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(m->traceTable().columnCount(), 6);
+}
+
+TEST_F(SolverDetailTest, NamesOfTheSolvers)
+{
+    Model *m = pair("NAMES");
+    const std::pair<int, const char *> names[] = {
+        {solverGaussSeidel, "Gauss-Seidel"},
+        {solverNewton, "Newton"},
+        {solverSteepestDescent, "Steepest Descent"},
+        {solverBroydenNoMixing, "DFP"},
+        {solverBroydenFullMixing, "BFGS"},
+        {solverBroydenHalfMixing, "Broyden, BFGS step contributing 0.5"},
+    };
+    for (const auto &[code, name] : names) {
+        auto solver = makeModelSolver(*m, code);
+        ASSERT_NE(solver, nullptr);
+        EXPECT_EQ(solver->name().toStdString(), name);
+        solver.reset();
+        m->equations().reset();
+    }
+    EXPECT_EQ(makeModelSolver(*m, 6), nullptr);
+    EXPECT_EQ(takeError().first, errInternal);
+}
+
+TEST_F(SolverDetailTest, StartsOfNAValuesAreTinyNumbers)
+{
+    // yn = 0.5*yn + 1 reads itself: a block of one. NA now and before: the start is 1e-05,
+    // and the solution is found from there.
+    addSeriesOf("YN", [](int) { return naValue; });
+    Model *m = model("NASTART", "yn = 0.5*yn + 1\r\n");
+    m->solveSpec().sampleText = vstring("1930 1930");
+    m->solveSpec().roundResults = 0;
+    (void)m->setTraced(vstring("YN"), true);
+    m->applyScenarioFlags();
+    m->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    // Iteration 0 with damping 0.25 from 1e-05: 0.75e-05 + 0.25 x (0.5e-05 + 1).
+    EXPECT_DOUBLE_EQ(traced(*m, 3, 1), 0.75e-05 + 0.25 * (0.5e-05 + 1));
+    EXPECT_NEAR(value("yn_0", 1930), 2.0, 1e-7);
 }
 
 // ---- Minimiser safeguards ----------------------------------------------------------------------
