@@ -395,6 +395,9 @@ private:
 
     // Solving (model_solve.cpp).
     bool bindVariables();
+    // The lags before the solve sample and the leads after it that a
+    // solution series lacks are taken from the actual series.
+    void fillLagWindows();
     void releaseVariables();
     void switchVariables(int kind);
     void buildExclusionSamples();

@@ -85,6 +85,35 @@ bool Model::bindVariables()
     return !errorPending();
 }
 
+void Model::fillLagWindows()
+{
+    if (!solveSample_)
+        return;
+    const int first = solveSample_->first();
+    const int last = solveSample_->last();
+    for (int i = 0; i < variables_->count(); ++i) {
+        ModSeries *variable = variables_->variable(i);
+        if (!variable || variable->variableKind() != endogenousVariable)
+            continue;
+        int actualLength = 0;
+        const double *actual = valuesOf(variable, 19, actualLength);
+        for (const int kind : {0, 6}) {
+            int length = 0;
+            double *x = valuesOf(variable, kind, length);
+            if (!x || !actual || x == actual)
+                continue;
+            const auto fill = [&](int t) {
+                if (t >= 0 && t < length && t < actualLength && std::isnan(x[t]))
+                    x[t] = actual[t];
+            };
+            for (int t = first + variable->smallestLag(); t < first; ++t)
+                fill(t);
+            for (int t = last + 1; t <= last + variable->largestLead(); ++t)
+                fill(t);
+        }
+    }
+}
+
 void Model::releaseVariables()
 {
     for (int i = 0; i < variables_->count(); ++i)
@@ -445,6 +474,7 @@ void Model::solve()
     if (setSolveSample(nullptr)) {
         buildExclusionSamples();
         if (bindVariables()) {
+            fillLagWindows();
             solver_ = makeModelSolver(*this, solveSpec_.solverCode);
             if (auto *newton = dynamic_cast<NewtonSolver *>(solver_.get()))
                 newton->setDenseInverse(newtonDenseInverse_);

@@ -307,6 +307,19 @@ TEST_F(ModelSolveTest, ResidualsUnderActuals)
     EXPECT_TRUE(std::isnan(value("cn_r", 1920)));
 }
 
+TEST_F(ModelSolveTest, ASampleInsideTheRangeReadsActualLags)
+{
+    // The workfile's sample starts in 1925: the new solution series hold
+    // values there only, and 1924's lags come from the actual series. The
+    // first period of a dynamic solve is then the static solution.
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1925 1941"), 0));
+    Model *m = klein();
+    m->solve();
+    ASSERT_FALSE(errorPending()) << errorCode() << logText(*m);
+    EXPECT_NEAR(value("cn_0", 1925), reference["cn_sta"][5], 1e-9 * reference["cn_sta"][5]);
+    EXPECT_FALSE(std::isnan(value("cn_0", 1941)));
+}
+
 // ---- Forward solution --------------------------------------------------------------------------
 
 TEST_F(ModelSolveTest, ForwardSolutionEqualsTheBackwardRecursion)
