@@ -447,8 +447,7 @@ void NewtonSolver::startBlock()
     if (errorPending())
         return;
     startingValues();
-    if (!set_.buildResidualForms())
-        return;
+    // The residual forms were built and bound when the solve began.
     sumOfSquares_ = 0.0;
     for (std::size_t i = 0; i < active_.size(); ++i) {
         z_[i] = values_[active_[i]];
@@ -605,8 +604,6 @@ void MinimizationSolver::startBlock()
     startingValues();
     for (std::size_t i = 0; i < active_.size(); ++i)
         point_[i] = values_[active_[i]];
-    if (!set_.buildResidualForms())
-        return;
     objective_ = set_.blockSumOfSquares(obs_, active_);
     (void)computeGradient();
 }
@@ -720,8 +717,6 @@ double MinimizationSolver::lineSearch()
 int MinimizationSolver::iterate()
 {
     if (!searchDirection())
-        return 0;
-    if (!set_.buildResidualForms())
         return 0;
     stepLength_ = lineSearch();
     for (std::size_t i = 0; i < point_.size(); ++i) {
