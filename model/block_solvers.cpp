@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace zolvin {
@@ -640,7 +641,8 @@ double MinimizationSolver::bracketStep(double t)
     return t;
 }
 
-double MinimizationSolver::minimizeAlongLine(double b, double tol)
+double minimizeOnLine(const std::function<double(double)> &objective, double b, double tol,
+                      int &iterations)
 {
     // Brent's minimisation without derivatives on [0, b], at most 100
     // iterations (the best point so far then); an NA objective ends it as an
@@ -649,16 +651,16 @@ double MinimizationSolver::minimizeAlongLine(double b, double tol)
     const double eps = std::sqrt(2.22045e-16);
     double a = 0.0;
     double x = c * b, w = x, v = x;
-    double fx = objectiveAlong(x), fw = fx, fv = fx;
-    lineIterations_ = 0;
+    double fx = objective(x), fw = fx, fv = fx;
+    iterations = 0;
     if (isNA(fx) && !errorPending())
         setErrorCode(errMissingData);
     while (!errorPending()) {
         const double xm = (a + b) / 2;
         const double tol1 = eps * std::abs(x) + tol / 3;
-        if (2 * std::abs(x - xm) + (b - a) <= 4 * tol1 || lineIterations_ >= 100)
+        if (2 * std::abs(x - xm) + (b - a) <= 4 * tol1 || iterations >= 100)
             return x;
-        ++lineIterations_;
+        ++iterations;
         double e = x >= xm ? a - x : b - x;
         double step = c * e;
         if (std::abs(x - w) >= tol1) {
@@ -677,7 +679,7 @@ double MinimizationSolver::minimizeAlongLine(double b, double tol)
         if (std::abs(step) < tol1)
             step = step > 0 ? tol1 : -tol1;
         const double u = x + step;
-        const double fu = objectiveAlong(u);
+        const double fu = objective(u);
         if (errorPending())
             break;
         if (isNA(fu)) {
@@ -706,6 +708,12 @@ double MinimizationSolver::minimizeAlongLine(double b, double tol)
         }
     }
     return 0.0;
+}
+
+double MinimizationSolver::minimizeAlongLine(double b, double tol)
+{
+    return minimizeOnLine([this](double t) { return objectiveAlong(t); }, b, tol,
+                          lineIterations_);
 }
 
 double MinimizationSolver::lineSearch()

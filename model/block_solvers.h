@@ -7,6 +7,7 @@
 #include "model/equation_set/block_structure.h"
 #include "platform/linalg/sparse_lu.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -235,6 +236,13 @@ private:
     int skipped_ = 0;
     int resets_ = 0;
 };
+
+// Brent's minimisation without derivatives of the objective on [0, b] to the
+// tolerance: at most 100 iterations (the best point so far then); an NA
+// objective is error 52 and ends it as an evaluation error does (answer 0).
+// iterations receives the count.
+double minimizeOnLine(const std::function<double(double)> &objective, double b, double tol,
+                      int &iterations);
 
 // The solver of a solver code (0 Gauss-Seidel, 1 Newton, 2 steepest descent,
 // 3 to 5 Broyden with phi 0, 1 and 0.5); null with error 500 for another code.

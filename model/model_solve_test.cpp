@@ -584,6 +584,29 @@ TEST_F(SolverDetailTest, StartsOfNAValuesAreTinyNumbers)
 
 // ---- Minimiser safeguards ----------------------------------------------------------------------
 
+TEST(LineMinimisationTest, StopsAfterAHundredIterationsAndOnNA)
+{
+    int iterations = 0;
+    // A short interval: the minimum of (t - 0.3)^2 well within the limit.
+    EXPECT_NEAR(minimizeOnLine([](double t) { return (t - 0.3) * (t - 0.3); }, 1.0, 1e-10,
+                               iterations),
+                0.3, 1e-6);
+    EXPECT_LT(iterations, 100);
+    // An interval of 1e300 needs some 1,500 golden steps to close: stopped at 100
+    // with the best point so far.
+    const double x = minimizeOnLine([](double t) { return std::abs(t - 1); }, 1e300, 0.0,
+                                    iterations);
+    EXPECT_EQ(iterations, 100);
+    EXPECT_FALSE(errorPending());
+    EXPECT_LT(x, 1e300);
+    // An NA objective ends the search as an error does.
+    EXPECT_EQ(minimizeOnLine([](double t) { return t > 0.2 ? naValue : 1.0 - t; }, 1.0, 1e-8,
+                             iterations),
+              0.0);
+    EXPECT_EQ(errorCode(), errMissingData);
+    clearError();
+}
+
 TEST(BroydenUpdateTest, DegenerateStepsLeaveTheEstimateAlone)
 {
     std::vector<double> h{1, 0, 0, 1};
