@@ -466,12 +466,30 @@ void kalman_filter::copySystem()
         for (int row = 0; row < m; ++row)
             g_[at(row, col, m)] = spec_.errorCovariance.value(row, col);
     // The exact zeros of T and Z, so that the products skip them.
+    // T's entries grouped by row, rows in order.
     tEntries_.clear();
-    for (int col = 0; col < m; ++col)
-        for (int row = 0; row < m; ++row)
+    tRowStart_.assign(static_cast<std::size_t>(m) + 1, 0);
+    for (int row = 0; row < m; ++row) {
+        tRowStart_[row] = static_cast<int>(tEntries_.size());
+        for (int col = 0; col < m; ++col)
             if (t_[at(row, col, m)] != 0)
                 tEntries_.push_back({row, col, t_[at(row, col, m)]});
-    tSparse_ = tEntries_.size() * 4 <= mm;
+    }
+    tRowStart_[m] = static_cast<int>(tEntries_.size());
+    tFirstColumn_.assign(static_cast<std::size_t>(m), 0);
+    tFirstValue_.assign(static_cast<std::size_t>(m), 0.0);
+    tLongRows_.clear();
+    for (int row = 0; row < m; ++row) {
+        const int first = tRowStart_[row], last = tRowStart_[row + 1];
+        if (first < last) {
+            tFirstColumn_[row] = tEntries_[first].col;
+            tFirstValue_[row] = tEntries_[first].value;
+        }
+        if (last - first > 1)
+            tLongRows_.push_back(row);
+    }
+    // Entry loops beat the library's product for sparse or small T.
+    tSparse_ = tEntries_.size() * 4 <= mm || m <= 16;
     zEntries_.clear();
     for (int col = 0; col < m; ++col)
         for (int row = 0; row < n; ++row)
@@ -527,7 +545,11 @@ void kalman_filter::step(int t)
     if (errorPending())
         return;
     prepareObservation(t);
-    predictionStep(t);
+    // The preparation sets an error only where it evaluates and checks the system.
+    if ((t == runFirst_ || timeVarying_ || recheck_) && errorPending())
+        return;
+    if (!predictionStep(t))
+        return;
     if (computedKinds & updateKinds)
         updateStep(t);
     advanceStep(t);
@@ -569,10 +591,8 @@ bool kalman_filter::invertVariance()
     return true;
 }
 
-void kalman_filter::predictionStep(int t)
+bool kalman_filter::predictionStep(int t)
 {
-    if (errorPending())
-        return;
     const int m = m_, n = n_;
     const bool allMissing = missingCount[t] == n;
     const int k = allMissing ? n : (partialObservations > 0 ? availableCount : n);
@@ -582,7 +602,8 @@ void kalman_filter::predictionStep(int t)
         predictedSignal_[i] = d_[i];
     for (const Entry &e : zEntries_)
         predictedSignal_[e.row] += e.value * a_[e.col];
-    storeResults(1, t, predictedSignal_.data(), n);
+    if (computedKinds & 1)
+        storeResults(1, t, predictedSignal_.data(), n);
     if (allMissing) {
         std::fill(v_.begin(), v_.begin() + k, 0.0);
     } else {
@@ -591,7 +612,8 @@ void kalman_filter::predictionStep(int t)
             v_[i] = handler_.signalValue(t, j) - predictedSignal_[j];
         }
     }
-    storeResults(8, t, v_.data(), k);
+    if (computedKinds & 8)
+        storeResults(8, t, v_.data(), k);
     if (!steady_) {
         // W = P Z', then Z P Z' + H over all signals.
         std::fill(w_.begin(), w_.end(), 0.0);
@@ -619,7 +641,7 @@ void kalman_filter::predictionStep(int t)
                     f_[at(row, col, k)] =
                         signalVariance_[at(availableIndex[row], availableIndex[col], n)];
             if (!invertVariance())
-                return;
+                return false;
             // K = Ws F^-1.
             for (int col = 0; col < k; ++col)
                 for (int r = 0; r < m; ++r) {
@@ -661,6 +683,8 @@ void kalman_filter::predictionStep(int t)
             }
         }
     }
+    if (computedKinds == 0)
+        return true;
     storeSymResult(2, t, signalVariance_.data(), n, n);
     if (computedKinds & 4) {
         diagonalRoots(n, signalVariance_.data(), scratch_.data());
@@ -677,12 +701,11 @@ void kalman_filter::predictionStep(int t)
         storeResults(128, t, s, k);
     }
     storeGainResult(t);
+    return true;
 }
 
 void kalman_filter::updateStep(int t)
 {
-    if (errorPending())
-        return;
     const int m = m_, n = n_, k = availableCount;
     for (int r = 0; r < m; ++r) {
         double sum = 0;
@@ -724,10 +747,30 @@ void kalman_filter::updateStep(int t)
     }
 }
 
+// Rows col .. m - 1 of column col of the new P from those of T P T' in column: + Q - (L F) L';
+// same stays true while they equal P's bit for bit.
+void kalman_filter::finishVarianceColumn(int col, double *column, bool allMissing, bool &same)
+{
+    const int m = m_, k = availableCount;
+    double *__restrict y = column;
+    const double *__restrict q = &q_[at(0, col, m)];
+    for (int row = col; row < m; ++row)
+        y[row] += q[row];
+    if (!allMissing)
+        for (int i = 0; i < k; ++i) {
+            const double *__restrict lf = &lf_[at(0, i, m)];
+            const double factor = l_[at(col, i, m)];
+            for (int row = col; row < m; ++row)
+                y[row] -= lf[row] * factor;
+        }
+    double *target = &p_[at(col, col, m)];
+    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(m - col);
+    same = same && std::memcmp(target, &y[col], bytes) == 0;
+    std::memcpy(target, &y[col], bytes);
+}
+
 void kalman_filter::advanceStep(int t)
 {
-    if (errorPending())
-        return;
     const int m = m_, k = availableCount;
     const bool allMissing = missingCount[t] == n_;
     // a = T a + c + L v.
@@ -749,50 +792,71 @@ void kalman_filter::advanceStep(int t)
         }
     std::memcpy(a_.data(), next, sizeof(double) * static_cast<std::size_t>(m));
     if (!steady_) {
-        // Y = T P T': X = P T', then Y = X' T' (P is symmetric, so X' = T P).
-        double *x = work_.data();
-        double *y = work2_.data();
+        // P = T P T' + Q - (L F) L'.
+        bool same = !timeVarying_ && missingCount[t] == 0;
         if (tSparse_) {
-            std::fill(work_.begin(), work_.end(), 0.0);
-            for (const Entry &e : tEntries_) {
-                double *target = &x[at(0, e.row, m)];
-                const double *source = &p_[at(0, e.col, m)];
-                for (int r = 0; r < m; ++r)
-                    target[r] += e.value * source[r];
+            // X = P T' column by column from the rows of T (axpy on columns of P); then the
+            // lower triangle of T X, each element from the few entries of its row of T, joined
+            // with + Q - (L F) L'.
+            double *x = work_.data();
+            for (int r = 0; r < m; ++r) {
+                double *__restrict target = &x[at(0, r, m)];
+                const int first = tRowStart_[r], last = tRowStart_[r + 1];
+                if (first == last) {
+                    std::fill(target, target + m, 0.0);
+                    continue;
+                }
+                const double *__restrict source = &p_[at(0, tEntries_[first].col, m)];
+                const double scale = tEntries_[first].value;
+                for (int i = 0; i < m; ++i)
+                    target[i] = scale * source[i];
+                for (int e = first + 1; e < last; ++e) {
+                    const double *__restrict column = &p_[at(0, tEntries_[e].col, m)];
+                    const double value = tEntries_[e].value;
+                    for (int i = 0; i < m; ++i)
+                        target[i] += value * column[i];
+                }
             }
-            // Transpose X in place into y, then accumulate into x.
-            for (int col = 0; col < m; ++col)
-                for (int row = 0; row < m; ++row)
-                    y[at(col, row, m)] = x[at(row, col, m)];
-            std::fill(work_.begin(), work_.end(), 0.0);
-            for (const Entry &e : tEntries_) {
-                double *target = &x[at(0, e.row, m)];
-                const double *source = &y[at(0, e.col, m)];
-                for (int r = 0; r < m; ++r)
-                    target[r] += e.value * source[r];
+            double *__restrict column = work2_.data();
+            for (int col = 0; col < m; ++col) {
+                const double *__restrict xColumn = &x[at(0, col, m)];
+                // (T X)(row, col) for row >= col: the first entry of every row (0 for an empty
+                // row), then the further entries of the rows that have them.
+                const int *__restrict firstColumn = tFirstColumn_.data();
+                const double *__restrict firstValue = tFirstValue_.data();
+                for (int row = col; row < m; ++row)
+                    column[row] = firstValue[row] * xColumn[firstColumn[row]];
+                for (int row : tLongRows_) {
+                    if (row < col)
+                        continue;
+                    double value = column[row];
+                    for (int e = tRowStart_[row] + 1; e < tRowStart_[row + 1]; ++e)
+                        value += tEntries_[e].value * xColumn[tEntries_[e].col];
+                    column[row] = value;
+                }
+                finishVarianceColumn(col, column, allMissing, same);
             }
-            std::swap(x, y);
         } else {
+            double *x = work_.data();
+            double *y = work2_.data();
             platform::lapack::multiply(false, true, m, m, m, 1.0, p_.data(), m, t_.data(), m, 0.0,
                                        x, m);
             platform::lapack::multiply(false, false, m, m, m, 1.0, t_.data(), m, x, m, 0.0, y, m);
+            for (int col = 0; col < m; ++col)
+                finishVarianceColumn(col, &y[at(0, col, m)], allMissing, same);
         }
-        // P = Y + Q - (L F) L', from the lower triangle.
-        bool same = !timeVarying_ && missingCount[t] == 0;
-        for (int col = 0; col < m; ++col)
-            for (int row = col; row < m; ++row) {
-                double value = y[at(row, col, m)] + q_[at(row, col, m)];
-                if (!allMissing)
-                    for (int i = 0; i < k; ++i)
-                        value -= lf_[at(row, i, m)] * l_[at(col, i, m)];
-                double &target = p_[at(row, col, m)];
-                same = same && std::memcmp(&target, &value, sizeof(double)) == 0;
-                target = value;
-                p_[at(col, row, m)] = value;
-            }
+        // The upper triangle mirrors the lower, in blocks that stay in the first-level cache.
+        constexpr int block = 32;
+        for (int colBlock = 0; colBlock < m; colBlock += block)
+            for (int rowBlock = colBlock; rowBlock < m; rowBlock += block)
+                for (int col = colBlock; col < std::min(m, colBlock + block); ++col)
+                    for (int row = std::max(rowBlock, col + 1); row < std::min(m, rowBlock + block);
+                         ++row)
+                        p_[at(col, row, m)] = p_[at(row, col, m)];
         steady_ = same;
     }
-    storeStateResults(t + 1);
+    if (computedKinds & (0x4000 | 0x8000 | 0x10000))
+        storeStateResults(t + 1);
 }
 
 void kalman_filter::signalFromState(const Vector &x, Vector &target)

@@ -151,9 +151,11 @@ private:
     // Copies c, T, Q, d, Z, H and G as last evaluated and finds the non-zeros of T and Z.
     void copySystem();
     bool invertVariance();
-    void predictionStep(int t);
+    // False when F could not be inverted (error 15 set).
+    [[nodiscard]] bool predictionStep(int t);
     void updateStep(int t);
     void advanceStep(int t);
+    void finishVarianceColumn(int col, double *column, bool allMissing, bool &same);
     void storeResults(std::uint32_t kind, int t, const double *values, int count);
     void storeSymResult(std::uint32_t kind, int t, const double *full, int order, int lead);
     void storeGainResult(int t);
@@ -178,7 +180,11 @@ private:
         int col;
         double value;
     };
-    std::vector<Entry> tEntries_, zEntries_;
+    std::vector<Entry> tEntries_, zEntries_; // T's by rows
+    std::vector<int> tRowStart_;              // m + 1: the first entry of each row of T
+    std::vector<int> tFirstColumn_;           // m: column of each row's first entry (0: none)
+    std::vector<double> tFirstValue_;         // m: its value (0 for an empty row)
+    std::vector<int> tLongRows_;              // the rows of T with more than one entry
     bool tSparse_ = false;
     bool timeVarying_ = false;
     bool steady_ = false; // P repeats bit for bit: F, F^-1, K and L are those of the last step
