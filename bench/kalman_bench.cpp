@@ -6,7 +6,7 @@
 //   largeDense: the same model in a random orthogonal state basis (T -> S T S', Z -> Z S',
 //     Q -> S Q S'): nothing to skip.
 //   denseProduct: one product of two 186 x 186 matrices by the linked BLAS's dgemm; the dense
-//     floor is 407 x (4 m^3 + 10 m^2) flops at its rate (the "floor_s" counter).
+//     floor is 407 x (4 m^3 + 10 m^2) flops at its rate.
 //   smallLong: the local level at Nile's variances over 2,000,000 observations.
 // The peers' script is bench/peer/kalman_statsmodels.py (statsmodels' plain filter, scipy's
 // solve_discrete_lyapunov) and bench/peer/kalman_like.R (R's KalmanLike); the long series is
@@ -201,13 +201,11 @@ void denseProduct(benchmark::State &state)
                                    c.data(), m);
         benchmark::DoNotOptimize(c.data());
     }
+    // The dense floor, 407 x (4 m^3 + 10 m^2) flops at this rate, is worked out from the
+    // gflops counter in bench/README.md.
     const double flops = 2.0 * m * m * m;
     state.counters["gflops"] =
         benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-    // The dense recursion's flops at this rate: 407 x (4 m^3 + 10 m^2).
-    state.counters["floor_s"] = benchmark::Counter(
-        407.0 * (4.0 * m * m * m + 10.0 * m * m) / flops,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(denseProduct)->Unit(benchmark::kMillisecond);
 

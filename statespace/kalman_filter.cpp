@@ -488,6 +488,14 @@ void kalman_filter::copySystem()
         if (last - first > 1)
             tLongRows_.push_back(row);
     }
+    tRuns_.clear();
+    for (int row = 0; row < m; ++row) {
+        if (!tRuns_.empty() && tRuns_.back().endRow == row &&
+            tFirstColumn_[row] == tRuns_.back().firstColumn + (row - tRuns_.back().firstRow))
+            tRuns_.back().endRow = row + 1;
+        else
+            tRuns_.push_back({row, row + 1, tFirstColumn_[row]});
+    }
     // Entry loops beat the library's product for sparse or small T.
     tSparse_ = tEntries_.size() * 4 <= mm || m <= 16;
     zEntries_.clear();
@@ -822,10 +830,17 @@ void kalman_filter::advanceStep(int t)
                 const double *__restrict xColumn = &x[at(0, col, m)];
                 // (T X)(row, col) for row >= col: the first entry of every row (0 for an empty
                 // row), then the further entries of the rows that have them.
-                const int *__restrict firstColumn = tFirstColumn_.data();
+                // Runs of rows whose first entries lie in consecutive columns (the shift of a
+                // companion form) read X contiguously.
                 const double *__restrict firstValue = tFirstValue_.data();
-                for (int row = col; row < m; ++row)
-                    column[row] = firstValue[row] * xColumn[firstColumn[row]];
+                for (const Run &run : tRuns_) {
+                    const int begin = std::max(run.firstRow, col);
+                    if (begin >= run.endRow)
+                        continue;
+                    const double *__restrict source = xColumn + (run.firstColumn - run.firstRow);
+                    for (int row = begin; row < run.endRow; ++row)
+                        column[row] = firstValue[row] * source[row];
+                }
                 for (int row : tLongRows_) {
                     if (row < col)
                         continue;

@@ -185,6 +185,14 @@ private:
     std::vector<int> tFirstColumn_;           // m: column of each row's first entry (0: none)
     std::vector<double> tFirstValue_;         // m: its value (0 for an empty row)
     std::vector<int> tLongRows_;              // the rows of T with more than one entry
+    // Rows firstRow .. endRow - 1 of T whose first entries lie in the consecutive columns from
+    // firstColumn on; together the runs cover every row once.
+    struct Run {
+        int firstRow;
+        int endRow;
+        int firstColumn;
+    };
+    std::vector<Run> tRuns_;
     bool tSparse_ = false;
     bool timeVarying_ = false;
     bool steady_ = false; // P repeats bit for bit: F, F^-1, K and L are those of the last step

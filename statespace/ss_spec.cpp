@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,26 +85,38 @@ std::vector<int> diagonalBlocks(int m, const double *s)
 
 // Solves X = S X S' + R for the quasi upper triangular S (Bartels and Stewart's back
 // substitution, here for the discrete equation): column blocks J from the last, the columns
-// after J known; within J, row blocks I from the last, each a system of order at most 4.
+// after J known; within J, row blocks I from the last, each a system of order at most 4. Every
+// update is a column operation (axpy), so that the work runs along contiguous memory.
 bool solveQuasiTriangularStein(int m, const double *s, const double *r, double *x)
 {
-    namespace lapack = platform::lapack;
     const std::vector<int> blocks = diagonalBlocks(m, s);
     std::vector<double> rhs(static_cast<std::size_t>(m) * 2);
     std::vector<double> y(static_cast<std::size_t>(m) * 2);
-    std::vector<double> v(static_cast<std::size_t>(m) * 2); // Z S_JJ' of the rows solved
     for (int jb = static_cast<int>(blocks.size()) - 2; jb >= 0; --jb) {
         const int j0 = blocks[jb];
         const int bj = blocks[jb + 1] - j0;
         const int after = j0 + bj;
         // y = X(:, after:) S(J, after:)'; rhs = S y + R(:, J).
-        for (int col = 0; col < bj; ++col)
+        for (int col = 0; col < bj; ++col) {
+            double *__restrict target = &y[cellOf(0, col, m)];
+            std::fill(target, target + m, 0.0);
+            for (int l = after; l < m; ++l) {
+                const double factor = s[cellOf(j0 + col, l, m)];
+                const double *__restrict source = &x[cellOf(0, l, m)];
+                for (int row = 0; row < m; ++row)
+                    target[row] += factor * source[row];
+            }
+            double *__restrict sum = &rhs[cellOf(0, col, m)];
             for (int row = 0; row < m; ++row)
-                rhs[cellOf(row, col, m)] = r[cellOf(row, j0 + col, m)];
-        if (after < m) {
-            lapack::multiply(false, true, m, bj, m - after, 1.0, x + cellOf(0, after, m), m,
-                             s + cellOf(j0, after, m), m, 0.0, y.data(), m);
-            lapack::multiply(false, false, m, bj, m, 1.0, s, m, y.data(), m, 1.0, rhs.data(), m);
+                sum[row] = r[cellOf(row, j0 + col, m)];
+            // S is zero below its subdiagonal: column k reaches row k + 1.
+            for (int k = 0; k < m; ++k) {
+                const double factor = target[k];
+                const double *__restrict column = &s[cellOf(0, k, m)];
+                const int rows = std::min(m, k + 2);
+                for (int row = 0; row < rows; ++row)
+                    sum[row] += factor * column[row];
+            }
         }
         const double sjj[4] = {s[cellOf(j0, j0, m)], bj == 2 ? s[cellOf(j0 + 1, j0, m)] : 0.0,
                                bj == 2 ? s[cellOf(j0, j0 + 1, m)] : 0.0,
@@ -111,23 +124,19 @@ bool solveQuasiTriangularStein(int m, const double *s, const double *r, double *
         for (int ib = static_cast<int>(blocks.size()) - 2; ib >= 0; --ib) {
             const int i0 = blocks[ib];
             const int bi = blocks[ib + 1] - i0;
-            // b = rhs_I + sum over K after I of S_IK V_K.
+            // rhs_I already holds R_I + (S y)_I + the sum over K after I of S_IK V_K.
             double b[4];
             for (int col = 0; col < bj; ++col)
-                for (int row = 0; row < bi; ++row) {
-                    double sum = rhs[cellOf(i0 + row, col, m)];
-                    for (int k = i0 + bi; k < m; ++k)
-                        sum += s[cellOf(i0 + row, k, m)] * v[cellOf(k, col, m)];
-                    b[col * bi + row] = sum;
-                }
+                for (int row = 0; row < bi; ++row)
+                    b[col * bi + row] = rhs[cellOf(i0 + row, col, m)];
             // (I - S_JJ (x) S_II) vec(Z_I) = b.
             const int order = bi * bj;
             double a[16];
             for (int p = 0; p < order; ++p)
                 for (int q = 0; q < order; ++q) {
                     const int rowI = p % bi, colJ = p / bi, rowK = q % bi, colL = q / bi;
-                    const double kron =
-                        sjj[colL * 2 + colJ] * s[cellOf(i0 + rowI, i0 + rowK, m)]; // S_JJ(j,l) S_II(i,k)
+                    const double kron = // S_JJ(j, l) S_II(i, k)
+                        sjj[colL * 2 + colJ] * s[cellOf(i0 + rowI, i0 + rowK, m)];
                     a[q * order + p] = (p == q ? 1.0 : 0.0) - kron;
                 }
             if (!solveSmall(order, a, b))
@@ -135,13 +144,16 @@ bool solveQuasiTriangularStein(int m, const double *s, const double *r, double *
             for (int col = 0; col < bj; ++col)
                 for (int row = 0; row < bi; ++row)
                     x[cellOf(i0 + row, j0 + col, m)] = b[col * bi + row];
-            // V_I = Z_I S_JJ'.
+            // V_I = Z_I S_JJ', carried into the rows above: rhs(0:i0) += S(0:i0, I) V_I.
             for (int col = 0; col < bj; ++col)
                 for (int row = 0; row < bi; ++row) {
-                    double sum = 0;
+                    double v = 0;
                     for (int l = 0; l < bj; ++l)
-                        sum += x[cellOf(i0 + row, j0 + l, m)] * sjj[l * 2 + col];
-                    v[cellOf(i0 + row, col, m)] = sum;
+                        v += x[cellOf(i0 + row, j0 + l, m)] * sjj[l * 2 + col];
+                    double *__restrict sum = &rhs[cellOf(0, col, m)];
+                    const double *__restrict column = &s[cellOf(0, i0 + row, m)];
+                    for (int above = 0; above < i0; ++above)
+                        sum[above] += column[above] * v;
                 }
         }
     }
