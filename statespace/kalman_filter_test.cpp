@@ -5,11 +5,14 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/element_class.h"
+#include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "statespace/ss_spec.h"
+#include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
 
@@ -914,6 +917,98 @@ TEST_F(KalmanFilter, PumpBreakEndsTheRun)
     EXPECT_EQ(filtered.filter->stale, 1);
     EXPECT_NE(filtered.entry(kalmanPredictedState, 50)[0], 0);
     EXPECT_EQ(filtered.entry(kalmanPredictedState, 51)[0], 0);
+}
+
+// --- Element equations: coefficients and series in the system ---
+
+class KalmanFilterEquations : public expr_testing::ExprTest {
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp();
+        // X is NA at observation 5 only.
+        addSeriesOf("X", [](int obs) { return obs == 5 ? naValue : 1.0 + obs; });
+        wf->coefs()->storage()[0] = 100;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+        clearError();
+        ExprTest::TearDown();
+    }
+    // A local level whose H is the given text.
+    void writeLocalLevel(ss_spec &spec, const char *h)
+    {
+        (void)spec.transitionMatrix.setElementConstant(1, 0, 0);
+        (void)spec.stateErrorVariance.setElementConstant(2, 0, 0);
+        (void)spec.loadingMatrix.setElementConstant(1, 0, 0);
+        ASSERT_EQ(spec.signalErrorVariance.setElementText(vstring(h), 0, 0, &table, 0), 1);
+        spec.fillDefaults();
+    }
+    MathSymTable table{getSymbolTypeCode, 0};
+};
+
+// The diffuse scale reads H for the coefficients of the evaluation in hand, not as an earlier
+// point left it.
+TEST_F(KalmanFilterEquations, DiffuseScaleFollowsTheCoefficients)
+{
+    ss_spec spec(1, 1);
+    writeLocalLevel(spec, "C(1)");
+    const Matrix signals = signalColumn({1.0, 2.0, 3.0});
+    MatrixSignalData data(signals);
+    kalman_filter filter(data, spec);
+    EXPECT_EQ(filter.initialVariance().storage()[0], 1e6 * 100);
+    Vector mean(1);
+    TriangularMatrix variance(1);
+    variance.storage()[0] = naValue;
+    wf->coefs()->storage()[0] = 5000;
+    filter.initialize(mean, variance);
+    EXPECT_EQ(filter.initialVariance().storage()[0], 1e6 * 5000);
+    // The likelihood at the new point: that of the same model written with constants.
+    Filtered constant(localLevel(5000, 2), signals);
+    constant.usePrior({0}, {naValue});
+    EXPECT_EQ(filter.logLikelihood(nullptr), constant.logLikelihood());
+}
+
+TEST_F(KalmanFilterEquations, ErrorTermsAndTimeVaryingChecks)
+{
+    // An equation on the diagonal of H is an error term even where it gives 0; a constant 0 is
+    // not.
+    ss_spec spec(1, 2);
+    (void)spec.transitionMatrix.setElementConstant(1, 0, 0);
+    (void)spec.signalErrorVariance.setElementConstant(0, 1, 1);
+    ASSERT_EQ(spec.signalErrorVariance.setElementText(vstring("C(2)"), 0, 0, &table, 0), 1);
+    spec.fillDefaults();
+    EXPECT_EQ(spec.signalHasError[0], 1);
+    EXPECT_EQ(spec.signalHasError[1], 0);
+    EXPECT_EQ(spec.stateHasError[0], 0);
+    EXPECT_EQ(spec.hasError, 1);
+
+    // H = X, NA at observation 5: the run passes observation 0 and stops at 5 with 704.
+    ss_spec varying(1, 1);
+    writeLocalLevel(varying, "X");
+    EXPECT_TRUE(varying.isTimeVarying());
+    const Matrix signals = signalColumn(std::vector<double>(8, 1.0));
+    MatrixSignalData data(signals);
+    kalman_filter filter(data, varying);
+    Vector mean(1);
+    TriangularMatrix variance(1);
+    variance.storage()[0] = 10;
+    filter.initialize(mean, variance);
+    filter.run(kalmanPredictedState | kalmanPredictedStateVariance |
+               kalmanPredictionErrorVariance);
+    EXPECT_EQ(errorCode(), errMissingValue);
+    EXPECT_EQ(errorDetail().toStdString(), "in signal variance matrix");
+    clearError();
+    // F at observation 4 is P + H with H = X(4) = 5; nothing was stored from 5 on.
+    const auto *f = static_cast<const TriangularMatrix *>(
+        filter.result(kalmanPredictionErrorVariance, 4));
+    const auto *p = static_cast<const TriangularMatrix *>(
+        filter.result(kalmanPredictedStateVariance, 4));
+    ASSERT_NE(p, nullptr);
+    EXPECT_DOUBLE_EQ(f->storage()[0], p->storage()[0] + 5);
+    EXPECT_EQ(static_cast<const Vector *>(filter.result(kalmanPredictedState, 6))->storage()[0],
+              0);
 }
 
 } // namespace

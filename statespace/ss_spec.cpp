@@ -250,10 +250,13 @@ void ss_spec::fillDefaults()
     errorCovariance.fillUnsetElements(0);
     initialStateMean.fillUnsetElements(0);
     hasError = 0;
-    // A diagonal element is an error term when it is an equation, whatever its value, or a
-    // constant other than 0. An unspecified P0 element stays NA: diffuse.
+    // A diagonal element is an error term when it is an equation in coefficients or series,
+    // whatever its value, or a constant other than 0 (kind 2: a constant, or an equation of
+    // constants only, which the classification turns into one). An unspecified P0 element
+    // stays NA: diffuse.
     auto isErrorTerm = [](const UpdateTriangularMatrix &v, int i) {
-        return v.getElementKind(i, i) >= 0 || v.value(i, i) != 0;
+        const int kind = v.getElementKind(i, i);
+        return (kind != 0 && kind != constantExpressionKind) || v.value(i, i) != 0;
     };
     for (int i = 0; i < signalCount; ++i) {
         signalHasError[i] = isErrorTerm(signalErrorVariance, i) ? 1 : 0;
