@@ -37,9 +37,8 @@ std::size_t at(int row, int col, int rows)
 // The position of a kind's list in the table of lists; -1 for a bit that names none.
 int listIndex(std::uint32_t kind)
 {
-    static const std::uint32_t order[17] = {1,      2,      4,       8,    16,   32,
-                                            64,     128,    2048,    0x4000, 512, 0x8000,
-                                            0x10000, 1024,  4096,    8192, 256};
+    static const std::uint32_t order[17] = {
+        1, 2, 4, 8, 16, 32, 64, 128, 2048, 0x4000, 512, 0x8000, 0x10000, 1024, 4096, 8192, 256};
     for (int i = 0; i < 17; ++i)
         if (order[i] == kind)
             return i;
@@ -665,8 +664,7 @@ bool kalman_filter::predictionStep(int t)
                 for (const Entry &e : tEntries_)
                     for (int col = 0; col < k; ++col) {
                         l_[at(e.row, col, m)] += e.value * k_[at(e.col, col, m)];
-                        lf_[at(e.row, col, m)] +=
-                            e.value * w_[at(e.col, availableIndex[col], m)];
+                        lf_[at(e.row, col, m)] += e.value * w_[at(e.col, availableIndex[col], m)];
                     }
             } else {
                 for (int col = 0; col < k; ++col) {
@@ -675,8 +673,8 @@ bool kalman_filter::predictionStep(int t)
                         ws[r] = w_[at(r, availableIndex[col], m)];
                     platform::lapack::multiply(false, false, m, 1, m, 1.0, t_.data(), m,
                                                &k_[at(0, col, m)], m, 0.0, &l_[at(0, col, m)], m);
-                    platform::lapack::multiply(false, false, m, 1, m, 1.0, t_.data(), m, ws, m,
-                                               0.0, &lf_[at(0, col, m)], m);
+                    platform::lapack::multiply(false, false, m, 1, m, 1.0, t_.data(), m, ws, m, 0.0,
+                                               &lf_[at(0, col, m)], m);
                 }
             }
             if (spec_.hasCovariance) {

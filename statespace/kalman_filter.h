@@ -137,14 +137,14 @@ public:
     const Vector &initialState() const { return *initialState_; }
     const TriangularMatrix &initialVariance() const { return *initialVariance_; }
 
-    int diffuseCount = 0;             // states whose prior is diffuse
-    int availableCount = 0;           // k of the observation in hand
-    int informativeObservations = 0;  // observations with at least one signal
-    int partialObservations = 0;      // observations with some, not all, signals missing
-    std::vector<int> missingCount;    // per observation: missing signals
-    std::vector<int> availableIndex;  // signal of the i-th available one; -1 after k
-    int stale = 1;                    // 1 after initialize, 0 after a completed run
-    std::uint32_t computedKinds = 0;  // kinds whose lists exist
+    int diffuseCount = 0;            // states whose prior is diffuse
+    int availableCount = 0;          // k of the observation in hand
+    int informativeObservations = 0; // observations with at least one signal
+    int partialObservations = 0;     // observations with some, not all, signals missing
+    std::vector<int> missingCount;   // per observation: missing signals
+    std::vector<int> availableIndex; // signal of the i-th available one; -1 after k
+    int stale = 1;                   // 1 after initialize, 0 after a completed run
+    std::uint32_t computedKinds = 0; // kinds whose lists exist
 
 private:
     void prepareStorage();
@@ -181,10 +181,10 @@ private:
         double value;
     };
     std::vector<Entry> tEntries_, zEntries_; // T's by rows
-    std::vector<int> tRowStart_;              // m + 1: the first entry of each row of T
-    std::vector<int> tFirstColumn_;           // m: column of each row's first entry (0: none)
-    std::vector<double> tFirstValue_;         // m: its value (0 for an empty row)
-    std::vector<int> tLongRows_;              // the rows of T with more than one entry
+    std::vector<int> tRowStart_;             // m + 1: the first entry of each row of T
+    std::vector<int> tFirstColumn_;          // m: column of each row's first entry (0: none)
+    std::vector<double> tFirstValue_;        // m: its value (0 for an empty row)
+    std::vector<int> tLongRows_;             // the rows of T with more than one entry
     // Rows firstRow .. endRow - 1 of T whose first entries lie in the consecutive columns from
     // firstColumn on; together the runs cover every row once.
     struct Run {
@@ -195,20 +195,20 @@ private:
     std::vector<Run> tRuns_;
     bool tSparse_ = false;
     bool timeVarying_ = false;
-    bool steady_ = false; // P repeats bit for bit: F, F^-1, K and L are those of the last step
-    int runFirst_ = 0;    // the observation the running pass started at
+    bool steady_ = false;  // P repeats bit for bit: F, F^-1, K and L are those of the last step
+    int runFirst_ = 0;     // the observation the running pass started at
     bool recheck_ = false; // an NA was tolerated: evaluate and check at every observation
 
     // The running prediction and the quantities of the observation in hand (column-major).
-    std::vector<double> a_, p_;          // a (m), P (m x m, both triangles)
-    std::vector<double> w_;              // P Z' (m x n)
-    std::vector<double> signalVariance_; // Z P Z' + H (n x n)
+    std::vector<double> a_, p_;           // a (m), P (m x m, both triangles)
+    std::vector<double> w_;               // P Z' (m x n)
+    std::vector<double> signalVariance_;  // Z P Z' + H (n x n)
     std::vector<double> predictedSignal_; // n
-    std::vector<double> v_;              // k
-    std::vector<double> f_, fInverse_;   // k x k
-    double logDetF_ = 0;                 // ln det F from the factor; NA when F is not PD
-    std::vector<double> k_, l_, lf_;     // K, L and L F (m x k)
-    std::vector<double> work_, work2_;   // m x m
+    std::vector<double> v_;               // k
+    std::vector<double> f_, fInverse_;    // k x k
+    double logDetF_ = 0;                  // ln det F from the factor; NA when F is not PD
+    std::vector<double> k_, l_, lf_;      // K, L and L F (m x k)
+    std::vector<double> work_, work2_;    // m x m
     std::vector<double> filtered_, filteredVariance_, filteredError_, update_;
     std::vector<double> scratch_;
 

@@ -416,10 +416,9 @@ TEST_F(KalmanFilter, PartlyMissingSignals)
         EXPECT_NEAR(p[1], row[4], 1e-9 * row[3]);
         expectRelative(p[2], row[5], 1e-9, "P22");
         // F: Z P Z' + H of the peer's P, on the available signals.
-        const double zpz[3] = {
-            1.0 * row[3] + 2 * 0.5 * row[4] + 0.25 * row[5] + 0.4,
-            0.3 * row[3] + (1.0 + 0.15) * row[4] + 0.5 * row[5] + 0.05,
-            0.09 * row[3] + 2 * 0.3 * row[4] + row[5] + 0.2};
+        const double zpz[3] = {1.0 * row[3] + 2 * 0.5 * row[4] + 0.25 * row[5] + 0.4,
+                               0.3 * row[3] + (1.0 + 0.15) * row[4] + 0.5 * row[5] + 0.05,
+                               0.09 * row[3] + 2 * 0.3 * row[4] + row[5] + 0.2};
         const double *full = partial.entry(kalmanPredictedSignalVariance, t);
         for (int i = 0; i < 3; ++i)
             expectRelative(full[i], zpz[i], 1e-9, "Z P Z' + H");
@@ -500,7 +499,8 @@ TEST_F(KalmanFilter, StationaryPriors)
     ar1.q = {1};
     ar1.z = {1};
     Filtered first(ar1, one);
-    expectRelative(first.spec.initialStateVariance.value(0, 0), peer("stationary_ar1"), 1e-12, "AR(1)");
+    expectRelative(first.spec.initialStateVariance.value(0, 0), peer("stationary_ar1"), 1e-12,
+                   "AR(1)");
     EXPECT_EQ(first.spec.initialStateMean.value(0), 0);
 
     Model ar2 = emptyModel(2, 1);
@@ -508,9 +508,12 @@ TEST_F(KalmanFilter, StationaryPriors)
     ar2.q = {1, 0, 0, 0};
     ar2.z = {1, 0};
     Filtered second(ar2, one);
-    expectRelative(second.spec.initialStateVariance.value(0, 0), peer("stationary_ar2_11"), 1e-12, "11");
-    expectRelative(second.spec.initialStateVariance.value(1, 0), peer("stationary_ar2_21"), 1e-12, "21");
-    expectRelative(second.spec.initialStateVariance.value(1, 1), peer("stationary_ar2_22"), 1e-12, "22");
+    expectRelative(second.spec.initialStateVariance.value(0, 0), peer("stationary_ar2_11"), 1e-12,
+                   "11");
+    expectRelative(second.spec.initialStateVariance.value(1, 0), peer("stationary_ar2_21"), 1e-12,
+                   "21");
+    expectRelative(second.spec.initialStateVariance.value(1, 1), peer("stationary_ar2_22"), 1e-12,
+                   "22");
 
     // 186 states: the variance is the Toeplitz matrix of the autocovariances.
     const std::vector<double> gamma = readColumn("big_ar_prior.csv");
@@ -518,9 +521,9 @@ TEST_F(KalmanFilter, StationaryPriors)
     double worst = 0;
     for (int col = 0; col < 186; ++col)
         for (int row = col; row < 186; ++row)
-            worst = std::max(worst, std::fabs(big.spec.initialStateVariance.value(row, col) -
-                                              gamma[row - col]) /
-                                        gamma[0]);
+            worst = std::max(
+                worst, std::fabs(big.spec.initialStateVariance.value(row, col) - gamma[row - col]) /
+                           gamma[0]);
     EXPECT_LT(worst, 1e-10);
 }
 
@@ -532,8 +535,8 @@ TEST_F(KalmanFilter, StationaryMeanAndFallbacks)
         std::vector<double> t;
         std::vector<double> c;
         std::vector<double> q;
-        std::vector<double> mean;    // expected a0
-        bool diffuse;                // every state diffuse
+        std::vector<double> mean; // expected a0
+        bool diffuse;             // every state diffuse
     };
     const Case cases[] = {
         // a0 = (1 - 0.8)^-1 x 1 = 5 (by hand).
@@ -736,10 +739,18 @@ TEST_F(KalmanFilter, PriorChecksAndDiffuseScale)
     const Case cases[] = {
         {"all diffuse at 3e6", {0, 0}, {naValue, naValue, naValue}, 0, "", {3e6, 0, 3e6}},
         {"diffuse and given: no covariance", {0, 0}, {naValue, 7, 2}, 0, "", {3e6, 0, 2}},
-        {"NA covariance", {0, 0}, {1, naValue, 2}, errMissingOrNegativeVariance,
-         "in initial state covariance element (2,1)", {}},
-        {"negative diagonal", {0, 0}, {1, 0, -2}, errMissingOrNegativeVariance,
-         "in initial state covariance element (2,2)", {}},
+        {"NA covariance",
+         {0, 0},
+         {1, naValue, 2},
+         errMissingOrNegativeVariance,
+         "in initial state covariance element (2,1)",
+         {}},
+        {"negative diagonal",
+         {0, 0},
+         {1, 0, -2},
+         errMissingOrNegativeVariance,
+         "in initial state covariance element (2,2)",
+         {}},
         {"NA mean", {0, naValue}, {1, 0, 1}, errMissingValue, "in initial state element2", {}},
     };
     for (const Case &c : cases) {
@@ -995,20 +1006,18 @@ TEST_F(KalmanFilterEquations, ErrorTermsAndTimeVaryingChecks)
     TriangularMatrix variance(1);
     variance.storage()[0] = 10;
     filter.initialize(mean, variance);
-    filter.run(kalmanPredictedState | kalmanPredictedStateVariance |
-               kalmanPredictionErrorVariance);
+    filter.run(kalmanPredictedState | kalmanPredictedStateVariance | kalmanPredictionErrorVariance);
     EXPECT_EQ(errorCode(), errMissingValue);
     EXPECT_EQ(errorDetail().toStdString(), "in signal variance matrix");
     clearError();
     // F at observation 4 is P + H with H = X(4) = 5; nothing was stored from 5 on.
-    const auto *f = static_cast<const TriangularMatrix *>(
-        filter.result(kalmanPredictionErrorVariance, 4));
-    const auto *p = static_cast<const TriangularMatrix *>(
-        filter.result(kalmanPredictedStateVariance, 4));
+    const auto *f =
+        static_cast<const TriangularMatrix *>(filter.result(kalmanPredictionErrorVariance, 4));
+    const auto *p =
+        static_cast<const TriangularMatrix *>(filter.result(kalmanPredictedStateVariance, 4));
     ASSERT_NE(p, nullptr);
     EXPECT_DOUBLE_EQ(f->storage()[0], p->storage()[0] + 5);
-    EXPECT_EQ(static_cast<const Vector *>(filter.result(kalmanPredictedState, 6))->storage()[0],
-              0);
+    EXPECT_EQ(static_cast<const Vector *>(filter.result(kalmanPredictedState, 6))->storage()[0], 0);
 }
 
 } // namespace

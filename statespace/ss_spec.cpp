@@ -7,9 +7,9 @@
 #include "platform/linalg/linpack.h"
 #include "platform/linalg/schur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -202,8 +202,9 @@ ss_spec::ss_spec(int states, int signals)
     if (errorPending())
         return;
     if (states < 1) {
-        setErrorWithText(errNonPositiveCount, vstring(),
-                         vstring(("(" + std::to_string(states) + ") of states is not allowed").c_str()));
+        setErrorWithText(
+            errNonPositiveCount, vstring(),
+            vstring(("(" + std::to_string(states) + ") of states is not allowed").c_str()));
         return;
     }
     if (signals < 1) {
@@ -362,8 +363,9 @@ bool checkDiagonal(const UpdateTriangularMatrix &member, const char *owner)
     for (int i = 0; i < member.order(); ++i) {
         const double x = member.value(i, i);
         if (isNA(x) || x < 0) {
-            setMemberError(errMissingOrNegativeVariance,
-                           (std::string("in ") + owner + "equation " + std::to_string(i + 1)).c_str());
+            setMemberError(
+                errMissingOrNegativeVariance,
+                (std::string("in ") + owner + "equation " + std::to_string(i + 1)).c_str());
             return false;
         }
     }
@@ -433,12 +435,13 @@ void ss_spec::computeStationaryMean()
         std::vector<double> a(static_cast<std::size_t>(m) * static_cast<std::size_t>(m));
         for (int col = 0; col < m; ++col)
             for (int row = 0; row < m; ++row)
-                a[cellOf(row, col, m)] = (row == col ? 1.0 : 0.0) - transitionMatrix.value(row, col);
+                a[cellOf(row, col, m)] =
+                    (row == col ? 1.0 : 0.0) - transitionMatrix.value(row, col);
         std::vector<std::int32_t> pivots(static_cast<std::size_t>(m));
         std::vector<double> work(static_cast<std::size_t>(m));
         double rcond = 0;
-        const bool factored = platform::linpack::dgeco(a.data(), m, m, pivots.data(), rcond,
-                                                       work.data());
+        const bool factored =
+            platform::linpack::dgeco(a.data(), m, m, pivots.data(), rcond, work.data());
         if (factored && rcond >= singularLimit) {
             for (int i = 0; i < m; ++i)
                 mean[i] = stateIntercept.value(i);

@@ -58,19 +58,19 @@ public:
     // expressions and fixed ones): their values may change from one observation to the next.
     bool isTimeVarying() const;
 
-    int signalCount = 0;                        // n
-    int stateCount = 0;                         // m
-    UpdateVector stateIntercept;                // c, m
-    UpdateMatrix transitionMatrix;              // T, m x m
-    UpdateTriangularMatrix stateErrorVariance;  // Q, order m
-    UpdateVector signalIntercept;               // d, n
-    UpdateMatrix loadingMatrix;                 // Z, n x m
-    UpdateTriangularMatrix signalErrorVariance; // H, order n
-    UpdateMatrix errorCovariance;               // G, m x n
-    UpdateVector initialStateMean;              // a0, m
+    int signalCount = 0;                         // n
+    int stateCount = 0;                          // m
+    UpdateVector stateIntercept;                 // c, m
+    UpdateMatrix transitionMatrix;               // T, m x m
+    UpdateTriangularMatrix stateErrorVariance;   // Q, order m
+    UpdateVector signalIntercept;                // d, n
+    UpdateMatrix loadingMatrix;                  // Z, n x m
+    UpdateTriangularMatrix signalErrorVariance;  // H, order n
+    UpdateMatrix errorCovariance;                // G, m x n
+    UpdateVector initialStateMean;               // a0, m
     UpdateTriangularMatrix initialStateVariance; // P0, order m; NA diagonal: diffuse
-    std::vector<std::int16_t> signalHasError;   // n flags
-    std::vector<std::int16_t> stateHasError;    // m flags
+    std::vector<std::int16_t> signalHasError;    // n flags
+    std::vector<std::int16_t> stateHasError;     // m flags
     int hasCovariance = 0; // 1 once some element of G evaluated non-zero; cleared by reset only
     int hasError = 0;      // 1 when a signal or state has an error term
 
