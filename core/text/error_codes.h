@@ -308,7 +308,9 @@ namespace zolvin {
     X(errNoStartingValues,         641,   text)                                                 \
     X(errUnmatchedBrackets,        701,   text)                                                 \
     X(errIllegalBracketTerm,       702,   text)                                                 \
+    X(errNonPositiveCount,         703,   text)     /* detail: the count refused */             \
     X(errMissingValue,             704,   text)                                                 \
+    X(errMissingOrNegativeVariance, 705,  text)                                                 \
     X(errNotAllowed,               706,   text)     /* subject: what is not allowed */          \
     X(errRandomNotAllowed,         707,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
