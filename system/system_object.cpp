@@ -2,6 +2,7 @@
 // the workfile coefficients, the keyword table and the views and procedures of this version.
 #include "system/system_object.h"
 
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
@@ -364,6 +365,23 @@ viewObject *System::makeView(int viewCode, int flag)
         return attachView(code,
                           makeSystemDerivativeView(*this, code == systemViewGradients).release(),
                           nullptr, report);
+    switch (code) {
+    case systemViewOutput: {
+        std::unique_ptr<Table> table = makeSystemOutputTable(*this);
+        return attachView(code, table.release(), nullptr, report);
+    }
+    case systemViewResidualCovariance:
+    case systemViewCoefficientCovariance:
+    case systemViewResidualCorrelation:
+        return attachView(code, makeSystemMatrixView(*this, code), nullptr, report);
+    case systemViewUpdateCoefficients:
+        pushEstimates(false);
+        if (!errorPending())
+            showStatusText("Coefficient vector has been updated from System.");
+        return attachView(code, nullptr, nullptr, report);
+    default:
+        break;
+    }
     if (code != systemViewLabel && !errorPending())
         setErrorWithText(errNotAvailable, vstring("This view of systems"), vstring());
     return attachView(code, nullptr, nullptr, report);

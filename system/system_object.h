@@ -14,6 +14,7 @@ class coef_list;
 class EqEstimates;
 class Equation;
 class SysHandler;
+class System;
 class TextObject;
 class Vector;
 
