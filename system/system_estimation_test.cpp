@@ -436,6 +436,21 @@ TEST_F(SystemEstimation, EquationStatisticsEdgeCases)
         EXPECT_TRUE(isNA(*implicit->equationStatistics->elementAddress(0, row))) << row;
     for (int row : {systemRowSsr, systemRowStandardError, systemRowDurbinWatson})
         EXPECT_FALSE(isNA(*implicit->equationStatistics->elementAddress(0, row))) << row;
+    // Written either way round, the implicit equation estimates the
+    // explicit one's coefficients.
+    auto explicitForm = systemOf("y2 = c(1) + c(2)*x", systemMethodLeastSquares);
+    ASSERT_TRUE(run(*explicitForm, {})) << errorCode();
+    for (const char *text : {"0 = y2 - c(1) - c(2)*x", "y2 - c(2)*x = c(1)"}) {
+        SCOPED_TRACE(text);
+        auto other = systemOf(text, systemMethodLeastSquares);
+        zeroC(3);
+        ASSERT_TRUE(run(*other, {})) << errorCode();
+        // The workfile's C(1) and C(2) hold the estimates whatever their order in the list.
+        for (int h = 0; h < 2; ++h)
+            EXPECT_NEAR(c()[h], *explicitForm->coefficientValues->elementAddress(0, h), 1e-12);
+        EXPECT_NEAR(*other->equationStatistics->elementAddress(0, systemRowSsr),
+                    *explicitForm->equationStatistics->elementAddress(0, systemRowSsr), 1e-10);
+    }
     // The output pairs S.E. with SSR and puts DW alone on the next row.
     std::unique_ptr<Table> table = makeSystemOutputTable(*implicit);
     ASSERT_TRUE(table);
