@@ -94,6 +94,26 @@ fitAll("klein", kl, ~ G + T + WG + TREND + KLAG + PLAG + XLAG, k)
 record("klein", "SUR-I", systemfit(kl, "SUR", data = k, methodResidCov = "noDfCor",
                                    maxiter = 1000, tol = 1e-12))
 
+# One equation with an AR(1) term, CONS = c1 + c2*P + c3*W + [AR(1)=c4] over 1921-1941: the
+# conditional least squares minimum by BFGS at a tight tolerance (nls stops short of it at its
+# default tolerance), the covariance s^2 (J'J)^-1 from the analytic Jacobian at the minimum with
+# s^2 = SSR / (21 - 4).
+a <- read.csv("klein_data.csv")
+y <- a$CONS[2:22]; yl <- a$CONS[1:21]; pp <- a$P[2:22]; pl <- a$P[1:21]
+w <- a$W[2:22]; wl <- a$W[1:21]
+ssrOf <- function(b) sum((y - b[1] * (1 - b[4]) - b[2] * (pp - b[4] * pl) -
+                          b[3] * (w - b[4] * wl) - b[4] * yl)^2)
+o <- optim(c(16, 0.2, 0.8, 0.1), ssrOf, method = "BFGS",
+           control = list(reltol = 1e-16, maxit = 10000))
+b <- o$par
+J <- cbind(1 - b[4], pp - b[4] * pl, w - b[4] * wl, -b[1] - b[2] * pl - b[3] * wl + yl)
+V <- ssrOf(b) / (21 - 4) * solve(crossprod(J))
+for (h in 1:4) {
+  add("klein", "LS-AR", "coef", h, 0, b[h])
+  add("klein", "LS-AR", "se", h, 0, sqrt(V[h, h]))
+}
+add("klein", "LS-AR", "ssr", 1, 0, ssrOf(b))
+
 # Greene's Grunfeld firms, one equation per firm.
 data(GrunfeldGreene)
 g <- GrunfeldGreene
