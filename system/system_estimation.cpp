@@ -123,6 +123,7 @@ private:
     bool runPreIterations();
     bool iterate();
     double coefficientStep(int updated);
+    bool refineLinearStep(std::span<const double> regressors, int m);
     double coefficientChange(double lastStep) const;
     void writeIterationLines(bool converged);
     bool finishResults();
@@ -459,6 +460,10 @@ double SystemIteration::coefficientStep(int updated)
     const_cast<coef_list &>(list).setRow(values, false, nullptr);
     if (!stack_->computeResiduals(arOn_))
         return naValue;
+    // A linear step is refined once: X'We at the new coefficients, summed in
+    // long double, solved with the same factor (the regressors do not move).
+    if (handler_.isLinear() && !handler_.hasAR() && !refineLinearStep(regressors, updated))
+        return naValue;
     ++coefIteration_;
     ++totalCoefIterations_;
     if (weightIteration_ >= 0) {
@@ -471,6 +476,46 @@ double SystemIteration::coefficientStep(int updated)
                    formatInt(coefIteration_));
     }
     return largest;
+}
+
+bool SystemIteration::refineLinearStep(std::span<const double> regressors, int m)
+{
+    const int n = stack_->equationCount();
+    const int length = stack_->observationCount();
+    const auto stacked = static_cast<std::size_t>(n) * length;
+    const std::span<const double> w = stack_->weighting();
+    const std::span<const double> e = stack_->residuals();
+    // We_t at each position, then X'(We) column by column.
+    std::vector<long double> weighted(stacked, 0.0L);
+    for (int k = 0; k < length; ++k)
+        for (int j = 0; j < n; ++j) {
+            long double sum = 0.0L;
+            for (int i = 0; i < n; ++i)
+                sum += static_cast<long double>(w[static_cast<std::size_t>(i) * n + j]) *
+                       e[static_cast<std::size_t>(i) * length + k];
+            weighted[static_cast<std::size_t>(j) * length + k] = sum;
+        }
+    Vector rhs(m);
+    Vector solution(m);
+    for (int c = 0; c < m; ++c) {
+        long double sum = 0.0L;
+        const double *x = regressors.data() + static_cast<std::size_t>(c) * stacked;
+        for (std::size_t r = 0; r < stacked; ++r)
+            sum += x[r] * weighted[r];
+        *rhs.elementAddress(0, c) = static_cast<double>(sum);
+    }
+    if (pumpAndCheckBreak() != 0)
+        return false;
+    moments_.solveCholesky(solution, &rhs);
+    if (errorPending())
+        return false;
+    const coef_list &list = *handler_.coefficients();
+    Vector values(list.count());
+    list.getRow(values);
+    for (int c = 0; c < m; ++c)
+        *values.elementAddress(0, c) += *solution.elementAddress(0, c);
+    const_cast<coef_list &>(list).setRow(values, false, nullptr);
+    return stack_->computeResiduals(arOn_);
 }
 
 double SystemIteration::coefficientChange(double lastStep) const
