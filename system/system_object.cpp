@@ -232,6 +232,9 @@ bool System::estimate(std::span<const vstring> given)
         return false;
     for (std::size_t i = 0; i < options.size(); ++i)
         options[i] = i < given.size() ? given[i] : vstring();
+    // A failed estimation leaves the system without estimates (the
+    // coefficients where its last step left them).
+    clearResults();
     if (!makeHandler())
         return false;
     // The estimator fills the handler's record, which set-up began and the
@@ -407,6 +410,17 @@ viewObject *System::runCommand(int &code, std::span<const vstring> given, const 
         return nullptr;
     }
     switch (code) {
+    case systemViewUpdateCoefficients:
+        // An action, not a view: the window keeps what it shows.
+        if (hasEstimates == 0) {
+            setErrorWithCStrings(errEstimatesInvalid, "System", nullptr);
+            return nullptr;
+        }
+        pushEstimates(false);
+        if (!errorPending())
+            showStatusText("Coefficient vector has been updated from System.");
+        code = currentViewCode();
+        return nullptr;
     case systemProcAppend:
         appendLineShown(arguments);
         if (errorPending() || !syncFromWindow())
