@@ -257,13 +257,16 @@ bool SystemStack::computeDerivatives()
         if (!matrix->evaluateDerivatives(nullptr))
             return false;
         const std::span<const int> rows = matrix->observations();
+        std::vector<int> at(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            at[r] = positionOf(rows[r]);
         for (int c = 0; c < structuralCount_; ++c) {
             const int j = ownColumn_[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
             if (j < 0)
                 continue;
             const std::span<const double> values = matrix->column(j + 1);
             for (std::size_t r = 0; r < rows.size(); ++r) {
-                const int k = positionOf(rows[r]);
+                const int k = at[r];
                 if (k >= 0)
                     derivatives_[c * length + static_cast<std::size_t>(i) * observations_ + k] =
                         values[r];

@@ -161,6 +161,7 @@ private:
     TriangularMatrix moments_{0};
     std::vector<double> momentVector_;
     std::vector<double> saved_; // coefficients at the start of the weight iteration
+    std::span<const double> linearRegressors_; // a linear system's step regressors, made once
 };
 
 bool SystemIteration::run(std::span<const vstring> options)
@@ -422,7 +423,11 @@ bool SystemIteration::iterate()
 double SystemIteration::coefficientStep(int updated)
 {
     std::span<const double> regressors;
-    if (arOn_) {
+    const bool linear = handler_.isLinear() && !handler_.hasAR();
+    if (linear && !linearRegressors_.empty()) {
+        // A linear system's regressors (projected or not) do not move.
+        regressors = linearRegressors_;
+    } else if (arOn_) {
         regressors = stack_->stepRegressors(projected());
     } else if (stack_->computeDerivatives()) {
         if (projected())
@@ -436,6 +441,8 @@ double SystemIteration::coefficientStep(int updated)
             setErrorCode(errInternal);
         return naValue;
     }
+    if (linear && linearRegressors_.empty())
+        linearRegressors_ = regressors; // the stack keeps them until it computes them again
     if (!stack_->buildMomentMatrices(regressors, updated, moments_, momentVector_))
         return naValue;
     if (moments_.factorCholesky(0, choleskyTolerance) != -1 || errorPending())
@@ -462,7 +469,7 @@ double SystemIteration::coefficientStep(int updated)
         return naValue;
     // A linear step is refined once: X'We at the new coefficients, summed in
     // long double, solved with the same factor (the regressors do not move).
-    if (handler_.isLinear() && !handler_.hasAR() && !refineLinearStep(regressors, updated))
+    if (linear && !refineLinearStep(regressors, updated))
         return naValue;
     ++coefIteration_;
     ++totalCoefIterations_;
