@@ -13,6 +13,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "output/table.h"
+#include "platform/ui/ui.h"
 #include "series/series.h"
 #include "system/system_codes.h"
 #include "system/system_views.h"
@@ -84,6 +85,7 @@ protected:
     }
     void TearDown() override
     {
+        (void)platform::takeBreakRequest();
         installSystemEstimatorHook(nullptr);
         installOneEquationSystemHook(nullptr);
         uninstallEquationServices();
@@ -490,7 +492,7 @@ TEST_F(SystemEstimation, EquationStatisticsEdgeCases)
 }
 
 // A singular moment matrix fails with 15 and no estimates; the coefficients
-// stay where the last step left them.
+// stay where the last step left them. A user break likewise with error 1.
 TEST_F(SystemEstimation, SingularMomentMatrixLeavesNoEstimates)
 {
     makeWorkfile(freqAnnual, "1960", "1979");
@@ -505,6 +507,15 @@ TEST_F(SystemEstimation, SingularMomentMatrixLeavesNoEstimates)
     clearError();
     EXPECT_EQ(system->hasEstimates, 0);
     EXPECT_EQ(c()[0], 7.0);
+    // A user break: error 1, no estimates, the messages up to the break.
+    auto broken = systemOf("y = c(1) + c(2)*x", systemMethodSur);
+    platform::requestBreak();
+    EXPECT_FALSE(run(*broken, {"I"}));
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    (void)platform::takeBreakRequest();
+    EXPECT_EQ(broken->hasEstimates, 0);
+    EXPECT_EQ(broken->coefficientCovariance, nullptr);
 }
 
 } // namespace
