@@ -25,6 +25,7 @@
 #include "platform/clock/clock.h"
 #include "series/coef_list.h"
 #include "series/series.h"
+#include "series/series_list.h"
 #include "system/one_equation_builder.h"
 #include "system/sys_handler.h"
 #include "system/system_codes.h"
@@ -169,7 +170,10 @@ bool SystemIteration::run(std::span<const vstring> options)
     if (errorPending())
         return false;
     if (method_ == systemMethodGmmEstimation || method_ == systemMethodFiml) {
-        setErrorWithText(errNotAvailable, "System estimation by " + system_.methodName(),
+        // An equation's GMM names its own estimation.
+        setErrorWithText(errNotAvailable,
+                         system_.ownerEquation() ? vstring("GMM estimation")
+                                                 : "System estimation by " + system_.methodName(),
                          vstring());
         return false;
     }
@@ -303,6 +307,30 @@ void SystemIteration::writeHeaderLines()
                             (handler_.isBalanced() ? "balanced" : "unbalanced") +
                             ") observations " + formatInt(total),
                         false);
+    const int entries = handler_.stackedInstrumentCount();
+    if (entries <= 0 || method_ == systemMethodFiml)
+        return;
+    vstring line("Stacked instruments:");
+    const int n = handler_.equationCount();
+    for (int e = 0; e < entries; ++e) {
+        std::vector<vstring> members;
+        for (int i = 0; i < n; ++i) {
+            const series_list *list = handler_.stackedInstruments(i);
+            members.push_back(list && e < list->count() ? list->getMemberText(e) : vstring());
+        }
+        bool same = n >= 2;
+        for (int i = 1; i < n && same; ++i)
+            same = members[static_cast<std::size_t>(i)] == members[0];
+        line += " (";
+        if (same) {
+            line += members[0] + ",*";
+        } else {
+            for (int i = 0; i < n; ++i)
+                line += (i > 0 ? "," : "") + members[static_cast<std::size_t>(i)];
+        }
+        line += ")";
+    }
+    handler_.addMessage(line, false);
 }
 
 void SystemIteration::writeSettingsLines()

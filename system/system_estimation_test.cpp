@@ -349,6 +349,15 @@ TEST_F(SystemEstimation, ModesAndTheirLines)
             EXPECT_GT(weights, 2);
         }
     }
+    // Stacked instruments: one line after the header, an entry the same in
+    // every equation written with ",*".
+    auto stacked = systemOf("cons = c(1) + c(2)*p + c(3)*plag + c(4)*w\n"
+                            "i = c(5) + c(6)*p + c(7)*plag + c(8)*klag\n"
+                            "@stackinst (g, t) (wg, *)\ninst klag xlag",
+                            systemMethodTsls);
+    ASSERT_TRUE(run(*stacked, {})) << errorCode();
+    ASSERT_GE(stacked->messageCount, 5);
+    EXPECT_EQ(stacked->messages[4], "Stacked instruments: (G,T) (WG,*)");
     // E is GMM's: refused before any line.
     auto refused = systemOf(kleinText, systemMethodSur);
     EXPECT_FALSE(run(*refused, {"E"}));
