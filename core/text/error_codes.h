@@ -317,6 +317,7 @@ namespace zolvin {
     X(errIllegalSpecification,     713,   text)     /* detail: what is missing */               \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
     X(errNameCountMismatch,        716,   text)                                                 \
+    X(errGmmOnlyIteration,         730,   text)     /* mode E with a method other than GMM */   \
     X(errOnlyInVec,                800,   text)     /* subject: the member */                   \
     X(errDatabaseNotFound,         801,   text)     /* "Database not found:" */                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \

@@ -315,6 +315,7 @@ constexpr StringEntry stringTable[] = {
     {2713, "Illegal specification"},
     {2714, "is nonlinear"},
     {2716, "Number of names does not match number of series"},
+    {2730, "This iteration option is available for GMM only"},
     {2800, "is not defined except in VEC models"},
     {2801, "Database not found:"},
     {2802, "Object already exists"},
