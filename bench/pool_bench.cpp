@@ -16,15 +16,21 @@
 // Where the time goes (perf): most of it is the first touch of fresh pages (the residual
 // buffers of each estimation, written in full), which this virtual machine makes slow; the
 // within transformation is applied as values are read, so the data are not copied.
+#include "bench/app_session.h"
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
 #include "core/text/error_state.h"
+#include "series/series.h"
 #include "system/pool_estimation.h"
 #include "system/pool_object.h"
+#include "workfile/store/workfile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,6 +105,55 @@ void poolRandomEffects(benchmark::State &state)
     run(state, withIntercept(), zolvin::poolEffectsRandom);
 }
 BENCHMARK(poolRandomEffects)->Unit(benchmark::kMillisecond);
+
+// The command `P.LS(F) Y? X1? X2?` typed into the running program, on a pool
+// of the identifiers _1 ... _1000 over the series Y_i, X1_i and X2_i of an
+// undated workfile of 1,000 observations (the data of withoutIntercept()):
+// from the command line to coefficients, errors, effects, statistics and the
+// output table it shows.
+void poolFixedEffectsCommand(benchmark::State &state)
+{
+    const zolvin::PoolData &d = withoutIntercept();
+    zolvin::bench::AppSession session;
+    if (!session.ready()) {
+        state.SkipWithError("the main window could not be made");
+        return;
+    }
+    const unsigned shownAtStart = zolvin::shownCommandErrorCount();
+    zolvin::RunCommandLine(zolvin::vstring("create u " + std::to_string(periods)));
+    std::string identifiers;
+    for (int i = 0; i < crossSections; ++i) {
+        const std::string id = "_" + std::to_string(i + 1);
+        identifiers += " " + id;
+        const char *names[] = {"Y", "X1", "X2"};
+        for (int c = 0; c < 3; ++c) {
+            const std::string name = names[c] + id;
+            zolvin::RunCommandLine(zolvin::vstring("series " + name));
+            zolvin::workfile *wf = zolvin::currentWorkfile();
+            zolvin::series *s = wf ? wf->findSeries(zolvin::vstring(name), false, false) : nullptr;
+            for (int t = 0; s && t < periods; ++t)
+                *s->elementAddress(0, t) = d.at(c, static_cast<std::int64_t>(i) * periods + t);
+        }
+    }
+    zolvin::RunCommandLine(zolvin::vstring("pool p" + identifiers));
+    if (zolvin::shownCommandErrorCount() != shownAtStart) {
+        state.SkipWithError("the data could not be made");
+        return;
+    }
+    const zolvin::vstring command("p.ls(f) y? x1? x2?");
+    std::string failure;
+    for (auto _ : state) {
+        zolvin::RunCommandLine(command);
+        if (zolvin::shownCommandErrorCount() != shownAtStart) {
+            failure = "the estimation failed: error " +
+                      std::to_string(zolvin::lastShownCommandErrorCode());
+            state.SkipWithError(failure.c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * d.rows());
+}
+BENCHMARK(poolFixedEffectsCommand)->Unit(benchmark::kMillisecond);
 
 // The yardstick: group means, the demeaned moments and the solve, no statistics.
 void plainWithinLoop(benchmark::State &state)

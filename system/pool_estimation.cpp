@@ -129,9 +129,11 @@ private:
     {
         return coefficients_[static_cast<std::size_t>(variableOf(d_.m + d_.o + a, i) - 1)];
     }
-    // The residual y - x b of a row, at the lag index (or the row's own
-    // values when lag is -1), without effects.
-    double structuralResidual(std::int64_t row, int lag) const;
+    // The residual y - x b of a row from the data, less the cross section's
+    // effect when asked.
+    double structuralResidual(std::int64_t row, bool withEffects) const;
+    // The sum of rho times the lagged structural residuals of an own row.
+    double laggedResidualSum(std::int64_t row, bool withEffects) const;
     // The Gauss-Newton data at the current coefficients into the work
     // columns (m + o + q of them).
     void buildARRegression();
@@ -142,6 +144,9 @@ private:
     void computeMeans();
     // work := data less factor times the cross-section means.
     void demean(double factor);
+    // The within transformation of the Gauss-Newton data in place; their
+    // cross-section means, before it, kept in workMeans_.
+    void demeanWork();
     // The augmented moments of the work columns over the variables kept
     // (skip: a variable left out, or -1), weighted by w_i^2 and by the row
     // factors squared when given.
@@ -151,7 +156,8 @@ private:
     // the coefficient vector (a skipped one keeps 0); the inverse of the
     // regressor block into inverse when asked. False with error 15.
     bool solve(const Square &m, int skip, Square *inverse);
-    // The fixed effects from the means.
+    // The fixed effects from the means; with AR terms, the effects moved by
+    // the mean of the Gauss-Newton dependent column over 1 - sum of rho.
     void computeEffects();
     // Residuals by row: from the data with effects (mode 0) or the work
     // columns (mode 1); 0 outside own rows.
@@ -189,6 +195,7 @@ private:
     mutable std::array<std::vector<double>, 2> residualBuffers_; // see residuals
     double demeanFactor_ = 0;          // the share of the cross-section means taken off the data
     std::vector<double> means_;        // (m + o) x n own-sample means of the data
+    std::vector<double> workMeans_;    // columnsInUse_ x n means of the Gauss-Newton data
     std::vector<double> coefficients_; // k, then n effects
     std::vector<double> weights_;      // cross-section weights; empty before the first
     Square surInverse_;                // SUR: the inverse residual covariance
@@ -347,6 +354,18 @@ bool PoolRun::solve(const Square &m, int skip, Square *inverse)
 
 void PoolRun::computeEffects()
 {
+    if (gaussNewton_) {
+        const int q = static_cast<int>(d_.arLags.size());
+        for (int i = 0; i < d_.n; ++i) {
+            double sum = 0;
+            for (int a = 0; a < q; ++a)
+                sum += rho(a, i);
+            const double shift = workMeans_[static_cast<std::size_t>(i)];
+            if (d_.counts[static_cast<std::size_t>(i)] > 0 && sum != 1)
+                coefficients_[static_cast<std::size_t>(bigK_ + i)] += shift / (1 - sum);
+        }
+        return;
+    }
     for (int i = 0; i < d_.n; ++i) {
         double effect = mean(i, 0);
         for (int c = 1; c < d_.m + d_.o; ++c)
@@ -363,41 +382,68 @@ const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, i
     std::vector<double> &e = residualBuffers_[static_cast<std::size_t>(buffer)];
     e.resize(static_cast<std::size_t>(rows));
     const int columns = d_.m + d_.o;
-    for (std::int64_t row = 0; row < rows; ++row) {
-        if (!d_.own[static_cast<std::size_t>(row)]) {
-            e[static_cast<std::size_t>(row)] = 0;
-            continue;
+    const bool ar = !fromWork && !d_.arLags.empty();
+    // Cross section by cross section: its coefficients and its columns' rows.
+    std::vector<double> b(static_cast<std::size_t>(columns));
+    std::vector<const double *> source(static_cast<std::size_t>(columns));
+    std::vector<double> shift(static_cast<std::size_t>(columns));
+    const bool transformed = fromWork && work_.empty() && demeanFactor_ != 0;
+    for (int i = 0; i < d_.n; ++i) {
+        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+        const double constant =
+            withEffects ? coefficients_[static_cast<std::size_t>(bigK_ + i)] : 0.0;
+        for (int c = 0; c < columns; ++c) {
+            const auto at = static_cast<std::size_t>(c);
+            b[at] = c == 0 ? -1.0 : coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)];
+            source[at] = (fromWork ? work() : d_.columns.data()) + c * rows + start;
+            shift[at] = transformed ? demeanFactor_ * mean(i, c) : 0.0;
         }
-        const int i = static_cast<int>(row / d_.periods);
-        const auto value = [&](int c) { return fromWork ? workValue(c, row, i) : d_.at(c, row); };
-        double r = value(0);
-        if (withEffects)
-            r -= coefficients_[static_cast<std::size_t>(bigK_ + i)];
-        for (int c = 1; c < columns; ++c)
-            r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * value(c);
-        // With AR terms the residuals of the series are the innovations.
-        if (!fromWork)
-            for (std::size_t a = 0; a < d_.arLags.size(); ++a)
-                r -= rho(static_cast<int>(a), i) * structuralResidual(row, static_cast<int>(a));
-        e[static_cast<std::size_t>(row)] = r;
+        const std::uint8_t *own = d_.own.data() + start;
+        double *out = e.data() + start;
+        for (int t = 0; t < d_.periods; ++t) {
+            if (!own[t]) {
+                out[t] = 0;
+                continue;
+            }
+            double fitted = constant;
+            for (int c = 0; c < columns; ++c)
+                fitted += b[static_cast<std::size_t>(c)] *
+                          (source[static_cast<std::size_t>(c)][t] - shift[static_cast<std::size_t>(c)]);
+            double r = -fitted;
+            // With AR terms the residuals of the series are the innovations.
+            if (ar)
+                r -= laggedResidualSum(start + t, withEffects);
+            out[t] = r;
+        }
     }
     return e;
 }
 
-double PoolRun::structuralResidual(std::int64_t row, int lag) const
+double PoolRun::structuralResidual(std::int64_t row, bool withEffects) const
 {
     const int i = static_cast<int>(row / d_.periods);
-    const auto value = [&](int c) { return lag < 0 ? d_.at(c, row) : d_.laggedAt(lag, c, row); };
-    double r = value(0);
+    double r = d_.at(0, row);
+    if (withEffects)
+        r -= coefficients_[static_cast<std::size_t>(bigK_ + i)];
     for (int c = 1; c < d_.m + d_.o; ++c)
-        r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * value(c);
+        r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * d_.at(c, row);
     return r;
+}
+
+double PoolRun::laggedResidualSum(std::int64_t row, bool withEffects) const
+{
+    const int i = static_cast<int>(row / d_.periods);
+    double sum = 0;
+    for (int a = 0; a < static_cast<int>(d_.arLags.size()); ++a)
+        sum += rho(a, i) * structuralResidual(d_.lagRow(a, row), withEffects);
+    return sum;
 }
 
 void PoolRun::buildARRegression()
 {
     const int q = static_cast<int>(d_.arLags.size());
     const int base = d_.m + d_.o;
+    const bool fixed = s_.effects == poolEffectsFixed;
     columnsInUse_ = base + q;
     const std::int64_t rows = d_.rows();
     work_.assign(static_cast<std::size_t>(columnsInUse_ * rows), 0.0);
@@ -405,9 +451,10 @@ void PoolRun::buildARRegression()
         if (!d_.own[static_cast<std::size_t>(row)])
             continue;
         const int i = static_cast<int>(row / d_.periods);
-        double epsilon = structuralResidual(row, -1);
+        double epsilon = structuralResidual(row, fixed);
         for (int a = 0; a < q; ++a) {
-            const double lagged = structuralResidual(row, a);
+            const std::int64_t lagRow = d_.lagRow(a, row);
+            const double lagged = structuralResidual(lagRow, fixed);
             epsilon -= rho(a, i) * lagged;
             work_[static_cast<std::size_t>((base + a) * rows + row)] = lagged;
         }
@@ -415,12 +462,39 @@ void PoolRun::buildARRegression()
         for (int c = 1; c < base; ++c) {
             double x = d_.at(c, row);
             for (int a = 0; a < q; ++a)
-                x -= rho(a, i) * d_.laggedAt(a, c, row);
+                x -= rho(a, i) * d_.at(c, d_.lagRow(a, row));
             work_[static_cast<std::size_t>(c * rows + row)] = x;
         }
     }
     gaussNewton_ = true;
     activeK_ = bigK_;
+    demeanFactor_ = 0;
+}
+
+void PoolRun::demeanWork()
+{
+    const int columns = columnsInUse_;
+    const std::int64_t rows = d_.rows();
+    workMeans_.assign(static_cast<std::size_t>(columns) * d_.n, 0.0);
+    for (int i = 0; i < d_.n; ++i) {
+        const int count = d_.counts[static_cast<std::size_t>(i)];
+        if (count == 0)
+            continue;
+        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+        const std::uint8_t *own = d_.own.data() + start;
+        for (int c = 0; c < columns; ++c) {
+            double *column = work_.data() + c * rows + start;
+            double sum = 0;
+            for (int t = 0; t < d_.periods; ++t)
+                if (own[t])
+                    sum += column[t];
+            const double mean = sum / count;
+            workMeans_[static_cast<std::size_t>(c) * d_.n + i] = mean;
+            for (int t = 0; t < d_.periods; ++t)
+                if (own[t])
+                    column[t] -= mean;
+        }
+    }
 }
 
 Square PoolRun::residualCrossProducts(const std::vector<double> &e) const
@@ -489,20 +563,25 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
     double ssr = 0, sy = 0, syy = 0, dw = 0;
     int dwCount = 1;
     if (!sur) {
-        for (std::int64_t row = 0; row < d_.rows(); ++row) {
-            if (!d_.own[static_cast<std::size_t>(row)])
-                continue;
-            const int i = static_cast<int>(row / d_.periods);
+        for (int i = 0; i < n; ++i) {
+            const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+            const std::uint8_t *own = d_.own.data() + start;
+            const double *ei = e.data() + start;
+            const double *yi = d_.columns.data() + start;
             const double b = weightsApply ? crossSectionWeight(i) : 1.0;
-            const double be = b * e[static_cast<std::size_t>(row)];
-            const double by = b * d_.at(0, row);
-            ssr += be * be;
-            sy += by;
-            syy += by * by;
-            if (row % d_.periods != 0 && d_.own[static_cast<std::size_t>(row - 1)]) {
-                const double diff = be - b * e[static_cast<std::size_t>(row - 1)];
-                dw += diff * diff;
-                ++dwCount;
+            for (int t = 0; t < d_.periods; ++t) {
+                if (!own[t])
+                    continue;
+                const double be = b * ei[t];
+                const double by = b * yi[t];
+                ssr += be * be;
+                sy += by;
+                syy += by * by;
+                if (t > 0 && own[t - 1]) {
+                    const double diff = be - b * ei[t - 1];
+                    dw += diff * diff;
+                    ++dwCount;
+                }
             }
         }
         stats[6] = ssr;
@@ -538,10 +617,10 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
             }
         }
     }
-    if (!full || n >= d_.periods)
+    if (!full || n >= d_.unionPeriods())
         return;
-    const Square sigma = residualCrossProducts(e);
     if (sur) {
+        const Square sigma = residualCrossProducts(e);
         bool balanced = true;
         for (int i = 1; i < n; ++i)
             balanced = balanced && d_.counts[static_cast<std::size_t>(i)] == d_.counts[0];
@@ -553,13 +632,26 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
         double logDet = 0;
         for (int i = 0; i < n; ++i)
             logDet += 2 * std::log(l(i, i));
-        stats[8] = -(bigN * logLikelihoodConstant + d_.periods * logDet) / 2;
+        stats[8] = -(bigN * logLikelihoodConstant + d_.unionPeriods() * logDet) / 2;
         return;
+    }
+    // The variances of the cross sections: the diagonal of the residual
+    // cross products.
+    std::vector<double> variance(static_cast<std::size_t>(n), naValue);
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+        double sum = 0;
+        for (int t = 0; t < d_.periods; ++t)
+            if (d_.own[static_cast<std::size_t>(start + t)])
+                sum += e[static_cast<std::size_t>(start + t)] * e[static_cast<std::size_t>(start + t)];
+        const int count = d_.counts[static_cast<std::size_t>(i)];
+        if (count > 0)
+            variance[static_cast<std::size_t>(i)] = sum / count;
     }
     if (weightsApply && !weights_.empty()) {
         double sum = 0;
         for (int i = 0; i < n; ++i) {
-            const double v = sigma(i, i);
+            const double v = variance[static_cast<std::size_t>(i)];
             if (isNA(v) || v <= 0)
                 return;
             sum += d_.counts[static_cast<std::size_t>(i)] * std::log(v);
@@ -569,7 +661,7 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
     }
     double total = 0;
     for (int i = 0; i < n; ++i)
-        total += d_.counts[static_cast<std::size_t>(i)] * sigma(i, i);
+        total += d_.counts[static_cast<std::size_t>(i)] * variance[static_cast<std::size_t>(i)];
     stats[8] = -bigN / 2.0 * (std::log(total / bigN) + logLikelihoodConstant);
 }
 
@@ -595,11 +687,6 @@ bool PoolRun::run(PoolEstimates &out)
     }
     if (random && k_ >= n) {
         setErrorCode(errRandomEffectsCoefficients);
-        return false;
-    }
-    if (fixed && ar) {
-        setErrorWithText(errNotAvailable, vstring("Fixed effects with AR terms in pools"),
-                         vstring());
         return false;
     }
     const int limit = (weighted && s_.iterate) || ar ? std::max(s_.iterationLimit, 1) : 1;
@@ -656,7 +743,7 @@ bool PoolRun::run(PoolEstimates &out)
                 r -= rhs[static_cast<std::size_t>(a)] * regressor(i, a);
             ssrBetween += r * r;
         }
-        const double t = d_.periods;
+        const double t = d_.unionPeriods();
         const double a = t * ssrBetween / (n - d_.m + 1);
         double sigma2u = (a - sigma2e) / t;
         double omega = std::sqrt(sigma2e / a);
@@ -695,8 +782,11 @@ bool PoolRun::run(PoolEstimates &out)
             if (pumpAndCheckBreak() != 0)
                 return false;
             ++iteration;
-            if (ar)
+            if (ar) {
                 buildARRegression();
+                if (fixed)
+                    demeanWork();
+            }
             const std::vector<double> previous(coefficients_.begin(),
                                                coefficients_.begin() + bigK_);
             if (weighted)

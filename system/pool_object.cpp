@@ -257,6 +257,15 @@ vstring coefficientLabelText(const PoolSpecification &spec, const std::vector<vs
     return labels;
 }
 
+// "C(1) C(2) ... C(u) ".
+std::string coefficientNamesText(int u)
+{
+    std::string names;
+    for (int c = 1; c <= u; ++c)
+        names += "C(" + std::to_string(c) + ") ";
+    return names;
+}
+
 ObjectRef scalarRef(double value)
 {
     return ObjectRef{new Scalar(value), 1};
@@ -552,13 +561,25 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
             return false;
         }
     }
-    // Each cross section's sample, the kept identifiers and the union.
+    // Each cross section's estimation sample, the kept identifiers and the
+    // union of the samples.
     std::vector<std::vector<std::uint8_t>> own(static_cast<std::size_t>(n));
     std::vector<vstring> keptIds;
     std::vector<std::uint8_t> unionFlags(static_cast<std::size_t>(obsCount), 0);
     std::vector<int> counts(static_cast<std::size_t>(n), 0);
     bool balanced = true;
     int first = -1;
+    // With AR terms each sample in use also holds the largestLag observations
+    // before each of its observations at which the cross section's series
+    // all have values (its lags, which the estimation sample guarantees, among
+    // them); 2 marks those. The samples compared for balance are these.
+    const auto allValues = [&](int i, int obs) {
+        for (const series *s : columns[static_cast<std::size_t>(i)])
+            if (isNA(valueAt(s, obs)))
+                return false;
+        return true;
+    };
+    std::vector<std::uint8_t> inUseUnion(static_cast<std::size_t>(obsCount), 0);
     for (int i = 0; i < n; ++i) {
         auto &flags = own[static_cast<std::size_t>(i)];
         flags.assign(static_cast<std::size_t>(obsCount), 0);
@@ -568,6 +589,19 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                 unionFlags[static_cast<std::size_t>(obs)] = 1;
                 ++counts[static_cast<std::size_t>(i)];
             }
+        if (largestLag > 0)
+            for (int obs = 0; obs < obsCount; ++obs) {
+                if (flags[static_cast<std::size_t>(obs)] != 1)
+                    continue;
+                for (int lag = 1; lag <= largestLag && obs - lag >= 0; ++lag) {
+                    std::uint8_t &before = flags[static_cast<std::size_t>(obs - lag)];
+                    if (before == 0 && allValues(i, obs - lag))
+                        before = 2;
+                }
+            }
+        for (int obs = 0; obs < obsCount; ++obs)
+            if (flags[static_cast<std::size_t>(obs)])
+                inUseUnion[static_cast<std::size_t>(obs)] = 1;
         if (counts[static_cast<std::size_t>(i)] == 0)
             continue;
         keptIds.push_back(ids[static_cast<std::size_t>(i)]);
@@ -581,44 +615,56 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
         setErrorCode(errNoValidObservations);
         return false;
     }
+    // The periods of the stacked data: the union of the samples in use (T'),
+    // and where each observation sits among them.
     std::vector<int> periods;
-    int extendedPeriods = 0;
+    std::vector<int> periodOf(static_cast<std::size_t>(obsCount), -1);
+    int estimationPeriods = 0;
     for (int obs = 0; obs < obsCount; ++obs) {
-        if (unionFlags[static_cast<std::size_t>(obs)])
-            periods.push_back(obs);
-        bool lagOfUsed = false;
-        for (int lag = 0; lag <= largestLag && !lagOfUsed; ++lag)
-            lagOfUsed = obs + lag < obsCount && unionFlags[static_cast<std::size_t>(obs + lag)];
-        extendedPeriods += lagOfUsed ? 1 : 0;
+        estimationPeriods += unionFlags[static_cast<std::size_t>(obs)];
+        if (!inUseUnion[static_cast<std::size_t>(obs)])
+            continue;
+        periodOf[static_cast<std::size_t>(obs)] = static_cast<int>(periods.size());
+        periods.push_back(obs);
     }
+    const int extendedPeriods = static_cast<int>(periods.size());
     PoolData data;
     data.n = n;
-    data.periods = static_cast<int>(periods.size());
+    data.periods = extendedPeriods;
+    data.estimationPeriods = estimationPeriods;
     data.m = m;
     data.o = o;
     data.counts = counts;
     data.arLags = spec.arLags;
     data.arSpecific = spec.arSpecific;
     const std::size_t q = spec.arLags.size();
-    data.lagged.assign(q * static_cast<std::size_t>(m + o) * data.rows(), 0.0);
+    data.lagPeriods.assign(q * static_cast<std::size_t>(extendedPeriods), -1);
+    for (std::size_t a = 0; a < q; ++a)
+        for (int t = 0; t < extendedPeriods; ++t) {
+            const int obs = periods[static_cast<std::size_t>(t)] - spec.arLags[a];
+            if (obs >= 0)
+                data.lagPeriods[a * static_cast<std::size_t>(extendedPeriods) +
+                                static_cast<std::size_t>(t)] =
+                    periodOf[static_cast<std::size_t>(obs)];
+        }
     data.columns.assign(static_cast<std::size_t>(m + o) * data.rows(), 0.0);
     data.own.assign(static_cast<std::size_t>(data.rows()), 0);
-    for (int i = 0; i < n; ++i)
-        for (int t = 0; t < data.periods; ++t) {
-            const int obs = periods[static_cast<std::size_t>(t)];
-            if (!own[static_cast<std::size_t>(i)][static_cast<std::size_t>(obs)])
-                continue;
-            const std::int64_t row = static_cast<std::int64_t>(i) * data.periods + t;
-            data.own[static_cast<std::size_t>(row)] = 1;
-            for (int c = 0; c < m + o; ++c) {
-                const series *s = columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
-                data.at(c, row) = valueAt(s, obs);
-                for (std::size_t a = 0; a < q; ++a)
-                    data.lagged[static_cast<std::size_t>(
-                        (static_cast<std::int64_t>(a) * (m + o) + c) * data.rows() + row)] =
-                        valueAt(s, obs - spec.arLags[a]);
+    for (int i = 0; i < n; ++i) {
+        const auto &flags = own[static_cast<std::size_t>(i)];
+        const std::int64_t start = static_cast<std::int64_t>(i) * data.periods;
+        for (int c = 0; c < m + o; ++c) {
+            const series *s = columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+            double *column = &data.at(c, start);
+            for (int t = 0; t < data.periods; ++t) {
+                const int obs = periods[static_cast<std::size_t>(t)];
+                if (flags[static_cast<std::size_t>(obs)])
+                    column[t] = valueAt(s, obs);
             }
         }
+        for (int t = 0; t < data.periods; ++t)
+            data.own[static_cast<std::size_t>(start + t)] =
+                flags[static_cast<std::size_t>(periods[static_cast<std::size_t>(t)])] == 1 ? 1 : 0;
+    }
 
     PoolSettings settings;
     settings.effects = pool.effects;
@@ -662,9 +708,7 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                         ") observations: " + vstring(std::to_string(data.observationCount())));
     for (const vstring &message : estimates.messages)
         results->addMessage(message);
-    vstring names;
-    for (int c = 1; c <= u; ++c)
-        names += vstring("C(" + std::to_string(c) + ") ");
+    const vstring names(std::string_view(coefficientNamesText(u)));
     const std::vector<vstring> estimatedIds = ids;
     pool.coefficientNames = names.trimmed();
     pool.coefficientLabels = coefficientLabelText(spec, estimatedIds, pool.effects);
@@ -674,9 +718,17 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     pool.setPoolMethod(estimates.method);
     if (!pool.acceptEstimation(EstimationOutcome{std::move(results)}))
         return false;
+    // The estimates go into C as far as it reaches: with many cross sections
+    // the effects may number more than C's elements, and they stay in the
+    // results (@EFFECTS) without failing the estimation.
+    const int room = wf->coefs() ? wf->coefs()->length() : u;
+    coef_list written(
+        u <= room ? *pool.coefficientNames
+                  : vstring(std::string_view(coefficientNamesText(room))).trimmed());
     std::unique_ptr<coef_list> savedList;
     std::unique_ptr<Vector> savedValues;
-    pool.updateCoefficients(0, savedList, savedValues);
+    if (!errorPending())
+        pool.updateCoefficients(0, savedList, savedValues, &written);
     return !errorPending();
 }
 

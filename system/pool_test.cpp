@@ -3,6 +3,7 @@
 // the estimation's retries and refusals, identifiers and members, and the pool record.
 #include "system/pool_object.h"
 
+#include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
@@ -221,6 +222,74 @@ TEST_F(PoolTest, IteratedWeightsAndUnbalancedRandomEffectsAgainstTheScript)
                        "unbalanced effect " + std::to_string(i + 1));
 }
 
+// AR(1) errors with fixed effects or a common intercept, against nls on the
+// stacked quasi-differenced model (pool_ar_reference.R). Gaps inside the
+// series drop the observation and the one after it, whose lag it is; a lag
+// before the sample still serves its first observation. nls stops at its
+// own tolerance of 1e-6, with numerical derivatives.
+TEST_F(PoolTest, ARTermsWithFixedEffectsAndGapsAgainstNls)
+{
+    const auto ar = referenceValues("pool_ar_reference.csv");
+    const auto setNA = [&](const char *name, int from, int to) {
+        auto *s = dynamic_cast<series *>(wf->findObject(vstring(name), 0, false));
+        for (int year = from; year <= to; ++year)
+            s->storage()[year - 1935] = naValue;
+    };
+    const struct {
+        const char *prefix;
+        std::vector<std::string> options;
+        bool gaps;
+        int firstYear;
+        int k;          // coefficients before the effects
+        bool effects;   // fixed effects
+        int regressionObservations; // T': the estimation periods and their lags
+        const char *panel;
+    } cases[] = {
+        {"fixed_ar", {"F", "C=1e-12"}, false, 1935, 3, true, 20, "balanced"},
+        {"fixed_ar_gaps", {"F", "C=1e-12"}, true, 1935, 3, true, 20, "unbalanced"},
+        {"common_ar_gaps", {"C=1e-12"}, true, 1940, 4, false, 16, "unbalanced"},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.prefix;
+        if (c.gaps) {
+            setNA("INVF2", 1940, 1940);
+            setNA("VALUEF5", 1945, 1946);
+            setNA("CAPITALF7", 1935, 1936);
+            setNA("INVF9", 1954, 1954);
+        }
+        wf->currentSample()->setRange(c.firstYear - 1935, 19);
+        Panel pool{vstring(tenFirms)};
+        ASSERT_TRUE(ls(pool, c.options, "inv? value? capital? ar(1)")) << what << errorCode();
+        const auto value = [&](const std::string &name) { return ar.at(what + "_" + name); };
+        const int bigN = static_cast<int>(value("n"));
+        EXPECT_NE(message(pool).find("Total panel (" + std::string(c.panel) +
+                                     ") observations: " + std::to_string(bigN) + "|"),
+                  std::string::npos)
+            << what << message(pool);
+        EXPECT_NE(message(pool).find("Convergence achieved"), std::string::npos) << what;
+        EXPECT_EQ(pool.regressionObservations, c.regressionObservations) << what;
+        ASSERT_EQ(pool.results()->coefficientCount(), c.k) << what;
+        for (int i = 0; i < c.k; ++i) {
+            const std::string index = std::to_string(i + 1);
+            expectRelative(pool.results()->values()[static_cast<std::size_t>(i)],
+                           value("coef" + index), 1e-6, what + " coefficient " + index);
+            expectRelative(se(pool, i), value("se" + index), 1e-5, what + " s.e. " + index);
+        }
+        const summary_stat &stats = *pool.results()->statistics;
+        expectRelative(stats.value(statSumSquaredResid), value("ssr"), 1e-8, what + " SSR");
+        expectRelative(stats.value(statRegressionSe), value("se_reg"), 1e-8, what + " S.E.");
+        EXPECT_EQ(stats.value(statObservations), bigN) << what;
+        EXPECT_EQ(stats.value(statCoefficients), c.k + (c.effects ? 10 : 0)) << what;
+        if (c.effects) {
+            ASSERT_EQ(pool.results()->values().size(), static_cast<std::size_t>(c.k + 10));
+            for (int i = 0; i < 10; ++i)
+                expectRelative(pool.results()->values()[static_cast<std::size_t>(c.k + i)],
+                               value("effect" + std::to_string(i + 1)), 1e-6,
+                               what + " effect " + std::to_string(i + 1));
+        }
+    }
+}
+
 TEST_F(PoolTest, StatisticsAgainstLm)
 {
     // Pooled: lm; fixed effects: lm with the firm dummies (the effects count
@@ -391,7 +460,6 @@ TEST_F(PoolTest, RefusedSpecifications)
         {"a", {}, "y? x? ma(1)", errArmaNotInSystems, ""},
         {"a", {}, "y? x? ar(0)", errNonPositiveArmaLag, ""},
         {"a", {"R"}, "y? x? ar(1)", errRandomEffectsTerms, ""},
-        {"a", {"F"}, "y? x? ar(1)", errNotAvailable, ""},
         {"a b", {"B"}, "y? x?", errNoValidObservations, "in balanced sample"},
         {"b", {}, "y? x?", errNoValidObservations, ""},
         {"a", {"R"}, "y? x?", errRandomEffectsCoefficients, ""},
