@@ -15,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace zolvin {
 
@@ -96,6 +98,185 @@ Square choleskyInverse(const Square &l)
     return inverse;
 }
 
+// The row kernels of one cross section over its own rows, with the column
+// count fixed at compile time for the common small models (so that the sums
+// stay in registers) and a general form for the rest. Each keeps the order of
+// the arithmetic of the general form, so both give the same bits.
+// Columns beyond this take the general form.
+constexpr int largestKernelColumns = 6;
+
+// Column sums of the own rows into sums.
+template <int C>
+void sumColumns(const double *const *source, const std::uint8_t *own, int periods, double *sums)
+{
+    double acc[C] = {};
+    const double *x[C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c)
+        x[c] = source[c];
+    for (int t = 0; t < periods; ++t) {
+        if (!own[t])
+            continue;
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            acc[c] += x[c][t];
+    }
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c)
+        sums[c] = acc[c];
+}
+
+void sumColumnsAny(int columns, const double *const *source, const std::uint8_t *own,
+                   int periods, double *sums)
+{
+    for (int c = 0; c < columns; ++c) {
+        double sum = 0;
+        for (int t = 0; t < periods; ++t)
+            if (own[t])
+                sum += source[c][t];
+        sums[c] = sum;
+    }
+}
+
+// The lower triangle of the products of (source - shift), each row's times
+// its factor squared when factors are given, into block (columns x columns,
+// row-major; block[a * columns + b] for b <= a), zeroed first.
+template <int C, bool Factors>
+void sumProducts(const double *const *source, const double *shift, const std::uint8_t *own,
+                 const double *factors, int periods, double *block)
+{
+    constexpr int triangle = C * (C + 1) / 2;
+    double acc[triangle] = {};
+    // Local copies: the writes below cannot then be taken to change them.
+    const double *x[C];
+    double sh[C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c) {
+        x[c] = source[c];
+        sh[c] = shift[c];
+    }
+    for (int t = 0; t < periods; ++t) {
+        if (!own[t])
+            continue;
+        double v[C];
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            v[c] = x[c][t] - sh[c];
+        const double f2 = Factors ? factors[t] * factors[t] : 1.0;
+        int k = 0;
+#pragma GCC unroll 16
+        for (int a = 0; a < C; ++a) {
+            const double va = v[a] * f2;
+#pragma GCC unroll 16
+            for (int b = 0; b <= a; ++b)
+                acc[k++] += va * v[b];
+        }
+    }
+    int k = 0;
+    for (int a = 0; a < C; ++a)
+        for (int b = 0; b < C; ++b)
+            block[a * C + b] = b <= a ? acc[k++] : 0.0;
+}
+
+void sumProductsAny(int columns, const double *const *source, const double *shift,
+                    const std::uint8_t *own, const double *factors, int periods, double *block)
+{
+    std::vector<double> value(static_cast<std::size_t>(columns));
+    std::fill(block, block + columns * columns, 0.0);
+    for (int t = 0; t < periods; ++t) {
+        if (!own[t])
+            continue;
+        const double f2 = factors ? factors[t] * factors[t] : 1.0;
+        for (int c = 0; c < columns; ++c)
+            value[static_cast<std::size_t>(c)] = source[c][t] - shift[c];
+        for (int a = 0; a < columns; ++a) {
+            const double va = value[static_cast<std::size_t>(a)] * f2;
+            double *line = block + a * columns;
+            for (int b = 0; b <= a; ++b)
+                line[b] += va * value[static_cast<std::size_t>(b)];
+        }
+    }
+}
+
+// out := -(constant + sum of b (source - shift)) on own rows, 0 elsewhere
+// (b of column 0 is -1, so this is y less the fit).
+template <int C>
+void fitResiduals(const double *const *source, const double *shift, const double *b,
+                  double constant, const std::uint8_t *own, int periods, double *out)
+{
+    // Local copies: the writes below cannot then be taken to change them.
+    const double *x[C];
+    double sh[C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c) {
+        x[c] = source[c];
+        sh[c] = shift[c];
+    }
+    double bb[C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c)
+        bb[c] = b[c];
+    for (int t = 0; t < periods; ++t) {
+        double fitted = constant;
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            fitted += bb[c] * (x[c][t] - sh[c]);
+        out[t] = own[t] ? -fitted : 0.0;
+    }
+}
+
+void fitResidualsAny(int columns, const double *const *source, const double *shift,
+                     const double *b, double constant, const std::uint8_t *own, int periods,
+                     double *out)
+{
+    for (int t = 0; t < periods; ++t) {
+        double fitted = constant;
+        for (int c = 0; c < columns; ++c)
+            fitted += b[c] * (source[c][t] - shift[c]);
+        out[t] = own[t] ? -fitted : 0.0;
+    }
+}
+
+template <int... C>
+void sumColumnsFor(std::integer_sequence<int, C...>, int columns, const double *const *source,
+                   const std::uint8_t *own, int periods, double *sums)
+{
+    if (!((columns == C + 1 ? (sumColumns<C + 1>(source, own, periods, sums), true) : false) ||
+          ...))
+        sumColumnsAny(columns, source, own, periods, sums);
+}
+
+template <int... C>
+void sumProductsFor(std::integer_sequence<int, C...>, int columns, const double *const *source,
+                    const double *shift, const std::uint8_t *own, const double *factors,
+                    int periods, double *block)
+{
+    const auto one = [&](auto fixed) {
+        constexpr int count = decltype(fixed)::value;
+        if (factors)
+            sumProducts<count, true>(source, shift, own, factors, periods, block);
+        else
+            sumProducts<count, false>(source, shift, own, nullptr, periods, block);
+        return true;
+    };
+    if (!((columns == C + 1 ? one(std::integral_constant<int, C + 1>{}) : false) || ...))
+        sumProductsAny(columns, source, shift, own, factors, periods, block);
+}
+
+template <int... C>
+void fitResidualsFor(std::integer_sequence<int, C...>, int columns, const double *const *source,
+                     const double *shift, const double *b, double constant,
+                     const std::uint8_t *own, int periods, double *out)
+{
+    if (!((columns == C + 1
+               ? (fitResiduals<C + 1>(source, shift, b, constant, own, periods, out), true)
+               : false) ||
+          ...))
+        fitResidualsAny(columns, source, shift, b, constant, own, periods, out);
+}
+
+constexpr auto kernelSizes = std::make_integer_sequence<int, largestKernelColumns>{};
+
 // One estimation over the data: the work columns, the coefficients, the
 // weights and the residuals, with the pieces of the estimation routine.
 class PoolRun {
@@ -106,8 +287,18 @@ public:
           work_()
     {
         coefficients_.assign(static_cast<std::size_t>(bigK_ + d_.n), 0.0);
-        computeMeans();
+        // The residual buffers of the thread's last estimation, handed back
+        // by the destructor: fresh pages cost more than the arithmetic.
+        residualBuffers_[0].swap(keptResiduals(0));
+        residualBuffers_[1].swap(keptResiduals(1));
     }
+    ~PoolRun()
+    {
+        residualBuffers_[0].swap(keptResiduals(0));
+        residualBuffers_[1].swap(keptResiduals(1));
+    }
+    PoolRun(const PoolRun &) = delete;
+    PoolRun &operator=(const PoolRun &) = delete;
 
     bool run(PoolEstimates &out);
 
@@ -141,7 +332,16 @@ private:
     {
         return means_[static_cast<std::size_t>(column) * d_.n + i];
     }
-    void computeMeans();
+    // The means of the data, in one pass of their own unless the first
+    // moments of transformed data have taken them already.
+    void ensureMeans() const
+    {
+        if (!meansReady_)
+            computeMeans();
+    }
+    void computeMeans() const;
+    // The means of cross section i's columns from their rows, into means_.
+    void crossSectionMeans(int i, const double *const *source) const;
     // work := data less factor times the cross-section means.
     void demean(double factor);
     // The within transformation of the Gauss-Newton data in place; their
@@ -193,8 +393,15 @@ private:
         return d_.at(c, row) - (demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0);
     }
     mutable std::array<std::vector<double>, 2> residualBuffers_; // see residuals
+    static std::vector<double> &keptResiduals(int buffer)
+    {
+        static thread_local std::array<std::vector<double>, 2> kept;
+        return kept[static_cast<std::size_t>(buffer)];
+    }
     double demeanFactor_ = 0;          // the share of the cross-section means taken off the data
-    std::vector<double> means_;        // (m + o) x n own-sample means of the data
+    mutable std::vector<double> means_; // (m + o) x n own-sample means of the data
+    mutable bool meansReady_ = false;
+    mutable std::vector<double> columnScratch_; // column sums of one cross section
     std::vector<double> workMeans_;    // columnsInUse_ x n means of the Gauss-Newton data
     std::vector<double> coefficients_; // k, then n effects
     std::vector<double> weights_;      // cross-section weights; empty before the first
@@ -202,21 +409,32 @@ private:
     bool surWeighted_ = false;
 };
 
-void PoolRun::computeMeans()
+void PoolRun::crossSectionMeans(int i, const double *const *source) const
+{
+    const int columns = d_.m + d_.o;
+    const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+    const std::uint8_t *own = d_.own.data() + start;
+    const int count = d_.counts[static_cast<std::size_t>(i)];
+    std::vector<double> &sums = columnScratch_;
+    sums.resize(static_cast<std::size_t>(columns));
+    sumColumnsFor(kernelSizes, columns, source, own, d_.periods, sums.data());
+    for (int c = 0; c < columns; ++c)
+        means_[static_cast<std::size_t>(c) * d_.n + i] =
+            count > 0 ? sums[static_cast<std::size_t>(c)] / count : 0.0;
+}
+
+void PoolRun::computeMeans() const
 {
     const int columns = d_.m + d_.o;
     means_.assign(static_cast<std::size_t>(columns) * d_.n, 0.0);
-    for (int c = 0; c < columns; ++c)
-        for (int i = 0; i < d_.n; ++i) {
-            double sum = 0;
-            for (int t = 0; t < d_.periods; ++t) {
-                const std::int64_t row = static_cast<std::int64_t>(i) * d_.periods + t;
-                if (d_.own[static_cast<std::size_t>(row)])
-                    sum += d_.at(c, row);
-            }
-            const int count = d_.counts[static_cast<std::size_t>(i)];
-            means_[static_cast<std::size_t>(c) * d_.n + i] = count > 0 ? sum / count : 0.0;
-        }
+    std::vector<const double *> source(static_cast<std::size_t>(columns));
+    for (int i = 0; i < d_.n; ++i) {
+        for (int c = 0; c < columns; ++c)
+            source[static_cast<std::size_t>(c)] =
+                d_.columns.data() + c * d_.rows() + static_cast<std::int64_t>(i) * d_.periods;
+        crossSectionMeans(i, source.data());
+    }
+    meansReady_ = true;
 }
 
 void PoolRun::demean(double factor)
@@ -239,38 +457,31 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
     std::vector<double> block(static_cast<std::size_t>(columns * columns));
     std::vector<const double *> source(static_cast<std::size_t>(columns));
     std::vector<double> shift(static_cast<std::size_t>(columns));
-    std::vector<double> value(static_cast<std::size_t>(columns));
+    // The first moments of transformed data take the means on the way, each
+    // cross section's while its rows are at hand.
+    const bool transformed = work_.empty() && demeanFactor_ != 0;
+    const bool takeMeans = transformed && !meansReady_;
+    if (takeMeans)
+        means_.assign(static_cast<std::size_t>(d_.m + d_.o) * d_.n, 0.0);
     for (int i = 0; i < d_.n; ++i) {
         const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
         const double weight = crossSectionWeight(i);
-        std::fill(block.begin(), block.end(), 0.0);
         for (int c = 0; c < columns; ++c) {
             vars[static_cast<std::size_t>(c)] = variableOf(c, i);
             source[static_cast<std::size_t>(c)] = work() + c * rows + start;
-            shift[static_cast<std::size_t>(c)] =
-                work_.empty() && demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0;
         }
+        if (takeMeans)
+            crossSectionMeans(i, source.data());
+        for (int c = 0; c < columns; ++c)
+            shift[static_cast<std::size_t>(c)] = transformed ? demeanFactor_ * mean(i, c) : 0.0;
         const std::uint8_t *own = d_.own.data() + start;
-        for (int t = 0; t < d_.periods; ++t) {
-            if (!own[t])
-                continue;
-            double factor = weight;
-            if (rowFactors)
-                factor *= (*rowFactors)[static_cast<std::size_t>(start + t)];
-            const double f2 = factor * factor;
-            for (int c = 0; c < columns; ++c)
-                value[static_cast<std::size_t>(c)] =
-                    source[static_cast<std::size_t>(c)][t] - shift[static_cast<std::size_t>(c)];
-            for (int a = 0; a < columns; ++a) {
-                const double va = value[static_cast<std::size_t>(a)] * f2;
-                double *line = block.data() + a * columns;
-                for (int b = 0; b <= a; ++b)
-                    line[b] += va * value[static_cast<std::size_t>(b)];
-            }
-        }
+        const double *factors = rowFactors ? rowFactors->data() + start : nullptr;
+        sumProductsFor(kernelSizes, columns, source.data(), shift.data(), own, factors,
+                       d_.periods, block.data());
+        const double w2 = weight * weight;
         for (int a = 0; a < columns; ++a)
             for (int b = 0; b <= a; ++b) {
-                const double sum = block[static_cast<std::size_t>(a * columns + b)];
+                const double sum = w2 * block[static_cast<std::size_t>(a * columns + b)];
                 // Sums of two common columns are added only when not zero.
                 if (sum != 0)
                     m(vars[static_cast<std::size_t>(a)], vars[static_cast<std::size_t>(b)]) += sum;
@@ -289,11 +500,14 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
             m(a, skip) = 0;
             m(skip, a) = 0;
         }
+    if (takeMeans)
+        meansReady_ = true;
     return m;
 }
 
 Square PoolRun::surMoments() const
 {
+    ensureMeans();
     const int order = activeK_ + 1;
     Square m(order);
     const int columns = columnsInUse_;
@@ -354,6 +568,7 @@ bool PoolRun::solve(const Square &m, int skip, Square *inverse)
 
 void PoolRun::computeEffects()
 {
+    ensureMeans();
     if (gaussNewton_) {
         const int q = static_cast<int>(d_.arLags.size());
         for (int i = 0; i < d_.n; ++i) {
@@ -377,8 +592,7 @@ void PoolRun::computeEffects()
 const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, int buffer) const
 {
     const std::int64_t rows = d_.rows();
-    // Fresh pages cost more than the arithmetic over them: the buffers are
-    // made once per estimation and written in full each time.
+    // The buffers are written in full each time.
     std::vector<double> &e = residualBuffers_[static_cast<std::size_t>(buffer)];
     e.resize(static_cast<std::size_t>(rows));
     const int columns = d_.m + d_.o;
@@ -388,6 +602,8 @@ const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, i
     std::vector<const double *> source(static_cast<std::size_t>(columns));
     std::vector<double> shift(static_cast<std::size_t>(columns));
     const bool transformed = fromWork && work_.empty() && demeanFactor_ != 0;
+    if (transformed)
+        ensureMeans();
     for (int i = 0; i < d_.n; ++i) {
         const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
         const double constant =
@@ -400,21 +616,13 @@ const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, i
         }
         const std::uint8_t *own = d_.own.data() + start;
         double *out = e.data() + start;
-        for (int t = 0; t < d_.periods; ++t) {
-            if (!own[t]) {
-                out[t] = 0;
-                continue;
-            }
-            double fitted = constant;
-            for (int c = 0; c < columns; ++c)
-                fitted += b[static_cast<std::size_t>(c)] *
-                          (source[static_cast<std::size_t>(c)][t] - shift[static_cast<std::size_t>(c)]);
-            double r = -fitted;
-            // With AR terms the residuals of the series are the innovations.
-            if (ar)
-                r -= laggedResidualSum(start + t, withEffects);
-            out[t] = r;
-        }
+        fitResidualsFor(kernelSizes, columns, source.data(), shift.data(), b.data(), constant, own,
+                        d_.periods, out);
+        // With AR terms the residuals of the series are the innovations.
+        if (ar)
+            for (int t = 0; t < d_.periods; ++t)
+                if (own[t])
+                    out[t] -= laggedResidualSum(start + t, withEffects);
     }
     return e;
 }
@@ -715,6 +923,7 @@ bool PoolRun::run(PoolEstimates &out)
         const double sigma2e = ssrWithin / (bigN - n - k_ + 1);
         // Between regression on the cross-section means: intercept and the
         // regressors whose means differ among the cross sections.
+        ensureMeans();
         std::vector<int> kept;
         for (int c = 2; c < d_.m; ++c) {
             bool varies = false;

@@ -192,13 +192,55 @@ series *findSeries(workfile &wf, const vstring &name)
     return s;
 }
 
-// The value of a series at an observation; NA outside its storage.
-double valueAt(const series *s, int obs)
-{
-    if (!s)
-        return 1.0; // the intercept
-    return obs >= 0 && obs < s->length() ? s->storage()[obs] : naValue;
-}
+// The values of a series (or the intercept) as the stacking reads them.
+struct SeriesValues {
+    const double *values = nullptr; // null: the intercept
+    int length = 0;
+
+    explicit SeriesValues(const series *s)
+        : values(s ? s->storage() : nullptr), length(s ? s->length() : 0)
+    {
+    }
+    // The value at an observation; NA outside the storage.
+    double at(int obs) const
+    {
+        if (!values)
+            return 1.0;
+        return obs >= 0 && obs < length ? values[obs] : naValue;
+    }
+};
+
+// The memory of the stacked data, kept by the thread between estimations:
+// taken by a PoolData for its life and handed back after it. An estimation
+// that starts inside another finds none and makes its own.
+class KeptStackedData {
+public:
+    explicit KeptStackedData(PoolData &data) : data_(data)
+    {
+        data_.columns.swap(columns());
+        data_.own.swap(own());
+    }
+    ~KeptStackedData()
+    {
+        data_.columns.swap(columns());
+        data_.own.swap(own());
+    }
+    KeptStackedData(const KeptStackedData &) = delete;
+    KeptStackedData &operator=(const KeptStackedData &) = delete;
+
+private:
+    static std::vector<double> &columns()
+    {
+        static thread_local std::vector<double> kept;
+        return kept;
+    }
+    static std::vector<std::uint8_t> &own()
+    {
+        static thread_local std::vector<std::uint8_t> kept;
+        return kept;
+    }
+    PoolData &data_;
+};
 
 // The specification split for estimation.
 struct PoolSpecification {
@@ -526,6 +568,11 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
         if (errorPending())
             return false;
     }
+    // The series' values, read in place.
+    std::vector<std::vector<SeriesValues>> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        for (const series *s : columns[static_cast<std::size_t>(i)])
+            values[static_cast<std::size_t>(i)].emplace_back(s);
     const int obsCount = wf->obsCount();
     const sample &current = *wf->currentSample();
     const bool balancedOption = std::any_of(pool.options.begin(), pool.options.end(),
@@ -536,11 +583,11 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     // Every series of the cross section has a value at the observation and,
     // with AR terms, at each lag before it.
     const auto available = [&](int i, int obs) {
-        for (const series *s : columns[static_cast<std::size_t>(i)]) {
-            if (isNA(valueAt(s, obs)))
+        for (const SeriesValues &s : values[static_cast<std::size_t>(i)]) {
+            if (isNA(s.at(obs)))
                 return false;
             for (const int lag : spec.arLags)
-                if (obs - lag < 0 || isNA(valueAt(s, obs - lag)))
+                if (obs - lag < 0 || isNA(s.at(obs - lag)))
                     return false;
         }
         return true;
@@ -574,8 +621,8 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     // all have values (its lags, which the estimation sample guarantees, among
     // them); 2 marks those. The samples compared for balance are these.
     const auto allValues = [&](int i, int obs) {
-        for (const series *s : columns[static_cast<std::size_t>(i)])
-            if (isNA(valueAt(s, obs)))
+        for (const SeriesValues &s : values[static_cast<std::size_t>(i)])
+            if (isNA(s.at(obs)))
                 return false;
         return true;
     };
@@ -647,18 +694,22 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                                 static_cast<std::size_t>(t)] =
                     periodOf[static_cast<std::size_t>(obs)];
         }
-    data.columns.assign(static_cast<std::size_t>(m + o) * data.rows(), 0.0);
-    data.own.assign(static_cast<std::size_t>(data.rows()), 0);
+    // The stacked data take the memory of the thread's last estimation, so
+    // that one of the same size writes no fresh pages; every element is
+    // written below.
+    const KeptStackedData keptMemory(data);
+    data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
+    data.own.resize(static_cast<std::size_t>(data.rows()));
     for (int i = 0; i < n; ++i) {
         const auto &flags = own[static_cast<std::size_t>(i)];
         const std::int64_t start = static_cast<std::int64_t>(i) * data.periods;
         for (int c = 0; c < m + o; ++c) {
-            const series *s = columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+            const SeriesValues &s =
+                values[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
             double *column = &data.at(c, start);
             for (int t = 0; t < data.periods; ++t) {
                 const int obs = periods[static_cast<std::size_t>(t)];
-                if (flags[static_cast<std::size_t>(obs)])
-                    column[t] = valueAt(s, obs);
+                column[t] = flags[static_cast<std::size_t>(obs)] ? s.at(obs) : 0.0;
             }
         }
         for (int t = 0; t < data.periods; ++t)
