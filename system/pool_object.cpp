@@ -608,53 +608,128 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
             return false;
         }
     }
-    // Each cross section's estimation sample, the kept identifiers and the
-    // union of the samples.
-    std::vector<std::vector<std::uint8_t>> own(static_cast<std::size_t>(n));
-    std::vector<vstring> keptIds;
-    std::vector<std::uint8_t> unionFlags(static_cast<std::size_t>(obsCount), 0);
-    std::vector<int> counts(static_cast<std::size_t>(n), 0);
-    bool balanced = true;
-    int first = -1;
-    // With AR terms each sample in use also holds the largestLag observations
-    // before each of its observations at which the cross section's series
-    // all have values (its lags, which the estimation sample guarantees, among
-    // them); 2 marks those. The samples compared for balance are these.
+    // The stacked data are written cross section by cross section while its
+    // series are read for their samples: first over a grid of every
+    // observation of the sample (with AR terms, and the largestLag ones
+    // before each), then, should some of them be in no cross section's
+    // sample in use, packed down to the union of those (T' periods).
+    std::vector<int> grid;
+    std::vector<int> gridIndex(static_cast<std::size_t>(obsCount), -1);
+    for (int obs = 0; obs < obsCount; ++obs) {
+        bool wanted = false;
+        for (int lag = 0; lag <= largestLag && !wanted; ++lag)
+            wanted = obs + lag < obsCount && inSample[static_cast<std::size_t>(obs + lag)];
+        if (!wanted)
+            continue;
+        gridIndex[static_cast<std::size_t>(obs)] = static_cast<int>(grid.size());
+        grid.push_back(obs);
+    }
+    const int gridPeriods = static_cast<int>(grid.size());
+    PoolData data;
+    data.n = n;
+    data.periods = gridPeriods;
+    data.m = m;
+    data.o = o;
+    data.arLags = spec.arLags;
+    data.arSpecific = spec.arSpecific;
+    // The stacked data take the memory of the thread's last estimation, so
+    // that one of the same size writes no fresh pages; every element is
+    // written below.
+    const KeptStackedData keptMemory(data);
+    data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
+    data.own.resize(static_cast<std::size_t>(data.rows()));
+    // Each cross section's sample in use over the grid: 1 its estimation
+    // sample; with AR terms 2 the largestLag observations before each of
+    // those at which its series all have values (its lags, which the
+    // estimation sample guarantees, among them). The samples compared for
+    // balance are these.
     const auto allValues = [&](int i, int obs) {
         for (const SeriesValues &s : values[static_cast<std::size_t>(i)])
             if (isNA(s.at(obs)))
                 return false;
         return true;
     };
-    std::vector<std::uint8_t> inUseUnion(static_cast<std::size_t>(obsCount), 0);
+    std::vector<vstring> keptIds;
+    std::vector<std::uint8_t> unionFlags(static_cast<std::size_t>(obsCount), 0);
+    std::vector<std::uint8_t> inUse(static_cast<std::size_t>(gridPeriods), 0);
+    std::vector<int> counts(static_cast<std::size_t>(n), 0);
+    bool balanced = true;
+    std::vector<std::uint8_t> flags(static_cast<std::size_t>(gridPeriods));
+    std::vector<std::uint8_t> firstFlags;
+    // Without AR terms over a grid of consecutive observations, a series'
+    // values are read as one stretch, column by column.
+    const bool stretch = largestLag == 0 && gridPeriods > 0 &&
+                         grid.back() - grid.front() + 1 == gridPeriods;
+    const int firstObs = gridPeriods > 0 ? grid.front() : 0;
     for (int i = 0; i < n; ++i) {
-        auto &flags = own[static_cast<std::size_t>(i)];
-        flags.assign(static_cast<std::size_t>(obsCount), 0);
-        for (int obs = 0; obs < obsCount; ++obs)
-            if (inSample[static_cast<std::size_t>(obs)] && available(i, obs)) {
-                flags[static_cast<std::size_t>(obs)] = 1;
-                unionFlags[static_cast<std::size_t>(obs)] = 1;
-                ++counts[static_cast<std::size_t>(i)];
-            }
-        if (largestLag > 0)
-            for (int obs = 0; obs < obsCount; ++obs) {
-                if (flags[static_cast<std::size_t>(obs)] != 1)
+        int &count = counts[static_cast<std::size_t>(i)];
+        if (stretch) {
+            for (int t = 0; t < gridPeriods; ++t)
+                flags[static_cast<std::size_t>(t)] = inSample[static_cast<std::size_t>(firstObs + t)];
+            for (const SeriesValues &s : values[static_cast<std::size_t>(i)]) {
+                if (!s.values)
                     continue;
+                if (s.length < firstObs + gridPeriods) {
+                    for (int t = 0; t < gridPeriods; ++t)
+                        flags[static_cast<std::size_t>(t)] &= isNA(s.at(firstObs + t)) ? 0 : 1;
+                    continue;
+                }
+                const double *x = s.values + firstObs;
+                std::uint8_t *f = flags.data();
+                // x - x is 0 exactly when x is finite, that is not NA.
+                for (int t = 0; t < gridPeriods; ++t)
+                    f[t] &= static_cast<std::uint8_t>(x[t] - x[t] == 0.0);
+            }
+            for (int t = 0; t < gridPeriods; ++t)
+                count += flags[static_cast<std::size_t>(t)];
+        } else {
+            for (int t = 0; t < gridPeriods; ++t) {
+                const int obs = grid[static_cast<std::size_t>(t)];
+                const bool in = inSample[static_cast<std::size_t>(obs)] && available(i, obs);
+                flags[static_cast<std::size_t>(t)] = in ? 1 : 0;
+                count += in ? 1 : 0;
+            }
+        }
+        if (largestLag > 0)
+            for (int t = 0; t < gridPeriods; ++t) {
+                if (flags[static_cast<std::size_t>(t)] != 1)
+                    continue;
+                const int obs = grid[static_cast<std::size_t>(t)];
                 for (int lag = 1; lag <= largestLag && obs - lag >= 0; ++lag) {
-                    std::uint8_t &before = flags[static_cast<std::size_t>(obs - lag)];
-                    if (before == 0 && allValues(i, obs - lag))
-                        before = 2;
+                    const int before = gridIndex[static_cast<std::size_t>(obs - lag)];
+                    std::uint8_t &flag = flags[static_cast<std::size_t>(before)];
+                    if (flag == 0 && allValues(i, obs - lag))
+                        flag = 2;
                 }
             }
-        for (int obs = 0; obs < obsCount; ++obs)
-            if (flags[static_cast<std::size_t>(obs)])
-                inUseUnion[static_cast<std::size_t>(obs)] = 1;
-        if (counts[static_cast<std::size_t>(i)] == 0)
+        const std::int64_t start = static_cast<std::int64_t>(i) * gridPeriods;
+        for (int c = 0; c < m + o; ++c) {
+            const SeriesValues &s =
+                values[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+            double *column = &data.at(c, start);
+            const std::uint8_t *f = flags.data();
+            if (stretch && (!s.values || s.length >= firstObs + gridPeriods)) {
+                const double *x = s.values ? s.values + firstObs : nullptr;
+                for (int t = 0; t < gridPeriods; ++t)
+                    column[t] = f[t] ? (x ? x[t] : 1.0) : 0.0;
+                continue;
+            }
+            for (int t = 0; t < gridPeriods; ++t)
+                column[t] = f[t] ? s.at(grid[static_cast<std::size_t>(t)]) : 0.0;
+        }
+        for (int t = 0; t < gridPeriods; ++t) {
+            const std::uint8_t flag = flags[static_cast<std::size_t>(t)];
+            data.own[static_cast<std::size_t>(start + t)] = flag == 1 ? 1 : 0;
+            inUse[static_cast<std::size_t>(t)] |= flag != 0 ? 1 : 0;
+            if (flag == 1)
+                unionFlags[static_cast<std::size_t>(grid[static_cast<std::size_t>(t)])] = 1;
+        }
+        if (count == 0)
             continue;
         keptIds.push_back(ids[static_cast<std::size_t>(i)]);
-        if (first < 0)
-            first = i;
-        else if (flags != own[static_cast<std::size_t>(first)])
+        if (firstFlags.empty())
+            firstFlags = flags;
+        else if (flags != firstFlags)
             balanced = false;
     }
     if (static_cast<int>(keptIds.size()) < n) {
@@ -662,28 +737,41 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
         setErrorCode(errNoValidObservations);
         return false;
     }
-    // The periods of the stacked data: the union of the samples in use (T'),
-    // and where each observation sits among them.
+    // The periods of the stacked data: the union of the samples in use (T').
     std::vector<int> periods;
-    std::vector<int> periodOf(static_cast<std::size_t>(obsCount), -1);
-    int estimationPeriods = 0;
-    for (int obs = 0; obs < obsCount; ++obs) {
-        estimationPeriods += unionFlags[static_cast<std::size_t>(obs)];
-        if (!inUseUnion[static_cast<std::size_t>(obs)])
-            continue;
-        periodOf[static_cast<std::size_t>(obs)] = static_cast<int>(periods.size());
-        periods.push_back(obs);
-    }
+    for (int t = 0; t < gridPeriods; ++t)
+        if (inUse[static_cast<std::size_t>(t)])
+            periods.push_back(grid[static_cast<std::size_t>(t)]);
     const int extendedPeriods = static_cast<int>(periods.size());
-    PoolData data;
-    data.n = n;
-    data.periods = extendedPeriods;
+    if (extendedPeriods < gridPeriods) {
+        // Pack each cross section's rows down to the union, in place: a
+        // kept row never moves up.
+        const std::int64_t oldRows = data.rows();
+        std::int64_t to = 0;
+        for (int c = 0; c < m + o; ++c)
+            for (int i = 0; i < n; ++i)
+                for (int t = 0; t < gridPeriods; ++t)
+                    if (inUse[static_cast<std::size_t>(t)])
+                        data.columns[static_cast<std::size_t>(to++)] = data.columns[static_cast<
+                            std::size_t>(c * oldRows + static_cast<std::int64_t>(i) * gridPeriods + t)];
+        to = 0;
+        for (int i = 0; i < n; ++i)
+            for (int t = 0; t < gridPeriods; ++t)
+                if (inUse[static_cast<std::size_t>(t)])
+                    data.own[static_cast<std::size_t>(to++)] =
+                        data.own[static_cast<std::size_t>(static_cast<std::int64_t>(i) * gridPeriods + t)];
+        data.periods = extendedPeriods;
+        data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
+        data.own.resize(static_cast<std::size_t>(data.rows()));
+    }
+    int estimationPeriods = 0;
+    std::vector<int> periodOf(static_cast<std::size_t>(obsCount), -1);
+    for (int t = 0; t < extendedPeriods; ++t)
+        periodOf[static_cast<std::size_t>(periods[static_cast<std::size_t>(t)])] = t;
+    for (int obs = 0; obs < obsCount; ++obs)
+        estimationPeriods += unionFlags[static_cast<std::size_t>(obs)];
     data.estimationPeriods = estimationPeriods;
-    data.m = m;
-    data.o = o;
     data.counts = counts;
-    data.arLags = spec.arLags;
-    data.arSpecific = spec.arSpecific;
     const std::size_t q = spec.arLags.size();
     data.lagPeriods.assign(q * static_cast<std::size_t>(extendedPeriods), -1);
     for (std::size_t a = 0; a < q; ++a)
@@ -694,28 +782,6 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                                 static_cast<std::size_t>(t)] =
                     periodOf[static_cast<std::size_t>(obs)];
         }
-    // The stacked data take the memory of the thread's last estimation, so
-    // that one of the same size writes no fresh pages; every element is
-    // written below.
-    const KeptStackedData keptMemory(data);
-    data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
-    data.own.resize(static_cast<std::size_t>(data.rows()));
-    for (int i = 0; i < n; ++i) {
-        const auto &flags = own[static_cast<std::size_t>(i)];
-        const std::int64_t start = static_cast<std::int64_t>(i) * data.periods;
-        for (int c = 0; c < m + o; ++c) {
-            const SeriesValues &s =
-                values[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
-            double *column = &data.at(c, start);
-            for (int t = 0; t < data.periods; ++t) {
-                const int obs = periods[static_cast<std::size_t>(t)];
-                column[t] = flags[static_cast<std::size_t>(obs)] ? s.at(obs) : 0.0;
-            }
-        }
-        for (int t = 0; t < data.periods; ++t)
-            data.own[static_cast<std::size_t>(start + t)] =
-                flags[static_cast<std::size_t>(periods[static_cast<std::size_t>(t)])] == 1 ? 1 : 0;
-    }
 
     PoolSettings settings;
     settings.effects = pool.effects;

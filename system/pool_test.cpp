@@ -290,6 +290,50 @@ TEST_F(PoolTest, ARTermsWithFixedEffectsAndGapsAgainstNls)
     }
 }
 
+// A period in no cross section's sample leaves the stacked periods whether
+// the sample skips it or every series is NA there: the same estimates and
+// statistics either way (the Durbin-Watson sum among them, across the gap).
+TEST_F(PoolTest, PeriodWithoutDataMatchesASampleWithoutIt)
+{
+    const auto run = [&](std::vector<std::string> options) {
+        Panel pool{vstring(tenFirms)};
+        EXPECT_TRUE(ls(pool, options, grunfeld)) << errorCode();
+        std::vector<double> figures = pool.results()->values();
+        for (int i = 0; i < summaryFixedCount; ++i)
+            figures.push_back(pool.results()->statistics->value(i));
+        figures.push_back(pool.regressionObservations);
+        return figures;
+    };
+    for (const auto &options :
+         {std::vector<std::string>{}, std::vector<std::string>{"F"}, {"W"}}) {
+        wf->currentSample()->setRange(0, 19);
+        wf->currentSample()->setFlag(1945 - 1935, false);
+        wf->currentSample()->countObs();
+        const std::vector<double> skipped = run(options);
+        wf->currentSample()->setRange(0, 19);
+        std::vector<double> saved;
+        for (int f = 1; f <= 10; ++f) {
+            auto *s = dynamic_cast<series *>(
+                wf->findObject(vstring("INVF" + std::to_string(f)), 0, false));
+            saved.push_back(s->storage()[10]);
+            s->storage()[10] = naValue;
+        }
+        const std::vector<double> missing = run(options);
+        for (int f = 1; f <= 10; ++f)
+            dynamic_cast<series *>(wf->findObject(vstring("INVF" + std::to_string(f)), 0, false))
+                ->storage()[10] = saved[static_cast<std::size_t>(f - 1)];
+        ASSERT_EQ(skipped.size(), missing.size());
+        for (std::size_t j = 0; j < skipped.size(); ++j) {
+            if (isNA(skipped[j])) {
+                EXPECT_TRUE(isNA(missing[j])) << j;
+                continue;
+            }
+            expectRelative(missing[j], skipped[j], 1e-12, "figure " + std::to_string(j));
+        }
+        EXPECT_EQ(skipped.back(), 19);
+    }
+}
+
 TEST_F(PoolTest, StatisticsAgainstLm)
 {
     // Pooled: lm; fixed effects: lm with the firm dummies (the effects count
