@@ -287,6 +287,10 @@ public:
           work_()
     {
         coefficients_.assign(static_cast<std::size_t>(bigK_ + d_.n), 0.0);
+        if (d_.means.size() == static_cast<std::size_t>(d_.m + d_.o) * d_.n) {
+            means_ = d_.means;
+            meansReady_ = true;
+        }
         // The residual buffers of the thread's last estimation, handed back
         // by the destructor: fresh pages cost more than the arithmetic.
         residualBuffers_[0].swap(keptResiduals(0));

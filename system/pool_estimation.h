@@ -44,6 +44,10 @@ struct PoolData {
     // observations before t, at a·T' + t; -1 when it is not among the T'.
     // Every own row finds its lags among the rows of its cross section.
     std::vector<int> lagPeriods;
+    // The own-row means of each column by cross section, at c·n + i, when
+    // the stacking took them on the way (summed in row order); empty: the
+    // estimation takes them.
+    std::vector<double> means;
 
     std::int64_t rows() const { return static_cast<std::int64_t>(n) * periods; }
     double &at(int column, std::int64_t row)

@@ -638,6 +638,7 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     const KeptStackedData keptMemory(data);
     data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
     data.own.resize(static_cast<std::size_t>(data.rows()));
+    data.means.assign(static_cast<std::size_t>(m + o) * n, 0.0);
     // Each cross section's sample in use over the grid: 1 its estimation
     // sample; with AR terms 2 the largestLag observations before each of
     // those at which its series all have values (its lags, which the
@@ -708,14 +709,25 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                 values[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
             double *column = &data.at(c, start);
             const std::uint8_t *f = flags.data();
+            // The estimation sample's sum, in row order, for the means.
+            double sum = 0;
             if (stretch && (!s.values || s.length >= firstObs + gridPeriods)) {
                 const double *x = s.values ? s.values + firstObs : nullptr;
-                for (int t = 0; t < gridPeriods; ++t)
-                    column[t] = f[t] ? (x ? x[t] : 1.0) : 0.0;
-                continue;
+                for (int t = 0; t < gridPeriods; ++t) {
+                    const double value = f[t] ? (x ? x[t] : 1.0) : 0.0;
+                    column[t] = value;
+                    if (f[t] == 1)
+                        sum += value;
+                }
+            } else {
+                for (int t = 0; t < gridPeriods; ++t) {
+                    const double value = f[t] ? s.at(grid[static_cast<std::size_t>(t)]) : 0.0;
+                    column[t] = value;
+                    if (f[t] == 1)
+                        sum += value;
+                }
             }
-            for (int t = 0; t < gridPeriods; ++t)
-                column[t] = f[t] ? s.at(grid[static_cast<std::size_t>(t)]) : 0.0;
+            data.means[static_cast<std::size_t>(c) * n + i] = count > 0 ? sum / count : 0.0;
         }
         for (int t = 0; t < gridPeriods; ++t) {
             const std::uint8_t flag = flags[static_cast<std::size_t>(t)];
