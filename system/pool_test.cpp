@@ -334,6 +334,33 @@ TEST_F(PoolTest, PeriodWithoutDataMatchesASampleWithoutIt)
     }
 }
 
+// More coefficients than C holds: the estimation stands, C gets what fits
+// and the effects beyond it stay in the results.
+TEST_F(PoolTest, MoreCoefficientsThanCHolds)
+{
+    std::string ids;
+    for (int i = 1; i <= 760; ++i) {
+        const std::string id = "A" + std::to_string(i);
+        ids += id + " ";
+        addSeriesOf(("X" + id).c_str(), [i](int t) { return std::sin(0.7 * t + i); });
+        addSeriesOf(("Y" + id).c_str(),
+                    [i](int t) { return 0.1 * i + 2.0 * std::sin(0.7 * t + i) + 0.01 * (t % 3); });
+    }
+    Panel pool{vstring(ids)};
+    ASSERT_TRUE(ls(pool, {"F"}, "y? x?")) << errorCode();
+    ASSERT_EQ(pool.results()->values().size(), 761U);
+    const double slope = pool.results()->values()[0];
+    EXPECT_NEAR(slope, 2.0, 1e-3);
+    EXPECT_EQ(wf->coefs()->storage()[0], slope);
+    EXPECT_EQ(wf->coefs()->storage()[750], pool.results()->values()[750]);
+    ObjectRef effects = pool.evaluateDataMember(vstring("@EFFECTS"));
+    auto *vector = dynamic_cast<Vector *>(effects.obj);
+    ASSERT_NE(vector, nullptr);
+    ASSERT_EQ(vector->length(), 760);
+    EXPECT_EQ(vector->storage()[759], pool.results()->values()[760]);
+    effects.release();
+}
+
 TEST_F(PoolTest, StatisticsAgainstLm)
 {
     // Pooled: lm; fixed effects: lm with the firm dummies (the effects count
