@@ -126,8 +126,8 @@ void sumColumns(const double *const *source, const std::uint8_t *own, int period
         sums[c] = acc[c];
 }
 
-void sumColumnsAny(int columns, const double *const *source, const std::uint8_t *own,
-                   int periods, double *sums)
+void sumColumnsAny(int columns, const double *const *source, const std::uint8_t *own, int periods,
+                   double *sums)
 {
     for (int c = 0; c < columns; ++c) {
         double sum = 0;
@@ -225,9 +225,8 @@ void fitResiduals(const double *const *source, const double *shift, const double
     }
 }
 
-void fitResidualsAny(int columns, const double *const *source, const double *shift,
-                     const double *b, double constant, const std::uint8_t *own, int periods,
-                     double *out)
+void fitResidualsAny(int columns, const double *const *source, const double *shift, const double *b,
+                     double constant, const std::uint8_t *own, int periods, double *out)
 {
     for (int t = 0; t < periods; ++t) {
         double fitted = constant;
@@ -265,8 +264,8 @@ void sumProductsFor(std::integer_sequence<int, C...>, int columns, const double 
 
 template <int... C>
 void fitResidualsFor(std::integer_sequence<int, C...>, int columns, const double *const *source,
-                     const double *shift, const double *b, double constant,
-                     const std::uint8_t *own, int periods, double *out)
+                     const double *shift, const double *b, double constant, const std::uint8_t *own,
+                     int periods, double *out)
 {
     if (!((columns == C + 1
                ? (fitResiduals<C + 1>(source, shift, b, constant, own, periods, out), true)
@@ -402,14 +401,14 @@ private:
         static thread_local std::array<std::vector<double>, 2> kept;
         return kept[static_cast<std::size_t>(buffer)];
     }
-    double demeanFactor_ = 0;          // the share of the cross-section means taken off the data
+    double demeanFactor_ = 0;           // the share of the cross-section means taken off the data
     mutable std::vector<double> means_; // (m + o) x n own-sample means of the data
     mutable bool meansReady_ = false;
     mutable std::vector<double> columnScratch_; // column sums of one cross section
-    std::vector<double> workMeans_;    // columnsInUse_ x n means of the Gauss-Newton data
-    std::vector<double> coefficients_; // k, then n effects
-    std::vector<double> weights_;      // cross-section weights; empty before the first
-    Square surInverse_;                // SUR: the inverse residual covariance
+    std::vector<double> workMeans_;             // columnsInUse_ x n means of the Gauss-Newton data
+    std::vector<double> coefficients_;          // k, then n effects
+    std::vector<double> weights_;               // cross-section weights; empty before the first
+    Square surInverse_;                         // SUR: the inverse residual covariance
     bool surWeighted_ = false;
 };
 
@@ -480,8 +479,8 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
             shift[static_cast<std::size_t>(c)] = transformed ? demeanFactor_ * mean(i, c) : 0.0;
         const std::uint8_t *own = d_.own.data() + start;
         const double *factors = rowFactors ? rowFactors->data() + start : nullptr;
-        sumProductsFor(kernelSizes, columns, source.data(), shift.data(), own, factors,
-                       d_.periods, block.data());
+        sumProductsFor(kernelSizes, columns, source.data(), shift.data(), own, factors, d_.periods,
+                       block.data());
         const double w2 = weight * weight;
         for (int a = 0; a < columns; ++a)
             for (int b = 0; b <= a; ++b) {
@@ -855,7 +854,8 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
         double sum = 0;
         for (int t = 0; t < d_.periods; ++t)
             if (d_.own[static_cast<std::size_t>(start + t)])
-                sum += e[static_cast<std::size_t>(start + t)] * e[static_cast<std::size_t>(start + t)];
+                sum +=
+                    e[static_cast<std::size_t>(start + t)] * e[static_cast<std::size_t>(start + t)];
         const int count = d_.counts[static_cast<std::size_t>(i)];
         if (count > 0)
             variance[static_cast<std::size_t>(i)] = sum / count;

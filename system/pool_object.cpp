@@ -659,14 +659,15 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     std::vector<std::uint8_t> firstFlags;
     // Without AR terms over a grid of consecutive observations, a series'
     // values are read as one stretch, column by column.
-    const bool stretch = largestLag == 0 && gridPeriods > 0 &&
-                         grid.back() - grid.front() + 1 == gridPeriods;
+    const bool stretch =
+        largestLag == 0 && gridPeriods > 0 && grid.back() - grid.front() + 1 == gridPeriods;
     const int firstObs = gridPeriods > 0 ? grid.front() : 0;
     for (int i = 0; i < n; ++i) {
         int &count = counts[static_cast<std::size_t>(i)];
         if (stretch) {
             for (int t = 0; t < gridPeriods; ++t)
-                flags[static_cast<std::size_t>(t)] = inSample[static_cast<std::size_t>(firstObs + t)];
+                flags[static_cast<std::size_t>(t)] =
+                    inSample[static_cast<std::size_t>(firstObs + t)];
             for (const SeriesValues &s : values[static_cast<std::size_t>(i)]) {
                 if (!s.values)
                     continue;
@@ -764,14 +765,15 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
             for (int i = 0; i < n; ++i)
                 for (int t = 0; t < gridPeriods; ++t)
                     if (inUse[static_cast<std::size_t>(t)])
-                        data.columns[static_cast<std::size_t>(to++)] = data.columns[static_cast<
-                            std::size_t>(c * oldRows + static_cast<std::int64_t>(i) * gridPeriods + t)];
+                        data.columns[static_cast<std::size_t>(to++)] =
+                            data.columns[static_cast<std::size_t>(
+                                c * oldRows + static_cast<std::int64_t>(i) * gridPeriods + t)];
         to = 0;
         for (int i = 0; i < n; ++i)
             for (int t = 0; t < gridPeriods; ++t)
                 if (inUse[static_cast<std::size_t>(t)])
-                    data.own[static_cast<std::size_t>(to++)] =
-                        data.own[static_cast<std::size_t>(static_cast<std::int64_t>(i) * gridPeriods + t)];
+                    data.own[static_cast<std::size_t>(to++)] = data.own[static_cast<std::size_t>(
+                        static_cast<std::int64_t>(i) * gridPeriods + t)];
         data.periods = extendedPeriods;
         data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
         data.own.resize(static_cast<std::size_t>(data.rows()));
@@ -851,9 +853,8 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     // the effects may number more than C's elements, and they stay in the
     // results (@EFFECTS) without failing the estimation.
     const int room = wf->coefs() ? wf->coefs()->length() : u;
-    coef_list written(
-        u <= room ? *pool.coefficientNames
-                  : vstring(std::string_view(coefficientNamesText(room))).trimmed());
+    coef_list written(u <= room ? *pool.coefficientNames
+                                : vstring(std::string_view(coefficientNamesText(room))).trimmed());
     std::unique_ptr<coef_list> savedList;
     std::unique_ptr<Vector> savedValues;
     if (!errorPending())

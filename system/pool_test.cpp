@@ -240,8 +240,8 @@ TEST_F(PoolTest, ARTermsWithFixedEffectsAndGapsAgainstNls)
         std::vector<std::string> options;
         bool gaps;
         int firstYear;
-        int k;          // coefficients before the effects
-        bool effects;   // fixed effects
+        int k;                      // coefficients before the effects
+        bool effects;               // fixed effects
         int regressionObservations; // T': the estimation periods and their lags
         const char *panel;
     } cases[] = {
@@ -304,8 +304,7 @@ TEST_F(PoolTest, PeriodWithoutDataMatchesASampleWithoutIt)
         figures.push_back(pool.regressionObservations);
         return figures;
     };
-    for (const auto &options :
-         {std::vector<std::string>{}, std::vector<std::string>{"F"}, {"W"}}) {
+    for (const auto &options : {std::vector<std::string>{}, std::vector<std::string>{"F"}, {"W"}}) {
         wf->currentSample()->setRange(0, 19);
         wf->currentSample()->setFlag(1945 - 1935, false);
         wf->currentSample()->countObs();
