@@ -184,6 +184,8 @@ bool LogLHandler::setUpCoefficients()
     }
     coefficientCount = coefficients_->count();
     coefficientObject = coefficients_.get();
+    repeatable_ = owner_.equations().evaluationIsRepeatable(byEquation_);
+    lastPassAt_.assign(static_cast<std::size_t>(coefficientCount), 0.0);
     std::string names;
     for (int i = 0; i < coefficientCount; ++i)
         names += std::string(coefficients_->getMemberText(i).view()) + " ";
@@ -331,8 +333,16 @@ void LogLHandler::contributions(std::vector<double> &target) const
 
 double LogLHandler::objective()
 {
-    if (errorPending())
+    if (errorPending()) {
+        lastPassValid_ = false;
         return loglFailureValue;
+    }
+    // A repeatable pass at the point of the last one would write what the
+    // series hold (an optimiser's trial back at its current point, the
+    // results' pass at the optimum).
+    if (double held = 0.0; passHeldAtCurrentPoint(held))
+        return held;
+    lastPassValid_ = false;
     (void)evaluateAll();
     if (errorPending()) {
         // A user break ends the run; any other failure makes this point a failure.
@@ -343,11 +353,32 @@ double LogLHandler::objective()
     double sum = 0.0;
     for (const int obs : observations_) {
         const double value = values[obs];
-        if (isMissingContribution(value))
-            return loglFailureValue;
+        if (isMissingContribution(value)) {
+            sum = loglFailureValue;
+            break;
+        }
         sum += value;
     }
-    return std::isfinite(sum) ? sum : loglFailureValue;
+    if (sum != loglFailureValue && !std::isfinite(sum))
+        sum = loglFailureValue;
+    if (repeatable_) {
+        for (int i = 0; i < coefficientCount; ++i)
+            lastPassAt_[static_cast<std::size_t>(i)] = *coefficients_->elementAddress(i, 0);
+        lastPassValue_ = sum;
+        lastPassValid_ = true;
+    }
+    return sum;
+}
+
+bool LogLHandler::passHeldAtCurrentPoint(double &value) const
+{
+    if (!lastPassValid_)
+        return false;
+    for (int i = 0; i < coefficientCount; ++i)
+        if (!(lastPassAt_[static_cast<std::size_t>(i)] == *coefficients_->elementAddress(i, 0)))
+            return false;
+    value = lastPassValue_;
+    return true;
 }
 
 double LogLHandler::objectiveCallback(BaseHandler *base, double *out)
@@ -428,11 +459,13 @@ void LogLHandler::fillGradientMatrix()
 {
     const std::size_t n = observations_.size();
     const auto k = static_cast<std::size_t>(coefficientCount);
-    gradients_.assign(n * (k + 1), 0.0);
+    // Every column is written below (column 0 the ones) before the moments read it.
+    gradients_.resize(n * (k + 1));
     std::fill(gradients_.begin(), gradients_.begin() + static_cast<std::ptrdiff_t>(n), 1.0);
     // The series as the current coefficients give them: the optimiser's last evaluation may
     // have been a rejected trial point, whose @DERIV and @LOGL values are not these.
     if (objective() == loglFailureValue || errorPending()) {
+        std::fill(gradients_.begin() + static_cast<std::ptrdiff_t>(n), gradients_.end(), 0.0);
         if (!errorPending() && maximizer)
             maximizer->setDerivativesFailed();
         return;

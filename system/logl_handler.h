@@ -91,6 +91,9 @@ private:
                             std::vector<vstring> &words, std::vector<bool> &given);
     int findCoefficient(const vstring &word) const;
     bool evaluateAll();
+    // Whether the series hold the values of a complete pass at the current
+    // coefficients, the objective of that pass into value.
+    bool passHeldAtCurrentPoint(double &value) const;
     void contributions(std::vector<double> &target) const;
     void evaluateShifted(int i, double h, std::vector<double> &target);
     void fillGradientMatrix();
@@ -116,6 +119,14 @@ private:
     std::vector<int> derivativeMap_;
     vstring temporaryNames_;                         // each and a blank
     std::vector<double> plus_, minus_, base_, work_; // numeric work, n each
+    // The last complete pass: the coefficients it was at and its objective.
+    // Where the equation set's passes are repeatable (`RPNArray::
+    // evaluationIsRepeatable`), the scores at those coefficients need no
+    // further pass: the series hold what a new one would write.
+    bool repeatable_ = false;
+    bool lastPassValid_ = false;
+    double lastPassValue_ = 0.0;
+    std::vector<double> lastPassAt_;
 };
 
 } // namespace zolvin
