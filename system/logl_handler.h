@@ -50,9 +50,9 @@ public:
     // series over the sample; the failure value when an evaluation error
     // (which is cleared, unless it is a user break) or an NA stops it.
     double objective();
-    // The per-observation derivatives at the current coefficients into the
-    // gradient matrix, then their cross product (order k + 1, column 0 all
-    // ones) into the moments.
+    // The per-observation derivatives at the current coefficients (the
+    // @DERIV series read where they lie when the sample is one run), then
+    // their cross product (order k + 1, column 0 all ones) into the moments.
     void momentMatrix(TriangularMatrix &moments);
     // The numeric step of coefficient i at its current value: |b| times its
     // relative step, at least its minimum step (before any damping).
@@ -96,7 +96,8 @@ private:
     bool passHeldAtCurrentPoint(double &value) const;
     void contributions(std::vector<double> &target) const;
     void evaluateShifted(int i, double h, std::vector<double> &target);
-    void fillGradientMatrix();
+    // False when the scores could not be had (derivatives failed or an error pending).
+    bool fillGradientMatrix();
     void writeSettingsLines();
     void storeResults();
     void deleteTemporarySeries();
@@ -112,7 +113,10 @@ private:
     std::vector<int> observations_; // included, in order
     std::unique_ptr<coef_list> coefficients_;
     std::unique_ptr<TriangularMatrix> covariance_;
-    std::vector<double> gradients_; // n rows by k + 1 columns, column-major
+    // The scores of coefficient i at the included observations: a @DERIV series where it
+    // lies, or a column of gradients_ (n values each).
+    std::vector<const double *> scoreColumns_;
+    std::vector<double> gradients_;
     std::vector<double> relativeSteps_;
     std::vector<double> minimumSteps_;
     std::vector<series *> derivativeSeries_; // in statement order, in the workfile
