@@ -469,8 +469,8 @@ bool LogLHandler::fillGradientMatrix()
     }
     // A @DERIV series is read where it lies when the sample is one run; every other score
     // column (numeric, or analytic over a sample with gaps) has a column of its own.
-    const bool oneRun = n == 0 || static_cast<std::size_t>(observations_.back() -
-                                                           observations_.front()) == n - 1;
+    const bool oneRun =
+        n == 0 || static_cast<std::size_t>(observations_.back() - observations_.front()) == n - 1;
     std::size_t stored = 0;
     for (std::size_t i = 0; i < k; ++i)
         if (derivativeMap_[i] < 0 || !oneRun)

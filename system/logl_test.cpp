@@ -442,27 +442,30 @@ TEST_F(LoglTest, DerivativeStepsAndTemporarySeries)
 TEST_F(LoglTest, ScoresAreTakenAtTheCurrentCoefficients)
 {
     loadNorris();
-    for (const bool analytic : {true, false}) {
-        SCOPED_TRACE(analytic);
-        make({"@logl lf", "lf = -(y - c(1))^2/2"});
-        if (analytic)
-            for (const char *line : {"g = y - c(1)", "@deriv c(1) g"})
-                logl->appendLine(line);
-        setCoefficients({400.0});
-        ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
-        LogLHandler &h = *logl->handler();
-        coef(1) = 100.0; // a trial point, evaluated
-        (void)h.objective();
-        coef(1) = 400.0; // back, not evaluated
-        TriangularMatrix moments(2);
-        h.momentMatrix(moments);
-        double expected = 0.0;
-        for (const int obs : h.observations())
-            expected += wf->findSeries("Y", false, false)->storage()[obs] - 400.0;
-        EXPECT_NEAR(*moments.elementAddress(0, 1), expected, 1e-6 * std::fabs(expected));
-        EXPECT_EQ(*moments.elementAddress(0, 0), 36.0);
-        logl->releaseHandler();
-    }
+    // The whole sample, and one with a gap (the scores of a @DERIV series are then copied).
+    for (const char *sampleText : {"", "1901 1910 1915 1936"})
+        for (const bool analytic : {true, false}) {
+            SCOPED_TRACE(std::string(sampleText) + (analytic ? " analytic" : " numeric"));
+            make({"@logl lf", "lf = -(y - c(1))^2/2"});
+            if (analytic)
+                for (const char *line : {"g = y - c(1)", "@deriv c(1) g"})
+                    logl->appendLine(line);
+            logl->sampleText = command(vstring(sampleText));
+            setCoefficients({400.0});
+            ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
+            LogLHandler &h = *logl->handler();
+            coef(1) = 100.0; // a trial point, evaluated
+            (void)h.objective();
+            coef(1) = 400.0; // back, not evaluated
+            TriangularMatrix moments(2);
+            h.momentMatrix(moments);
+            double expected = 0.0;
+            for (const int obs : h.observations())
+                expected += wf->findSeries("Y", false, false)->storage()[obs] - 400.0;
+            EXPECT_NEAR(*moments.elementAddress(0, 1), expected, 1e-6 * std::fabs(expected));
+            EXPECT_EQ(*moments.elementAddress(0, 0), *sampleText ? 32.0 : 36.0);
+            logl->releaseHandler();
+        }
 }
 
 // Accurate two-sided differences of a contribution quadratic in the coefficient are exact to

@@ -276,8 +276,7 @@ bool RPNArray::buildResidualForms()
 bool RPNArray::stripsWriteTarget(int e) const
 {
     const RPNequation &equation = *equations_[static_cast<std::size_t>(e)].equation;
-    if (equation.targetKind() != 1 || equation.targetLag() != 0 ||
-        !equation.canEvaluateInStrips())
+    if (equation.targetKind() != 1 || equation.targetLag() != 0 || !equation.canEvaluateInStrips())
         return false;
     const nobject *target = equation.getTargetObject();
     const var_list *members = equation.seriesList();
@@ -367,9 +366,8 @@ bool RPNArray::evaluationIsRepeatable(int byEquation) const
                         return false;
                     continue;
                 }
-                const bool writtenBefore = byEquation
-                                               ? f < e || (f == e && lag < 0)
-                                               : lag < 0 || (lag == 0 && f < e);
+                const bool writtenBefore =
+                    byEquation ? f < e || (f == e && lag < 0) : lag < 0 || (lag == 0 && f < e);
                 if (!writtenBefore)
                     return false;
             }
@@ -389,8 +387,8 @@ bool RPNArray::evaluateEquationOver(int e, const sample &smpl, int first, int la
         if (from > lastCell)
             return true;
         std::vector<ObservationError> errors;
-        if (!equation.evaluateSampleInStrips(smpl, from, lastCell, target->storage() + from,
-                                             errors, false))
+        if (!equation.evaluateSampleInStrips(smpl, from, lastCell, target->storage() + from, errors,
+                                             false))
             return false;
         if (!errors.empty() && (firstError.code == 0 || errors.front().obs < firstError.obs))
             firstError = std::move(errors.front());
