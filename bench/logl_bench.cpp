@@ -6,16 +6,17 @@
 // (bench/peer/logl_probit.R; goal: at most its time on the same core).
 //
 // Figures (Release -O2, GCC 12, taskset -c 5 beside R on the same core in the same session, load
-// average about 24 from other builds, median processor time of 5 repetitions):
-// loglProbitAnalytic 237 ms (Marquardt, was 856 ms), loglProbitAnalyticBhhh 160 ms (was 660 ms),
-// loglProbitNumeric 660 ms (was 1,676 ms), probitCommand 42 ms; R maxLik's BHHH 0.695 s (5
-// iterations). The analytic likelihood object takes 3.8 (BHHH) to 5.6 (Marquardt) times the
-// built-in probit (target 5: met by BHHH, not quite by Marquardt) and about a quarter to a third
-// of maxLik's time (goal met). The equation set runs each equation over the whole sample in
-// strips, a pass at the point of the last one is not repeated, and the @DERIV series are read in
-// place for the scores. Where the time goes now (perf, Marquardt): the normal CDF 31% and exp 24%
-// (five @CNORM and two @DNORM per observation and pass, 18 passes in 6 iterations), the strip
-// evaluator's per-element function calls and library-error checks about 10%, the moments 2%.
+// average 22-24 from other builds, median processor time of 5 repetitions, two sessions):
+// loglProbitAnalytic 237-266 ms (Marquardt; the code before, same session: 856 ms),
+// loglProbitAnalyticBhhh 160-199 ms (was 660 ms), loglProbitNumeric 660-698 ms (was 1,676 ms),
+// probitCommand 42-44 ms; R maxLik's BHHH 0.60-0.70 s (5 iterations). The analytic likelihood
+// object takes 3.8 to 4.5 (BHHH) and 5.4 to 6.0 (Marquardt) times the built-in probit (target 5:
+// met by BHHH, not quite by Marquardt) and about a third to two fifths of maxLik's time (goal
+// met). The equation set runs each equation over the whole sample in strips, a pass at the point
+// of the last one is not repeated, and the @DERIV series are read in place for the scores.
+// Where the time goes now (perf, Marquardt): the normal CDF 31% and exp 24% (five @CNORM and
+// two @DNORM per observation and pass, 18 passes in 6 iterations), the strip evaluator's
+// per-element function calls and library-error checks about 10%, the moments 2%.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/logl_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
