@@ -25,7 +25,9 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -374,8 +376,10 @@ bool LogLHandler::passHeldAtCurrentPoint(double &value) const
 {
     if (!lastPassValid_)
         return false;
+    // Bit for bit: -0 and 0 may give different values.
     for (int i = 0; i < coefficientCount; ++i)
-        if (!(lastPassAt_[static_cast<std::size_t>(i)] == *coefficients_->elementAddress(i, 0)))
+        if (std::bit_cast<std::uint64_t>(lastPassAt_[static_cast<std::size_t>(i)]) !=
+            std::bit_cast<std::uint64_t>(*coefficients_->elementAddress(i, 0)))
             return false;
     value = lastPassValue_;
     return true;
