@@ -230,6 +230,13 @@ nobject *RPNequation::getTargetObject() const
     return nullptr;
 }
 
+int RPNequation::targetLag() const
+{
+    return targetKind_ == 1 && seriesList_ && targetIndex_ < seriesList_->count()
+               ? seriesList_->memberLag(targetIndex_)
+               : 0;
+}
+
 void RPNequation::setTargetObject(nobject *target, bool force)
 {
     if (force || !targetObject_)
