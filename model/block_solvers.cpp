@@ -173,8 +173,8 @@ void RPNsolver::updateEquation(int e, bool recursive)
         }
     }
     if (errorPending()) {
-        if (!recursive && iterations_ <= 1 && errorCode() != errUserBreak) {
-            clearError();
+        if (!recursive && iterations_ <= 1 && errorCode() != errUserBreak &&
+            dropRecoverableError()) {
             change_ = 99;
         } else {
             x = v;
@@ -559,9 +559,8 @@ int NewtonSolver::iterate()
         if ((code == errNone || code == errUserBreak) && !isNA(sumOfSquares_) &&
             sumOfSquares_ <= previousSum)
             break;
-        if (tries <= 0 || code == errUserBreak)
+        if (tries <= 0 || code == errUserBreak || !dropRecoverableError())
             break;
-        clearError();
         for (int i = 0; i < k; ++i) {
             d_[i] *= 0.5;
             z_[i] += d_[i];
@@ -622,7 +621,8 @@ double MinimizationSolver::bracketStep(double t)
         return t;
     double ft = objectiveAlong(t);
     while (errorPending() && t > convergence_) {
-        clearError();
+        if (!dropRecoverableError())
+            return t;
         t /= 2;
         ft = objectiveAlong(t);
     }
@@ -633,7 +633,8 @@ double MinimizationSolver::bracketStep(double t)
         t *= 2;
         ft = objectiveAlong(t);
         while (errorPending() && t > previous) {
-            clearError();
+            if (!dropRecoverableError())
+                return t;
             t *= 0.95;
             ft = objectiveAlong(t);
         }

@@ -24,6 +24,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -523,15 +524,13 @@ viewObject *Model::makeBlockView()
     auto solver = makeModelSolver(*this, solverGaussSeidel);
     if (!solver || errorPending())
         return nullptr;
-    auto *text = new TextObject(0);
+    auto text = std::make_unique<TextObject>(0);
     solver->writeBlockStructure(*text);
     solver.reset();
     equations().reset();
-    if (errorPending()) {
-        delete text;
+    if (errorPending())
         return nullptr;
-    }
-    return text;
+    return text.release();
 }
 
 namespace {
@@ -607,7 +606,8 @@ viewObject *Model::makeResiduals()
             for (int t = 0; t < target->length(); ++t)
                 x[t] = naValue;
             computeNodeResiduals(*node, *solveSample_, *target, this);
-            clearError();
+            if (!dropRecoverableError())
+                break;
         }
     }
     solveSample_.reset();

@@ -8,6 +8,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/vector.h"
 #include "platform/linalg/schur.h"
 #include "statespace/ss_spec.h"
@@ -26,7 +27,7 @@ namespace {
 const double logTwoPi = std::log(2.0) + std::log(3.14159265358979323846);
 const double lowestDouble = -std::numeric_limits<double>::max();
 constexpr double diffuseFactor = 1e6;
-constexpr double pivotTolerance = 1e-11;
+constexpr double pivotTolerance = choleskyTolerance;
 
 std::size_t at(int row, int col, int rows)
 {
