@@ -502,6 +502,13 @@ TEST_F(SvarTest, FailuresKeepTheResults)
     clearError();
     EXPECT_EQ(var().structuralResults.get(), first);
     EXPECT_EQ(first->aName, vstring("PA"));
+    // A user break during the iterations: error 1, the results stay.
+    platform::requestBreak();
+    EXPECT_FALSE(svar({"rtype=patsr", "namea=pa", "nameb=pb", "c=1e-10", "f0=0.2"}));
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    (void)platform::takeBreakRequest();
+    EXPECT_EQ(var().structuralResults.get(), first);
 
     ASSERT_EQ(run("var u"), 0);
     VAR &unestimated = *asVAR(find("U"));
@@ -647,6 +654,78 @@ TEST_F(SvarTest, ResultsSurviveSaveAndLoad)
     std::unique_ptr<DenseTable> after(var().makeStructuralOutput());
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->toDisplayText().toStdString(), before->toDisplayText().toStdString());
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// The table of seven-variable results, filled by hand (A = I fixed, B diagonal
+// free with 0.1 .. 0.7, standard errors 0.01, 21 degrees of freedom, LR 15.5),
+// against the text laid out by hand in var/testdata/svar_output_n7.txt: eight
+// columns, the patterns centred, the numbers in their formats.
+TEST(SvarOutput, SevenVariablesFillEightColumns)
+{
+    clearError();
+    VAR var;
+    var.equationCount = 7;
+    var.estimated = 1;
+    var.estimatedAt = 1234567890;
+    var.headerLineCount = 2;
+    var.headerLines[0] = vstring("Sample (adjusted): 1960Q2 2010Q1");
+    var.headerLines[1] = vstring("Included observations: 200 after adjustments");
+    auto results = std::make_unique<SVARresults>(&var);
+    results->convergenceStatus = svarConverged;
+    results->restrictionType = svarShortRunPattern;
+    results->iterations = 7;
+    std::string aText;
+    std::string bText;
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const std::string sep = i + j == 0 ? "" : ", ";
+            aText += sep + (i == j ? "1" : "0");
+            bText += sep + (i == j ? "C(" + std::to_string(i + 1) + ")" : "0");
+        }
+    results->aText = command(std::string_view(aText));
+    results->bText = command(std::string_view(bText));
+    results->coefficientNames = command("C(1) C(2) C(3) C(4) C(5) C(6) C(7) ");
+    results->coefficients = std::make_unique<Vector>(7);
+    results->coefficientCovariance = std::make_unique<TriangularMatrix>(7);
+    results->estimatedA = std::make_unique<Matrix>(7, 7);
+    results->estimatedB = std::make_unique<Matrix>(7, 7);
+    for (int i = 0; i < 7; ++i) {
+        *results->coefficients->elementAddress(i, 0) = 0.1 * (i + 1);
+        *results->coefficientCovariance->elementAddress(i, i) = 1e-4;
+        *results->estimatedA->elementAddress(i, i) = 1.0;
+        *results->estimatedB->elementAddress(i, i) = 0.1 * (i + 1);
+    }
+    results->logLikelihood = 123.456789;
+    results->overIdentificationDF = 21;
+    results->lrStatistic = 15.5;
+    var.structuralResults = std::move(results);
+    std::unique_ptr<DenseTable> table(var.makeStructuralOutput());
+    ASSERT_NE(table, nullptr);
+    std::string text = table->toDisplayText().toStdString();
+    std::string shown;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(" Date: ", 0) == 0)
+            line = " Date: DATE   Time: TIME";
+        shown += line + "\n";
+    }
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/svar_output_n7.txt");
+    ASSERT_TRUE(in);
+    std::string expected;
+    std::getline(in, line); // where the file came from
+    while (std::getline(in, line))
+        expected += line + "\n";
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(table->columnCount(), 8);
 }
 
 } // namespace
