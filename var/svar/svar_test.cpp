@@ -229,6 +229,11 @@ TEST_F(SvarTest, JustIdentifiedPatternsGiveTheCholeskyFactor)
         }
     // The workfile's coefficients hold the estimates.
     EXPECT_NEAR(coefC(3), ref("just_c3"), 1e-9);
+    std::unique_ptr<DenseTable> table(var().makeStructuralOutput());
+    ASSERT_NE(table, nullptr);
+    const std::string text = table->toDisplayText().toStdString();
+    EXPECT_NE(text.find(" Structural VAR is just-identified"), std::string::npos) << text;
+    EXPECT_EQ(text.find("LR test for over-identification"), std::string::npos) << text;
 }
 
 TEST_F(SvarTest, OverIdentifiedPatternHasTheLRTest)
