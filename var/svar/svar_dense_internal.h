@@ -2,6 +2,8 @@
 // squares and rectangles with products, Kronecker products, LU inverse and determinant.
 #pragma once
 
+#include "numeric/linalg/linalg.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -130,7 +132,7 @@ inline bool luInverse(const Dense &a, double &determinant, Dense *inverse)
 
 // The inverse of a symmetric positive semi-definite matrix through its
 // Cholesky factor; false (near singular) when a pivot keeps less than 1e-11
-// of its diagonal element, or is not positive.
+// (the pivot ratio of the estimators) of its diagonal element, or is not positive.
 inline bool symmetricInverse(const Dense &a, Dense &inverse)
 {
     const int n = a.rows;
@@ -139,7 +141,7 @@ inline bool symmetricInverse(const Dense &a, Dense &inverse)
         double d = a(j, j);
         for (int k = 0; k < j; ++k)
             d -= l(j, k) * l(j, k);
-        if (!(d > 0.0) || d <= 1e-11 * std::fabs(a(j, j)))
+        if (!(d > 0.0) || d <= choleskyTolerance * std::fabs(a(j, j)))
             return false;
         l(j, j) = std::sqrt(d);
         for (int i = j + 1; i < n; ++i) {
