@@ -229,6 +229,11 @@ function(zolvin_subsystem name)
         # once per test file: it is most of a test file's compile time.
         target_precompile_headers(${name}_tests REUSE_FROM zolvin_precompiled_tests)
         target_compile_options(${name}_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+        # Test files are compiled at -O0, where reading the headers is most of
+        # a file's cost: they go in batches twice the libraries' size.
+        if(CMAKE_UNITY_BUILD)
+            set_target_properties(${name}_tests PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
+        endif()
         zolvin_register_tests(${name}_tests SHARDS ${ARG_TEST_SHARDS} LABELS ${ARG_TEST_LABELS})
     endif()
     # With ZOLVIN_FUZZ each NAME_fuzz.cpp is the fuzz target NAME_fuzz of the one libFuzzer

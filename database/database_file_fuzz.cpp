@@ -22,6 +22,7 @@
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "series/series_services.h"
+#include "statespace/statespace_record.h"
 #include "system/pool_records.h"
 #include "system/system_records.h"
 #include "var/var_records.h"
@@ -173,6 +174,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // The system (37).
     installSystemRecords();
     installPoolRecords();
+    installStateSpaceRecords();
     buildDefaultRecord();
     installGraphRecords();
     installDatabaseServices();

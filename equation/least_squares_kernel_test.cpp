@@ -22,7 +22,7 @@ namespace zolvin {
 namespace {
 
 // The reference file: a name and its numbers per line.
-const std::map<std::string, std::vector<double>> &reference()
+const std::map<std::string, std::vector<double>> &kernelReference()
 {
     static const std::map<std::string, std::vector<double>> values =
         readReferenceValues("equation/testdata/least_squares_reference.txt");
@@ -31,7 +31,7 @@ const std::map<std::string, std::vector<double>> &reference()
 
 const std::vector<double> &column(const std::string &name)
 {
-    return reference().at("data_" + name);
+    return kernelReference().at("data_" + name);
 }
 
 // A linear estimation over owned columns.
@@ -89,8 +89,8 @@ const std::map<std::string, int> statisticNames{{"ssr", statSSR},
 // it does not give must be NA.
 void expectReference(const std::string &name, const LinearEstimationResults &results, bool weighted)
 {
-    const std::vector<double> &b = reference().at(name + ".coefficients");
-    const std::vector<double> &se = reference().at(name + ".se");
+    const std::vector<double> &b = kernelReference().at(name + ".coefficients");
+    const std::vector<double> &se = kernelReference().at(name + ".se");
     const int k = static_cast<int>(b.size());
     ASSERT_EQ(results.coefficients.size(), b.size());
     for (int j = 0; j < k; ++j) {
@@ -106,8 +106,8 @@ void expectReference(const std::string &name, const LinearEstimationResults &res
             primary ? results.statistics : results.unweightedStatistics;
         for (const auto &[statistic, index] : statisticNames) {
             SCOPED_TRACE(std::string(part) + "." + statistic);
-            const auto found = reference().find(name + "." + part + "." + statistic);
-            if (found == reference().end()) {
+            const auto found = kernelReference().find(name + "." + part + "." + statistic);
+            if (found == kernelReference().end()) {
                 EXPECT_TRUE(isNA(stats[index]));
                 continue;
             }

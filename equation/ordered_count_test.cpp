@@ -57,7 +57,7 @@ double reference(const std::string &name)
 }
 
 // Agreement to 1e-6 relative (absolute below 1e-12, for elements near 0).
-void expectClose(double value, double expected, const std::string &what)
+void expectRelativelyClose(double value, double expected, const std::string &what)
 {
     EXPECT_NEAR(value, expected, 1e-6 * std::fabs(expected) + 1e-12) << what;
 }
@@ -137,20 +137,21 @@ protected:
         ASSERT_EQ(static_cast<std::size_t>(r.coefficientCount()), k);
         ASSERT_EQ(v.size(), k * k);
         for (std::size_t i = 0; i < k; ++i) {
-            expectClose(r.values()[i], b[i], "coefficient " + std::to_string(i + 1));
+            expectRelativelyClose(r.values()[i], b[i], "coefficient " + std::to_string(i + 1));
             for (std::size_t j = 0; j <= i; ++j)
-                expectClose(*r.covariance->elementAddress(static_cast<int>(j), static_cast<int>(i)),
-                            v[i * k + j],
-                            "covariance " + std::to_string(i + 1) + "," + std::to_string(j + 1));
+                expectRelativelyClose(
+                    *r.covariance->elementAddress(static_cast<int>(j), static_cast<int>(i)),
+                    v[i * k + j],
+                    "covariance " + std::to_string(i + 1) + "," + std::to_string(j + 1));
         }
     }
     // The likelihood rows (all six when the model has a test) against the reference.
     static void expectLikelihoodRows(const std::string &model, const std::string &df)
     {
         const summary_stat &s = *results().statistics;
-        expectClose(s.value(statLogLikelihood), reference(model + "_logl"), "logl");
-        expectClose(s.value(statAkaike), reference(model + "_aic"), "aic");
-        expectClose(s.value(statSchwarz), reference(model + "_sc"), "sc");
+        expectRelativelyClose(s.value(statLogLikelihood), reference(model + "_logl"), "logl");
+        expectRelativelyClose(s.value(statAkaike), reference(model + "_aic"), "aic");
+        expectRelativelyClose(s.value(statSchwarz), reference(model + "_sc"), "sc");
         const std::vector<std::pair<std::string, std::string>> expected = {
             {"Hannan-Quinn criter.", "hq"},        {"Restr. log likelihood", "restricted_logl"},
             {"Avg. log likelihood", "avg_logl"},   {"LR statistic (" + df + " df)", "lr"},
@@ -159,8 +160,8 @@ protected:
         ASSERT_EQ(rows.size(), expected.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].first, expected[i].first);
-            expectClose(rows[i].second, reference(model + "_" + expected[i].second),
-                        expected[i].first);
+            expectRelativelyClose(rows[i].second, reference(model + "_" + expected[i].second),
+                                  expected[i].first);
         }
     }
 };
@@ -239,7 +240,7 @@ TEST_F(OrderedCountSession, OrderedStatisticsAndGeneralizedResiduals)
         double squares = 0.0;
         for (int t = 0; t < 500; ++t)
             squares += *resid->elementAddress(0, t) * *resid->elementAddress(0, t);
-        expectClose(squares, reference(std::string(model) + "_generalized_ssr"), "RESID");
+        expectRelativelyClose(squares, reference(std::string(model) + "_generalized_ssr"), "RESID");
         // A top-category observation has a positive generalized residual.
         for (int t = 0; t < 500; ++t)
             if (fixtureData("y")[static_cast<std::size_t>(t)] == 2.0) {
@@ -258,10 +259,11 @@ TEST_F(OrderedCountSession, OrderedEdgeCases)
     const std::vector<double> &n = referenceValues("ordered_counts"); // 192 125 183
     ASSERT_EQ(estimate("ORDERED(D=L,C=1E-10) Y"), 0) << errorMessageText().text();
     ASSERT_EQ(results().coefficientCount(), 2);
-    expectClose(results().values()[0], logisticQuantile(n[0] / 500.0), "Limit_1");
-    expectClose(results().values()[1], logisticQuantile((n[0] + n[1]) / 500.0), "Limit_2");
-    expectClose(results().statistics->value(statLogLikelihood),
-                reference("ordered_restricted_logl"), "logl of the limits alone");
+    expectRelativelyClose(results().values()[0], logisticQuantile(n[0] / 500.0), "Limit_1");
+    expectRelativelyClose(results().values()[1], logisticQuantile((n[0] + n[1]) / 500.0),
+                          "Limit_2");
+    expectRelativelyClose(results().statistics->value(statLogLikelihood),
+                          reference("ordered_restricted_logl"), "logl of the limits alone");
     EXPECT_EQ(extraLabels(),
               (std::vector<std::string>{"Hannan-Quinn criter.", "Avg. log likelihood"}));
     ASSERT_EQ(estimate("ORDERED(C=1E-10) Y C X1"), 0) << errorMessageText().text();
@@ -425,8 +427,7 @@ TEST_F(OrderedCountSession, StartingValuesComeFromTheEstimationSample)
     loadFixture();
     ASSERT_EQ(run("SERIES XS = X1"), 0);
     for (int t = 0; t < 20; ++t)
-        *seriesNamed("XS")->elementAddress(0, t) =
-            fixtureData("y")[static_cast<std::size_t>(t)];
+        *seriesNamed("XS")->elementAddress(0, t) = fixtureData("y")[static_cast<std::size_t>(t)];
     ASSERT_EQ(run("SMPL 1 20"), 0);
     Equation eq;
     eq.setMethod(methodOrderedNormal);
@@ -518,18 +519,19 @@ TEST_F(OrderedCountSession, CountStatisticsAgreeWithTheReference)
         expectLikelihoodRows(model, df);
         const summary_stat &s = *results().statistics;
         const std::string m(model);
-        expectClose(s.value(statSumSquaredResid), reference(m + "_ssr"), "ssr");
-        expectClose(s.value(statRegressionSe), reference(m + "_se_regression"), "se");
-        expectClose(s.value(statR2), reference(m + "_r2"), "r2");
-        expectClose(s.value(statMeanDependent), reference("count_mean_dependent"), "mean");
-        expectClose(s.value(statSdDependent), reference("count_sd_dependent"), "sd");
+        expectRelativelyClose(s.value(statSumSquaredResid), reference(m + "_ssr"), "ssr");
+        expectRelativelyClose(s.value(statRegressionSe), reference(m + "_se_regression"), "se");
+        expectRelativelyClose(s.value(statR2), reference(m + "_r2"), "r2");
+        expectRelativelyClose(s.value(statMeanDependent), reference("count_mean_dependent"),
+                              "mean");
+        expectRelativelyClose(s.value(statSdDependent), reference("count_sd_dependent"), "sd");
         for (const int index : {statF, statProbF, statDurbinWatson})
             EXPECT_TRUE(isNA(s.value(index))) << index;
         const series *resid = seriesNamed("RESID");
         double squares = 0.0;
         for (int t = 0; t < 500; ++t)
             squares += *resid->elementAddress(0, t) * *resid->elementAddress(0, t);
-        expectClose(squares, reference(m + "_ssr"), "RESID");
+        expectRelativelyClose(squares, reference(m + "_ssr"), "RESID");
     }
 }
 
@@ -547,10 +549,10 @@ TEST_F(OrderedCountSession, CountEdgeCases)
         EXPECT_EQ(notes().front(), "QML parameter used in estimation: 1");
         // The steps and the sandwich do not depend on V.
         expectEstimates("count_normal4", "cov_sandwich");
-        expectClose(results().statistics->value(statLogLikelihood),
-                    reference("count_normal4_logl") + 500.0 * 0.5 * std::log(4.0) +
-                        reference("count_normal4_ssr") * (1.0 / 8.0 - 1.0 / 2.0),
-                    "logl at V = 1");
+        expectRelativelyClose(results().statistics->value(statLogLikelihood),
+                              reference("count_normal4_logl") + 500.0 * 0.5 * std::log(4.0) +
+                                  reference("count_normal4_ssr") * (1.0 / 8.0 - 1.0 / 2.0),
+                              "logl at V = 1");
     }
     const std::vector<std::string> two = {"Hannan-Quinn criter.", "Avg. log likelihood"};
     ASSERT_EQ(estimate("COUNT(C=1E-10) YC X1 X2"), 0) << errorMessageText().text();
@@ -558,7 +560,8 @@ TEST_F(OrderedCountSession, CountEdgeCases)
     EXPECT_TRUE(isNA(results().statistics->value(statR2)));
     ASSERT_EQ(estimate("COUNT(C=1E-10) YC C"), 0) << errorMessageText().text();
     EXPECT_EQ(extraLabels(), two);
-    expectClose(results().values()[0], reference("count_poisson_constant_only"), "ln mean");
+    expectRelativelyClose(results().values()[0], reference("count_poisson_constant_only"),
+                          "ln mean");
     ASSERT_EQ(estimate("COUNT(D=B,C=1E-10) YC C"), 0) << errorMessageText().text();
     EXPECT_EQ(extraLabels().at(3), "LR statistic (1 df)");
     // S=0 and S=0.5 reach the same estimates from their own starts.
@@ -594,8 +597,9 @@ TEST_F(OrderedCountSession, CountStartingValuesFollowTheSOptions)
         const std::vector<double> stepped = results().values();
         ASSERT_EQ(estimate("COUNT(S,M=1) YC C X1 X2"), 0) << errorMessageText().text();
         for (int i = 0; i < 3; ++i)
-            expectClose(results().values()[static_cast<std::size_t>(i)],
-                        stepped[static_cast<std::size_t>(i)], "step " + std::to_string(i + 1));
+            expectRelativelyClose(results().values()[static_cast<std::size_t>(i)],
+                                  stepped[static_cast<std::size_t>(i)],
+                                  "step " + std::to_string(i + 1));
     }
 }
 

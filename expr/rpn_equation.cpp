@@ -5,6 +5,7 @@
 #include "expr/arma_terms_hook.h"
 
 #include "core/objects/nobject.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "expr/descrip_stat_spec.h"

@@ -255,13 +255,6 @@ bool StateSpace::confirmPendingEdit()
     return syncFromWindow();
 }
 
-bool StateSpace::storeToDatabase(qzDatabase *, const vstring &, int)
-{
-    if (!errorPending())
-        setErrorWithText(errNotAvailable, vstring("SSPACE"), vstring());
-    return false;
-}
-
 viewObject *StateSpace::makeView(int viewCode, int flag)
 {
     const bool report = flag != 0;

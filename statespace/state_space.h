@@ -38,8 +38,8 @@ inline constexpr int signalStatisticRows = 20;
 // (`classifySpecificationLines`), the estimation options and the results of
 // the last estimation, which never outlive the text they came from: every
 // accepted change of the text clears them. Owns its result objects; never
-// the workfile's coefficients, series or prior objects it names. Not written
-// to workfiles or databases in this version (error 950 naming SSPACE).
+// the workfile's coefficients, series or prior objects it names. Written to
+// workfiles and databases as record 49 (statespace_record.h).
 class StateSpace : public RPNModel {
 public:
     // An empty specification with room for capacity bytes, every name list
@@ -77,8 +77,6 @@ public:
     // The text of a shown pane taken back; when it differs from the
     // object's text the results are cleared. False when storing failed.
     bool syncFromWindow() override;
-    // Error 950 naming SSPACE: the record comes with a later version.
-    bool storeToDatabase(qzDatabase *database, const vstring &name, int flags) override;
     // Whether an edit waiting in a shown pane was taken back (`syncFromWindow`).
     bool confirmPendingEdit();
 
@@ -160,6 +158,9 @@ public:
     int expressionSignals = 0;    // 1 when a signal dependent is an expression
     std::vector<int> lineKinds;   // per classified line: `SpecificationLineKind`; {-1} when none
     std::vector<int> lineNumbers; // per classified line: its index among the text's lines
+
+    // The text base's view flag, carried by the record.
+    std::int16_t viewFlagWord = 0;
 
     // --- Members: the results ---
     int estimated = 0;                               // 1 while the object holds valid estimates

@@ -1,5 +1,5 @@
 // state_space_family.cpp: the state-space object family: the SSPACE and STATESPACE declaration,
-// the menu items of this version and the record writer, which refuses until records exist.
+// the menu items of this version and its records (types 49 and 42).
 #include "statespace/state_space_family.h"
 
 #include "command/command_interpreter.h"
@@ -9,6 +9,8 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "statespace/state_space.h"
+#include "statespace/statespace_record.h"
+#include "workfile/store/wf_format.h"
 #include "workfile/store/workfile.h"
 
 #include <memory>
@@ -27,13 +29,6 @@ bool stateSpaceHasEstimates(const nobject &object)
 {
     const auto *space = dynamic_cast<const StateSpace *>(&object);
     return space && space->estimated != 0;
-}
-
-// Until state-space records exist a save refuses the object and writes nothing.
-bool writeStateSpaceRecord(object &, workIOFile &, ObjEntry &)
-{
-    setErrorWithText(errNotAvailable, vstring("SSPACE"), vstring());
-    return false;
 }
 
 // SSPACE NAME (or STATESPACE NAME), with a procedure NAME.PROC ARGS run on
@@ -60,6 +55,8 @@ const ObjectFamily &stateSpaceFamily()
         made.keywords = stateSpaceKeywordTable();
         made.viewItems = viewItems;
         made.declare = declareStateSpace;
+        made.recordType = recordStateSpaceOther;
+        made.readRecord = readStateSpaceRecord;
         made.writeRecord = writeStateSpaceRecord;
         made.hasEstimates = stateSpaceHasEstimates;
         return made;
@@ -70,6 +67,8 @@ const ObjectFamily &stateSpaceFamily()
 void installStateSpaceServices()
 {
     registerObjectFamily(stateSpaceFamily());
+    // The older record type 42 is read by the same constructor.
+    installStateSpaceRecords();
 }
 
 } // namespace zolvin

@@ -219,13 +219,5 @@ TEST_F(StateSpaceObject, TextTakenBackFromAPane)
     space.setShownPane(nullptr);
 }
 
-TEST_F(StateSpaceObject, NotWrittenToDatabasesYet)
-{
-    StateSpace space(0);
-    EXPECT_FALSE(space.storeToDatabase(nullptr, vstring("SS1"), 0));
-    EXPECT_EQ(errorMessageText(), vstring("SSPACE is not available in this version"));
-    clearError();
-}
-
 } // namespace
 } // namespace zolvin

@@ -305,7 +305,7 @@ public:
     int typeCode() const override { return typeTable; }
 };
 
-class RecordingTables final : public TableStatementHook {
+class RecordingMatrixTables final : public TableStatementHook {
 public:
     nobject *makeTable(int rows, int columns) override
     {
@@ -361,7 +361,7 @@ public:
 
 TEST_F(MatrixStatements, TableStatementsParseTheirArgumentsForTheTables)
 {
-    RecordingTables tables;
+    RecordingMatrixTables tables;
     installTableStatementHook(&tables);
     ok("table(3,2) t");
     ok("setcell(t, 1, 2, 3.14159, 8.2, \"right\")");

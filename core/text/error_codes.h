@@ -345,6 +345,7 @@ namespace zolvin {
     X(errDateScaleOption,          846,   text)                                                 \
     X(errScenarioNotFound,         853,   text)     /* detail: "- " and the name */             \
     X(errBadSolveOption,           854,   text)     /* detail: the option */                    \
+    X(errStochasticWithLeads,      855,   text)                                                 \
     X(errBadArmaSpecification,     856,   text)                                                 \
     X(errScenarioExists,           870,   text)     /* detail: "- " and the name */             \
     X(errIllegalScenarioAlias,     871,   text)     /* detail: the alias */                     \
@@ -368,6 +369,8 @@ namespace zolvin {
     X(errNotEndogenous,            1019,  text)     /* subject: the name */                     \
     X(errMultipleAddFactors,       1020,  text)     /* subject: "for " and the variable */      \
     X(errNoEndogenousVariable,     1022,  text)                                                 \
+    X(errConvergenceNotAchieved,   1023,  text)                                                 \
+    X(errNoSolveObservations,      1024,  text)                                                 \
     X(errNoOutputFileName,         1025,  text)     /* output redirected to a file of no name */\
     X(errIllegalInnovation,        1026,  text)                                                 \
     X(errActiveScenarioProtected,  1028,  text)                                                 \
@@ -379,6 +382,7 @@ namespace zolvin {
     X(errTooManyModelEquations,    1043,  text)                                                 \
     X(errModelLinkCycle,           1044,  text)     /* subject: the link; detail: the chain */  \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
+    X(errPortmanteauLagOrder,      1110,  text)                                                 \
     X(errNoRestrictionText,        1112,  text)                                                 \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \

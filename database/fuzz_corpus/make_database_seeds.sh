@@ -3,7 +3,8 @@
 # program itself and Debian's python3: a database of series, a group, a matrix, a scalar, a
 # table and a graph; one of the equations of every estimator (least squares, two-stage, nonlinear,
 # ARMA, PDL, ARCH, binary, ordered, censored and count); one of a VAR and of a VAR whose
-# regressor-name text has an unbalanced parenthesis; and that damaged VAR's image alone. Each
+# regressor-name text has an unbalanced parenthesis; and that damaged VAR's image alone; one of
+# a state space and its image alone. Each
 # seed is the mode byte (0 a database file, 1 one record's image) and the bytes.
 # Usage: make_database_seeds.sh ZOLVIN (writes into database_file_fuzz/ beside this script)
 set -eu
@@ -50,6 +51,13 @@ var v1.ls 1 2 y x @ c z
 dbcreate var.zdb
 store(d=var.zdb) v1
 close var
+sspace ss1
+ss1.append @signal y = sv1 + [var = exp(c(1))]
+ss1.append @state sv1 = sv1(-1) + [var = exp(c(2))]
+dbcreate statespace.zdb
+store(d=statespace.zdb) ss1
+close statespace
+store(i) ss1
 PRG
 "$zolvin" make.prg > make.out 2>&1 || { cat make.out; exit 1; }
 cp var.zdb unbalanced.zdb
@@ -66,7 +74,8 @@ db.commit()
 db.close()
 open("image.bin", "wb").write(image)
 PY
-for name in kinds equations var unbalanced; do
+for name in kinds equations var unbalanced statespace; do
     { printf '\000'; cat "$name.zdb"; } > "$seeds/database_$name"
 done
 { printf '\001'; cat image.bin; } > "$seeds/record_var_unbalanced"
+{ printf '\001'; cat SS1.dbp; } > "$seeds/record_statespace"

@@ -3,10 +3,9 @@
 
 Made with Debian's python3-numpy and python3-statsmodels 0.13.5 (/usr/bin/python3).
 Rerun from the repository root:  /usr/bin/python3 var/testdata/svar_reference.py
-It writes, beside itself:
-  lutkepohl_e1.csv    the West German investment, income and consumption data of
-                      Luetkepohl (statsmodels' copy, lutkepohl2.dta), 1960Q1-1982Q4, levels
-                      (92 rows, no date column);
+It reads lutkepohl_e1.csv beside itself (the West German investment, income and
+consumption data of Luetkepohl, 1960Q1-1982Q4, levels; made by lutkepohl_e1_diagnostics.py)
+and checks it against statsmodels' own copy (lutkepohl2.dta). It writes, beside itself:
   svar_reference.csv  name,value rows: the residual covariance of the VAR
                       `dli dly dlc` with lags 1 2 and a constant over 1960Q1-1978Q4
                       (73 observations after the lags, divisor T - 7), and for three
@@ -39,12 +38,12 @@ DTA = os.path.join(os.path.dirname(statsmodels.__file__),
 
 
 def fixture():
+    data = pd.read_csv(os.path.join(HERE, 'lutkepohl_e1.csv'))
     d = pd.read_stata(DTA)
+    shipped = np.column_stack([d['inv'], d['inc'], d['consump']]).astype(float)
+    assert np.array_equal(data.to_numpy(dtype=float), shipped), 'fixture differs from statsmodels'
     # 92 quarters from 1960Q1 on, one column per series.
-    out = pd.DataFrame({'inv': d['inv'].astype(float), 'inc': d['inc'].astype(float),
-                        'cons': d['consump'].astype(float)})
-    out.to_csv(os.path.join(HERE, 'lutkepohl_e1.csv'), index=False)
-    return out
+    return data.set_axis(['inv', 'inc', 'cons'], axis=1)
 
 
 def var_residuals(levels):

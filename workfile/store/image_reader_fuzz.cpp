@@ -1,16 +1,17 @@
 // image_reader_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the one-object image reader
-// and to the directory of a workfile-layout file, equations', models', VARs' and graphs' records
-// included.
+// and to the directory of a workfile-layout file, equations', models', VARs', state spaces' and
+// graphs' records included.
 #include "core/objects/object.h"
 #include "core/text/error_state.h"
 #include "equation/equation_records.h"
 #include "graph/graph_attributes.h"
 #include "graph/graph_records.h"
+#include "model/model_services.h"
+#include "output/text_records.h"
+#include "statespace/statespace_record.h"
 #include "system/logl_records.h"
 #include "system/pool_records.h"
 #include "system/system_records.h"
-#include "model/model_services.h"
-#include "output/text_records.h"
 #include "var/var_records.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/work_io_file.h"
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     zolvin::installSystemRecords();
     zolvin::installLoglRecords();
     zolvin::installPoolRecords();
+    // State spaces (49 and the older 42).
+    zolvin::installStateSpaceRecords();
     // Texts (33), text-specified equation sets (43) and models (35).
     zolvin::installTextRecords();
     zolvin::installModelServices();

@@ -17,6 +17,7 @@
 #include "numeric/matrix/scalar.h"
 #include "output/dense_records.h"
 #include "series/series_services.h"
+#include "statespace/statespace_record.h"
 #include "system/logl_records.h"
 #include "system/pool_records.h"
 #include "system/system_records.h"
@@ -166,6 +167,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     zolvin::installSystemRecords();
     zolvin::installLoglRecords();
     zolvin::installPoolRecords();
+    zolvin::installStateSpaceRecords();
     // Graphs (46 and 56 with their attribute, series and object records) and the
     // attribute blocks of named objects.
     zolvin::buildDefaultRecord();
