@@ -12,6 +12,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/text_object.h"
 #include "var/coint/johansen.h"
+#include "var/svar/svar_results.h"
 #include "workfile/store/workfile.h"
 
 #include <string>
@@ -236,6 +237,10 @@ nobject *VAR::copy(const vstring &newName)
     }
     if (svarRestrictionText)
         made->svarRestrictionText = std::make_unique<TextObject>(*svarRestrictionText);
+    if (structuralResults) {
+        made->structuralResults = std::make_unique<SVARresults>(*structuralResults);
+        made->structuralResults->owner = made;
+    }
     if (cointRestrictionText)
         made->cointRestrictionText = std::make_unique<TextObject>(*cointRestrictionText);
     return finishCopy(*this, made, newName);
@@ -301,8 +306,11 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
         notAvailable();
         return nullptr;
     case varProcStructural:
-        notAvailable();
-        code = 0;
+        (void)estimateStructural(options);
+        code = structuralResults && structuralResults->convergenceStatus != svarNotConverged &&
+                       !errorPending()
+                   ? varViewStructuralOutput
+                   : 0;
         return nullptr;
     case varProcEstimate:
     case varProcEstimateVec:
@@ -351,6 +359,7 @@ void VAR::clearResults()
     adjustmentCoefficients.reset();
     adjustmentStdErrors.reset();
     inverseMoments.reset();
+    structuralResults.reset();
 }
 
 VarSpecification VAR::specification() const
@@ -377,6 +386,8 @@ bool VAR::acceptEstimation(VarEstimationOutcome outcome)
     // The settings and sub-results of the earlier estimates go with them; a
     // VEC's relations come with the outcome.
     impulseSettings.reset();
+    // Structural estimates belong to the residuals they were estimated from.
+    structuralResults.reset();
     if (kind == 0) {
         cointVectors.reset();
         cointVectorSE.reset();
@@ -494,6 +505,9 @@ void VAR::moveResultsTo(VAR &target)
         target.impulseSettings->owner = &target;
     target.adjustmentCoefficients = std::move(adjustmentCoefficients);
     target.adjustmentStdErrors = std::move(adjustmentStdErrors);
+    target.structuralResults = std::move(structuralResults);
+    if (target.structuralResults)
+        target.structuralResults->owner = &target;
     target.coefficientCount = coefficientCount;
     coefficientCount = 0;
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace zolvin {
 
 class DenseTable;
 class Matrix;
+class SVARresults;
 class Table;
 class TextObject;
 class TriangularMatrix;
@@ -44,6 +46,7 @@ inline constexpr int varViewMakeEndogenous = 12;
 inline constexpr int varViewMakeCointegration = 16; // MAKECOINT from the menu, no name
 inline constexpr int varViewCointegrationGraph = 28; // COINTGRAPH
 inline constexpr int varViewStructuralOutput = 25;
+inline constexpr int varViewStructuralEstimate = 23; // SVAR from the menu
 // The views and procedures this version names but does not run (error 950).
 inline constexpr int varViewLagLength = 15;         // LAGLEN
 inline constexpr int varViewArRoots = 17;           // ARROOTS
@@ -344,6 +347,18 @@ public:
     // inverse moments.
     std::unique_ptr<TriangularMatrix> equationCoefCovariance(int equation) const;
 
+    // --- Structural VAR (var/svar) ---
+    // SVAR (procedure 123, menu view 23 without options): error 635
+    // "Unrestricted VAR" when not estimated, 400 for a VEC; otherwise a copy of
+    // the kept structural results (or new ones) is set up from the options
+    // (none: the options sheet outside programs, nothing in a program) and
+    // estimated, and replaces the kept results only when both succeed with no
+    // error pending (true).
+    bool estimateStructural(std::optional<std::span<const vstring>> options);
+    // The " Structural VAR Estimates" table (view 25), new, owned by the
+    // caller; null when there are no results or their status is 4.
+    DenseTable *makeStructuralOutput();
+
     // --- Restriction texts ---
     // CLEARTEXT: "SVAR" or "COINT" (exact) empties that text when it exists;
     // another option error 998.
@@ -376,6 +391,7 @@ public:
     // --- Sub-objects ---
     std::unique_ptr<ImpRsp> impulseSettings;
     std::unique_ptr<TextObject> svarRestrictionText;
+    std::unique_ptr<SVARresults> structuralResults; // the last structural estimates
     std::unique_ptr<JohansenSpec> johansenSpec;
     std::unique_ptr<TextObject> cointRestrictionText;
     std::unique_ptr<Matrix> adjustmentCoefficients; // restricted alpha, n x r

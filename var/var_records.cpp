@@ -1,5 +1,5 @@
 // var_records.cpp: the VAR record (type 36) with its owned records, the cointegration settings
-// (50) and the impulse settings (51), written and read through the record buffer.
+// (50), the impulse settings (51) and the structural VAR results (52), written and read through the record buffer.
 #include "var/var_records.h"
 
 #include "command/object_families.h"
@@ -9,6 +9,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/text_object.h"
+#include "var/svar/svar_results.h"
 #include "var/var_family.h"
 #include "var/var_lists.h"
 #include "var/var_object.h"
@@ -66,7 +67,7 @@ template <typename Kind> std::unique_ptr<Kind> getMember(diskBuffer &buffer, con
 // `VAR::writeSubObjects`: the fields from offset 408 on.
 void writeSubObjects(VAR &var, diskBuffer &buffer, workIOFile &file)
 {
-    buffer.putObjEntry(ObjEntry{}); // structural VAR results: none in this version
+    putSubObject(buffer, file, var.structuralResults.get());
     putSubObject(buffer, file, var.johansenSpec.get());
     putSubObject(buffer, file, var.impulseSettings.get());
     (void)buffer.putObject(var.svarRestrictionText.get(), false);
@@ -143,13 +144,9 @@ bool readSubObjects(VAR &var, diskBuffer &buffer, int version)
 {
     if (version <= versionVarWithSubObjects)
         return setOldFileDefaults(var);
-    const ObjEntry structural = buffer.getObjEntry();
+    var.structuralResults = getMember<SVARresults>(buffer, "structural VAR results");
     if (errorPending())
         return false;
-    if (structural.recordType != recordNone) {
-        setErrorWithText(errNotAvailable, vstring("Structural VAR results"), vstring());
-        return false;
-    }
     var.johansenSpec = getMember<JohansenSpec>(buffer, "cointegration settings");
     var.impulseSettings = getMember<ImpRsp>(buffer, "impulse settings");
     var.svarRestrictionText = getMember<TextObject>(buffer, "structural restriction text");
@@ -277,6 +274,8 @@ object *readVar(diskBuffer &buffer)
         return nullptr;
     if (var->impulseSettings)
         var->impulseSettings->owner = var.get();
+    if (var->structuralResults)
+        var->structuralResults->owner = var.get();
     if (var->estimated == 0)
         var->setCurrentView(0);
     return var.release();
@@ -288,6 +287,14 @@ object *readJohansenSpec(diskBuffer &buffer)
     if (!spec->readRecord(buffer))
         return nullptr;
     return spec.release();
+}
+
+object *readSvarResults(diskBuffer &buffer)
+{
+    auto results = std::make_unique<SVARresults>(nullptr);
+    if (!results->readRecord(buffer))
+        return nullptr;
+    return results.release();
 }
 
 object *readImpRsp(diskBuffer &buffer)
@@ -315,6 +322,7 @@ void installVarRecords()
     registerObjectFamily(varFamily());
     registerRecordReader(recordJohansenSpec, readJohansenSpec);
     registerRecordReader(recordImpRsp, readImpRsp);
+    registerRecordReader(recordSvarResults, readSvarResults);
 }
 
 } // namespace zolvin

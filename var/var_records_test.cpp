@@ -379,7 +379,7 @@ TEST_F(VarRecords, DamagedRecordsFailWithAClearError)
         int error;
     };
     const Case cases[] = {
-        {"structural VAR results", 408, 2, 52, errNotAvailable},
+        {"structural VAR results", 408, 2, 52, errRecordUnderflow},
         {"impulse settings one byte short", 444 + 2, -4, 1, errReadingFile},
         {"impulse settings of another record type", 444, 2, 13, errReadingFile},
         {"cut inside the record", 100, 0, 0, errUnexpectedEndOfFile},

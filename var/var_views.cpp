@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -385,9 +386,6 @@ viewObject *VAR::makeView(int viewCode, int flag)
         code != varViewMakeEndogenous && code != viewCodeLabel &&
         code != varViewCointegrationGraph && code != varViewMakeCointegration)
         setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
-    // Structural factorizations are not estimated in this version.
-    if (!errorPending() && code == varViewStructuralOutput)
-        setErrorWithText(errEstimatesInvalid, vstring("Structural (Identified) VAR"), vstring());
     if (errorPending()) {
         // Shown at once (dropped without reporting); a user break stays for the command.
         if (report && errorCode() != errUserBreak && errorCode() != errOutOfMemory)
@@ -446,6 +444,18 @@ viewObject *VAR::makeView(int viewCode, int flag)
     case varViewEndogenousSheet:
         view = makeEndogenousSpreadsheet();
         break;
+    case varViewStructuralEstimate:
+        // The menu's SVAR: the options sheet, then the table as view 25.
+        (void)estimateStructural(std::nullopt);
+        if (errorPending())
+            break;
+        [[fallthrough]];
+    case varViewStructuralOutput:
+        view = makeStructuralOutput();
+        if (!view)
+            return nullptr;
+        pane = varViewStructuralOutput;
+        break;
     case varViewMakeResiduals:
         makeResiduals(vstring(), {});
         if (!errorPending())
@@ -477,7 +487,6 @@ viewObject *VAR::makeView(int viewCode, int flag)
     case 14:
     case varViewLagLength:
     case varViewArRoots:
-    case 23:
     case varViewWhite:
     case varViewWhiteCross:
     case 27:

@@ -182,7 +182,8 @@ TEST_F(VarWorkfile, UnreadableVarReplacesNothing)
     std::string bytes = file_testing::fileText(folder / "vars.zf1");
     // The VAR's sub-object part begins with an empty entry for structural
     // results (18 zero bytes) followed by the entry of the cointegration
-    // settings (type 50): make the first one name a record 52.
+    // settings (type 50): make the first one name a record 52 of 4 bytes,
+    // too short for structural results.
     const std::string johansenType("\x32\x00", 2);
     std::size_t at = std::string::npos;
     for (std::size_t i = 18; i + 2 <= bytes.size(); ++i)
@@ -201,7 +202,7 @@ TEST_F(VarWorkfile, UnreadableVarReplacesNothing)
     ASSERT_TRUE(before->findObject(vstring("V1"), 0, false));
     loaded.reset(loadWorkfileFromFile(pathOf("bad.zf1")));
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorCode(), errRecordUnderflow);
     EXPECT_EQ(currentWorkfile(), before);
     clearError();
     VAR *kept = asVAR(before->findObject(vstring("V1"), 0, false));

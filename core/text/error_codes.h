@@ -231,6 +231,7 @@ namespace zolvin {
     X(errRandomEffectsTerms,       445,   text)                                                 \
     X(errNoIdentifiers,            446,   text)                                                 \
     X(errNeweyWestWeighting,       447,   text)                                                 \
+    X(errNoNameProvided,           448,   text)     /* detail: what the name was for */         \
     X(errExplicitNotAllowed,       449,   text)                                                 \
     X(errListHasCoefficients,      450,   text)                                                 \
     X(errSameDestination,          451,   text)                                                 \
@@ -385,6 +386,7 @@ namespace zolvin {
     X(errModelLinkCycle,           1044,  text)     /* subject: the link; detail: the chain */  \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
     X(errPortmanteauLagOrder,      1110,  text)                                                 \
+    X(errNoRestrictionText,        1112,  text)                                                 \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \

@@ -235,6 +235,7 @@ constexpr StringEntry stringTable[] = {
     {2445, "Random effects can not be estimated with weighting, AR terms, or cross section specific coefficients"},
     {2446, "Cross section identifiers have not been specified"},
     {2447, "Newey-West Cov and Weighting can not be used together"},
+    {2448, "No name was provided for object"},
     {2449, "Estimator can not be specified with an explicit equation. Specify with dependent variable followed by list regressors."},
     {2450, "Regressors specified by list contains coefficients. Specify by explicit equation, i.e. Y=C(1)+C(2)*X, or correct error in "},
     {2451, "Destination series must be different from original"},
@@ -384,6 +385,7 @@ constexpr StringEntry stringTable[] = {
     {3056, "Procedure requires a continuous sample"},
     {3110, "Lag order of portmanteau test must be no less than the VAR maximum lag order and "
             "should not exceed the number of observations."},
+    {3112, "No restriction was specified. Specify the restrictions from the dialog or use APPEND from a program."},
     {3114, "There is currently a limit of 30 endogenous variables in a VAR."},
     {3120, "Source and destination series name cannot be the same in resampling"},
     {3121, "Source and destination group name cannot be the same in resampling"},

@@ -179,6 +179,9 @@ public:
     int recompileElementEquation(const MathExpr &expression, int i, int j, int offset);
     int assignElementEquation(const MathExpr &expression, int i, int j, int offset);
     void storeValue(double value, int i, int j);
+    // The element becomes the constant value whatever it was (its equation
+    // deleted).
+    int setElementValue(double value, int i, int j) { return assignElementConstant(value, i, j); }
     void fillUnsetElements(double value);
     void setAllConstant(double value);
     // Error 16 for a source of another shape.
@@ -214,6 +217,9 @@ public:
     vstring getElementText(int i, int j) const { return textAt(i, j); }
     vstring textOfElements(const vstring &separator) const;
     vstring textByRows(const vstring &separator) const;
+    // Every element text, row by row, with the separator between any two
+    // (no line breaks): "1, 0, -C(2), 1".
+    vstring toText(const vstring &separator) const;
     vstring textByColumns(const vstring &separator) const;
 
     // --- Symbolic derivatives and products (array_derivatives.cpp) ---
@@ -268,6 +274,9 @@ public:
     int recompileElementEquation(const MathExpr &expression, int i, int j, int offset);
     int assignElementEquation(const MathExpr &expression, int i, int j, int offset);
     void storeValue(double value, int i, int j);
+    // The element becomes the constant value whatever it was (its equation
+    // deleted).
+    int setElementValue(double value, int i, int j) { return assignElementConstant(value, i, j); }
     void fillUnsetElements(double value);
     // Error 16 for a source of another order.
     [[nodiscard]] bool setValues(const TriangularMatrix &source);
@@ -292,6 +301,9 @@ public:
 
     vstring getElementText(int i, int j) const { return textAt(i, j); }
     vstring textByRows(const vstring &separator) const;
+    // Every element text, row by row, with the separator between any two
+    // (no line breaks): "1, 0, -C(2), 1".
+    vstring toText(const vstring &separator) const;
     vstring lowerTextByRows(const vstring &separator) const;
     vstring textByColumns(const vstring &separator) const;
     vstring lowerTextByColumns(const vstring &separator) const;

@@ -10,6 +10,7 @@
 #include "numeric/matrix/vector.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace zolvin {
@@ -91,6 +92,18 @@ int UpdateMatrix::assignElementConstant(double value, int i, int j)
 {
     return setConstantAt(value, i, j, SetMode::Assign);
 }
+vstring UpdateMatrix::toText(const vstring &separator) const
+{
+    std::string joined;
+    for (int i = 0; i < rows_; ++i)
+        for (int j = 0; j < columns_; ++j) {
+            if (i != 0 || j != 0)
+                joined += separator.view();
+            joined += textAt(i, j).view();
+        }
+    return vstring(std::string_view(joined));
+}
+
 int UpdateMatrix::setElementText(const vstring &text, int i, int j, const MathSymTable *table,
                                  int offset)
 {

@@ -1222,6 +1222,11 @@ MathExpr mathexpr_symlist(const MathExpr &expression, int kind)
     std::vector<MathNodePtr> symbols;
     std::set<std::string> seen;
     collectSymbols(expression.root(), symbols, seen);
+    if (kind == symlistStrangers)
+        std::erase_if(symbols, [](const MathNodePtr &symbol) {
+            const int type = symbol->typeCode;
+            return type == 35 || (type >= 40 && type <= 43);
+        });
     return MathExpr(makeList(std::move(symbols)), false, false);
 }
 

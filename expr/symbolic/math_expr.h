@@ -140,7 +140,10 @@ int mathexpr_get_children(const MathExpr &list);
 MathExpr mathexpr_distinct(const MathExpr &list);
 MathExpr mathexpr_sort(const MathExpr &list);
 // A list of the symbols of the expression, each once, in order of appearance
-// (kind 31: every symbol with its group).
+// (kind 31: every symbol with its group; kind 21: only the symbols that are
+// neither scalars (type 35, the restriction variables of a table) nor
+// coefficient or matrix objects (40 to 43)).
+inline constexpr int symlistStrangers = 21;
 MathExpr mathexpr_symlist(const MathExpr &expression, int kind);
 
 } // namespace zolvin

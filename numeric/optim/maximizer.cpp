@@ -375,8 +375,12 @@ int Maximizer::acceptStep()
     for (;;) {
         applyStep(step_);
         evaluate();
+        // A longer step must gain 1e-10 of the best objective's size, whatever
+        // its sign: a positive objective (a log likelihood above zero) once
+        // took a slightly worse value as a gain, and the run overshot the
+        // optimum again and again.
         if (!errorPending() && !isNA(objective_) &&
-            !(0.9999999999 * bestObjective_ >= objective_) && enlargements < 6) {
+            objective_ > bestObjective_ + 1e-10 * std::fabs(bestObjective_) && enlargements < 6) {
             enlargements += 1;
             factor = 2.0 * (factor - 1.0) + 1.0;
             step_ *= factor;

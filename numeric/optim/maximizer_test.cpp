@@ -555,6 +555,25 @@ TEST_F(MaximizerTest, NearlyUndampedAcceptedStepsClimbTheExtrapolationLadder)
                 1e-9);
 }
 
+TEST_F(MaximizerTest, APositiveObjectiveTakesNoWorseLongerStep)
+{
+    // 1e12 - (b - 3)^2 with Newton moments from 0: the nearly undamped first
+    // step lands on 3, and every longer step is worse. A longer step must gain
+    // 1e-10 of the objective's size: once a positive objective took values
+    // worse by up to 100 as gains and the run left 3 for about 9.07.
+    zolvinIni().maxIterations = 1;
+    ToyHandler handler(
+        {0.0}, [](const double *b) { return 1e12 - (b[0] - 3.0) * (b[0] - 3.0); },
+        [](const double *b, TriangularMatrix &m) {
+            setElement(m, 0, 0, 1.0);
+            setElement(m, 1, 0, 3.0 - b[0]);
+            setElement(m, 1, 1, 1.0);
+        });
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    (void)maximizer.runMarquardt(1e-9, 5e-10);
+    EXPECT_NEAR(handler.coefficientAt(0), 3.0, 1e-6);
+}
+
 TEST_F(MaximizerTest, TheRidgeFactorFallsWithTheIterations)
 {
     // A scale term of 1e12 makes the ridge part of the damping dominate, so
