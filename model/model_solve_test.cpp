@@ -11,15 +11,19 @@
 #include "core/text/na.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "model/message_log.h"
+#include "model/model_commands.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
 #include "numeric/misc/na_comparisons.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
 #include "output/text_object.h"
+#include "output/text_records.h"
+#include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,9 +43,9 @@ std::map<std::string, std::vector<double>> readCsv(const std::string &file)
     std::vector<std::string> names;
     std::getline(in, line);
     for (std::stringstream header(line); std::getline(header, line, ',');)
-        names.push_back(line.substr(line.find_first_not_of("\" "),
-                                    line.find_last_not_of("\" ") -
-                                        line.find_first_not_of("\" ") + 1));
+        names.push_back(
+            line.substr(line.find_first_not_of("\" "),
+                        line.find_last_not_of("\" ") - line.find_first_not_of("\" ") + 1));
     while (std::getline(in, line)) {
         std::stringstream row(line);
         std::string cell;
@@ -58,14 +62,12 @@ std::map<std::string, std::vector<double>> readCsv(const std::string &file)
 
 const char *const kleinEndogenous[] = {"cn", "inv", "wp", "x", "p", "k", "w"};
 
-const char *const kleinTsls =
-    "cn = 16.555 + 0.017302*p + 0.21623*p(-1) + 0.81018*w\r\n"
-    "inv = 20.278 + 0.15022*p + 0.61594*p(-1) - 0.15779*k(-1)\r\n"
-    "wp = 1.5003 + 0.43886*x + 0.14667*x(-1) + 0.13040*a\r\n";
-const char *const kleinFiml =
-    "cn = 18.34 + 0.8018*w - 0.2324*p + 0.3857*p(-1)\r\n"
-    "inv = 27.26 - 0.8010*p + 1.052*p(-1) - 0.1481*k(-1)\r\n"
-    "wp = 5.794 + 0.2341*x + 0.2847*x(-1) + 0.2348*a\r\n";
+const char *const kleinTsls = "cn = 16.555 + 0.017302*p + 0.21623*p(-1) + 0.81018*w\r\n"
+                              "inv = 20.278 + 0.15022*p + 0.61594*p(-1) - 0.15779*k(-1)\r\n"
+                              "wp = 1.5003 + 0.43886*x + 0.14667*x(-1) + 0.13040*a\r\n";
+const char *const kleinFiml = "cn = 18.34 + 0.8018*w - 0.2324*p + 0.3857*p(-1)\r\n"
+                              "inv = 27.26 - 0.8010*p + 1.052*p(-1) - 0.1481*k(-1)\r\n"
+                              "wp = 5.794 + 0.2341*x + 0.2847*x(-1) + 0.2348*a\r\n";
 const char *const kleinIdentities = "@identity x = cn + inv + g\r\n"
                                     "@identity p = x - tx - wp\r\n"
                                     "@identity k = k(-1) + inv\r\n"
@@ -156,11 +158,15 @@ TEST_F(ModelSolveTest, KleinMatchesTheReferenceByEverySolver)
         double tolerance;
     };
     const Case cases[] = {
-        {solverGaussSeidel, 0, 1, "dyn", 1e-9},  {solverGaussSeidel, 0, 0, "sta", 1e-9},
+        {solverGaussSeidel, 0, 1, "dyn", 1e-9},
+        {solverGaussSeidel, 0, 0, "sta", 1e-9},
         {solverNewton, 0, 1, "dyn", 1e-9},
-        {solverNewton, 0, 0, "sta", 1e-9},       {solverNewton, 1, 1, "dyn", 1e-9},
-        {solverSteepestDescent, 0, 1, "dyn", 1e-4}, {solverBroydenNoMixing, 0, 1, "dyn", 1e-4},
-        {solverBroydenFullMixing, 0, 1, "dyn", 1e-4}, {solverBroydenHalfMixing, 0, 0, "sta", 1e-4},
+        {solverNewton, 0, 0, "sta", 1e-9},
+        {solverNewton, 1, 1, "dyn", 1e-9},
+        {solverSteepestDescent, 0, 1, "dyn", 1e-4},
+        {solverBroydenNoMixing, 0, 1, "dyn", 1e-4},
+        {solverBroydenFullMixing, 0, 1, "dyn", 1e-4},
+        {solverBroydenHalfMixing, 0, 0, "sta", 1e-4},
     };
     Model *m = klein();
     for (const Case &c : cases) {
@@ -169,7 +175,8 @@ TEST_F(ModelSolveTest, KleinMatchesTheReferenceByEverySolver)
         m->solveSpec().dynamic = c.dynamic;
         m->solveSpec().detailedMessages = 1;
         m->solve();
-        ASSERT_FALSE(errorPending()) << "solver " << c.solver << ": " << takeError().first << logText(*m);
+        ASSERT_FALSE(errorPending())
+            << "solver " << c.solver << ": " << takeError().first << logText(*m);
         expectSolution("_0", c.column, c.tolerance);
     }
     // 1921 reads only actual lags: the same in both.
@@ -203,8 +210,7 @@ TEST_F(ModelSolveTest, RoundingToSevenDigitsGivesTheReferenceRounded)
     for (const char *v : kleinEndogenous)
         for (int year = 1921; year <= 1941; ++year)
             EXPECT_EQ(value(std::string(v) + "_0", year),
-                      roundToSignificant(reference[std::string(v) + "_dyn"][year - 1920], 7,
-                                         1e-7))
+                      roundToSignificant(reference[std::string(v) + "_dyn"][year - 1920], 7, 1e-7))
                 << v << " " << year;
 }
 
@@ -241,6 +247,55 @@ TEST_F(ModelSolveTest, ScenarioOverrideAndExclusion)
     EXPECT_EQ(value("inv" + alias, 1932), value("inv", 1932));
 }
 
+// The command language sets only codes 0 and 1; the minimisers and a code the program does not
+// know come from a stored record. Klein's model is written to its record, the i16 of the solver
+// code (28 bytes before the convergence, 1e-12 here, in the record's main part) patched, and the
+// record read back and solved.
+TEST_F(ModelSolveTest, StoredSolverCodesFromARecord)
+{
+    installTextRecords();
+    installModelObject();
+    Model *m = klein();
+    const std::vector<std::uint8_t> image = objectImageBytes(*m);
+    ASSERT_FALSE(image.empty()) << errorCode();
+    // The records read back take the name the image holds.
+    ASSERT_TRUE(m->rename(vstring("SOURCE"), true, true));
+    std::uint8_t convergence[8];
+    const double c = 1e-12;
+    std::memcpy(convergence, &c, 8);
+    std::vector<std::size_t> found;
+    for (std::size_t at = 0; at + 8 <= image.size(); ++at)
+        if (std::memcmp(image.data() + at, convergence, 8) == 0)
+            found.push_back(at);
+    ASSERT_EQ(found.size(), 1u);
+    const std::size_t codeAt = found[0] - 28;
+    ASSERT_EQ(image[codeAt] | image[codeAt + 1] << 8, solverGaussSeidel);
+    const struct {
+        int code;
+        int error;
+    } cases[] = {{solverSteepestDescent, 0},
+                 {solverBroydenNoMixing, 0},
+                 {solverBroydenFullMixing, 0},
+                 {solverBroydenHalfMixing, 0},
+                 {6, errInternal}};
+    for (const auto &cs : cases) {
+        std::vector<std::uint8_t> patched = image;
+        patched[codeAt] = static_cast<std::uint8_t>(cs.code);
+        auto *stored = dynamic_cast<Model *>(readObjectImageBytes(patched.data(), patched.size()));
+        ASSERT_NE(stored, nullptr) << errorCode();
+        EXPECT_EQ(stored->solveSpec().solverCode, cs.code);
+        const std::string name = "STORED" + std::to_string(cs.code);
+        ASSERT_TRUE(stored->rename(vstring(name.c_str()), true, true));
+        ASSERT_TRUE(wf->addObject(stored));
+        stored->compile();
+        ASSERT_FALSE(errorPending()) << errorCode();
+        stored->solve();
+        EXPECT_EQ(takeError().first, cs.error) << cs.code;
+        if (cs.error == 0)
+            expectSolution("_0", "dyn", 1e-4);
+    }
+}
+
 // ---- Log, block report and errors ---------------------------------------------------------------
 
 TEST_F(ModelSolveTest, BlockReportAndMessageLog)
@@ -257,9 +312,9 @@ TEST_F(ModelSolveTest, BlockReportAndMessageLog)
 
     m->solve();
     const std::string log = logText(*m);
-    for (const char *line : {"Model: KLEIN\n", "\tDynamic-Deterministic Simulation\n",
-                             "\tSolver: Gauss-Seidel\n", "Scenario: Baseline\n",
-                             "Solve begin ", "Solve complete "})
+    for (const char *line :
+         {"Model: KLEIN\n", "\tDynamic-Deterministic Simulation\n", "\tSolver: Gauss-Seidel\n",
+          "Scenario: Baseline\n", "Solve begin ", "Solve complete "})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
@@ -300,7 +355,8 @@ TEST_F(ModelSolveTest, ResidualsUnderActuals)
     for (const char *v : kleinEndogenous)
         for (int year = 1921; year <= 1941; ++year) {
             const double want = reference[std::string(v) + "_res"][year - 1920];
-            EXPECT_NEAR(value(std::string(v) + "_r", year), want, 1e-12 * std::max(1.0, 0.0) + 1e-11)
+            EXPECT_NEAR(value(std::string(v) + "_r", year), want,
+                        1e-12 * std::max(1.0, 0.0) + 1e-11)
                 << v << " " << year;
         }
     EXPECT_NEAR(value("cn_r", 1941), -1.893174, 1e-9);
@@ -340,6 +396,33 @@ TEST_F(ModelSolveTest, ForwardSolutionEqualsTheBackwardRecursion)
         EXPECT_NEAR(value("yf_0", 1920 + t), next, 1e-10 * std::abs(next)) << t;
     }
     EXPECT_NE(logText(*m).find("\tPass "), std::string::npos);
+}
+
+TEST_F(ModelSolveTest, ForwardPassesAlternateTheirDirection)
+{
+    // The trace's dates run up in pass 1, down in pass 2, up in pass 3; with detailed
+    // messages every pass has its "\tPass" line.
+    addSeriesOf("XP", [](int t) { return 1.0 + t; });
+    addSeriesOf("YP", [](int) { return 1.0; });
+    Model *m = model("ALT", "yp = 0.5*yp(1) + xp\r\n");
+    m->solveSpec().sampleText = vstring("1930 1933");
+    m->solveSpec().detailedMessages = 1;
+    (void)m->setTraced(vstring("YP"), true);
+    m->applyScenarioFlags();
+    m->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    ASSERT_GE(m->forwardPasses(), 3);
+    std::string dates;
+    for (int row = 1; row <= 12; ++row) {
+        const auto text = m->traceTable().getCell(0, row)->text(false);
+        dates += (text ? text->toStdString() : std::string("?")) + " ";
+    }
+    EXPECT_EQ(dates, "1930 1931 1932 1933 1933 1932 1931 1930 1930 1931 1932 1933 ");
+    const std::string log = logText(*m);
+    for (int pass = 1; pass <= m->forwardPasses(); ++pass)
+        EXPECT_NE(log.find("\tPass " + std::to_string(pass) + " successful"), std::string::npos)
+            << pass << "\n"
+            << log;
 }
 
 TEST_F(ModelSolveTest, ForwardPassesMeasureNegativeLevelsLikePositiveOnes)
@@ -452,7 +535,8 @@ TEST_F(ModelSolveTest, SingularBlocksAreErrorFifteenOnBothPaths)
     for (const int n : {2, 60}) {
         std::string text = "s0 = s1 + xs\r\ns1 = s0 - xs + 0*s2\r\n";
         for (int i = 2; i < n; ++i)
-            text += "s" + std::to_string(i) + " = 0.5*s" + std::to_string((i + 1) % n) + " + xs\r\n";
+            text +=
+                "s" + std::to_string(i) + " = 0.5*s" + std::to_string((i + 1) % n) + " + xs\r\n";
         if (n == 2)
             text = "s0 = s1 + xs\r\ns1 = s0 - xs\r\n";
         for (int i = 0; i < n; ++i)
@@ -582,27 +666,132 @@ TEST_F(SolverDetailTest, StartsOfNAValuesAreTinyNumbers)
     EXPECT_NEAR(value("yn_0", 1930), 2.0, 1e-7);
 }
 
+TEST_F(SolverDetailTest, ExtendedGaussSeidelWorkedByHand)
+{
+    // The pair from 0, 0 under extended search, worked by hand. The change of an equation is
+    // |v - old| / max(|old|, 0.01) and the search sums (change / damping)^2.
+    // Iteration 0, damping 0.25: ya: v = 1, x = 0.25, change 100; yb: v = 1.125, x = 0.28125,
+    //   change 112.5; sum = 400^2 + 450^2 = 362500, the first best; damping 1.1 x 0.25.
+    // Iteration 1 sets damping 1 whatever the search did: ya = 0.5 x 0.28125 + 1 = 1.140625,
+    //   change 0.890625 / 0.25; yb = 1.5703125, change 1.2890625 / 0.28125; sum 33.70 is under
+    //   half the best: damping 1.1, kept from now on (no 0.9 / 0.95 rule).
+    // Iteration 2, damping 1.1: ya: v = 0.5 x 1.5703125 + 1 = 1.78515625,
+    //   x = -0.1 x 1.140625 + 1.1 x 1.78515625 = 1.849609375; yb: v = 0.5 x 1.849609375 + 1 =
+    //   1.9248046875, x = -0.1 x 1.5703125 + 1.1 x 1.9248046875 = 1.96025390625.
+    // Without the search iteration 2 would damp by 1 + 0.95 x 0 = 1: ya = 1.78515625.
+    Model *m = pair("GSX");
+    m->solveSpec().extendedSearch = 1;
+    m->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    const struct {
+        int row;
+        double ya, yb;
+    } rows[] = {{1, 0.25, 0.28125}, {2, 1.140625, 1.5703125}, {3, 1.849609375, 1.96025390625}};
+    for (const auto &r : rows) {
+        EXPECT_EQ(traced(*m, 2, r.row), r.row - 1);
+        EXPECT_NEAR(traced(*m, 3, r.row), r.ya, 1e-15) << r.row;
+        EXPECT_NEAR(traced(*m, 4, r.row), r.yb, 1e-15) << r.row;
+    }
+    EXPECT_NEAR(value("ya_0", 1930), 2.0, 1e-7);
+}
+
+TEST_F(SolverDetailTest, NewtonHalvesARisingStepTwiceOrTenTimes)
+{
+    // yh = yh - @atan(yh) has the residual atan(yh), nearly flat at 3000: the Newton step
+    // d = atan(y)(1 + y^2) = 1.413e7 overshoots, and every trial point up to d / 2^11 has a
+    // larger |atan|. Plain Newton tries d and d / 2 and keeps the second; the extended search
+    // starts at d / 2 and stops after ten trials at d / 2^10. The numeric derivative is good
+    // to some 1e-3 here, neighbouring answers are a factor 2 apart.
+    addSeriesOf("YH", [](int) { return 100.0; });
+    Model *m = model("HALVE", "yh = yh - yh/(1 + yh^2)^0.5\r\n");
+    m->solveSpec().sampleText = vstring("1930 1930");
+    m->solveSpec().solverCode = solverNewton;
+    m->solveSpec().maxIterations = 1;
+    (void)m->setTraced(vstring("YH"), true);
+    m->applyScenarioFlags();
+    const double y0 = 100.0, d = y0 * (1 + y0 * y0);
+    const struct {
+        int extended;
+        double divisor;
+    } cases[] = {{0, 2.0}, {1, 1024.0}};
+    for (const auto &c : cases) {
+        m->solveSpec().extendedSearch = c.extended;
+        m->solve();
+        // Not converged (1023), or at the second iteration, far out on the flat residual,
+        // a nearly singular J (15): either way after the traced first iteration.
+        EXPECT_NE(takeError().first, errNone);
+        const double step = y0 - traced(*m, 3, 1);
+        EXPECT_NEAR(step, d / c.divisor, 0.01 * d / c.divisor) << "extended " << c.extended;
+    }
+}
+
+TEST_F(SolverDetailTest, BroydenResetsUnderExtendedSearch)
+{
+    // A nonlinear pair (2 equations): with extended search the estimate H is reset to the
+    // identity instead of updated after 3 iterations, so each Broyden solver follows its
+    // plain path through iteration 3 and leaves it at iteration 4. The search does not
+    // change the solver's name.
+    for (const char *v : {"YQ", "YR"})
+        addSeriesOf(v, [](int) { return 0.0; });
+    Model *m = model("BROYDEN", "yq = 0.2*yr^2 + 1\r\nyr = 0.5*yq + 1\r\n");
+    m->solveSpec().sampleText = vstring("1930 1930");
+    m->solveSpec().convergence = 1e-14;
+    m->solveSpec().roundResults = 0;
+    (void)m->setTraced(vstring("YQ"), true);
+    m->applyScenarioFlags();
+    const struct {
+        int code;
+        const char *name;
+    } cases[] = {{solverBroydenNoMixing, "DFP"},
+                 {solverBroydenFullMixing, "BFGS"},
+                 {solverBroydenHalfMixing, "Broyden, BFGS step contributing 0.5"}};
+    for (const auto &c : cases) {
+        std::map<std::string, std::vector<double>> path[2]; // by year, CN per iteration
+        for (const int extended : {0, 1}) {
+            m->solveSpec().solverCode = c.code;
+            m->solveSpec().extendedSearch = extended;
+            m->solve();
+            ASSERT_FALSE(errorPending()) << c.name << " " << extended << ": " << errorCode();
+            const std::string line =
+                std::string("\tSolver: ") + c.name + (extended ? "(extended search)\n" : "\n");
+            EXPECT_NE(logText(*m).find(line), std::string::npos) << logText(*m);
+            for (int row = 1; traced(*m, 2, row) != -999.0; ++row)
+                if (traced(*m, 1, row) == 0) // the simultaneous block
+                    path[extended][m->traceTable().getCell(0, row)->text(false)->toStdString()]
+                        .push_back(traced(*m, 3, row));
+            // The smaller root of 0.05 yq^2 - 0.8 yq + 1.2 = 0.
+            EXPECT_NEAR(value("yq_0", 1930), 8 - std::sqrt(40.0), 1e-6) << c.name;
+        }
+        const std::vector<double> &plain = path[0]["1930"], &searched = path[1]["1930"];
+        ASSERT_GE(plain.size(), 5u) << c.name;
+        ASSERT_GE(searched.size(), 5u) << c.name;
+        for (int i = 0; i <= 3; ++i)
+            EXPECT_EQ(plain[i], searched[i]) << c.name << " iteration " << i;
+        EXPECT_NE(plain[4], searched[4]) << c.name;
+    }
+}
+
 // ---- Minimiser safeguards ----------------------------------------------------------------------
 
 TEST(LineMinimisationTest, StopsAfterAHundredIterationsAndOnNA)
 {
     int iterations = 0;
     // A short interval: the minimum of (t - 0.3)^2 well within the limit.
-    EXPECT_NEAR(minimizeOnLine([](double t) { return (t - 0.3) * (t - 0.3); }, 1.0, 1e-10,
-                               iterations),
-                0.3, 1e-6);
+    EXPECT_NEAR(
+        minimizeOnLine([](double t) { return (t - 0.3) * (t - 0.3); }, 1.0, 1e-10, iterations), 0.3,
+        1e-6);
     EXPECT_LT(iterations, 100);
     // An interval of 1e300 needs some 1,500 golden steps to close: stopped at 100
     // with the best point so far.
-    const double x = minimizeOnLine([](double t) { return std::abs(t - 1); }, 1e300, 0.0,
-                                    iterations);
+    const double x =
+        minimizeOnLine([](double t) { return std::abs(t - 1); }, 1e300, 0.0, iterations);
     EXPECT_EQ(iterations, 100);
     EXPECT_FALSE(errorPending());
     EXPECT_LT(x, 1e300);
     // An NA objective ends the search as an error does.
-    EXPECT_EQ(minimizeOnLine([](double t) { return t > 0.2 ? naValue : 1.0 - t; }, 1.0, 1e-8,
-                             iterations),
-              0.0);
+    EXPECT_EQ(
+        minimizeOnLine([](double t) { return t > 0.2 ? naValue : 1.0 - t; }, 1.0, 1e-8, iterations),
+        0.0);
     EXPECT_EQ(errorCode(), errMissingData);
     clearError();
 }

@@ -186,15 +186,18 @@ bool RPNArray::evaluateElements(const std::vector<int> *list, int obs, bool fixe
     return true;
 }
 
-bool RPNArray::numericElement(int i, int j, int e, int obs, double relativeStep,
-                              double minimumStep, int fast)
+bool RPNArray::numericElement(int i, int j, int e, int obs, double relativeStep, double minimumStep,
+                              int fast)
 {
     RPNequation *form = equations_[i].equation->residualForm();
-    auto *variable = dynamic_cast<series *>(variables_->getMember(j));
+    // A model variable is a proxy: the values the residual form reads, and the
+    // derivative moves, are those of the series it stands for.
+    auto *member = dynamic_cast<series *>(variables_->getMember(j));
+    series *variable = member ? member->underlyingSeries() : nullptr;
     double derivative = naValue;
     if (form && variable)
-        derivative = form->seriesDerivative(*variable, variables_->memberLag(j), obs,
-                                            relativeStep, minimumStep, fast != 0);
+        derivative = form->seriesDerivative(*variable, variables_->memberLag(j), obs, relativeStep,
+                                            minimumStep, fast != 0);
     const vstring shown = form ? shownEquationText(*form) : vstring();
     if (errorPending()) {
         forceError(errorCode(), vstring(), vstring("in evaluating ") + shown);
@@ -202,8 +205,8 @@ bool RPNArray::numericElement(int i, int j, int e, int obs, double relativeStep,
     }
     if (isNA(derivative)) {
         setErrorWithText(errCannotComputeDerivative, vstring(),
-                         vstring("of variable ") + variables_->getMemberText(j) +
-                             " in equation " + shown);
+                         vstring("of variable ") + variables_->getMemberText(j) + " in equation " +
+                             shown);
         return false;
     }
     jacobian_->setValue(e, derivative);
