@@ -378,6 +378,7 @@ namespace zolvin {
     X(errTooManyModelEquations,    1043,  text)                                                 \
     X(errModelLinkCycle,           1044,  text)     /* subject: the link; detail: the chain */  \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
+    X(errRestrictionsDependent,    1113,  text)                                                 \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \

@@ -376,6 +376,7 @@ constexpr StringEntry stringTable[] = {
     {3043, "Model exceeds the limit of 30000 equations"},
     {3044, "links back to a model that is being read"},
     {3056, "Procedure requires a continuous sample"},
+    {3113, "Restrictions must be linearly independent."},
     {3114, "There is currently a limit of 30 endogenous variables in a VAR."},
     {3120, "Source and destination series name cannot be the same in resampling"},
     {3121, "Source and destination group name cannot be the same in resampling"},
