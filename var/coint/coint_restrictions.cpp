@@ -18,7 +18,10 @@
 namespace zolvin {
 
 // Element (row, col) of a column-major matrix.
-static double &restrictionCell(const Matrix &m, int row, int col) { return *m.elementAddress(col, row); }
+static double &restrictionCell(const Matrix &m, int row, int col)
+{
+    return *m.elementAddress(col, row);
+}
 
 static bool restrictionHoldsNA(const Matrix &m)
 {
@@ -29,7 +32,10 @@ static bool restrictionHoldsNA(const Matrix &m)
     return false;
 }
 
-static bool restrictionHasElements(const Matrix &m) { return m.rowCount() > 0 && m.columnCount() > 0; }
+static bool restrictionHasElements(const Matrix &m)
+{
+    return m.rowCount() > 0 && m.columnCount() > 0;
+}
 
 // Copies the matrix into the output, resized to its shape.
 static void copyFreeFormMatrix(const Matrix &source, Matrix &target)
@@ -42,14 +48,20 @@ static void copyFreeFormMatrix(const Matrix &source, Matrix &target)
             restrictionCell(target, row, col) = restrictionCell(source, row, col);
 }
 
-static void setRestrictionInternalError() { setErrorCode(errInternal); }
+static void setRestrictionInternalError()
+{
+    setErrorCode(errInternal);
+}
 
 static void setRestrictionMessage(const char *text)
 {
     setErrorWithText(errMessageInSubject, vstring(text), vstring());
 }
 
-static void setDependentRestrictions() { setErrorCode(errRestrictionsDependent); }
+static void setDependentRestrictions()
+{
+    setErrorCode(errRestrictionsDependent);
+}
 
 LinearRestrictions::LinearRestrictions(const Matrix &first, const Matrix &second, int kind)
     : kind(kind)
@@ -151,7 +163,8 @@ bool LinearRestrictions::patternToLinearForm()
             restrictionCell(*q, restriction, 0) = restrictionCell(p, row, col);
             if (weights) {
                 for (int w = 0; w < width; ++w)
-                    restrictionCell(*r, restriction, col * width + w) = restrictionCell(*weights, row, w);
+                    restrictionCell(*r, restriction, col * width + w) =
+                        restrictionCell(*weights, row, w);
             } else {
                 restrictionCell(*r, restriction, col * rows + row) = 1.0;
             }
@@ -188,7 +201,8 @@ bool LinearRestrictions::solveFreeForm()
     for (int j = 0; j < m; ++j) {
         int pivotColumn = j;
         for (int col = j + 1; col < n; ++col)
-            if (std::fabs(restrictionCell(a, j, col)) > std::fabs(restrictionCell(a, j, pivotColumn)))
+            if (std::fabs(restrictionCell(a, j, col)) >
+                std::fabs(restrictionCell(a, j, pivotColumn)))
                 pivotColumn = col;
         const double pivot = restrictionCell(a, j, pivotColumn);
         // Only rounding can leave an exact zero after the rank check; the rows
@@ -275,13 +289,15 @@ void Johansen::addRestriction(const std::vector<double> &c, RestrictionWork &wor
             return;
         }
         if (c[0] != 0.0) {
-            setRestrictionMessage("Restrictions on alpha must be homogeneous (normalization free).");
+            setRestrictionMessage(
+                "Restrictions on alpha must be homogeneous (normalization free).");
             return;
         }
         // Equation-major columns: for each equation its k relation coefficients.
         for (int t = 0; t < k * k; ++t)
             if (c[t + 1] != 0.0)
-                restrictionCell(work.alphaRestrictions, work.alphaCount, (t % k) * k + t / k) = c[t + 1];
+                restrictionCell(work.alphaRestrictions, work.alphaCount, (t % k) * k + t / k) =
+                    c[t + 1];
         ++work.alphaCount;
         return;
     }
@@ -360,8 +376,9 @@ int Johansen::parseRestrictions(Matrix &betaBasis, Matrix &betaOffset, Matrix &a
     // 3. The relations named: 1 .. k - 1.
     const int d = std::max(work.maxAlphaRelation, work.maxBetaRelation);
     if (d < 1 || d >= k) {
-        setRestrictionMessage("Restrictions contain invalid indices given specified number of cointegrating "
-                   "equations.");
+        setRestrictionMessage(
+            "Restrictions contain invalid indices given specified number of cointegrating "
+            "equations.");
         return 0;
     }
     if (work.alphaCount + work.betaCount == 0)
@@ -379,14 +396,16 @@ int Johansen::parseRestrictions(Matrix &betaBasis, Matrix &betaOffset, Matrix &a
         for (int row = 0; row < work.alphaCount; ++row)
             for (int i = 0; i < k; ++i)
                 for (int j = 0; j < d; ++j)
-                    restrictionCell(r, row, i * d + j) = restrictionCell(work.alphaRestrictions, row, i * k + j);
+                    restrictionCell(r, row, i * d + j) =
+                        restrictionCell(work.alphaRestrictions, row, i * k + j);
         Matrix q(1, work.alphaCount), unusedOffset;
         restrictionsToFreeForm(r, q, alphaBasis, unusedOffset);
         if (errorPending())
             return 0;
         if (alphaBasis.rowCount() == 1) {
-            setRestrictionMessage("Adjustment matrix cannot be restricted to a null matrix (beta not "
-                       "identified).");
+            setRestrictionMessage(
+                "Adjustment matrix cannot be restricted to a null matrix (beta not "
+                "identified).");
             return 0;
         }
     }

@@ -10,8 +10,8 @@ namespace zolvin {
 
 // Kinds of `LinearRestrictions`.
 enum LinearRestrictionKind : int {
-    patternRestrictions = 1, // a pattern: NA elements free, others fixed at their value
-    linearRestrictions = 2,  // R x = q
+    patternRestrictions = 1,  // a pattern: NA elements free, others fixed at their value
+    linearRestrictions = 2,   // R x = q
     freeFormRestrictions = 3, // H and h given directly
 };
 
@@ -42,13 +42,13 @@ private:
     // permuted order; error 1113 when R's rank is below its row count.
     [[nodiscard]] bool solveFreeForm();
 
-    int kind;                                  // 1 pattern, 2 R x = q, 3 free form
-    std::unique_ptr<Matrix> pattern;           // kind 1: NA free, else fixed
-    std::unique_ptr<Matrix> weights;           // kind 1: may be absent
-    std::unique_ptr<Matrix> restrictionMatrix; // R, m x n
+    int kind;                                   // 1 pattern, 2 R x = q, 3 free form
+    std::unique_ptr<Matrix> pattern;            // kind 1: NA free, else fixed
+    std::unique_ptr<Matrix> weights;            // kind 1: may be absent
+    std::unique_ptr<Matrix> restrictionMatrix;  // R, m x n
     std::unique_ptr<Matrix> restrictionTargets; // q, m x 1
-    std::unique_ptr<Matrix> freeBasis;         // H, n x (n - m), 1 x 1 when m >= n
-    std::unique_ptr<Matrix> freeOffset;        // h, n x 1
+    std::unique_ptr<Matrix> freeBasis;          // H, n x (n - m), 1 x 1 when m >= n
+    std::unique_ptr<Matrix> freeOffset;         // h, n x 1
 };
 
 } // namespace zolvin

@@ -21,7 +21,10 @@
 namespace zolvin {
 namespace {
 
-double entryOf(const Matrix &m, int row, int col) { return *m.elementAddress(col, row); }
+double entryOf(const Matrix &m, int row, int col)
+{
+    return *m.elementAddress(col, row);
+}
 
 // Reads the line's restrictions until the parser stops; the forms read and its last message.
 struct ParseOutcome {
@@ -179,8 +182,8 @@ TEST(CointegrationRestrictions, FreeFormsOfATextWithThreeSeries)
          "1 0;1 0;0 1"},
         // d = 2 by A(2,2): the columns of relations 1 and 2 only; row (2-1)*2 + 1 is fixed.
         {johansenCaseC, "A(2,2)=0",
-         "1 0 0 0 0 0;0 1 0 0 0 0;0 0 1 0 0 0;0 0 0 1 0 0;0 0 0 0 1 0;0 0 0 0 0 1",
-         "0;0;0;0;0;0", "0 0 1 0 0;1 0 0 0 0;0 1 0 0 0;0 0 0 0 0;0 0 0 1 0;0 0 0 0 1"},
+         "1 0 0 0 0 0;0 1 0 0 0 0;0 0 1 0 0 0;0 0 0 1 0 0;0 0 0 0 1 0;0 0 0 0 0 1", "0;0;0;0;0;0",
+         "0 0 1 0 0;1 0 0 0 0;0 1 0 0 0;0 0 0 0 0;0 0 0 1 0;0 0 0 0 1"},
         // Case B, s = 4: the relation's constant stays free.
         {johansenCaseB, "b(1,2) = 2*b(1,1)", "0.5 0 0;1 0 0;0 1 0;0 0 1", "0;0;0;0",
          "1 0 0;0 1 0;0 0 1"},
@@ -205,8 +208,8 @@ TEST(CointegrationRestrictions, WrongTextsGiveTheirErrors)
         const char *subject, *detail;
     };
     const Case cases[] = {
-        {johansenCaseB, "B(1,4)=0", 998, "Restriction syntax error:",
-         "'B(1, 4)' is not a valid coefficient index"},
+        {johansenCaseB, "B(1,4)=0", 998,
+         "Restriction syntax error:", "'B(1, 4)' is not a valid coefficient index"},
         {johansenCaseB, "B(4,1)=0", 998, invalidIndices, ""},
         {johansenCaseC, "B(1,1)=0\nB(1,1) B(1,2)", 998, "Restriction syntax error:", "missing '='"},
         {johansenCaseC, "B(1,1)/(1-1)=0", 998, "Restriction syntax error:", "division by zero"},

@@ -15,7 +15,10 @@ static bool isRestrictionBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-static bool isRestrictionDigit(char c) { return c >= '0' && c <= '9'; }
+static bool isRestrictionDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 LinearRestrictParser::LinearRestrictParser(int alphaRows, int alphaColumns, int betaRows,
                                            int betaColumns)
@@ -137,15 +140,40 @@ bool LinearRestrictParser::nextToken()
     }
     const char c = text_[position_];
     switch (c) {
-    case '(': token_ = leftParenthesisToken; ++position_; return true;
-    case ')': token_ = rightParenthesisToken; ++position_; return true;
-    case '+': token_ = plusToken; ++position_; return true;
-    case '-': token_ = minusToken; ++position_; return true;
-    case '*': token_ = timesToken; ++position_; return true;
-    case '/': token_ = divideToken; ++position_; return true;
-    case '=': token_ = equalsToken; ++position_; return true;
-    case ',': token_ = commaToken; ++position_; return true;
-    default: break;
+    case '(':
+        token_ = leftParenthesisToken;
+        ++position_;
+        return true;
+    case ')':
+        token_ = rightParenthesisToken;
+        ++position_;
+        return true;
+    case '+':
+        token_ = plusToken;
+        ++position_;
+        return true;
+    case '-':
+        token_ = minusToken;
+        ++position_;
+        return true;
+    case '*':
+        token_ = timesToken;
+        ++position_;
+        return true;
+    case '/':
+        token_ = divideToken;
+        ++position_;
+        return true;
+    case '=':
+        token_ = equalsToken;
+        ++position_;
+        return true;
+    case ',':
+        token_ = commaToken;
+        ++position_;
+        return true;
+    default:
+        break;
     }
     if (c == '.' || isRestrictionDigit(c)) {
         token_ = numberToken;

@@ -66,19 +66,19 @@ private:
     bool isConstant(const double *entries) const;
 
     static constexpr int maxDepth = 6;
-    int alphaRows_;            // bound of A's first index
-    int alphaColumns_;         // bound of A's second index
-    int betaRows_;             // bound of B's first index
-    int betaColumns_;          // bound of B's second index
-    int coefficientCount_;     // n
-    std::string text_;         // the line being read
-    std::size_t position_ = 0; // scan position in text_
-    bool started_ = false;     // the line's first token has been read
+    int alphaRows_;             // bound of A's first index
+    int alphaColumns_;          // bound of A's second index
+    int betaRows_;              // bound of B's first index
+    int betaColumns_;           // bound of B's second index
+    int coefficientCount_;      // n
+    std::string text_;          // the line being read
+    std::size_t position_ = 0;  // scan position in text_
+    bool started_ = false;      // the line's first token has been read
     std::vector<double> stack_; // six forms of n + 1 entries
-    int depth_ = 0;            // forms on the stack, 0 .. 6
-    int token_ = endToken;     // kind of the current token
-    double tokenValue_ = 0.0;  // a number's value, or a coefficient's 1-based position
-    std::string message_;      // the last failure
+    int depth_ = 0;             // forms on the stack, 0 .. 6
+    int token_ = endToken;      // kind of the current token
+    double tokenValue_ = 0.0;   // a number's value, or a coefficient's 1-based position
+    std::string message_;       // the last failure
 };
 
 } // namespace zolvin
