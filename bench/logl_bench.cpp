@@ -5,15 +5,19 @@
 // maxLik's BHHH with the same analytic gradient on data made the same way
 // (bench/peer/logl_probit.R; goal: at most its time on the same core).
 //
-// Figures (Release -O2, GCC 12, taskset -c 5, load average about 15 from other builds, one
-// repetition each, processor time): loglProbitAnalytic 1.35-1.39 s (Marquardt),
-// loglProbitAnalyticBhhh 0.90-1.07 s, loglProbitNumeric 2.7-2.9 s, probitCommand 60-100 ms; R
-// maxLik's BHHH on the same core 0.67 s (5 iterations). Neither goal is met: the analytic
-// likelihood object takes about 14 to 22 times the built-in probit (target 5) and 1.3 to 2 times
-// maxLik. Where the time goes (perf): the equation set's evaluation one observation at a time,
-// evaluateRpnAt 46%, the normal CDF 11%, exp 10%; the handler's own work (scores, moments) is about
-// 1%. A faster evaluation of the equation set (by strips, as series generation does) is the way to
-// the goal. Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
+// Figures (Release -O2, GCC 12, taskset -c 5 beside R on the same core in the same session, load
+// average 22-24 from other builds, median processor time of 5 repetitions, two sessions):
+// loglProbitAnalytic 237-266 ms (Marquardt; the code before, same session: 856 ms),
+// loglProbitAnalyticBhhh 160-199 ms (was 660 ms), loglProbitNumeric 660-698 ms (was 1,676 ms),
+// probitCommand 42-44 ms; R maxLik's BHHH 0.60-0.70 s (5 iterations). The analytic likelihood
+// object takes 3.8 to 4.5 (BHHH) and 5.4 to 6.0 (Marquardt) times the built-in probit (target 5:
+// met by BHHH, not quite by Marquardt) and about a third to two fifths of maxLik's time (goal
+// met). The equation set runs each equation over the whole sample in strips, a pass at the point
+// of the last one is not repeated, and the @DERIV series are read in place for the scores.
+// Where the time goes now (perf, Marquardt): the normal CDF 31% and exp 24% (five @CNORM and
+// two @DNORM per observation and pass, 18 passes in 6 iterations), the strip evaluator's
+// per-element function calls and library-error checks about 10%, the moments 2%.
+// Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/logl_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"

@@ -1,30 +1,51 @@
 // pool_bench.cpp: pooled estimation over 1,000 cross sections x 1,000 periods (1,000,000
-// stacked rows) of y? on x1? and x2?: fixed effects (coefficients, errors, effects and
-// statistics) and random effects, beside a plain loop of one pass per step (group means, the
-// demeaned X'X and X'y, a 2 x 2 solve), the yardstick the estimators should stay within three
-// times of. bench/peer/pool_panel.R times plm's within estimator with fixef, and its random
-// effects, on the same kind of data.
+// stacked rows) of y? on x1? and x2?: the command `p.ls(f) y? x1? x2?` typed into the running
+// program (the 3,000 series read, stacked and estimated: coefficients, errors, effects,
+// statistics and the output table), the fixed-effects and random-effects estimators from
+// stacked data, and beside them a plain loop of one pass per step (group means, the demeaned
+// X'X and X'y, a 2 x 2 solve), the yardstick the command should stay within three times of.
+// bench/peer/pool_panel.R times plm's within estimator with fixef, and its random effects, on
+// the same kind of data.
 //
-// Figures of 2026-12-15 (Release -O2, GCC 12, unity build, taskset -c 6, load average 20 on the
-// 8 shared processors; median of 3 repetitions, wall time):
-//   plainWithinLoop        2.5 ms   (the yardstick)
-//   poolFixedEffects        28 ms   (11 times the yardstick: the goal of 3 is not reached)
-//   poolRandomEffects      418 ms
-// and plm on the same core (bench/peer/pool_panel.R): within with fixef 29.7 s, random effects
-// 32.0 s, so 0.001 and 0.013 of plm's time (the goal: a twentieth). The estimators measured
-// here start from the stacked data; the command's stacking of the 3,000 series is not in it.
-// Where the time goes (perf): most of it is the first touch of fresh pages (the residual
-// buffers of each estimation, written in full), which this virtual machine makes slow; the
-// within transformation is applied as values are read, so the data are not copied.
+// Figures of 2026-12-15, 21:11 UTC (Release -O2, GCC 12, unity build, taskset -c 5, load
+// average 21-22 on the 8 shared processors; the old and new binaries in turn, three rounds,
+// each the median of 3 repetitions; processor time, wall time about 1.2 to 2 times it):
+//                              before        after
+//   plainWithinLoop            2.1-2.2 ms    2.1 ms     (the yardstick)
+//   poolFixedEffectsCommand    36-37 ms      13-14 ms   (6.1 to 6.7 times the yardstick;
+//                                                        before 16 to 17: goal 3, not met)
+//   poolFixedEffects           16-17 ms      6.0-6.5 ms (2.9 times the yardstick)
+//   poolRandomEffects          187-229 ms    19-20 ms
+// The command's time went as high as 400 ms in the old build in one round: its fresh pages of
+// stacked data and residuals each time, which this virtual machine makes slow.
+// What changed: the stacking reads the series in place (no call per value) and finds each
+// cross section's sample and writes its rows in one pass over its series, with its means taken
+// on the way; the stacked data and the residual buffers keep the thread's memory of the last
+// estimation, so the next one writes no fresh pages; moments, column sums and residuals run in
+// kernels with the column count fixed for small models (sums in registers, the arithmetic in
+// the order of the general form); the statistics run per cross section without divisions per
+// row, and the log likelihood needs only the variances, not the n x n cross products.
+// Where the time goes now (perf, the command): about 45% reading the 3,000 series and writing
+// the stacked copy (the issue keeps the stacked data as one block), 15% the moments, 13% the
+// residuals, 11% the statistics, the rest the results and the table.
+// plm on core 4 in the same minutes (bench/peer/pool_panel.R, one run): within with fixef
+// 13.7 s, random effects 18.6 s; the command is 0.001 of plm's within time and the random
+// effects estimator 0.001 of plm's (the goal: a twentieth).
+#include "bench/app_session.h"
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
 #include "core/text/error_state.h"
+#include "series/series.h"
 #include "system/pool_estimation.h"
 #include "system/pool_object.h"
+#include "workfile/store/workfile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,6 +120,55 @@ void poolRandomEffects(benchmark::State &state)
     run(state, withIntercept(), zolvin::poolEffectsRandom);
 }
 BENCHMARK(poolRandomEffects)->Unit(benchmark::kMillisecond);
+
+// The command `P.LS(F) Y? X1? X2?` typed into the running program, on a pool
+// of the identifiers _1 ... _1000 over the series Y_i, X1_i and X2_i of an
+// undated workfile of 1,000 observations (the data of withoutIntercept()):
+// from the command line to coefficients, errors, effects, statistics and the
+// output table it shows.
+void poolFixedEffectsCommand(benchmark::State &state)
+{
+    const zolvin::PoolData &d = withoutIntercept();
+    zolvin::bench::AppSession session;
+    if (!session.ready()) {
+        state.SkipWithError("the main window could not be made");
+        return;
+    }
+    const unsigned shownAtStart = zolvin::shownCommandErrorCount();
+    zolvin::RunCommandLine(zolvin::vstring("create u " + std::to_string(periods)));
+    std::string identifiers;
+    for (int i = 0; i < crossSections; ++i) {
+        const std::string id = "_" + std::to_string(i + 1);
+        identifiers += " " + id;
+        const char *names[] = {"Y", "X1", "X2"};
+        for (int c = 0; c < 3; ++c) {
+            const std::string name = names[c] + id;
+            zolvin::RunCommandLine(zolvin::vstring("series " + name));
+            zolvin::workfile *wf = zolvin::currentWorkfile();
+            zolvin::series *s = wf ? wf->findSeries(zolvin::vstring(name), false, false) : nullptr;
+            for (int t = 0; s && t < periods; ++t)
+                *s->elementAddress(0, t) = d.at(c, static_cast<std::int64_t>(i) * periods + t);
+        }
+    }
+    zolvin::RunCommandLine(zolvin::vstring("pool p" + identifiers));
+    if (zolvin::shownCommandErrorCount() != shownAtStart) {
+        state.SkipWithError("the data could not be made");
+        return;
+    }
+    const zolvin::vstring command("p.ls(f) y? x1? x2?");
+    std::string failure;
+    for (auto _ : state) {
+        zolvin::RunCommandLine(command);
+        if (zolvin::shownCommandErrorCount() != shownAtStart) {
+            failure = "the estimation failed: error " +
+                      std::to_string(zolvin::lastShownCommandErrorCode());
+            state.SkipWithError(failure.c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * d.rows());
+}
+BENCHMARK(poolFixedEffectsCommand)->Unit(benchmark::kMillisecond);
 
 // The yardstick: group means, the demeaned moments and the solve, no statistics.
 void plainWithinLoop(benchmark::State &state)

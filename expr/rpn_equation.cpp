@@ -5,6 +5,7 @@
 #include "expr/arma_terms_hook.h"
 
 #include "core/objects/nobject.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "expr/descrip_stat_spec.h"
@@ -227,6 +228,13 @@ nobject *RPNequation::getTargetObject() const
     if (targetKind_ == 3 && coefList_)
         return coefList_->getMember(targetIndex_);
     return nullptr;
+}
+
+int RPNequation::targetLag() const
+{
+    return targetKind_ == 1 && seriesList_ && targetIndex_ < seriesList_->count()
+               ? seriesList_->memberLag(targetIndex_)
+               : 0;
 }
 
 void RPNequation::setTargetObject(nobject *target, bool force)

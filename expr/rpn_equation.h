@@ -336,6 +336,9 @@ public:
     vstring optionText() const { return optionText_; }
     const vstring &targetText() const { return targetText_; }
     int targetKind() const { return targetKind_; }
+    // The lag at which a series target is written (Y(1) = ... gives 1); 0 for
+    // any other target.
+    int targetLag() const;
     int compileFlags() const { return compileFlags_; }
     bool refersToTarget() const { return refersToTarget_; }
     const std::vector<Instruction> &instructions() const { return code_; }

@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "graph/graph_device.h"
+#include "graph/line_shade.h"
 #include "graph/multiple_graph.h"
 #include "graph/resid_graph.h"
 #include "graph/series_graph.h"
@@ -144,6 +145,16 @@ public:
     {
         if (Graph *g = graphOf(graph))
             (void)g->arrangeSubgraphs(columns);
+    }
+    void addValueLine(int graph, int axis, double value, int colour, int linePattern,
+                      double width) override
+    {
+        if (Graph *g = graphOf(graph)) {
+            g->appendChild(std::make_unique<DrawObj>(g, axis, value, value, true,
+                                                     static_cast<platform::Colour>(colour),
+                                                     linePattern, width));
+            g->invalidateLayout();
+        }
     }
 
     std::unique_ptr<viewObject> finishGraph(int graph) override

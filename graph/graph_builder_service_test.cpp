@@ -13,6 +13,7 @@
 #include "graph/graph.h"
 #include "graph/graph_objects.h"
 #include "graph/graph_services.h"
+#include "graph/line_shade.h"
 #include "graph/plotted_series.h"
 #include "series/series.h"
 #include "series/series_services.h"
@@ -206,6 +207,34 @@ TEST_F(GraphBuilderServiceTest, ValueGraphsUnderAMultipleGraphKeepTheirSettings)
     const std::vector<std::vector<double>> one{{1.0, 2.0}};
     EXPECT_EQ(builder.makeValuesGraph(one, {}, 16, -1), 0);
     EXPECT_NE(finished(0), nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+// A value line on a spike panel: a DrawObj line across the plot at the value of the left axis,
+// in the colour, pattern and width given (the correlogram's bounds).
+TEST_F(GraphBuilderServiceTest, ValueLinesBecomeDrawingsOfTheValueAxis)
+{
+    GraphBuilder &builder = graphBuilder();
+    const std::vector<std::vector<double>> data = {{0.1, -0.2, 0.05}};
+    const int panel = builder.makeValuesGraph(data, {}, graphTypeSpike, -1);
+    builder.addValueLine(panel, 0, 0.25, 0x0000FF, 1, 0.25);
+    builder.addValueLine(panel, 0, -0.25, 0, 1, 0.25);
+    const std::unique_ptr<Graph> made = finished(panel);
+    ASSERT_NE(made, nullptr);
+    std::vector<const DrawObj *> lines;
+    for (int i = 0; i < made->childCount(); ++i)
+        if (const auto *line = dynamic_cast<const DrawObj *>(made->child(i)))
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const DrawObj *line : lines) {
+        EXPECT_EQ(line->axis, 0);
+        EXPECT_TRUE(line->line);
+        EXPECT_EQ(line->from, line->to);
+        EXPECT_EQ(line->linePattern, 1);
+    }
+    EXPECT_EQ(lines[0]->from, 0.25);
+    EXPECT_EQ(lines[1]->from, -0.25);
+    EXPECT_EQ(lines[0]->lineColour, 0x0000FFu);
     EXPECT_FALSE(errorPending());
 }
 

@@ -13,6 +13,18 @@ namespace zolvin {
 MessageLog::MessageLog(nobject *owner, int ownPane, int separateWindow)
     : TextObject(0), owner_(owner), separateWindow_(separateWindow != 0), ownPane_(ownPane > 0)
 {
+    // The owner holds the log; a pane that shows it holds it too (showInOwner).
+    setShared(true);
+    (void)addReference();
+}
+
+void MessageLog::showInOwner()
+{
+    // A pane that takes the log releases it when it closes: it counts as a
+    // holder, so that the release leaves the owner's log alive.
+    if (windowHook().takesView(*owner_, this))
+        (void)addReference();
+    (void)windowHook().showObject(*owner_, this, 0);
 }
 
 MessageLog::~MessageLog() = default;
@@ -20,6 +32,8 @@ MessageLog::~MessageLog() = default;
 void MessageLog::begin(int live)
 {
     liveEditor_ = nullptr;
+    // Emptied first, so that a pane opened for the section starts empty.
+    (void)setText("");
     if (!errorPending() && live != 0) {
         const bool ownWindow =
             separateWindow_ || !owner_ || (ownPane_ && owner_->window() == nullptr);
@@ -33,7 +47,8 @@ void MessageLog::begin(int live)
             if (windowHook().openObjectWindow(*shown) && !errorPending())
                 liveEditor_ = shown->shownPane();
         } else if (owner_->window()) {
-            if (windowHook().showObject(*owner_, this, 0) && !errorPending())
+            showInOwner();
+            if (owner_->window() && !errorPending())
                 liveEditor_ = shownPane();
         }
     }
@@ -52,7 +67,7 @@ void MessageLog::end()
         if (owner_ && owner_->window())
             windowHook().showObject(*owner_, nullptr, 0);
     } else if (liveEditor_ && !separateWindow_ && !ownPane_ && owner_ && owner_->window()) {
-        windowHook().showObject(*owner_, this, 0);
+        showInOwner();
     }
     liveEditor_ = nullptr;
 }

@@ -43,6 +43,9 @@ public:
     nobject *owner() const { return owner_; }
 
 private:
+    // Shows the log in the owner's window, counting the pane as a holder.
+    void showInOwner();
+
     nobject *owner_ = nullptr;         // the object whose window shows the log; not owned
     bool active_ = false;              // a section was begun
     TextPaneLink *liveEditor_ = nullptr; // the pane showing the section; null: none

@@ -125,5 +125,43 @@ TEST(MessageLogTest, LinesAppearInTheOwnersWindowWhileASectionRuns)
     installWindowHook(nullptr);
 }
 
+// A window whose pane takes the view it shows and releases the one it
+// showed before, as panes do when they are replaced or closed.
+struct TakingWindows : WindowHook {
+    ObjectWindow *showObject(nobject &, viewObject *view, int) override
+    {
+        if (held)
+            (void)releaseIfUnnamed(held);
+        held = dynamic_cast<nobject *>(view);
+        if (auto *text = dynamic_cast<TextObject *>(view))
+            text->setShownPane(&pane);
+        return window;
+    }
+    bool takesView(const nobject &, const viewObject *) const override { return true; }
+    Pane pane;
+    nobject *held = nullptr;
+    ObjectWindow *window = nullptr;
+};
+
+TEST(MessageLogTest, APaneReleasingTheLogLeavesItToItsOwner)
+{
+    struct Owner : nobject {
+    } owner;
+    TakingWindows windows;
+    installWindowHook(&windows);
+    owner.setWindow(reinterpret_cast<ObjectWindow *>(&windows));
+    MessageLog log(&owner, 0, 0);
+    log.begin(1); // shown: the pane holds the log
+    log.addLine(vstring("one"));
+    log.end(); // shown again: the first pane's release must not delete it
+    EXPECT_EQ(std::string(log.view()), "one\r\n");
+    EXPECT_EQ(windows.held, &log);
+    EXPECT_FALSE(releaseIfUnnamed(windows.held)) << "the owner still holds the log";
+    EXPECT_EQ(log.referenceCount(), 1);
+    owner.setWindow(nullptr);
+    log.setShownPane(nullptr);
+    installWindowHook(nullptr);
+}
+
 } // namespace
 } // namespace zolvin

@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "core/text/string_tools.h"
+#include "model/block_solvers.h"
 #include "model/message_log.h"
 #include "model/model_members.h"
 #include "model/model_variables.h"
@@ -66,7 +67,6 @@ struct Unavailable {
 };
 constexpr Unavailable unavailable[] = {
     {modelViewVariables, "Model variables view"},
-    {modelViewBlocks, "Model block structure"},
     {modelViewSeriesTable, "Model series table"},
     {modelViewSeriesGraph, "Model series graph"},
     {modelViewBreakLinks, "Breaking model links"},
@@ -82,10 +82,8 @@ constexpr Unavailable unavailable[] = {
     {modelViewAddFactorAssign, "Add factors"},
     {modelViewAddFactorSet, "Add factors"},
     {modelViewAddFactorOverrides, "Add factors"},
-    {modelProcSolve, "Model solution (SOLVE)"},
     {modelProcMakeGraph, "MAKEGRAPH of a model"},
     {modelProcMakeGroup, "MAKEGROUP of a model"},
-    {modelProcMakeResiduals, "MAKERESIDS of a model"},
     {modelProcControl, "CONTROL of a model"},
     {modelProcAddAssign, "ADDASSIGN of a model"},
     {modelProcAddInit, "ADDINIT of a model"},
@@ -202,6 +200,8 @@ Model::~Model()
 {
     // The members' equations hold references to the variables' proxies: they
     // go first, while the variable list still owns what they release.
+    solver_.reset();
+    solveSample_.reset();
     equationArray_.clear();
     members_.reset();
 }
@@ -379,6 +379,9 @@ viewObject *Model::makeView(int viewCode, int flag)
             view = copy;
             break;
         }
+        case modelViewBlocks:
+            view = makeBlockView();
+            break;
         case modelViewLabel:
             break; // the label view of every object
         default:
@@ -397,8 +400,10 @@ viewObject *Model::runCommand(int &code, std::span<const vstring> options, const
     switch (code) {
     case modelProcSolve:
         if (applySolveOptions(options))
-            notAvailable(code);
+            solve();
         return nullptr;
+    case modelProcMakeResiduals:
+        return makeResiduals();
     case modelProcSolveOptions:
         (void)applySolveOptions(options);
         return nullptr;

@@ -20,6 +20,8 @@ class MessageLog;
 class ModEqSpec;
 class ModNode;
 class ModSerList;
+class RPNsolver;
+class sample;
 
 // View codes of the model (the keyword table's and the menus').
 inline constexpr int modelViewEquations = 0;
@@ -315,6 +317,38 @@ public:
     // The equations view as text: the header and one row per member.
     TextObject *makeEquationsText();
 
+    // --- Solving (model_solve.cpp) ---
+    // SOLVE: the model made ready, the solve sample, exclusion samples, the
+    // variables bound to the active scenario's series, the solver, the log
+    // header; then the periods (static last to first, dynamic first to last,
+    // passes for a model with leads) and the alternate scenario when asked;
+    // the results rounded and labelled. Clean-up runs in every case.
+    void solve();
+    // The solve sample from the text (null: the solve options' text, else
+    // the workfile's current sample), trimmed for the lags and leads; error
+    // 1024 when nothing is left.
+    bool setSolveSample(const vstring *text);
+    // The solve sample while a solve or residual computation runs; null otherwise.
+    const sample *solveSample() const { return solveSample_.get(); }
+    // The solver while a solve runs; null otherwise.
+    RPNsolver *solver() const { return solver_.get(); }
+    // 0 while the active scenario is solved, 1 the alternate.
+    int scenarioInSolve() const { return scenarioInSolve_; }
+    // The starting values of period t of every equation's variable.
+    void setUpPeriod(int t);
+    // Whether the model's window is open (the detailed block report needs one).
+    bool hasOpenWindow() const;
+    // MAKERESIDS: per equation the series NAME_R of its residuals over the
+    // solve sample, in an untitled group (answered; null on error).
+    viewObject *makeResiduals();
+    // The block report view (a new text); null on error.
+    viewObject *makeBlockView();
+    // The solver the benchmark and tests ask for: the Newton step by the
+    // explicit inverse of the Jacobian.
+    void setNewtonDenseInverse(bool on) { newtonDenseInverse_ = on; }
+    // The passes of the last forward solution.
+    int forwardPasses() const { return forwardPasses_; }
+
     // --- Record ---
     // The text as the record stores it (the model's own text, written from
     // the members in the compiled state).
@@ -359,6 +393,28 @@ private:
     void dropUnusedVariables();
     void appendLinesAsMembers(const std::vector<vstring> &lines);
 
+    // Solving (model_solve.cpp).
+    bool bindVariables();
+    // The lags before the solve sample and the leads after it that a
+    // solution series lacks are taken from the actual series.
+    void fillLagWindows();
+    void releaseVariables();
+    void switchVariables(int kind);
+    void buildExclusionSamples();
+    void logSolveHeader();
+    bool logTermination();
+    void solveDeterministic();
+    void solvePeriods(int kind, bool forward, int traceLevel);
+    void runForwardPasses(int traceLevel);
+    void applyTerminalConditions();
+    void setPeriodNA(int t, int kind);
+    void clearSolution(int kind);
+    void roundSolution(int kind);
+    void labelSolutionSeries(int kind);
+    std::unique_ptr<sample> solveSample_;
+    std::unique_ptr<RPNsolver> solver_;
+    bool newtonDenseInverse_ = false;
+    int forwardPasses_ = 0;
     std::unique_ptr<ModEqSpec> members_;
     std::vector<EqNode *> equationArray_; // the compiled equations; owned by the members
     std::unique_ptr<ModSerList> variables_;

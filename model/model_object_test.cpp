@@ -551,15 +551,18 @@ TEST_F(ModelObjectTest, ViewsOfThisVersionAndTheOnesStillToCome)
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(std::string(rows->view()).substr(0, 24), "Equations: 0    Errors: ");
     // The others fall back to the equations view with their error pending.
-    for (const int code : {modelViewVariables, modelViewBlocks, 31, 32}) {
+    for (const int code : {modelViewVariables, 31, 32}) {
         std::unique_ptr<viewObject> fallback(model.makeView(code, 1));
         EXPECT_EQ(errorCode(), errNotAvailable) << code;
         clearError();
     }
     int code = modelProcSolve;
+    // The block view and SOLVE need a model free of error members.
+    std::unique_ptr<viewObject> blocks(model.makeView(modelViewBlocks, 1));
+    EXPECT_EQ(errorCode(), errModelHasErrors);
+    clearError();
     EXPECT_EQ(model.runCommand(code, words({"M=9"}), vstring()), nullptr);
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    EXPECT_EQ(text(errorSubject()), "Model solution (SOLVE)");
+    EXPECT_EQ(errorCode(), errModelHasErrors);
     EXPECT_EQ(model.solveSpec().maxIterations, 9) << "the options apply before the solve";
     clearError();
     code = modelProcSolveOptions;

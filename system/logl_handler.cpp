@@ -25,7 +25,9 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -184,6 +186,8 @@ bool LogLHandler::setUpCoefficients()
     }
     coefficientCount = coefficients_->count();
     coefficientObject = coefficients_.get();
+    repeatable_ = owner_.equations().evaluationIsRepeatable(byEquation_);
+    lastPassAt_.assign(static_cast<std::size_t>(coefficientCount), 0.0);
     std::string names;
     for (int i = 0; i < coefficientCount; ++i)
         names += std::string(coefficients_->getMemberText(i).view()) + " ";
@@ -331,8 +335,16 @@ void LogLHandler::contributions(std::vector<double> &target) const
 
 double LogLHandler::objective()
 {
-    if (errorPending())
+    if (errorPending()) {
+        lastPassValid_ = false;
         return loglFailureValue;
+    }
+    // A repeatable pass at the point of the last one would write what the
+    // series hold (an optimiser's trial back at its current point, the
+    // results' pass at the optimum).
+    if (double held = 0.0; passHeldAtCurrentPoint(held))
+        return held;
+    lastPassValid_ = false;
     (void)evaluateAll();
     if (errorPending()) {
         // A user break ends the run; any other failure makes this point a failure.
@@ -343,11 +355,34 @@ double LogLHandler::objective()
     double sum = 0.0;
     for (const int obs : observations_) {
         const double value = values[obs];
-        if (isMissingContribution(value))
-            return loglFailureValue;
+        if (isMissingContribution(value)) {
+            sum = loglFailureValue;
+            break;
+        }
         sum += value;
     }
-    return std::isfinite(sum) ? sum : loglFailureValue;
+    if (sum != loglFailureValue && !std::isfinite(sum))
+        sum = loglFailureValue;
+    if (repeatable_) {
+        for (int i = 0; i < coefficientCount; ++i)
+            lastPassAt_[static_cast<std::size_t>(i)] = *coefficients_->elementAddress(i, 0);
+        lastPassValue_ = sum;
+        lastPassValid_ = true;
+    }
+    return sum;
+}
+
+bool LogLHandler::passHeldAtCurrentPoint(double &value) const
+{
+    if (!lastPassValid_)
+        return false;
+    // Bit for bit: -0 and 0 may give different values.
+    for (int i = 0; i < coefficientCount; ++i)
+        if (std::bit_cast<std::uint64_t>(lastPassAt_[static_cast<std::size_t>(i)]) !=
+            std::bit_cast<std::uint64_t>(*coefficients_->elementAddress(i, 0)))
+            return false;
+    value = lastPassValue_;
+    return true;
 }
 
 double LogLHandler::objectiveCallback(BaseHandler *base, double *out)
@@ -424,60 +459,86 @@ void LogLHandler::numericDerivative(int i, std::vector<double> &target,
     }
 }
 
-void LogLHandler::fillGradientMatrix()
+bool LogLHandler::fillGradientMatrix()
 {
     const std::size_t n = observations_.size();
     const auto k = static_cast<std::size_t>(coefficientCount);
-    gradients_.assign(n * (k + 1), 0.0);
-    std::fill(gradients_.begin(), gradients_.begin() + static_cast<std::ptrdiff_t>(n), 1.0);
+    scoreColumns_.assign(k, nullptr);
     // The series as the current coefficients give them: the optimiser's last evaluation may
     // have been a rejected trial point, whose @DERIV and @LOGL values are not these.
     if (objective() == loglFailureValue || errorPending()) {
         if (!errorPending() && maximizer)
             maximizer->setDerivativesFailed();
-        return;
+        return false;
     }
+    // A @DERIV series is read where it lies when the sample is one run; every other score
+    // column (numeric, or analytic over a sample with gaps) has a column of its own.
+    const bool oneRun =
+        n == 0 || static_cast<std::size_t>(observations_.back() - observations_.front()) == n - 1;
+    std::size_t stored = 0;
+    for (std::size_t i = 0; i < k; ++i)
+        if (derivativeMap_[i] < 0 || !oneRun)
+            ++stored;
+    gradients_.resize(stored * n);
+    double *next = gradients_.data();
     bool anyNumeric = false;
     for (std::size_t i = 0; i < k && pumpAndCheckBreak() == 0; ++i) {
         const int index = derivativeMap_[i];
         if (index < 0) {
             anyNumeric = true;
+            scoreColumns_[i] = next;
+            next += n;
             continue;
         }
         const double *values = derivativeSeries_[static_cast<std::size_t>(index)]->storage();
+        if (oneRun) {
+            scoreColumns_[i] = n > 0 ? values + observations_.front() : values;
+            continue;
+        }
         for (std::size_t r = 0; r < n; ++r)
-            gradients_[(i + 1) * n + r] = values[observations_[r]];
+            next[r] = values[observations_[r]];
+        scoreColumns_[i] = next;
+        next += n;
     }
     if (!anyNumeric || errorPending())
-        return;
+        return !errorPending();
     contributions(base_);
     for (std::size_t i = 0; i < k && !errorPending() && pumpAndCheckBreak() == 0; ++i) {
         if (derivativeMap_[i] >= 0)
             continue;
         numericDerivative(static_cast<int>(i), work_, base_);
-        std::copy(work_.begin(), work_.end(),
-                  gradients_.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
+        std::copy(work_.begin(), work_.end(), const_cast<double *>(scoreColumns_[i]));
     }
     // Every series back as the current coefficients give them.
     if (!errorPending())
         (void)objective();
+    return !errorPending();
 }
 
 void LogLHandler::momentMatrix(TriangularMatrix &moments)
 {
-    fillGradientMatrix();
+    const bool scored = fillGradientMatrix();
     if (errorPending())
         return;
+    // Column 0 of the scores is all ones: its products are the other column's values.
     const std::size_t n = observations_.size();
     const auto order = static_cast<std::size_t>(coefficientCount) + 1;
     bool finite = true;
     for (std::size_t col = 0; col < order; ++col) {
-        const double *a = gradients_.data() + col * n;
+        const double *a = col > 0 ? scoreColumns_[col - 1] : nullptr;
         for (std::size_t row = col; row < order; ++row) {
-            const double *b = gradients_.data() + row * n;
+            const double *b = row > 0 ? scoreColumns_[row - 1] : nullptr;
             double sum = 0.0;
-            for (std::size_t r = 0; r < n; ++r)
-                sum += a[r] * b[r];
+            if (row == 0)
+                sum = static_cast<double>(n);
+            else if (!scored)
+                sum = 0.0; // scores that could not be had count as zeros
+            else if (col == 0)
+                for (std::size_t r = 0; r < n; ++r)
+                    sum += b[r];
+            else
+                for (std::size_t r = 0; r < n; ++r)
+                    sum += a[r] * b[r];
             finite = finite && std::isfinite(sum);
             *moments.elementAddress(static_cast<int>(col), static_cast<int>(row)) = sum;
         }

@@ -50,9 +50,9 @@ public:
     // series over the sample; the failure value when an evaluation error
     // (which is cleared, unless it is a user break) or an NA stops it.
     double objective();
-    // The per-observation derivatives at the current coefficients into the
-    // gradient matrix, then their cross product (order k + 1, column 0 all
-    // ones) into the moments.
+    // The per-observation derivatives at the current coefficients (the
+    // @DERIV series read where they lie when the sample is one run), then
+    // their cross product (order k + 1, column 0 all ones) into the moments.
     void momentMatrix(TriangularMatrix &moments);
     // The numeric step of coefficient i at its current value: |b| times its
     // relative step, at least its minimum step (before any damping).
@@ -91,9 +91,13 @@ private:
                             std::vector<vstring> &words, std::vector<bool> &given);
     int findCoefficient(const vstring &word) const;
     bool evaluateAll();
+    // Whether the series hold the values of a complete pass at the current
+    // coefficients, the objective of that pass into value.
+    bool passHeldAtCurrentPoint(double &value) const;
     void contributions(std::vector<double> &target) const;
     void evaluateShifted(int i, double h, std::vector<double> &target);
-    void fillGradientMatrix();
+    // False when the scores could not be had (derivatives failed or an error pending).
+    bool fillGradientMatrix();
     void writeSettingsLines();
     void storeResults();
     void deleteTemporarySeries();
@@ -109,13 +113,24 @@ private:
     std::vector<int> observations_; // included, in order
     std::unique_ptr<coef_list> coefficients_;
     std::unique_ptr<TriangularMatrix> covariance_;
-    std::vector<double> gradients_; // n rows by k + 1 columns, column-major
+    // The scores of coefficient i at the included observations: a @DERIV series where it
+    // lies, or a column of gradients_ (n values each).
+    std::vector<const double *> scoreColumns_;
+    std::vector<double> gradients_;
     std::vector<double> relativeSteps_;
     std::vector<double> minimumSteps_;
     std::vector<series *> derivativeSeries_; // in statement order, in the workfile
     std::vector<int> derivativeMap_;
     vstring temporaryNames_;                         // each and a blank
     std::vector<double> plus_, minus_, base_, work_; // numeric work, n each
+    // The last complete pass: the coefficients it was at and its objective.
+    // Where the equation set's passes are repeatable (`RPNArray::
+    // evaluationIsRepeatable`), the scores at those coefficients need no
+    // further pass: the series hold what a new one would write.
+    bool repeatable_ = false;
+    bool lastPassValid_ = false;
+    double lastPassValue_ = 0.0;
+    std::vector<double> lastPassAt_;
 };
 
 } // namespace zolvin

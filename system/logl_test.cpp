@@ -12,12 +12,15 @@
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/optim/iteration_limits.h"
+#include "numeric/optim/maximizer.h"
 #include "output/dense_table.h"
 #include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "series/coef_list.h"
 #include "system/logl_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -439,27 +442,30 @@ TEST_F(LoglTest, DerivativeStepsAndTemporarySeries)
 TEST_F(LoglTest, ScoresAreTakenAtTheCurrentCoefficients)
 {
     loadNorris();
-    for (const bool analytic : {true, false}) {
-        SCOPED_TRACE(analytic);
-        make({"@logl lf", "lf = -(y - c(1))^2/2"});
-        if (analytic)
-            for (const char *line : {"g = y - c(1)", "@deriv c(1) g"})
-                logl->appendLine(line);
-        setCoefficients({400.0});
-        ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
-        LogLHandler &h = *logl->handler();
-        coef(1) = 100.0; // a trial point, evaluated
-        (void)h.objective();
-        coef(1) = 400.0; // back, not evaluated
-        TriangularMatrix moments(2);
-        h.momentMatrix(moments);
-        double expected = 0.0;
-        for (const int obs : h.observations())
-            expected += wf->findSeries("Y", false, false)->storage()[obs] - 400.0;
-        EXPECT_NEAR(*moments.elementAddress(0, 1), expected, 1e-6 * std::fabs(expected));
-        EXPECT_EQ(*moments.elementAddress(0, 0), 36.0);
-        logl->releaseHandler();
-    }
+    // The whole sample, and one with a gap (the scores of a @DERIV series are then copied).
+    for (const char *sampleText : {"", "1901 1910 1915 1936"})
+        for (const bool analytic : {true, false}) {
+            SCOPED_TRACE(std::string(sampleText) + (analytic ? " analytic" : " numeric"));
+            make({"@logl lf", "lf = -(y - c(1))^2/2"});
+            if (analytic)
+                for (const char *line : {"g = y - c(1)", "@deriv c(1) g"})
+                    logl->appendLine(line);
+            logl->sampleText = command(vstring(sampleText));
+            setCoefficients({400.0});
+            ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
+            LogLHandler &h = *logl->handler();
+            coef(1) = 100.0; // a trial point, evaluated
+            (void)h.objective();
+            coef(1) = 400.0; // back, not evaluated
+            TriangularMatrix moments(2);
+            h.momentMatrix(moments);
+            double expected = 0.0;
+            for (const int obs : h.observations())
+                expected += wf->findSeries("Y", false, false)->storage()[obs] - 400.0;
+            EXPECT_NEAR(*moments.elementAddress(0, 1), expected, 1e-6 * std::fabs(expected));
+            EXPECT_EQ(*moments.elementAddress(0, 0), *sampleText ? 32.0 : 36.0);
+            logl->releaseHandler();
+        }
 }
 
 // Accurate two-sided differences of a contribution quadratic in the coefficient are exact to
@@ -490,6 +496,82 @@ TEST_F(LoglTest, AccurateTwoSidedDerivativeOfAQuadraticIsExact)
             2.0 * x->storage()[obs] * (y->storage()[obs] - 0.75 * x->storage()[obs]);
         EXPECT_NEAR(g[r], exact, 1e-6 * std::max(1.0, std::fabs(exact))) << r;
     }
+    logl->releaseHandler();
+}
+
+// After the optimiser's second iteration, while its last change is below 0.2, a numeric step
+// is the larger of a tenth of the base step and half the optimiser's last step for that
+// coefficient; before, and whenever the change is larger, it is the base step. The optimiser
+// runs here over the handler with callbacks that note its state at every score matrix.
+TEST_F(LoglTest, NumericStepsFollowTheOptimiserAfterItsSecondIteration)
+{
+    struct Seen {
+        int iteration;
+        double change;
+        std::vector<double> direction, base;
+        std::size_t firstStep; // its steps in the log from here, one per coefficient
+    };
+    static std::vector<Seen> seen;
+    static std::vector<double> steps;
+    seen.clear();
+    steps.clear();
+    loadSpector();
+    make({});
+    for (const char *line : probitLines)
+        logl->appendLine(line);
+    setCoefficients({0, 0, 0, 0});
+    ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
+    LogLHandler &h = *logl->handler();
+    h.stepLog = &steps;
+    TriangularMatrix covariance(4);
+    h.covarianceTarget = &covariance;
+    // A tight tolerance takes the run on to steps far below the base steps.
+    const IterationLimits limits = currentIterationLimits();
+    setCurrentIterationLimits(limits.maxIterations, 1e-10);
+    {
+        Maximizer run(
+            &h,
+            [](BaseHandler *base, double *out) {
+                *out = static_cast<LogLHandler *>(base)->objective();
+                return *out;
+            },
+            [](BaseHandler *base, TriangularMatrix *moments) {
+                auto &handler = *static_cast<LogLHandler *>(base);
+                const Maximizer &m = *handler.maximizer;
+                Seen now{m.iteration(), m.change(), {}, {}, steps.size()};
+                for (int i = 0; i < 4; ++i) {
+                    now.direction.push_back(i < m.direction().length() ? m.direction().storage()[i]
+                                                                       : naValue);
+                    now.base.push_back(handler.baseStep(i));
+                }
+                seen.push_back(now);
+                handler.momentMatrix(*moments);
+            });
+        (void)run.runMarquardt(1.0, 0.001);
+    }
+    h.maximizer = nullptr;
+    setCurrentIterationLimits(limits.maxIterations, limits.convergence);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    int damped = 0, halfSteps = 0, floors = 0;
+    for (const Seen &at : seen) {
+        SCOPED_TRACE("iteration " + std::to_string(at.iteration));
+        ASSERT_LE(at.firstStep + 4, steps.size());
+        const bool follows = at.iteration > 2 && at.change < 0.2;
+        damped += follows;
+        for (int i = 0; i < 4; ++i) {
+            const double base = at.base[static_cast<std::size_t>(i)];
+            const double half = 0.5 * std::fabs(at.direction[static_cast<std::size_t>(i)]);
+            const double expected = follows ? std::max(0.1 * base, half) : base;
+            EXPECT_EQ(steps[at.firstStep + static_cast<std::size_t>(i)], expected) << i;
+            halfSteps += follows && half > 0.1 * base;
+            floors += follows && half < 0.1 * base;
+        }
+    }
+    // Both sides of the rule were met, and the run began undamped.
+    EXPECT_EQ(seen.front().iteration, 1);
+    EXPECT_GT(damped, 0);
+    EXPECT_GT(halfSteps, 0);
+    EXPECT_GT(floors, 0);
     logl->releaseHandler();
 }
 

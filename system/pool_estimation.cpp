@@ -15,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace zolvin {
 
@@ -96,6 +98,184 @@ Square choleskyInverse(const Square &l)
     return inverse;
 }
 
+// The row kernels of one cross section over its own rows, with the column
+// count fixed at compile time for the common small models (so that the sums
+// stay in registers) and a general form for the rest. Each keeps the order of
+// the arithmetic of the general form, so both give the same bits.
+// Columns beyond this take the general form.
+constexpr int largestKernelColumns = 6;
+
+// Column sums of the own rows into sums.
+template <int C>
+void sumColumns(const double *const *source, const std::uint8_t *own, int periods, double *sums)
+{
+    double acc[C] = {};
+    const double *x[C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c)
+        x[c] = source[c];
+    for (int t = 0; t < periods; ++t) {
+        if (!own[t])
+            continue;
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            acc[c] += x[c][t];
+    }
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c)
+        sums[c] = acc[c];
+}
+
+void sumColumnsAny(int columns, const double *const *source, const std::uint8_t *own, int periods,
+                   double *sums)
+{
+    for (int c = 0; c < columns; ++c) {
+        double sum = 0;
+        for (int t = 0; t < periods; ++t)
+            if (own[t])
+                sum += source[c][t];
+        sums[c] = sum;
+    }
+}
+
+// The lower triangle of the products of (source - shift), each row's times
+// its factor squared when factors are given, into block (columns x columns,
+// row-major; block[a * columns + b] for b <= a), zeroed first.
+template <int C, bool Factors>
+void sumProducts(const double *const *source, const double *shift, const std::uint8_t *own,
+                 const double *factors, int periods, double *block)
+{
+    constexpr int triangle = C * (C + 1) / 2;
+    double acc[triangle] = {};
+    // Local copies: the writes below cannot then be taken to change them.
+    const double *x[C];
+    double sh[C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c) {
+        x[c] = source[c];
+        sh[c] = shift[c];
+    }
+    for (int t = 0; t < periods; ++t) {
+        if (!own[t])
+            continue;
+        double v[C];
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            v[c] = x[c][t] - sh[c];
+        const double f2 = Factors ? factors[t] * factors[t] : 1.0;
+        int k = 0;
+#pragma GCC unroll 16
+        for (int a = 0; a < C; ++a) {
+            const double va = v[a] * f2;
+#pragma GCC unroll 16
+            for (int b = 0; b <= a; ++b)
+                acc[k++] += va * v[b];
+        }
+    }
+    int k = 0;
+    for (int a = 0; a < C; ++a)
+        for (int b = 0; b < C; ++b)
+            block[a * C + b] = b <= a ? acc[k++] : 0.0;
+}
+
+void sumProductsAny(int columns, const double *const *source, const double *shift,
+                    const std::uint8_t *own, const double *factors, int periods, double *block)
+{
+    std::vector<double> value(static_cast<std::size_t>(columns));
+    std::fill(block, block + columns * columns, 0.0);
+    for (int t = 0; t < periods; ++t) {
+        if (!own[t])
+            continue;
+        const double f2 = factors ? factors[t] * factors[t] : 1.0;
+        for (int c = 0; c < columns; ++c)
+            value[static_cast<std::size_t>(c)] = source[c][t] - shift[c];
+        for (int a = 0; a < columns; ++a) {
+            const double va = value[static_cast<std::size_t>(a)] * f2;
+            double *line = block + a * columns;
+            for (int b = 0; b <= a; ++b)
+                line[b] += va * value[static_cast<std::size_t>(b)];
+        }
+    }
+}
+
+// out := -(constant + sum of b (source - shift)) on own rows, 0 elsewhere
+// (b of column 0 is -1, so this is y less the fit).
+template <int C>
+void fitResiduals(const double *const *source, const double *shift, const double *b,
+                  double constant, const std::uint8_t *own, int periods, double *out)
+{
+    // Local copies: the writes below cannot then be taken to change them.
+    const double *x[C];
+    double sh[C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c) {
+        x[c] = source[c];
+        sh[c] = shift[c];
+    }
+    double bb[C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c)
+        bb[c] = b[c];
+    for (int t = 0; t < periods; ++t) {
+        double fitted = constant;
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            fitted += bb[c] * (x[c][t] - sh[c]);
+        out[t] = own[t] ? -fitted : 0.0;
+    }
+}
+
+void fitResidualsAny(int columns, const double *const *source, const double *shift, const double *b,
+                     double constant, const std::uint8_t *own, int periods, double *out)
+{
+    for (int t = 0; t < periods; ++t) {
+        double fitted = constant;
+        for (int c = 0; c < columns; ++c)
+            fitted += b[c] * (source[c][t] - shift[c]);
+        out[t] = own[t] ? -fitted : 0.0;
+    }
+}
+
+template <int... C>
+void sumColumnsFor(std::integer_sequence<int, C...>, int columns, const double *const *source,
+                   const std::uint8_t *own, int periods, double *sums)
+{
+    if (!((columns == C + 1 ? (sumColumns<C + 1>(source, own, periods, sums), true) : false) ||
+          ...))
+        sumColumnsAny(columns, source, own, periods, sums);
+}
+
+template <int... C>
+void sumProductsFor(std::integer_sequence<int, C...>, int columns, const double *const *source,
+                    const double *shift, const std::uint8_t *own, const double *factors,
+                    int periods, double *block)
+{
+    const auto one = [&](auto fixed) {
+        constexpr int count = decltype(fixed)::value;
+        if (factors)
+            sumProducts<count, true>(source, shift, own, factors, periods, block);
+        else
+            sumProducts<count, false>(source, shift, own, nullptr, periods, block);
+        return true;
+    };
+    if (!((columns == C + 1 ? one(std::integral_constant<int, C + 1>{}) : false) || ...))
+        sumProductsAny(columns, source, shift, own, factors, periods, block);
+}
+
+template <int... C>
+void fitResidualsFor(std::integer_sequence<int, C...>, int columns, const double *const *source,
+                     const double *shift, const double *b, double constant, const std::uint8_t *own,
+                     int periods, double *out)
+{
+    if (!((columns == C + 1
+               ? (fitResiduals<C + 1>(source, shift, b, constant, own, periods, out), true)
+               : false) ||
+          ...))
+        fitResidualsAny(columns, source, shift, b, constant, own, periods, out);
+}
+
+constexpr auto kernelSizes = std::make_integer_sequence<int, largestKernelColumns>{};
+
 // One estimation over the data: the work columns, the coefficients, the
 // weights and the residuals, with the pieces of the estimation routine.
 class PoolRun {
@@ -106,8 +286,22 @@ public:
           work_()
     {
         coefficients_.assign(static_cast<std::size_t>(bigK_ + d_.n), 0.0);
-        computeMeans();
+        if (d_.means.size() == static_cast<std::size_t>(d_.m + d_.o) * d_.n) {
+            means_ = d_.means;
+            meansReady_ = true;
+        }
+        // The residual buffers of the thread's last estimation, handed back
+        // by the destructor: fresh pages cost more than the arithmetic.
+        residualBuffers_[0].swap(keptResiduals(0));
+        residualBuffers_[1].swap(keptResiduals(1));
     }
+    ~PoolRun()
+    {
+        residualBuffers_[0].swap(keptResiduals(0));
+        residualBuffers_[1].swap(keptResiduals(1));
+    }
+    PoolRun(const PoolRun &) = delete;
+    PoolRun &operator=(const PoolRun &) = delete;
 
     bool run(PoolEstimates &out);
 
@@ -129,9 +323,11 @@ private:
     {
         return coefficients_[static_cast<std::size_t>(variableOf(d_.m + d_.o + a, i) - 1)];
     }
-    // The residual y - x b of a row, at the lag index (or the row's own
-    // values when lag is -1), without effects.
-    double structuralResidual(std::int64_t row, int lag) const;
+    // The residual y - x b of a row from the data, less the cross section's
+    // effect when asked.
+    double structuralResidual(std::int64_t row, bool withEffects) const;
+    // The sum of rho times the lagged structural residuals of an own row.
+    double laggedResidualSum(std::int64_t row, bool withEffects) const;
     // The Gauss-Newton data at the current coefficients into the work
     // columns (m + o + q of them).
     void buildARRegression();
@@ -139,9 +335,21 @@ private:
     {
         return means_[static_cast<std::size_t>(column) * d_.n + i];
     }
-    void computeMeans();
+    // The means of the data, in one pass of their own unless the first
+    // moments of transformed data have taken them already.
+    void ensureMeans() const
+    {
+        if (!meansReady_)
+            computeMeans();
+    }
+    void computeMeans() const;
+    // The means of cross section i's columns from their rows, into means_.
+    void crossSectionMeans(int i, const double *const *source) const;
     // work := data less factor times the cross-section means.
     void demean(double factor);
+    // The within transformation of the Gauss-Newton data in place; their
+    // cross-section means, before it, kept in workMeans_.
+    void demeanWork();
     // The augmented moments of the work columns over the variables kept
     // (skip: a variable left out, or -1), weighted by w_i^2 and by the row
     // factors squared when given.
@@ -151,7 +359,8 @@ private:
     // the coefficient vector (a skipped one keeps 0); the inverse of the
     // regressor block into inverse when asked. False with error 15.
     bool solve(const Square &m, int skip, Square *inverse);
-    // The fixed effects from the means.
+    // The fixed effects from the means; with AR terms, the effects moved by
+    // the mean of the Gauss-Newton dependent column over 1 - sum of rho.
     void computeEffects();
     // Residuals by row: from the data with effects (mode 0) or the work
     // columns (mode 1); 0 outside own rows.
@@ -187,29 +396,48 @@ private:
         return d_.at(c, row) - (demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0);
     }
     mutable std::array<std::vector<double>, 2> residualBuffers_; // see residuals
-    double demeanFactor_ = 0;          // the share of the cross-section means taken off the data
-    std::vector<double> means_;        // (m + o) x n own-sample means of the data
-    std::vector<double> coefficients_; // k, then n effects
-    std::vector<double> weights_;      // cross-section weights; empty before the first
-    Square surInverse_;                // SUR: the inverse residual covariance
+    static std::vector<double> &keptResiduals(int buffer)
+    {
+        static thread_local std::array<std::vector<double>, 2> kept;
+        return kept[static_cast<std::size_t>(buffer)];
+    }
+    double demeanFactor_ = 0;           // the share of the cross-section means taken off the data
+    mutable std::vector<double> means_; // (m + o) x n own-sample means of the data
+    mutable bool meansReady_ = false;
+    mutable std::vector<double> columnScratch_; // column sums of one cross section
+    std::vector<double> workMeans_;             // columnsInUse_ x n means of the Gauss-Newton data
+    std::vector<double> coefficients_;          // k, then n effects
+    std::vector<double> weights_;               // cross-section weights; empty before the first
+    Square surInverse_;                         // SUR: the inverse residual covariance
     bool surWeighted_ = false;
 };
 
-void PoolRun::computeMeans()
+void PoolRun::crossSectionMeans(int i, const double *const *source) const
+{
+    const int columns = d_.m + d_.o;
+    const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+    const std::uint8_t *own = d_.own.data() + start;
+    const int count = d_.counts[static_cast<std::size_t>(i)];
+    std::vector<double> &sums = columnScratch_;
+    sums.resize(static_cast<std::size_t>(columns));
+    sumColumnsFor(kernelSizes, columns, source, own, d_.periods, sums.data());
+    for (int c = 0; c < columns; ++c)
+        means_[static_cast<std::size_t>(c) * d_.n + i] =
+            count > 0 ? sums[static_cast<std::size_t>(c)] / count : 0.0;
+}
+
+void PoolRun::computeMeans() const
 {
     const int columns = d_.m + d_.o;
     means_.assign(static_cast<std::size_t>(columns) * d_.n, 0.0);
-    for (int c = 0; c < columns; ++c)
-        for (int i = 0; i < d_.n; ++i) {
-            double sum = 0;
-            for (int t = 0; t < d_.periods; ++t) {
-                const std::int64_t row = static_cast<std::int64_t>(i) * d_.periods + t;
-                if (d_.own[static_cast<std::size_t>(row)])
-                    sum += d_.at(c, row);
-            }
-            const int count = d_.counts[static_cast<std::size_t>(i)];
-            means_[static_cast<std::size_t>(c) * d_.n + i] = count > 0 ? sum / count : 0.0;
-        }
+    std::vector<const double *> source(static_cast<std::size_t>(columns));
+    for (int i = 0; i < d_.n; ++i) {
+        for (int c = 0; c < columns; ++c)
+            source[static_cast<std::size_t>(c)] =
+                d_.columns.data() + c * d_.rows() + static_cast<std::int64_t>(i) * d_.periods;
+        crossSectionMeans(i, source.data());
+    }
+    meansReady_ = true;
 }
 
 void PoolRun::demean(double factor)
@@ -232,38 +460,31 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
     std::vector<double> block(static_cast<std::size_t>(columns * columns));
     std::vector<const double *> source(static_cast<std::size_t>(columns));
     std::vector<double> shift(static_cast<std::size_t>(columns));
-    std::vector<double> value(static_cast<std::size_t>(columns));
+    // The first moments of transformed data take the means on the way, each
+    // cross section's while its rows are at hand.
+    const bool transformed = work_.empty() && demeanFactor_ != 0;
+    const bool takeMeans = transformed && !meansReady_;
+    if (takeMeans)
+        means_.assign(static_cast<std::size_t>(d_.m + d_.o) * d_.n, 0.0);
     for (int i = 0; i < d_.n; ++i) {
         const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
         const double weight = crossSectionWeight(i);
-        std::fill(block.begin(), block.end(), 0.0);
         for (int c = 0; c < columns; ++c) {
             vars[static_cast<std::size_t>(c)] = variableOf(c, i);
             source[static_cast<std::size_t>(c)] = work() + c * rows + start;
-            shift[static_cast<std::size_t>(c)] =
-                work_.empty() && demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0;
         }
+        if (takeMeans)
+            crossSectionMeans(i, source.data());
+        for (int c = 0; c < columns; ++c)
+            shift[static_cast<std::size_t>(c)] = transformed ? demeanFactor_ * mean(i, c) : 0.0;
         const std::uint8_t *own = d_.own.data() + start;
-        for (int t = 0; t < d_.periods; ++t) {
-            if (!own[t])
-                continue;
-            double factor = weight;
-            if (rowFactors)
-                factor *= (*rowFactors)[static_cast<std::size_t>(start + t)];
-            const double f2 = factor * factor;
-            for (int c = 0; c < columns; ++c)
-                value[static_cast<std::size_t>(c)] =
-                    source[static_cast<std::size_t>(c)][t] - shift[static_cast<std::size_t>(c)];
-            for (int a = 0; a < columns; ++a) {
-                const double va = value[static_cast<std::size_t>(a)] * f2;
-                double *line = block.data() + a * columns;
-                for (int b = 0; b <= a; ++b)
-                    line[b] += va * value[static_cast<std::size_t>(b)];
-            }
-        }
+        const double *factors = rowFactors ? rowFactors->data() + start : nullptr;
+        sumProductsFor(kernelSizes, columns, source.data(), shift.data(), own, factors, d_.periods,
+                       block.data());
+        const double w2 = weight * weight;
         for (int a = 0; a < columns; ++a)
             for (int b = 0; b <= a; ++b) {
-                const double sum = block[static_cast<std::size_t>(a * columns + b)];
+                const double sum = w2 * block[static_cast<std::size_t>(a * columns + b)];
                 // Sums of two common columns are added only when not zero.
                 if (sum != 0)
                     m(vars[static_cast<std::size_t>(a)], vars[static_cast<std::size_t>(b)]) += sum;
@@ -282,11 +503,14 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
             m(a, skip) = 0;
             m(skip, a) = 0;
         }
+    if (takeMeans)
+        meansReady_ = true;
     return m;
 }
 
 Square PoolRun::surMoments() const
 {
+    ensureMeans();
     const int order = activeK_ + 1;
     Square m(order);
     const int columns = columnsInUse_;
@@ -347,6 +571,19 @@ bool PoolRun::solve(const Square &m, int skip, Square *inverse)
 
 void PoolRun::computeEffects()
 {
+    ensureMeans();
+    if (gaussNewton_) {
+        const int q = static_cast<int>(d_.arLags.size());
+        for (int i = 0; i < d_.n; ++i) {
+            double sum = 0;
+            for (int a = 0; a < q; ++a)
+                sum += rho(a, i);
+            const double shift = workMeans_[static_cast<std::size_t>(i)];
+            if (d_.counts[static_cast<std::size_t>(i)] > 0 && sum != 1)
+                coefficients_[static_cast<std::size_t>(bigK_ + i)] += shift / (1 - sum);
+        }
+        return;
+    }
     for (int i = 0; i < d_.n; ++i) {
         double effect = mean(i, 0);
         for (int c = 1; c < d_.m + d_.o; ++c)
@@ -358,46 +595,66 @@ void PoolRun::computeEffects()
 const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, int buffer) const
 {
     const std::int64_t rows = d_.rows();
-    // Fresh pages cost more than the arithmetic over them: the buffers are
-    // made once per estimation and written in full each time.
+    // The buffers are written in full each time.
     std::vector<double> &e = residualBuffers_[static_cast<std::size_t>(buffer)];
     e.resize(static_cast<std::size_t>(rows));
     const int columns = d_.m + d_.o;
-    for (std::int64_t row = 0; row < rows; ++row) {
-        if (!d_.own[static_cast<std::size_t>(row)]) {
-            e[static_cast<std::size_t>(row)] = 0;
-            continue;
+    const bool ar = !fromWork && !d_.arLags.empty();
+    // Cross section by cross section: its coefficients and its columns' rows.
+    std::vector<double> b(static_cast<std::size_t>(columns));
+    std::vector<const double *> source(static_cast<std::size_t>(columns));
+    std::vector<double> shift(static_cast<std::size_t>(columns));
+    const bool transformed = fromWork && work_.empty() && demeanFactor_ != 0;
+    if (transformed)
+        ensureMeans();
+    for (int i = 0; i < d_.n; ++i) {
+        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+        const double constant =
+            withEffects ? coefficients_[static_cast<std::size_t>(bigK_ + i)] : 0.0;
+        for (int c = 0; c < columns; ++c) {
+            const auto at = static_cast<std::size_t>(c);
+            b[at] = c == 0 ? -1.0 : coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)];
+            source[at] = (fromWork ? work() : d_.columns.data()) + c * rows + start;
+            shift[at] = transformed ? demeanFactor_ * mean(i, c) : 0.0;
         }
-        const int i = static_cast<int>(row / d_.periods);
-        const auto value = [&](int c) { return fromWork ? workValue(c, row, i) : d_.at(c, row); };
-        double r = value(0);
-        if (withEffects)
-            r -= coefficients_[static_cast<std::size_t>(bigK_ + i)];
-        for (int c = 1; c < columns; ++c)
-            r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * value(c);
+        const std::uint8_t *own = d_.own.data() + start;
+        double *out = e.data() + start;
+        fitResidualsFor(kernelSizes, columns, source.data(), shift.data(), b.data(), constant, own,
+                        d_.periods, out);
         // With AR terms the residuals of the series are the innovations.
-        if (!fromWork)
-            for (std::size_t a = 0; a < d_.arLags.size(); ++a)
-                r -= rho(static_cast<int>(a), i) * structuralResidual(row, static_cast<int>(a));
-        e[static_cast<std::size_t>(row)] = r;
+        if (ar)
+            for (int t = 0; t < d_.periods; ++t)
+                if (own[t])
+                    out[t] -= laggedResidualSum(start + t, withEffects);
     }
     return e;
 }
 
-double PoolRun::structuralResidual(std::int64_t row, int lag) const
+double PoolRun::structuralResidual(std::int64_t row, bool withEffects) const
 {
     const int i = static_cast<int>(row / d_.periods);
-    const auto value = [&](int c) { return lag < 0 ? d_.at(c, row) : d_.laggedAt(lag, c, row); };
-    double r = value(0);
+    double r = d_.at(0, row);
+    if (withEffects)
+        r -= coefficients_[static_cast<std::size_t>(bigK_ + i)];
     for (int c = 1; c < d_.m + d_.o; ++c)
-        r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * value(c);
+        r -= coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)] * d_.at(c, row);
     return r;
+}
+
+double PoolRun::laggedResidualSum(std::int64_t row, bool withEffects) const
+{
+    const int i = static_cast<int>(row / d_.periods);
+    double sum = 0;
+    for (int a = 0; a < static_cast<int>(d_.arLags.size()); ++a)
+        sum += rho(a, i) * structuralResidual(d_.lagRow(a, row), withEffects);
+    return sum;
 }
 
 void PoolRun::buildARRegression()
 {
     const int q = static_cast<int>(d_.arLags.size());
     const int base = d_.m + d_.o;
+    const bool fixed = s_.effects == poolEffectsFixed;
     columnsInUse_ = base + q;
     const std::int64_t rows = d_.rows();
     work_.assign(static_cast<std::size_t>(columnsInUse_ * rows), 0.0);
@@ -405,9 +662,10 @@ void PoolRun::buildARRegression()
         if (!d_.own[static_cast<std::size_t>(row)])
             continue;
         const int i = static_cast<int>(row / d_.periods);
-        double epsilon = structuralResidual(row, -1);
+        double epsilon = structuralResidual(row, fixed);
         for (int a = 0; a < q; ++a) {
-            const double lagged = structuralResidual(row, a);
+            const std::int64_t lagRow = d_.lagRow(a, row);
+            const double lagged = structuralResidual(lagRow, fixed);
             epsilon -= rho(a, i) * lagged;
             work_[static_cast<std::size_t>((base + a) * rows + row)] = lagged;
         }
@@ -415,12 +673,39 @@ void PoolRun::buildARRegression()
         for (int c = 1; c < base; ++c) {
             double x = d_.at(c, row);
             for (int a = 0; a < q; ++a)
-                x -= rho(a, i) * d_.laggedAt(a, c, row);
+                x -= rho(a, i) * d_.at(c, d_.lagRow(a, row));
             work_[static_cast<std::size_t>(c * rows + row)] = x;
         }
     }
     gaussNewton_ = true;
     activeK_ = bigK_;
+    demeanFactor_ = 0;
+}
+
+void PoolRun::demeanWork()
+{
+    const int columns = columnsInUse_;
+    const std::int64_t rows = d_.rows();
+    workMeans_.assign(static_cast<std::size_t>(columns) * d_.n, 0.0);
+    for (int i = 0; i < d_.n; ++i) {
+        const int count = d_.counts[static_cast<std::size_t>(i)];
+        if (count == 0)
+            continue;
+        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+        const std::uint8_t *own = d_.own.data() + start;
+        for (int c = 0; c < columns; ++c) {
+            double *column = work_.data() + c * rows + start;
+            double sum = 0;
+            for (int t = 0; t < d_.periods; ++t)
+                if (own[t])
+                    sum += column[t];
+            const double mean = sum / count;
+            workMeans_[static_cast<std::size_t>(c) * d_.n + i] = mean;
+            for (int t = 0; t < d_.periods; ++t)
+                if (own[t])
+                    column[t] -= mean;
+        }
+    }
 }
 
 Square PoolRun::residualCrossProducts(const std::vector<double> &e) const
@@ -489,20 +774,25 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
     double ssr = 0, sy = 0, syy = 0, dw = 0;
     int dwCount = 1;
     if (!sur) {
-        for (std::int64_t row = 0; row < d_.rows(); ++row) {
-            if (!d_.own[static_cast<std::size_t>(row)])
-                continue;
-            const int i = static_cast<int>(row / d_.periods);
+        for (int i = 0; i < n; ++i) {
+            const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+            const std::uint8_t *own = d_.own.data() + start;
+            const double *ei = e.data() + start;
+            const double *yi = d_.columns.data() + start;
             const double b = weightsApply ? crossSectionWeight(i) : 1.0;
-            const double be = b * e[static_cast<std::size_t>(row)];
-            const double by = b * d_.at(0, row);
-            ssr += be * be;
-            sy += by;
-            syy += by * by;
-            if (row % d_.periods != 0 && d_.own[static_cast<std::size_t>(row - 1)]) {
-                const double diff = be - b * e[static_cast<std::size_t>(row - 1)];
-                dw += diff * diff;
-                ++dwCount;
+            for (int t = 0; t < d_.periods; ++t) {
+                if (!own[t])
+                    continue;
+                const double be = b * ei[t];
+                const double by = b * yi[t];
+                ssr += be * be;
+                sy += by;
+                syy += by * by;
+                if (t > 0 && own[t - 1]) {
+                    const double diff = be - b * ei[t - 1];
+                    dw += diff * diff;
+                    ++dwCount;
+                }
             }
         }
         stats[6] = ssr;
@@ -538,10 +828,10 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
             }
         }
     }
-    if (!full || n >= d_.periods)
+    if (!full || n >= d_.unionPeriods())
         return;
-    const Square sigma = residualCrossProducts(e);
     if (sur) {
+        const Square sigma = residualCrossProducts(e);
         bool balanced = true;
         for (int i = 1; i < n; ++i)
             balanced = balanced && d_.counts[static_cast<std::size_t>(i)] == d_.counts[0];
@@ -553,13 +843,27 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
         double logDet = 0;
         for (int i = 0; i < n; ++i)
             logDet += 2 * std::log(l(i, i));
-        stats[8] = -(bigN * logLikelihoodConstant + d_.periods * logDet) / 2;
+        stats[8] = -(bigN * logLikelihoodConstant + d_.unionPeriods() * logDet) / 2;
         return;
+    }
+    // The variances of the cross sections: the diagonal of the residual
+    // cross products.
+    std::vector<double> variance(static_cast<std::size_t>(n), naValue);
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+        double sum = 0;
+        for (int t = 0; t < d_.periods; ++t)
+            if (d_.own[static_cast<std::size_t>(start + t)])
+                sum +=
+                    e[static_cast<std::size_t>(start + t)] * e[static_cast<std::size_t>(start + t)];
+        const int count = d_.counts[static_cast<std::size_t>(i)];
+        if (count > 0)
+            variance[static_cast<std::size_t>(i)] = sum / count;
     }
     if (weightsApply && !weights_.empty()) {
         double sum = 0;
         for (int i = 0; i < n; ++i) {
-            const double v = sigma(i, i);
+            const double v = variance[static_cast<std::size_t>(i)];
             if (isNA(v) || v <= 0)
                 return;
             sum += d_.counts[static_cast<std::size_t>(i)] * std::log(v);
@@ -569,7 +873,7 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
     }
     double total = 0;
     for (int i = 0; i < n; ++i)
-        total += d_.counts[static_cast<std::size_t>(i)] * sigma(i, i);
+        total += d_.counts[static_cast<std::size_t>(i)] * variance[static_cast<std::size_t>(i)];
     stats[8] = -bigN / 2.0 * (std::log(total / bigN) + logLikelihoodConstant);
 }
 
@@ -595,11 +899,6 @@ bool PoolRun::run(PoolEstimates &out)
     }
     if (random && k_ >= n) {
         setErrorCode(errRandomEffectsCoefficients);
-        return false;
-    }
-    if (fixed && ar) {
-        setErrorWithText(errNotAvailable, vstring("Fixed effects with AR terms in pools"),
-                         vstring());
         return false;
     }
     const int limit = (weighted && s_.iterate) || ar ? std::max(s_.iterationLimit, 1) : 1;
@@ -628,6 +927,7 @@ bool PoolRun::run(PoolEstimates &out)
         const double sigma2e = ssrWithin / (bigN - n - k_ + 1);
         // Between regression on the cross-section means: intercept and the
         // regressors whose means differ among the cross sections.
+        ensureMeans();
         std::vector<int> kept;
         for (int c = 2; c < d_.m; ++c) {
             bool varies = false;
@@ -656,7 +956,7 @@ bool PoolRun::run(PoolEstimates &out)
                 r -= rhs[static_cast<std::size_t>(a)] * regressor(i, a);
             ssrBetween += r * r;
         }
-        const double t = d_.periods;
+        const double t = d_.unionPeriods();
         const double a = t * ssrBetween / (n - d_.m + 1);
         double sigma2u = (a - sigma2e) / t;
         double omega = std::sqrt(sigma2e / a);
@@ -695,8 +995,11 @@ bool PoolRun::run(PoolEstimates &out)
             if (pumpAndCheckBreak() != 0)
                 return false;
             ++iteration;
-            if (ar)
+            if (ar) {
                 buildARRegression();
+                if (fixed)
+                    demeanWork();
+            }
             const std::vector<double> previous(coefficients_.begin(),
                                                coefficients_.begin() + bigK_);
             if (weighted)

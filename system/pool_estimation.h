@@ -22,24 +22,32 @@ struct PoolSettings {
     double tolerance = 1e-4;  // convergence of the iterated weights
 };
 
-// The data of one estimation: n cross sections over the T periods of the
-// union of their samples, stacked in n·T rows (row i·T + t). Column 0 is the
-// dependent variable, 1 .. m-1 the common regressors (1 the intercept when
-// there is one), m .. m+o-1 the specific ones. Rows outside a cross section's
-// own sample hold 0 and are marked not own.
+// The data of one estimation: n cross sections over the T' periods of the
+// union of their samples in use, stacked in n·T' rows (row i·T' + t). Column 0
+// is the dependent variable, 1 .. m-1 the common regressors (1 the intercept
+// when there is one), m .. m+o-1 the specific ones. A row is own when its
+// period is in the cross section's estimation sample. With AR terms a cross
+// section's sample in use also holds the periods its lags reach: those rows
+// keep their values but are not own. Every other row holds 0.
 struct PoolData {
     int n = 0;                     // cross sections
-    int periods = 0;               // T: periods of the union sample
+    int periods = 0;               // T': periods of the union of the samples in use
+    int estimationPeriods = 0;     // T: periods of the union of the estimation samples
     int m = 1;                     // dependent plus common regressors
     int o = 0;                     // specific regressors
-    std::vector<double> columns;   // (m + o) columns of n·T values, column-major
-    std::vector<std::uint8_t> own; // n·T: 1 where the row is in its cross section's sample
+    std::vector<double> columns;   // (m + o) columns of n·T' values, column-major
+    std::vector<std::uint8_t> own; // n·T': 1 where the row is in its estimation sample
     std::vector<int> counts;       // n: observations of each cross section
     std::vector<int> arLags;       // AR orders, in order; empty without AR terms
     bool arSpecific = false;       // one set of AR coefficients per cross section
-    // With AR terms: for lag a of arLags and column c, the column's values
-    // arLags[a] periods before each own row, at (a·(m + o) + c)·n·T + row.
-    std::vector<double> lagged;
+    // With AR terms: for lag a of arLags and period t, the period arLags[a]
+    // observations before t, at a·T' + t; -1 when it is not among the T'.
+    // Every own row finds its lags among the rows of its cross section.
+    std::vector<int> lagPeriods;
+    // The own-row means of each column by cross section, at c·n + i, when
+    // the stacking took them on the way (summed in row order); empty: the
+    // estimation takes them.
+    std::vector<double> means;
 
     std::int64_t rows() const { return static_cast<std::int64_t>(n) * periods; }
     double &at(int column, std::int64_t row)
@@ -57,12 +65,16 @@ struct PoolData {
     {
         return static_cast<int>(arLags.size()) * (arSpecific ? n : 1);
     }
-    double laggedAt(int lag, int column, std::int64_t row) const
+    // The row lag a of arLags before the row (an own row).
+    std::int64_t lagRow(int lag, std::int64_t row) const
     {
-        return lagged[static_cast<std::size_t>((lag * (m + o) + column) * rows() + row)];
+        const std::int64_t start = row - row % periods;
+        return start + lagPeriods[static_cast<std::size_t>(lag * periods + row % periods)];
     }
     // N: the observations of all cross sections.
     int observationCount() const;
+    // T, or T' when T was not set.
+    int unionPeriods() const { return estimationPeriods > 0 ? estimationPeriods : periods; }
 };
 
 // What a pooled estimation gives: coefficients (the k regression ones, the
@@ -86,8 +98,8 @@ struct PoolEstimates {
 
 // Estimates the pool data with the settings. False with the error set:
 // 29 fewer observations than coefficients, 24 none, 445 random effects with
-// weighting, specific regressors or AR terms, 950 fixed effects with AR
-// terms, 444 random effects with k >= n, 15 a
+// weighting, specific regressors or AR terms, 444 random effects with
+// k >= n, 15 a
 // near-singular moment matrix, 1 a user break.
 [[nodiscard]] bool estimatePoolData(const PoolData &data, const PoolSettings &settings,
                                     PoolEstimates &out);

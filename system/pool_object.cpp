@@ -192,13 +192,55 @@ series *findSeries(workfile &wf, const vstring &name)
     return s;
 }
 
-// The value of a series at an observation; NA outside its storage.
-double valueAt(const series *s, int obs)
-{
-    if (!s)
-        return 1.0; // the intercept
-    return obs >= 0 && obs < s->length() ? s->storage()[obs] : naValue;
-}
+// The values of a series (or the intercept) as the stacking reads them.
+struct SeriesValues {
+    const double *values = nullptr; // null: the intercept
+    int length = 0;
+
+    explicit SeriesValues(const series *s)
+        : values(s ? s->storage() : nullptr), length(s ? s->length() : 0)
+    {
+    }
+    // The value at an observation; NA outside the storage.
+    double at(int obs) const
+    {
+        if (!values)
+            return 1.0;
+        return obs >= 0 && obs < length ? values[obs] : naValue;
+    }
+};
+
+// The memory of the stacked data, kept by the thread between estimations:
+// taken by a PoolData for its life and handed back after it. An estimation
+// that starts inside another finds none and makes its own.
+class KeptStackedData {
+public:
+    explicit KeptStackedData(PoolData &data) : data_(data)
+    {
+        data_.columns.swap(columns());
+        data_.own.swap(own());
+    }
+    ~KeptStackedData()
+    {
+        data_.columns.swap(columns());
+        data_.own.swap(own());
+    }
+    KeptStackedData(const KeptStackedData &) = delete;
+    KeptStackedData &operator=(const KeptStackedData &) = delete;
+
+private:
+    static std::vector<double> &columns()
+    {
+        static thread_local std::vector<double> kept;
+        return kept;
+    }
+    static std::vector<std::uint8_t> &own()
+    {
+        static thread_local std::vector<std::uint8_t> kept;
+        return kept;
+    }
+    PoolData &data_;
+};
 
 // The specification split for estimation.
 struct PoolSpecification {
@@ -255,6 +297,15 @@ vstring coefficientLabelText(const PoolSpecification &spec, const std::vector<vs
             labels += id + "--C ";
     }
     return labels;
+}
+
+// "C(1) C(2) ... C(u) ".
+std::string coefficientNamesText(int u)
+{
+    std::string names;
+    for (int c = 1; c <= u; ++c)
+        names += "C(" + std::to_string(c) + ") ";
+    return names;
 }
 
 ObjectRef scalarRef(double value)
@@ -517,6 +568,11 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
         if (errorPending())
             return false;
     }
+    // The series' values, read in place.
+    std::vector<std::vector<SeriesValues>> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        for (const series *s : columns[static_cast<std::size_t>(i)])
+            values[static_cast<std::size_t>(i)].emplace_back(s);
     const int obsCount = wf->obsCount();
     const sample &current = *wf->currentSample();
     const bool balancedOption = std::any_of(pool.options.begin(), pool.options.end(),
@@ -527,11 +583,11 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     // Every series of the cross section has a value at the observation and,
     // with AR terms, at each lag before it.
     const auto available = [&](int i, int obs) {
-        for (const series *s : columns[static_cast<std::size_t>(i)]) {
-            if (isNA(valueAt(s, obs)))
+        for (const SeriesValues &s : values[static_cast<std::size_t>(i)]) {
+            if (isNA(s.at(obs)))
                 return false;
             for (const int lag : spec.arLags)
-                if (obs - lag < 0 || isNA(valueAt(s, obs - lag)))
+                if (obs - lag < 0 || isNA(s.at(obs - lag)))
                     return false;
         }
         return true;
@@ -552,28 +608,141 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
             return false;
         }
     }
-    // Each cross section's sample, the kept identifiers and the union.
-    std::vector<std::vector<std::uint8_t>> own(static_cast<std::size_t>(n));
+    // The stacked data are written cross section by cross section while its
+    // series are read for their samples: first over a grid of every
+    // observation of the sample (with AR terms, and the largestLag ones
+    // before each), then, should some of them be in no cross section's
+    // sample in use, packed down to the union of those (T' periods).
+    std::vector<int> grid;
+    std::vector<int> gridIndex(static_cast<std::size_t>(obsCount), -1);
+    for (int obs = 0; obs < obsCount; ++obs) {
+        bool wanted = false;
+        for (int lag = 0; lag <= largestLag && !wanted; ++lag)
+            wanted = obs + lag < obsCount && inSample[static_cast<std::size_t>(obs + lag)];
+        if (!wanted)
+            continue;
+        gridIndex[static_cast<std::size_t>(obs)] = static_cast<int>(grid.size());
+        grid.push_back(obs);
+    }
+    const int gridPeriods = static_cast<int>(grid.size());
+    PoolData data;
+    data.n = n;
+    data.periods = gridPeriods;
+    data.m = m;
+    data.o = o;
+    data.arLags = spec.arLags;
+    data.arSpecific = spec.arSpecific;
+    // The stacked data take the memory of the thread's last estimation, so
+    // that one of the same size writes no fresh pages; every element is
+    // written below.
+    const KeptStackedData keptMemory(data);
+    data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
+    data.own.resize(static_cast<std::size_t>(data.rows()));
+    data.means.assign(static_cast<std::size_t>(m + o) * n, 0.0);
+    // Each cross section's sample in use over the grid: 1 its estimation
+    // sample; with AR terms 2 the largestLag observations before each of
+    // those at which its series all have values (its lags, which the
+    // estimation sample guarantees, among them). The samples compared for
+    // balance are these.
+    const auto allValues = [&](int i, int obs) {
+        for (const SeriesValues &s : values[static_cast<std::size_t>(i)])
+            if (isNA(s.at(obs)))
+                return false;
+        return true;
+    };
     std::vector<vstring> keptIds;
     std::vector<std::uint8_t> unionFlags(static_cast<std::size_t>(obsCount), 0);
+    std::vector<std::uint8_t> inUse(static_cast<std::size_t>(gridPeriods), 0);
     std::vector<int> counts(static_cast<std::size_t>(n), 0);
     bool balanced = true;
-    int first = -1;
+    std::vector<std::uint8_t> flags(static_cast<std::size_t>(gridPeriods));
+    std::vector<std::uint8_t> firstFlags;
+    // Without AR terms over a grid of consecutive observations, a series'
+    // values are read as one stretch, column by column.
+    const bool stretch =
+        largestLag == 0 && gridPeriods > 0 && grid.back() - grid.front() + 1 == gridPeriods;
+    const int firstObs = gridPeriods > 0 ? grid.front() : 0;
     for (int i = 0; i < n; ++i) {
-        auto &flags = own[static_cast<std::size_t>(i)];
-        flags.assign(static_cast<std::size_t>(obsCount), 0);
-        for (int obs = 0; obs < obsCount; ++obs)
-            if (inSample[static_cast<std::size_t>(obs)] && available(i, obs)) {
-                flags[static_cast<std::size_t>(obs)] = 1;
-                unionFlags[static_cast<std::size_t>(obs)] = 1;
-                ++counts[static_cast<std::size_t>(i)];
+        int &count = counts[static_cast<std::size_t>(i)];
+        if (stretch) {
+            for (int t = 0; t < gridPeriods; ++t)
+                flags[static_cast<std::size_t>(t)] =
+                    inSample[static_cast<std::size_t>(firstObs + t)];
+            for (const SeriesValues &s : values[static_cast<std::size_t>(i)]) {
+                if (!s.values)
+                    continue;
+                if (s.length < firstObs + gridPeriods) {
+                    for (int t = 0; t < gridPeriods; ++t)
+                        flags[static_cast<std::size_t>(t)] &= isNA(s.at(firstObs + t)) ? 0 : 1;
+                    continue;
+                }
+                const double *x = s.values + firstObs;
+                std::uint8_t *f = flags.data();
+                // x - x is 0 exactly when x is finite, that is not NA.
+                for (int t = 0; t < gridPeriods; ++t)
+                    f[t] &= static_cast<std::uint8_t>(x[t] - x[t] == 0.0);
             }
-        if (counts[static_cast<std::size_t>(i)] == 0)
+            for (int t = 0; t < gridPeriods; ++t)
+                count += flags[static_cast<std::size_t>(t)];
+        } else {
+            for (int t = 0; t < gridPeriods; ++t) {
+                const int obs = grid[static_cast<std::size_t>(t)];
+                const bool in = inSample[static_cast<std::size_t>(obs)] && available(i, obs);
+                flags[static_cast<std::size_t>(t)] = in ? 1 : 0;
+                count += in ? 1 : 0;
+            }
+        }
+        if (largestLag > 0)
+            for (int t = 0; t < gridPeriods; ++t) {
+                if (flags[static_cast<std::size_t>(t)] != 1)
+                    continue;
+                const int obs = grid[static_cast<std::size_t>(t)];
+                for (int lag = 1; lag <= largestLag && obs - lag >= 0; ++lag) {
+                    const int before = gridIndex[static_cast<std::size_t>(obs - lag)];
+                    std::uint8_t &flag = flags[static_cast<std::size_t>(before)];
+                    if (flag == 0 && allValues(i, obs - lag))
+                        flag = 2;
+                }
+            }
+        const std::int64_t start = static_cast<std::int64_t>(i) * gridPeriods;
+        for (int c = 0; c < m + o; ++c) {
+            const SeriesValues &s =
+                values[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+            double *column = &data.at(c, start);
+            const std::uint8_t *f = flags.data();
+            // The estimation sample's sum, in row order, for the means.
+            double sum = 0;
+            if (stretch && (!s.values || s.length >= firstObs + gridPeriods)) {
+                const double *x = s.values ? s.values + firstObs : nullptr;
+                for (int t = 0; t < gridPeriods; ++t) {
+                    const double value = f[t] ? (x ? x[t] : 1.0) : 0.0;
+                    column[t] = value;
+                    if (f[t] == 1)
+                        sum += value;
+                }
+            } else {
+                for (int t = 0; t < gridPeriods; ++t) {
+                    const double value = f[t] ? s.at(grid[static_cast<std::size_t>(t)]) : 0.0;
+                    column[t] = value;
+                    if (f[t] == 1)
+                        sum += value;
+                }
+            }
+            data.means[static_cast<std::size_t>(c) * n + i] = count > 0 ? sum / count : 0.0;
+        }
+        for (int t = 0; t < gridPeriods; ++t) {
+            const std::uint8_t flag = flags[static_cast<std::size_t>(t)];
+            data.own[static_cast<std::size_t>(start + t)] = flag == 1 ? 1 : 0;
+            inUse[static_cast<std::size_t>(t)] |= flag != 0 ? 1 : 0;
+            if (flag == 1)
+                unionFlags[static_cast<std::size_t>(grid[static_cast<std::size_t>(t)])] = 1;
+        }
+        if (count == 0)
             continue;
         keptIds.push_back(ids[static_cast<std::size_t>(i)]);
-        if (first < 0)
-            first = i;
-        else if (flags != own[static_cast<std::size_t>(first)])
+        if (firstFlags.empty())
+            firstFlags = flags;
+        else if (flags != firstFlags)
             balanced = false;
     }
     if (static_cast<int>(keptIds.size()) < n) {
@@ -581,43 +750,51 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
         setErrorCode(errNoValidObservations);
         return false;
     }
+    // The periods of the stacked data: the union of the samples in use (T').
     std::vector<int> periods;
-    int extendedPeriods = 0;
-    for (int obs = 0; obs < obsCount; ++obs) {
-        if (unionFlags[static_cast<std::size_t>(obs)])
-            periods.push_back(obs);
-        bool lagOfUsed = false;
-        for (int lag = 0; lag <= largestLag && !lagOfUsed; ++lag)
-            lagOfUsed = obs + lag < obsCount && unionFlags[static_cast<std::size_t>(obs + lag)];
-        extendedPeriods += lagOfUsed ? 1 : 0;
+    for (int t = 0; t < gridPeriods; ++t)
+        if (inUse[static_cast<std::size_t>(t)])
+            periods.push_back(grid[static_cast<std::size_t>(t)]);
+    const int extendedPeriods = static_cast<int>(periods.size());
+    if (extendedPeriods < gridPeriods) {
+        // Pack each cross section's rows down to the union, in place: a
+        // kept row never moves up.
+        const std::int64_t oldRows = data.rows();
+        std::int64_t to = 0;
+        for (int c = 0; c < m + o; ++c)
+            for (int i = 0; i < n; ++i)
+                for (int t = 0; t < gridPeriods; ++t)
+                    if (inUse[static_cast<std::size_t>(t)])
+                        data.columns[static_cast<std::size_t>(to++)] =
+                            data.columns[static_cast<std::size_t>(
+                                c * oldRows + static_cast<std::int64_t>(i) * gridPeriods + t)];
+        to = 0;
+        for (int i = 0; i < n; ++i)
+            for (int t = 0; t < gridPeriods; ++t)
+                if (inUse[static_cast<std::size_t>(t)])
+                    data.own[static_cast<std::size_t>(to++)] = data.own[static_cast<std::size_t>(
+                        static_cast<std::int64_t>(i) * gridPeriods + t)];
+        data.periods = extendedPeriods;
+        data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
+        data.own.resize(static_cast<std::size_t>(data.rows()));
     }
-    PoolData data;
-    data.n = n;
-    data.periods = static_cast<int>(periods.size());
-    data.m = m;
-    data.o = o;
+    int estimationPeriods = 0;
+    std::vector<int> periodOf(static_cast<std::size_t>(obsCount), -1);
+    for (int t = 0; t < extendedPeriods; ++t)
+        periodOf[static_cast<std::size_t>(periods[static_cast<std::size_t>(t)])] = t;
+    for (int obs = 0; obs < obsCount; ++obs)
+        estimationPeriods += unionFlags[static_cast<std::size_t>(obs)];
+    data.estimationPeriods = estimationPeriods;
     data.counts = counts;
-    data.arLags = spec.arLags;
-    data.arSpecific = spec.arSpecific;
     const std::size_t q = spec.arLags.size();
-    data.lagged.assign(q * static_cast<std::size_t>(m + o) * data.rows(), 0.0);
-    data.columns.assign(static_cast<std::size_t>(m + o) * data.rows(), 0.0);
-    data.own.assign(static_cast<std::size_t>(data.rows()), 0);
-    for (int i = 0; i < n; ++i)
-        for (int t = 0; t < data.periods; ++t) {
-            const int obs = periods[static_cast<std::size_t>(t)];
-            if (!own[static_cast<std::size_t>(i)][static_cast<std::size_t>(obs)])
-                continue;
-            const std::int64_t row = static_cast<std::int64_t>(i) * data.periods + t;
-            data.own[static_cast<std::size_t>(row)] = 1;
-            for (int c = 0; c < m + o; ++c) {
-                const series *s = columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
-                data.at(c, row) = valueAt(s, obs);
-                for (std::size_t a = 0; a < q; ++a)
-                    data.lagged[static_cast<std::size_t>(
-                        (static_cast<std::int64_t>(a) * (m + o) + c) * data.rows() + row)] =
-                        valueAt(s, obs - spec.arLags[a]);
-            }
+    data.lagPeriods.assign(q * static_cast<std::size_t>(extendedPeriods), -1);
+    for (std::size_t a = 0; a < q; ++a)
+        for (int t = 0; t < extendedPeriods; ++t) {
+            const int obs = periods[static_cast<std::size_t>(t)] - spec.arLags[a];
+            if (obs >= 0)
+                data.lagPeriods[a * static_cast<std::size_t>(extendedPeriods) +
+                                static_cast<std::size_t>(t)] =
+                    periodOf[static_cast<std::size_t>(obs)];
         }
 
     PoolSettings settings;
@@ -662,9 +839,7 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                         ") observations: " + vstring(std::to_string(data.observationCount())));
     for (const vstring &message : estimates.messages)
         results->addMessage(message);
-    vstring names;
-    for (int c = 1; c <= u; ++c)
-        names += vstring("C(" + std::to_string(c) + ") ");
+    const vstring names(std::string_view(coefficientNamesText(u)));
     const std::vector<vstring> estimatedIds = ids;
     pool.coefficientNames = names.trimmed();
     pool.coefficientLabels = coefficientLabelText(spec, estimatedIds, pool.effects);
@@ -674,9 +849,16 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     pool.setPoolMethod(estimates.method);
     if (!pool.acceptEstimation(EstimationOutcome{std::move(results)}))
         return false;
+    // The estimates go into C as far as it reaches: with many cross sections
+    // the effects may number more than C's elements, and they stay in the
+    // results (@EFFECTS) without failing the estimation.
+    const int room = wf->coefs() ? wf->coefs()->length() : u;
+    coef_list written(u <= room ? *pool.coefficientNames
+                                : vstring(std::string_view(coefficientNamesText(room))).trimmed());
     std::unique_ptr<coef_list> savedList;
     std::unique_ptr<Vector> savedValues;
-    pool.updateCoefficients(0, savedList, savedValues);
+    if (!errorPending())
+        pool.updateCoefficients(0, savedList, savedValues, &written);
     return !errorPending();
 }
 

@@ -3,6 +3,7 @@
 // the estimation's retries and refusals, identifiers and members, and the pool record.
 #include "system/pool_object.h"
 
+#include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
@@ -221,6 +222,144 @@ TEST_F(PoolTest, IteratedWeightsAndUnbalancedRandomEffectsAgainstTheScript)
                        "unbalanced effect " + std::to_string(i + 1));
 }
 
+// AR(1) errors with fixed effects or a common intercept, against nls on the
+// stacked quasi-differenced model (pool_ar_reference.R). Gaps inside the
+// series drop the observation and the one after it, whose lag it is; a lag
+// before the sample still serves its first observation. nls stops at its
+// own tolerance of 1e-6, with numerical derivatives.
+TEST_F(PoolTest, ARTermsWithFixedEffectsAndGapsAgainstNls)
+{
+    const auto ar = referenceValues("pool_ar_reference.csv");
+    const auto setNA = [&](const char *name, int from, int to) {
+        auto *s = dynamic_cast<series *>(wf->findObject(vstring(name), 0, false));
+        for (int year = from; year <= to; ++year)
+            s->storage()[year - 1935] = naValue;
+    };
+    const struct {
+        const char *prefix;
+        std::vector<std::string> options;
+        bool gaps;
+        int firstYear;
+        int k;                      // coefficients before the effects
+        bool effects;               // fixed effects
+        int regressionObservations; // T': the estimation periods and their lags
+        const char *panel;
+    } cases[] = {
+        {"fixed_ar", {"F", "C=1e-12"}, false, 1935, 3, true, 20, "balanced"},
+        {"fixed_ar_gaps", {"F", "C=1e-12"}, true, 1935, 3, true, 20, "unbalanced"},
+        {"common_ar_gaps", {"C=1e-12"}, true, 1940, 4, false, 16, "unbalanced"},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.prefix;
+        if (c.gaps) {
+            setNA("INVF2", 1940, 1940);
+            setNA("VALUEF5", 1945, 1946);
+            setNA("CAPITALF7", 1935, 1936);
+            setNA("INVF9", 1954, 1954);
+        }
+        wf->currentSample()->setRange(c.firstYear - 1935, 19);
+        Panel pool{vstring(tenFirms)};
+        ASSERT_TRUE(ls(pool, c.options, "inv? value? capital? ar(1)")) << what << errorCode();
+        const auto value = [&](const std::string &name) { return ar.at(what + "_" + name); };
+        const int bigN = static_cast<int>(value("n"));
+        EXPECT_NE(message(pool).find("Total panel (" + std::string(c.panel) +
+                                     ") observations: " + std::to_string(bigN) + "|"),
+                  std::string::npos)
+            << what << message(pool);
+        EXPECT_NE(message(pool).find("Convergence achieved"), std::string::npos) << what;
+        EXPECT_EQ(pool.regressionObservations, c.regressionObservations) << what;
+        ASSERT_EQ(pool.results()->coefficientCount(), c.k) << what;
+        for (int i = 0; i < c.k; ++i) {
+            const std::string index = std::to_string(i + 1);
+            expectRelative(pool.results()->values()[static_cast<std::size_t>(i)],
+                           value("coef" + index), 1e-6, what + " coefficient " + index);
+            expectRelative(se(pool, i), value("se" + index), 1e-5, what + " s.e. " + index);
+        }
+        const summary_stat &stats = *pool.results()->statistics;
+        expectRelative(stats.value(statSumSquaredResid), value("ssr"), 1e-8, what + " SSR");
+        expectRelative(stats.value(statRegressionSe), value("se_reg"), 1e-8, what + " S.E.");
+        EXPECT_EQ(stats.value(statObservations), bigN) << what;
+        EXPECT_EQ(stats.value(statCoefficients), c.k + (c.effects ? 10 : 0)) << what;
+        if (c.effects) {
+            ASSERT_EQ(pool.results()->values().size(), static_cast<std::size_t>(c.k + 10));
+            for (int i = 0; i < 10; ++i)
+                expectRelative(pool.results()->values()[static_cast<std::size_t>(c.k + i)],
+                               value("effect" + std::to_string(i + 1)), 1e-6,
+                               what + " effect " + std::to_string(i + 1));
+        }
+    }
+}
+
+// A period in no cross section's sample leaves the stacked periods whether
+// the sample skips it or every series is NA there: the same estimates and
+// statistics either way (the Durbin-Watson sum among them, across the gap).
+TEST_F(PoolTest, PeriodWithoutDataMatchesASampleWithoutIt)
+{
+    const auto run = [&](std::vector<std::string> options) {
+        Panel pool{vstring(tenFirms)};
+        EXPECT_TRUE(ls(pool, options, grunfeld)) << errorCode();
+        std::vector<double> figures = pool.results()->values();
+        for (int i = 0; i < summaryFixedCount; ++i)
+            figures.push_back(pool.results()->statistics->value(i));
+        figures.push_back(pool.regressionObservations);
+        return figures;
+    };
+    for (const auto &options : {std::vector<std::string>{}, std::vector<std::string>{"F"}, {"W"}}) {
+        wf->currentSample()->setRange(0, 19);
+        wf->currentSample()->setFlag(1945 - 1935, false);
+        wf->currentSample()->countObs();
+        const std::vector<double> skipped = run(options);
+        wf->currentSample()->setRange(0, 19);
+        std::vector<double> saved;
+        for (int f = 1; f <= 10; ++f) {
+            auto *s = dynamic_cast<series *>(
+                wf->findObject(vstring("INVF" + std::to_string(f)), 0, false));
+            saved.push_back(s->storage()[10]);
+            s->storage()[10] = naValue;
+        }
+        const std::vector<double> missing = run(options);
+        for (int f = 1; f <= 10; ++f)
+            dynamic_cast<series *>(wf->findObject(vstring("INVF" + std::to_string(f)), 0, false))
+                ->storage()[10] = saved[static_cast<std::size_t>(f - 1)];
+        ASSERT_EQ(skipped.size(), missing.size());
+        for (std::size_t j = 0; j < skipped.size(); ++j) {
+            if (isNA(skipped[j])) {
+                EXPECT_TRUE(isNA(missing[j])) << j;
+                continue;
+            }
+            expectRelative(missing[j], skipped[j], 1e-12, "figure " + std::to_string(j));
+        }
+        EXPECT_EQ(skipped.back(), 19);
+    }
+}
+
+// More coefficients than C holds: the estimation stands, C gets what fits
+// and the effects beyond it stay in the results.
+TEST_F(PoolTest, MoreCoefficientsThanCHolds)
+{
+    std::string ids;
+    for (int i = 1; i <= 760; ++i) {
+        const std::string id = "A" + std::to_string(i);
+        ids += id + " ";
+        addSeriesOf(("X" + id).c_str(), [i](int t) { return std::sin(0.7 * t + i); });
+        addSeriesOf(("Y" + id).c_str(),
+                    [i](int t) { return 0.1 * i + 2.0 * std::sin(0.7 * t + i) + 0.01 * (t % 3); });
+    }
+    Panel pool{vstring(ids)};
+    ASSERT_TRUE(ls(pool, {"F"}, "y? x?")) << errorCode();
+    ASSERT_EQ(pool.results()->values().size(), 761U);
+    const double slope = pool.results()->values()[0];
+    EXPECT_NEAR(slope, 2.0, 1e-3);
+    EXPECT_EQ(wf->coefs()->storage()[0], slope);
+    EXPECT_EQ(wf->coefs()->storage()[750], pool.results()->values()[750]);
+    ObjectRef effects = pool.evaluateDataMember(vstring("@EFFECTS"));
+    auto *vector = dynamic_cast<Vector *>(effects.obj);
+    ASSERT_NE(vector, nullptr);
+    ASSERT_EQ(vector->length(), 760);
+    EXPECT_EQ(vector->storage()[759], pool.results()->values()[760]);
+    effects.release();
+}
+
 TEST_F(PoolTest, StatisticsAgainstLm)
 {
     // Pooled: lm; fixed effects: lm with the firm dummies (the effects count
@@ -391,7 +530,6 @@ TEST_F(PoolTest, RefusedSpecifications)
         {"a", {}, "y? x? ma(1)", errArmaNotInSystems, ""},
         {"a", {}, "y? x? ar(0)", errNonPositiveArmaLag, ""},
         {"a", {"R"}, "y? x? ar(1)", errRandomEffectsTerms, ""},
-        {"a", {"F"}, "y? x? ar(1)", errNotAvailable, ""},
         {"a b", {"B"}, "y? x?", errNoValidObservations, "in balanced sample"},
         {"b", {}, "y? x?", errNoValidObservations, ""},
         {"a", {"R"}, "y? x?", errRandomEffectsCoefficients, ""},

@@ -16,8 +16,10 @@
 #include "numeric/matrix/vector.h"
 #include "series/coef_list.h"
 #include "series/series_list.h"
+#include "statespace/specline/specification_line.h"
 #include "system/sys_handler.h"
 #include "system/system_object.h"
+#include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <string>
@@ -151,6 +153,29 @@ const DerivativeMatrix *SystemStack::equationDerivatives(int i) const
     return equationDerivatives_[static_cast<std::size_t>(i)].get();
 }
 
+namespace {
+
+// The text whose right side the derivatives are taken of: the equation's own,
+// or, for an equation written on the zero series (no dependent variable), its
+// compiled value, the left side minus the right.
+vstring derivativeText(const RPNequation &eq)
+{
+    const workfile *wf = currentWorkfile();
+    const var_list *list = eq.seriesList();
+    if (!wf || !list || list->count() == 0 || list->getMember(0) != wf->zeroSeries())
+        return eq.text();
+    SpecificationLineParts parts;
+    splitSpecificationLine(eq.text(), parts);
+    if (errorPending() || parts.name.isEmpty())
+        return eq.text();
+    vstring text = "(" + parts.name + ") - (" + parts.expression + ")";
+    if (!parts.bracket.isEmpty())
+        text += " + [" + parts.bracket + "]";
+    return text;
+}
+
+} // namespace
+
 bool SystemStack::analyzeDerivatives()
 {
     if (errorPending())
@@ -177,7 +202,7 @@ bool SystemStack::analyzeDerivatives()
             if (c >= 0 && c < structuralCount_)
                 map[static_cast<std::size_t>(c)] = j;
         }
-        auto matrix = std::make_unique<DerivativeMatrix>(eq, *own, eq.text(),
+        auto matrix = std::make_unique<DerivativeMatrix>(eq, *own, derivativeText(eq),
                                                          handler_.laggedEquationSample(i),
                                                          analyticAllowed_, fastDerivatives_);
         if (!matrix->buildAnalyticDerivatives())
@@ -232,13 +257,16 @@ bool SystemStack::computeDerivatives()
         if (!matrix->evaluateDerivatives(nullptr))
             return false;
         const std::span<const int> rows = matrix->observations();
+        std::vector<int> at(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            at[r] = positionOf(rows[r]);
         for (int c = 0; c < structuralCount_; ++c) {
             const int j = ownColumn_[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
             if (j < 0)
                 continue;
             const std::span<const double> values = matrix->column(j + 1);
             for (std::size_t r = 0; r < rows.size(); ++r) {
-                const int k = positionOf(rows[r]);
+                const int k = at[r];
                 if (k >= 0)
                     derivatives_[c * length + static_cast<std::size_t>(i) * observations_ + k] =
                         values[r];

@@ -2,6 +2,7 @@
 // the workfile coefficients, the keyword table and the views and procedures of this version.
 #include "system/system_object.h"
 
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
@@ -231,6 +232,9 @@ bool System::estimate(std::span<const vstring> given)
         return false;
     for (std::size_t i = 0; i < options.size(); ++i)
         options[i] = i < given.size() ? given[i] : vstring();
+    // A failed estimation leaves the system without estimates (the
+    // coefficients where its last step left them).
+    clearResults();
     if (!makeHandler())
         return false;
     // The estimator fills the handler's record, which set-up began and the
@@ -364,6 +368,23 @@ viewObject *System::makeView(int viewCode, int flag)
         return attachView(code,
                           makeSystemDerivativeView(*this, code == systemViewGradients).release(),
                           nullptr, report);
+    switch (code) {
+    case systemViewOutput: {
+        std::unique_ptr<Table> table = makeSystemOutputTable(*this);
+        return attachView(code, table.release(), nullptr, report);
+    }
+    case systemViewResidualCovariance:
+    case systemViewCoefficientCovariance:
+    case systemViewResidualCorrelation:
+        return attachView(code, makeSystemMatrixView(*this, code), nullptr, report);
+    case systemViewUpdateCoefficients:
+        pushEstimates(false);
+        if (!errorPending())
+            showStatusText("Coefficient vector has been updated from System.");
+        return attachView(code, nullptr, nullptr, report);
+    default:
+        break;
+    }
     if (code != systemViewLabel && !errorPending())
         setErrorWithText(errNotAvailable, vstring("This view of systems"), vstring());
     return attachView(code, nullptr, nullptr, report);
@@ -389,6 +410,17 @@ viewObject *System::runCommand(int &code, std::span<const vstring> given, const 
         return nullptr;
     }
     switch (code) {
+    case systemViewUpdateCoefficients:
+        // An action, not a view: the window keeps what it shows.
+        if (hasEstimates == 0) {
+            setErrorWithCStrings(errEstimatesInvalid, "System", nullptr);
+            return nullptr;
+        }
+        pushEstimates(false);
+        if (!errorPending())
+            showStatusText("Coefficient vector has been updated from System.");
+        code = currentViewCode();
+        return nullptr;
     case systemProcAppend:
         appendLineShown(arguments);
         if (errorPending() || !syncFromWindow())

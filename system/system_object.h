@@ -14,6 +14,7 @@ class coef_list;
 class EqEstimates;
 class Equation;
 class SysHandler;
+class System;
 class TextObject;
 class Vector;
 
@@ -42,7 +43,7 @@ void installSystemEstimatorHook(SystemEstimatorHook *hook);
 // (the `SystemEstimates` part). An estimation or a view that needs compiled
 // equations builds a `SysHandler`, uses it and releases it;
 // `acceptEstimation` is the only writer of the results after an
-// estimation, so a failed estimation leaves them as they were. Owns its
+// estimation (a failed estimation leaves the system without them). Owns its
 // handler, its result objects and the coefficient list it pushes estimates
 // through; never the workfile's coefficients or series, nor the owner
 // equation of a one-equation system.
@@ -102,9 +103,10 @@ public:
     // Takes an estimation's results: with results and no error pending they
     // become the system's, hasEstimates 1, true. Otherwise nothing changes.
     bool acceptEstimation(std::unique_ptr<SystemEstimates> results);
-    // Builds a handler (its set-up errors stop here), runs the installed
-    // estimator with the options (stored as the system's) and takes its
-    // results. False with the error pending; the results stay as they were.
+    // Clears the results, builds a handler (its set-up errors stop here),
+    // runs the installed estimator with the options (stored as the system's)
+    // and takes its results. False with the error pending; the system is
+    // then without estimates.
     bool estimate(std::span<const vstring> options);
     // The method's name ("Least Squares" ... "Full Information Maximum Likelihood").
     vstring methodName() const;

@@ -368,14 +368,14 @@ TEST_F(SystemObject, AnEstimationHandsItsResultsToTheSystem)
     EXPECT_EQ(system.messages[0], "for the equation");
     EXPECT_EQ(system.messages[1], "for the system");
     EXPECT_EQ(system.handler(), nullptr);
-    // A failed estimation leaves the results as they were.
+    // A failed estimation leaves the system without estimates.
     installSystemEstimatorHook(nullptr);
     code = systemProcLeastSquares;
     (void)system.runCommand(code, {}, vstring());
     EXPECT_EQ(errorCode(), errNotAvailable);
     clearError();
-    EXPECT_EQ(system.hasEstimates, 1);
-    EXPECT_EQ(system.coefficientCount, 4);
+    EXPECT_EQ(system.hasEstimates, 0);
+    EXPECT_EQ(system.coefficientCovariance, nullptr);
 }
 
 TEST_F(SystemObject, OneEquationSystemOfAnEquation)

@@ -214,22 +214,40 @@ bool SystemStack::buildMomentMatrices(std::span<const double> regressors, int m,
     std::vector<double> a(static_cast<std::size_t>(m) * n); // X_t'W, m x n by rows
     std::vector<double> x(static_cast<std::size_t>(m) * n); // X_t, n x m: x[c * n + i]
     std::vector<double> e(static_cast<std::size_t>(n));
+    // The equations where each column is not zero at the position (a
+    // coefficient belongs to few equations): X_t is mostly zeros.
+    std::vector<int> rows(static_cast<std::size_t>(m) * n);
+    std::vector<int> counts(static_cast<std::size_t>(m));
+    std::vector<double> sums(static_cast<std::size_t>(m) * m, 0.0); // (c, d), d >= c: c * m + d
     for (int k = 0; k < observations_; ++k) {
-        if (pumpAndCheckBreak() != 0)
+        // The pump by blocks of positions, not at each one.
+        if (k % 256 == 0 && pumpAndCheckBreak() != 0)
             return false;
-        for (int c = 0; c < m; ++c)
-            for (int i = 0; i < n; ++i)
-                x[static_cast<std::size_t>(c) * n + i] =
+        for (int c = 0; c < m; ++c) {
+            int &count = counts[static_cast<std::size_t>(c)];
+            count = 0;
+            for (int i = 0; i < n; ++i) {
+                const double value =
                     regressors[c * length + static_cast<std::size_t>(i) * observations_ + k];
+                x[static_cast<std::size_t>(c) * n + i] = value;
+                if (value != 0.0)
+                    rows[static_cast<std::size_t>(c) * n + count++] = i;
+            }
+        }
         residualsAt(k, e);
-        for (int c = 0; c < m; ++c)
+        for (int c = 0; c < m; ++c) {
+            const int *own = &rows[static_cast<std::size_t>(c) * n];
+            const int count = counts[static_cast<std::size_t>(c)];
             for (int j = 0; j < n; ++j) {
                 double sum = 0.0;
-                for (int i = 0; i < n; ++i)
+                for (int r = 0; r < count; ++r) {
+                    const int i = own[r];
                     sum += x[static_cast<std::size_t>(c) * n + i] *
                            weighting_[static_cast<std::size_t>(i) * n + j];
+                }
                 a[static_cast<std::size_t>(c) * n + j] = sum;
             }
+        }
         for (int c = 0; c < m; ++c) {
             const double *row = &a[static_cast<std::size_t>(c) * n];
             double ve = 0.0;
@@ -237,13 +255,20 @@ bool SystemStack::buildMomentMatrices(std::span<const double> regressors, int m,
                 ve += row[j] * e[static_cast<std::size_t>(j)];
             vector[static_cast<std::size_t>(c)] += ve;
             for (int d = c; d < m; ++d) {
+                const int *own = &rows[static_cast<std::size_t>(d) * n];
+                const int count = counts[static_cast<std::size_t>(d)];
+                if (count == 0)
+                    continue;
                 double sum = 0.0;
-                for (int j = 0; j < n; ++j)
-                    sum += row[j] * x[static_cast<std::size_t>(d) * n + j];
-                *moments.elementAddress(c, d) += sum;
+                for (int r = 0; r < count; ++r)
+                    sum += row[own[r]] * x[static_cast<std::size_t>(d) * n + own[r]];
+                sums[static_cast<std::size_t>(c) * m + d] += sum;
             }
         }
     }
+    for (int c = 0; c < m; ++c)
+        for (int d = c; d < m; ++d)
+            *moments.elementAddress(c, d) = sums[static_cast<std::size_t>(c) * m + d];
     return !errorPending();
 }
 

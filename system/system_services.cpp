@@ -3,6 +3,7 @@
 
 #include "system/logl_records.h"
 #include "system/pool_records.h"
+#include "system/system_estimation.h"
 #include "system/system_records.h"
 
 namespace zolvin {
@@ -12,6 +13,7 @@ void installSystemServices()
     installSystemRecords();
     installLoglRecords();
     installPoolRecords();
+    installSystemEstimators();
 }
 
 } // namespace zolvin

@@ -18,3 +18,21 @@ class Table;
 std::unique_ptr<Table> makeSystemDerivativeView(System &system, bool gradients);
 
 } // namespace zolvin
+
+namespace zolvin {
+
+class viewObject;
+
+// The estimation output: title, note lines with the date after the first,
+// the coefficient rows (t tests on totalObservations - coefficientCount
+// degrees of freedom), the determinant of the residual covariance and one
+// block per equation (its text, its instruments for the instrument methods,
+// its observations and the statistics that are not NA, two to a row). Null
+// with error 635 without estimates.
+std::unique_ptr<Table> makeSystemOutputTable(System &system);
+// The residual covariance (correlation set: correlation) labelled by the
+// equations, or the coefficient covariance labelled by the coefficients.
+// Null when the matrix is missing.
+viewObject *makeSystemMatrixView(System &system, int viewCode);
+
+} // namespace zolvin

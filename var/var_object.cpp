@@ -276,11 +276,17 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
         }
         code = varViewOutput;
         return makeCointegrationTest(*this, arguments, options, 1);
-    case varViewLagLength:
     case varViewQStatistics:
-    case varViewNormality:
     case varViewCorrelogram:
-    case varViewLmTest:
+    case varViewLmTest: {
+        viewObject *view = code == varViewCorrelogram ? makeCorrelogramView(options, 0)
+                           : code == varViewQStatistics ? makePortmanteauTable(options)
+                                                        : makeSerialCorrelationLMTable(options);
+        code = estimated != 0 ? varViewOutput : -1;
+        return view;
+    }
+    case varViewLagLength:
+    case varViewNormality:
     case varViewWhite:
     case varViewExogeneity:
     case varViewLagExclusion:

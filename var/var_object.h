@@ -259,6 +259,19 @@ public:
     // n*n*k*H, times 0 without standard errors and times repetitions/10 for
     // simulated ones, over 1800, capped at 30000; 0 without kept settings.
     int impulseWorkEstimate() const;
+    // The residual autocorrelation views (var/diagnostics): CORREL (view 20;
+    // preset 1 from the menu starts from the graph), QSTATS (18) and ARLM
+    // (21). Each reads its options (a number sets the lags and suppresses the
+    // dialog; SAVE= or NAME= a matrix name), asks its dialog at an
+    // interactive command without a number, keeps the settings used and
+    // answers the table or graph; null after Cancel (no error), when the
+    // builder shows no graph, or with the error pending: 635 "VAR" not
+    // estimated, 8 a save name held by an object, 1110 QSTATS lags outside
+    // (maxLag, T), 29 ARLM lags of T or more (CORREL beyond 32767), and the
+    // engine's.
+    viewObject *makeCorrelogramView(std::span<const vstring> options, int preset);
+    viewObject *makePortmanteauTable(std::span<const vstring> options);
+    viewObject *makeSerialCorrelationLMTable(std::span<const vstring> options);
     // Stores a new specification (see the argument names); no exogenous text
     // empties the list, no sample takes the current workfile's. A VEC hands
     // its trend case, exogenous text, lags and count to its cointegration

@@ -2,6 +2,7 @@
 #include "var/var_services.h"
 
 #include "var/coint/johansen.h"
+#include "var/diagnostics/residual_tests.h"
 #include "var/var_commands.h"
 #include "var/var_records.h"
 
@@ -13,6 +14,7 @@ void installVarServices()
     installVarCommands();
     installCointegrationViews();
     installCointegrationVecServices();
+    registerResidualTestDialogs();
 }
 
 } // namespace zolvin

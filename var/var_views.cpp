@@ -461,14 +461,22 @@ viewObject *VAR::makeView(int viewCode, int flag)
         if (!errorPending())
             return nullptr;
         break;
+    case varViewQStatistics:
+    case varViewCorrelogram:
+    case varViewLmTest:
+        // From the menu: the correlogram starts from the graph.
+        view = code == varViewCorrelogram ? makeCorrelogramView({}, 1)
+               : code == varViewQStatistics ? makePortmanteauTable({})
+                                            : makeSerialCorrelationLMTable({});
+        // Cancel, or a graph the recorder keeps, shows nothing.
+        if (!view && !errorPending())
+            return nullptr;
+        pane = varViewOutput;
+        break;
     case 13:
     case 14:
     case varViewLagLength:
     case varViewArRoots:
-    case varViewQStatistics:
-    case varViewNormality:
-    case varViewCorrelogram:
-    case varViewLmTest:
     case 23:
     case varViewWhite:
     case varViewWhiteCross:

@@ -308,13 +308,16 @@ namespace zolvin {
     X(errNoStartingValues,         641,   text)                                                 \
     X(errUnmatchedBrackets,        701,   text)                                                 \
     X(errIllegalBracketTerm,       702,   text)                                                 \
+    X(errNonPositiveCount,         703,   text)     /* detail: the count refused */             \
     X(errMissingValue,             704,   text)                                                 \
+    X(errMissingOrNegativeVariance, 705,  text)                                                 \
     X(errNotAllowed,               706,   text)     /* subject: what is not allowed */          \
     X(errRandomNotAllowed,         707,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
     X(errIllegalSpecification,     713,   text)     /* detail: what is missing */               \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
     X(errNameCountMismatch,        716,   text)                                                 \
+    X(errGmmOnlyIteration,         730,   text)     /* mode E with a method other than GMM */   \
     X(errOnlyInVec,                800,   text)     /* subject: the member */                   \
     X(errDatabaseNotFound,         801,   text)     /* "Database not found:" */                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
@@ -344,6 +347,7 @@ namespace zolvin {
     X(errDateScaleOption,          846,   text)                                                 \
     X(errScenarioNotFound,         853,   text)     /* detail: "- " and the name */             \
     X(errBadSolveOption,           854,   text)     /* detail: the option */                    \
+    X(errStochasticWithLeads,      855,   text)                                                 \
     X(errBadArmaSpecification,     856,   text)                                                 \
     X(errScenarioExists,           870,   text)     /* detail: "- " and the name */             \
     X(errIllegalScenarioAlias,     871,   text)     /* detail: the alias */                     \
@@ -367,6 +371,8 @@ namespace zolvin {
     X(errNotEndogenous,            1019,  text)     /* subject: the name */                     \
     X(errMultipleAddFactors,       1020,  text)     /* subject: "for " and the variable */      \
     X(errNoEndogenousVariable,     1022,  text)                                                 \
+    X(errConvergenceNotAchieved,   1023,  text)                                                 \
+    X(errNoSolveObservations,      1024,  text)                                                 \
     X(errNoOutputFileName,         1025,  text)     /* output redirected to a file of no name */\
     X(errIllegalInnovation,        1026,  text)                                                 \
     X(errActiveScenarioProtected,  1028,  text)                                                 \
@@ -378,6 +384,7 @@ namespace zolvin {
     X(errTooManyModelEquations,    1043,  text)                                                 \
     X(errModelLinkCycle,           1044,  text)     /* subject: the link; detail: the chain */  \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
+    X(errPortmanteauLagOrder,      1110,  text)                                                 \
     X(errRestrictionsDependent,    1113,  text)                                                 \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \

@@ -195,6 +195,13 @@ void GraphRecorder::arrangeSubgraphs(int graph, int columns)
         g->arrangedColumns = columns;
 }
 
+void GraphRecorder::addValueLine(int graph, int axis, double value, int colour, int linePattern,
+                                 double width)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->valueLines.push_back({axis, value, colour, linePattern, width});
+}
+
 GraphRecorder &graphRecorder()
 {
     static GraphRecorder recorder;

@@ -54,6 +54,15 @@ struct RecordedGraph {
     };
     std::vector<SeriesStyle> styles; // by plotted series
     Axis axes[2];                    // left, right
+    // A line at a value of a value axis (addValueLine).
+    struct ValueLine {
+        int axis = 0;
+        double value = 0;
+        int colour = 0;
+        int linePattern = 0;
+        double width = 0;
+    };
+    std::vector<ValueLine> valueLines;
     int dualScaleCrossing = -1;      // -1 not set, else 0 or 1
     int graphType = 16;
     int arrangedColumns = 0; // arrangeSubgraphs; 0 not arranged
@@ -84,6 +93,8 @@ public:
     void setDualScaleCrossing(int graph, bool on) override;
     void setGraphType(int graph, int type) override;
     void arrangeSubgraphs(int graph, int columns) override;
+    void addValueLine(int graph, int axis, double value, int colour, int linePattern,
+                      double width) override;
     int makeValuesGraph(std::span<const std::vector<double>> columns,
                         std::span<const vstring> names, int graphType, int parent) override;
 

@@ -72,6 +72,12 @@ public:
     virtual void setGraphType(int /*graph*/, int /*type*/) {}
     // The sub-graphs of a multiple graph in a grid of the columns (-1: automatic).
     virtual void arrangeSubgraphs(int /*graph*/, int /*columns*/) {}
+    // A horizontal line across the plot at a value of a value axis (0 left,
+    // 1 right): colour word (0xBBGGRR), line pattern and width in points.
+    virtual void addValueLine(int /*graph*/, int /*axis*/, double /*value*/, int /*colour*/,
+                              int /*linePattern*/, double /*width*/)
+    {
+    }
 
     // --- Graphs of plain values ---
     // A graph of the type (16 line, 32 bar, 0x20001 scatter, ...) of plain

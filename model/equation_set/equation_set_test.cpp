@@ -3,6 +3,8 @@
 #include "model/equation_set/rpn_array.h"
 
 #include "core/dates/sample.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "core/objects/type_codes.h"
 #include "equation/equation_services.h"
 #include "expr/expression_services.h"
@@ -11,7 +13,9 @@
 #include "series/coef_list.h"
 #include "series/series_list.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +164,142 @@ TEST_F(EquationSetVariablesTest, EvaluationOrderDecidesWhatLaterEquationsRead)
             const double expectedW = byEquation ? obs + 3.0 : 10.0 * (obs + 1) + 3.0;
             EXPECT_EQ(w->storage()[obs], expectedW) << byEquation << " at " << obs;
             EXPECT_EQ(v->storage()[obs], 2.0 * (obs + 2.0));
+        }
+    }
+}
+
+// Observation order may run equation by equation only where that shows in no value: a lag
+// of a later equation's target reads this pass's value by observation, its current value the
+// last pass's, a lead of it the last pass's in both orders. By hand, with X = obs + 1 and V
+// holding 100 + obs before the pass: V's new value at obs is 2 (obs + 1).
+TEST_F(EquationSetVariablesTest, ObservationOrderValuesWhateverTheRoad)
+{
+    series *v = addSeriesOf("V", [](int) { return 0.0; });
+    series *w = addSeriesOf("W", [](int) { return 0.0; });
+    struct Case {
+        std::vector<std::string> equations;
+        int byEquation;
+        std::function<double(int)> w; // expected W at obs (obs >= 1)
+    } const cases[] = {
+        {{"W = V(-1)", "V = X*2"}, 0, [](int t) { return 2.0 * t; }},
+        {{"W = V(-1)", "V = X*2"}, 1, [](int t) { return 100.0 + t - 1; }},
+        {{"W = V", "V = X*2"}, 0, [](int t) { return 100.0 + t; }},
+        {{"W = V(1)", "V = X*2"}, 0, [](int t) { return 100.0 + t + 1; }},
+        {{"V = X*2", "W = V(-1) + V"}, 0, [](int t) { return 2.0 * t + 2.0 * (t + 1); }},
+        {{"V = X*2", "W = V(1)*V"}, 0, [](int t) { return (100.0 + t + 1) * 2.0 * (t + 1); }},
+        {{"V = X*2", "W = V(1)*V"}, 1, [](int t) { return 2.0 * (t + 2) * 2.0 * (t + 1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.equations[0] + " / " + c.equations[1] + " by equation " +
+                     std::to_string(c.byEquation));
+        for (int obs = 0; obs < v->length(); ++obs) {
+            v->storage()[obs] = 100.0 + obs;
+            w->storage()[obs] = -1.0;
+        }
+        RPNArray set;
+        fill(set, c.equations, compileHasLeftSide);
+        sample all(-1, nullptr);
+        ASSERT_TRUE(set.evaluateOverSample(all, c.byEquation)) << errorCode();
+        const int last = static_cast<int>(v->length()) - 1;
+        for (int obs = 1; obs < last; ++obs) {
+            ASSERT_EQ(v->storage()[obs], 2.0 * (obs + 1)) << obs;
+            ASSERT_EQ(w->storage()[obs], c.w(obs)) << obs;
+        }
+        // Beyond the ends a lag or lead reads NA.
+        const bool lagged = c.equations[0] == "W = V(-1)" || c.equations[1] == "W = V(-1) + V";
+        const bool leads = c.equations[0] == "W = V(1)" || c.equations[1] == "W = V(1)*V";
+        EXPECT_EQ(isNA(w->storage()[0]), lagged);
+        EXPECT_EQ(isNA(w->storage()[last]), leads);
+    }
+}
+
+// The error a pass raises is the first met in its order: by observation the earliest
+// observation, the earlier equation there; by equation the first failing equation's. The
+// values before it stay. X = obs + 1: LOG(5 - X) fails from obs 4, 1/(X - 2) at obs 1,
+// LOG(2 - X) from obs 1.
+TEST_F(EquationSetVariablesTest, FirstErrorOfEachOrder)
+{
+    series *a = addSeriesOf("A", [](int) { return 0.0; });
+    series *b = addSeriesOf("B", [](int) { return 0.0; });
+    struct Case {
+        std::vector<std::string> equations;
+        int byEquation;
+        int code;
+        double a0, b0; // A and B at obs 0 (-7: not evaluated)
+    } const cases[] = {
+        {{"A = LOG(5 - X)", "B = 1/(X - 2)"}, 0, errDivisionByZero, std::log(4.0), -1.0},
+        {{"A = LOG(5 - X)", "B = 1/(X - 2)"}, 1, errLogNonPositive, std::log(4.0), -7.0},
+        {{"A = 1/(X - 2)", "B = LOG(2 - X)"}, 0, errDivisionByZero, -1.0, 0.0},
+        {{"B = LOG(2 - X)", "A = 1/(X - 2)"}, 0, errLogNonPositive, -1.0, 0.0},
+        {{"B = LOG(2 - X)", "A = 1/(X - 2)"}, 1, errLogNonPositive, -7.0, 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.equations[0] + " / " + c.equations[1] + " by equation " +
+                     std::to_string(c.byEquation));
+        std::fill(a->storage(), a->storage() + a->length(), -7.0);
+        std::fill(b->storage(), b->storage() + b->length(), -7.0);
+        RPNArray set;
+        fill(set, c.equations, compileHasLeftSide);
+        sample all(-1, nullptr);
+        EXPECT_FALSE(set.evaluateOverSample(all, c.byEquation));
+        EXPECT_EQ(errorCode(), c.code);
+        clearError();
+        EXPECT_EQ(a->storage()[0], c.a0);
+        EXPECT_EQ(b->storage()[0], c.b0);
+    }
+}
+
+// A repeatable pass gives the same values whatever the targets held before it; the sets the
+// test calls not repeatable do read what the last pass left.
+TEST_F(EquationSetVariablesTest, RepeatablePassesIgnoreWhatTheTargetsHeld)
+{
+    addSeriesOf("V", [](int) { return 0.0; });
+    addSeriesOf("W", [](int) { return 0.0; });
+    addSeriesOf("S", [](int) { return 0.0; });
+    struct Case {
+        std::vector<std::string> equations;
+        bool byObservation; // repeatable by observation
+        bool byEquation;    // repeatable by equation
+    } const cases[] = {
+        {{"V = X*2", "W = V(-1) + V"}, true, true},
+        {{"W = V", "V = X*2"}, false, false},
+        {{"W = V(-1)", "V = X*2"}, true, false},
+        {{"V = X*2", "W = V(1)"}, false, true},
+        {{"S = S(-1) + X"}, true, true},
+        {{"S = S*0.5 + X"}, false, false},
+        {{"S = X - @MEAN(S)"}, false, false},
+        {{"S = X + RND"}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.equations[0]);
+        for (const int byEquation : {0, 1}) {
+            RPNArray set;
+            fill(set, c.equations, compileHasLeftSide);
+            const bool repeatable = byEquation ? c.byEquation : c.byObservation;
+            EXPECT_EQ(set.evaluationIsRepeatable(byEquation), repeatable) << byEquation;
+            // The cells the sample includes hold other values before each pass; those it
+            // leaves out keep theirs.
+            std::vector<std::vector<double>> passes;
+            for (const double before : {1000.0, -7.0}) {
+                for (const char *name : {"V", "W", "S"}) {
+                    series *target = wf->findSeries(vstring(name), false, false);
+                    std::fill(target->storage() + 2, target->storage() + 31, before);
+                }
+                sample part(-1, nullptr);
+                part.setRange(2, 30);
+                ASSERT_TRUE(set.evaluateOverSample(part, byEquation));
+                std::vector<double> values;
+                for (const std::string &equation : c.equations)
+                    for (int obs = 2; obs <= 30; ++obs)
+                        values.push_back(wf->findSeries(vstring(equation.substr(0, 1)), false,
+                                                        false)
+                                             ->storage()[obs]);
+                passes.push_back(values);
+            }
+            if (repeatable)
+                EXPECT_EQ(passes[0], passes[1]) << byEquation;
+            else
+                EXPECT_NE(passes[0], passes[1]) << byEquation;
         }
     }
 }

@@ -356,9 +356,11 @@ double RPNArray::setBlockValues(int obs, const std::vector<int> &list,
         return naValue;
     for (std::size_t a = 0; a < list.size(); ++a) {
         const int j = list[a];
-        auto *variable = dynamic_cast<series *>(variables_->getMember(j));
-        if (!variable)
+        auto *member = dynamic_cast<series *>(variables_->getMember(j));
+        if (!member)
             continue;
+        // A model variable writes through to the series it reads.
+        series *variable = member->underlyingSeries();
         const long long at = static_cast<long long>(obs) + variables_->memberLag(j);
         if (at >= 0 && at < variable->length())
             variable->storage()[at] = point[a];

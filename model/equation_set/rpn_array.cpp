@@ -12,12 +12,14 @@
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "series/var_list.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace zolvin {
 
@@ -271,6 +273,144 @@ bool RPNArray::buildResidualForms()
     return !errorPending();
 }
 
+bool RPNArray::stripsWriteTarget(int e) const
+{
+    const RPNequation &equation = *equations_[static_cast<std::size_t>(e)].equation;
+    if (equation.targetKind() != 1 || equation.targetLag() != 0 || !equation.canEvaluateInStrips())
+        return false;
+    const nobject *target = equation.getTargetObject();
+    const var_list *members = equation.seriesList();
+    if (!target || !members || !dynamic_cast<const series *>(target))
+        return false;
+    // The target written, never read: it is a member once, at lag 0.
+    int seen = 0;
+    for (int k = 0; k < members->count(); ++k)
+        if (members->getMember(k) == target && (members->memberLag(k) != 0 || ++seen > 1))
+            return false;
+    return true;
+}
+
+bool RPNArray::observationOrderRunsByEquation() const
+{
+    if (nameContext_)
+        return false;
+    const auto count = static_cast<int>(equations_.size());
+    std::vector<const nobject *> targets(static_cast<std::size_t>(count), nullptr);
+    for (int e = 0; e < count; ++e) {
+        const RPNequation &equation = *equations_[static_cast<std::size_t>(e)].equation;
+        if (equation.targetKind() != 1 || equation.targetLag() != 0 || equation.armaTerms() ||
+            equation.drawsRandomNumbers() || equation.modelContext())
+            return false;
+        const nobject *target = equation.getTargetObject();
+        if (!target || !dynamic_cast<const series *>(target) || target->isExpressionSeries())
+            return false;
+        for (int f = 0; f < e; ++f)
+            if (targets[static_cast<std::size_t>(f)] == target)
+                return false; // two equations write one series
+        targets[static_cast<std::size_t>(e)] = target;
+    }
+    for (int e = 0; e < count; ++e) {
+        const var_list *members = equations_[static_cast<std::size_t>(e)].equation->seriesList();
+        for (int k = 0; members && k < members->count(); ++k) {
+            const nobject *member = members->getMember(k);
+            if (member && member->isExpressionSeries())
+                return false;
+            const int lag = members->memberLag(k);
+            for (int f = 0; f < count; ++f) {
+                if (f == e || targets[static_cast<std::size_t>(f)] != member)
+                    continue;
+                // Written at this observation or earlier: the same in both orders
+                // when the writer comes first and the read is not a lead, or when it
+                // comes later and the read is not a lag.
+                if ((f < e && lag > 0) || (f > e && lag < 0))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool RPNArray::evaluationIsRepeatable(int byEquation) const
+{
+    if (nameContext_)
+        return false;
+    const auto count = static_cast<int>(equations_.size());
+    std::vector<const nobject *> targets(static_cast<std::size_t>(count), nullptr);
+    for (int e = 0; e < count; ++e) {
+        const RPNequation &equation = *equations_[static_cast<std::size_t>(e)].equation;
+        if (equation.targetKind() == 3 || equation.targetLag() != 0 || equation.armaTerms() ||
+            equation.drawsRandomNumbers() || equation.modelContext() ||
+            equation.statisticCount() > 0)
+            return false;
+        const nobject *target = equation.getTargetObject();
+        if (target && (!dynamic_cast<const series *>(target) || target->isExpressionSeries()))
+            return false;
+        for (int f = 0; target && f < e; ++f)
+            if (targets[static_cast<std::size_t>(f)] == target)
+                return false;
+        targets[static_cast<std::size_t>(e)] = target;
+    }
+    for (int e = 0; e < count; ++e) {
+        const var_list *members = equations_[static_cast<std::size_t>(e)].equation->seriesList();
+        for (int k = 0; members && k < members->count(); ++k) {
+            const nobject *member = members->getMember(k);
+            if (member && member->isExpressionSeries())
+                return false;
+            const int lag = members->memberLag(k);
+            for (int f = 0; f < count; ++f) {
+                if (!member || targets[static_cast<std::size_t>(f)] != member)
+                    continue;
+                if (f == e && lag == 0) {
+                    // The target written; read as well, it holds the last pass's value.
+                    if (equations_[static_cast<std::size_t>(e)].equation->refersToTarget())
+                        return false;
+                    continue;
+                }
+                const bool writtenBefore =
+                    byEquation ? f < e || (f == e && lag < 0) : lag < 0 || (lag == 0 && f < e);
+                if (!writtenBefore)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool RPNArray::evaluateEquationOver(int e, const sample &smpl, int first, int last,
+                                    ObservationError &firstError)
+{
+    RPNequation &equation = *equations_[static_cast<std::size_t>(e)].equation;
+    if (stripsWriteTarget(e)) {
+        auto *target = static_cast<series *>(equation.getTargetObject());
+        const int lastCell = std::min(last, static_cast<int>(target->length()) - 1);
+        const int from = std::max(first, 0);
+        if (from > lastCell)
+            return true;
+        std::vector<ObservationError> errors;
+        if (!equation.evaluateSampleInStrips(smpl, from, lastCell, target->storage() + from, errors,
+                                             false))
+            return false;
+        if (!errors.empty() && (firstError.code == 0 || errors.front().obs < firstError.obs))
+            firstError = std::move(errors.front());
+        return true;
+    }
+    for (int obs = first; obs <= last; ++obs) {
+        if (!smpl.isIncluded(obs))
+            continue;
+        const double value = evaluateRpnAt(equation, obs);
+        if (errorPending()) {
+            ObservationError met{obs, errorCode(), errorSubject(), errorDetail()};
+            if (!dropRecoverableError())
+                return false;
+            if (firstError.code == 0 || obs < firstError.obs)
+                firstError = std::move(met);
+            return true;
+        }
+        (void)equation.storeTargetValue(obs, value);
+    }
+    return true;
+}
+
 bool RPNArray::evaluateOverSample(const sample &smpl, int byEquation)
 {
     if (errorPending())
@@ -283,6 +423,25 @@ bool RPNArray::evaluateOverSample(const sample &smpl, int byEquation)
                 return false;
         if (!bindTargets())
             return false;
+        if (observationOrderRunsByEquation()) {
+            // Equation after equation; an error at an observation ends the
+            // observations the later equations need: observation order would
+            // have stopped at the first error, the earliest observation with the
+            // earliest equation there (a later equation only replaces an error
+            // at a strictly earlier observation).
+            ObservationError firstError;
+            bool evaluated = true;
+            for (int e = 0; e < count() && evaluated; ++e) {
+                const int until = firstError.code == 0 ? last : firstError.obs - 1;
+                evaluated = evaluateEquationOver(e, smpl, first, until, firstError);
+            }
+            for (const Entry &entry : equations_)
+                if (nobject *target = entry.equation->getTargetObject())
+                    target->markModified();
+            if (evaluated && firstError.code != 0)
+                setErrorWithText(firstError.code, firstError.subject, firstError.detail);
+            return !errorPending();
+        }
         for (int obs = first; obs <= last && !errorPending(); ++obs) {
             if (!smpl.isIncluded(obs))
                 continue;
@@ -298,22 +457,18 @@ bool RPNArray::evaluateOverSample(const sample &smpl, int byEquation)
                 target->markModified();
         return !errorPending();
     }
-    for (const Entry &entry : equations_) {
-        RPNequation &equation = *entry.equation;
+    for (int e = 0; e < count(); ++e) {
+        RPNequation &equation = *equations_[static_cast<std::size_t>(e)].equation;
         nobject *target = equation.getTargetObject();
         if (!target)
             continue;
         if (!equation.evaluateStatistics() || !equation.bindData())
             return false;
-        for (int obs = first; obs <= last; ++obs) {
-            if (!smpl.isIncluded(obs))
-                continue;
-            const double value = evaluateRpnAt(equation, obs);
-            if (errorPending())
-                break;
-            (void)equation.storeTargetValue(obs, value);
-        }
+        ObservationError firstError;
+        const bool evaluated = evaluateEquationOver(e, smpl, first, last, firstError);
         target->markModified();
+        if (evaluated && firstError.code != 0)
+            setErrorWithText(firstError.code, firstError.subject, firstError.detail);
         if (errorPending())
             return false;
     }

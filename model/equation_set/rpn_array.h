@@ -15,6 +15,7 @@ namespace zolvin {
 
 class coef_list;
 class ExpressionNameContext;
+struct ObservationError;
 class Matrix;
 class nobject;
 class RPNequation;
@@ -125,12 +126,41 @@ public:
     // Evaluates the equations into their targets over the sample's included
     // observations. byEquation 0: every equation at one observation before the
     // next, so an equation reads what earlier equations stored at the same
-    // observation (a failing evaluation stores nothing, the loop goes on to
-    // the next equation only when no error is set); byEquation 1: each
-    // equation over every observation before the next (equations without a
-    // target are skipped). Targets are marked modified; values stored before
-    // an error stay. False on error.
+    // observation (the whole-sample statistics of every equation computed
+    // before the first); the error raised is the first one met in that order.
+    // byEquation 1: each equation over every observation before the next, its
+    // statistics computed just before it (equations without a target are
+    // skipped); the error raised is the first one of the first equation that
+    // meets one. Targets are marked modified; values stored before the error
+    // stay, those after it are unspecified. False on error.
+    //
+    // How the values are computed does not show in them: an equation whose
+    // values cannot depend on the order of its observations goes through the
+    // strip evaluator over the whole sample at once (`RPNequation::
+    // evaluateSampleInStrips`), the others one observation at a time; and
+    // observation order runs as equation order wherever the two give the same
+    // values (see `observationOrderRunsByEquation`).
     bool evaluateOverSample(const sample &smpl, int byEquation);
+    // Whether evaluation observation by observation gives the same values
+    // when it runs equation by equation: every equation writes a series of
+    // its own at lag 0 (no coefficient target, no expression without target,
+    // no ARMA term, random draw or model context, no expression series read),
+    // and an equation reads another's target only where both orders have it
+    // in the same state: an earlier equation's at a lag or unlagged (written
+    // in both), a later one's unlagged or at a lead (written in neither).
+    bool observationOrderRunsByEquation() const;
+    // Whether a successful `evaluateOverSample` in the order given leaves
+    // values that depend on the data and the coefficients alone, not on what
+    // the targets held before it: every equation writes a series of its own at
+    // lag 0 or nothing (no ARMA term, random draw, whole-sample statistic,
+    // model context or expression series read), and every read of a target
+    // finds it written earlier in the same pass wherever the sample includes
+    // the observation read (by observation: at a lag, or unlagged after its
+    // equation; by equation: any lead or lag of an earlier equation's, or a
+    // lag of its own). Cells the sample leaves out are never written, so
+    // reading them reads constants. Then evaluating again at the same
+    // coefficients gives the same values.
+    bool evaluationIsRepeatable(int byEquation) const;
     // The ARMA backcast of every equation (flag passed through). False on error.
     bool computeArmaBackcasts(const sample &smpl, int flag);
     // Drops the prepared ARMA forecasts of every equation and residual form.
@@ -219,6 +249,16 @@ private:
     // The numeric derivative of residual i by variable j into element e.
     bool numericElement(int i, int j, int e, int obs, double relativeStep, double minimumStep,
                         int fast);
+    // Evaluates equation e over the included observations first .. last into
+    // its series target (strips when `stripsWriteTarget`, else one
+    // observation after another, stopping at its first error). Its first
+    // error goes into firstError (obs, code and texts) and answers true; false
+    // for a user break or out of memory, which stay pending.
+    bool evaluateEquationOver(int e, const sample &smpl, int first, int last,
+                              ObservationError &firstError);
+    // Whether equation e can write its target through the strip evaluator:
+    // a series target at lag 0 that the code never reads.
+    bool stripsWriteTarget(int e) const;
     // Evaluates element equations of the rows and columns listed (all when
     // null), kinds chosen; errors dropped when dropErrors.
     bool evaluateElements(const std::vector<int> *list, int obs, bool fixedOnly, bool dropErrors);

@@ -1,8 +1,8 @@
 '! args: --max-errors 10
 '! status: 1
-' gmm_not_available: GMM, and LS or TSLS of an explicit equation with bracketed ARMA terms, are
-' estimated by the system estimator, which this version does not have; the order condition is
-' checked before it is asked, and nothing is estimated
+' gmm_not_available: GMM is estimated by the system estimator, which does not have it in this
+' version; the order condition is checked before it is asked, and nothing is estimated; an MA
+' term is refused before the system is asked
 ' group: equation (run with --max-errors 10, so that the failing cases do not end the run)
 ' 1. X = 1 .. 8, instruments Z1 and Z2; C(1) = 7 and C(2) = 7 show whether anything was estimated
 CREATE U 8
@@ -20,10 +20,10 @@ show eq1
 ' 4. three regressors against the constant alone: error 76 "Order condition violated -
 '    Insufficient instruments" (1 instrument for 3 regressors), before the system is asked
 gmm y c x x2 @ c
-' 5. LS of an explicit equation with an MA term, TSLS with an AR term: error 950 "Estimation of
-'    explicit equations with ARMA terms is not available in this version"
+' 5. LS of an explicit equation with an MA term: error 87 "MA, SMA and SAR terms are only
+'    allowed in equations specified by a list of regressors" (an AR term is estimated)
 ls y = c(1) + c(2)*x + [ma(1)=c(3)]
-tsls y = c(1) + c(2)*x + [ar(1)=c(3)] @ z1 z2
+' (TSLS with an AR term: tests/system/sysest.prg)
 ' 6. C is as it was
 = c(1)
 = c(2)

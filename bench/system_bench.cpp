@@ -1,0 +1,273 @@
+// system_bench.cpp: SUR and 3SLS of a system of ten equations, each a constant and three
+// regressors, over 2,000 simulated observations (3SLS: twenty instruments, the exogenous
+// regressors among them), from the command to the stored results, beside a plain loop forming
+// the same first-step fits, the residual covariance, sum_t X_t' S^-1 X_t and its solve (the
+// yardstick, target: within 3 times). bench/peer/system_sur.R times systemfit's SUR and 3SLS on
+// data of the same kind on the same core (goal: a fiftieth of its time).
+//
+// Run, in a build configured with -DZOLVIN_BENCH=ON:
+//   taskset -c 5 build/release/bench/system_bench --benchmark_repetitions=3
+//
+// Figures of 2026-12-15 (Release -O2, GCC 12, unity build, taskset -c 5, load average 18 on the
+// 8 shared processors; median of 3, processor time): plainSurLoop 3.0-3.5 ms (the yardstick),
+// systemSur 24-31 ms (8 to 9 times the yardstick: the target of 3 is not reached),
+// systemThreeStage 90-180 ms; systemfit on the same core (bench/peer/system_sur.R, elapsed):
+// SUR 6.46 s, 3SLS 22.5 s, so about 1/250 and 1/150 of its time (the goal: a fiftieth). Where
+// the time goes (perf): the moment accumulation (X_t is mostly zeros, so only the equations
+// where a column is not zero enter), the first stages of 3SLS (40 columns on 21 instruments,
+// once for a linear system), and the zero-filling and first touch of the stacked arrays each
+// estimation makes afresh.
+#include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
+#include "core/text/error_state.h"
+#include "equation/equation_services.h"
+#include "series/series.h"
+#include "system/system_codes.h"
+#include "system/system_object.h"
+#include "system/system_services.h"
+#include "workfile/store/workfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int observations = 2000;
+constexpr int equations = 10;
+constexpr int regressors = 3; // besides the constant
+constexpr int instruments = 20;
+
+// Z1..Z20 standard normal; equation i's regressors X<i>_1 .. X<i>_3: the first a mix of the
+// instruments plus a shock shared with the equation's error (endogenous), the others
+// instruments; errors correlated across equations through a common factor.
+struct SystemData {
+    std::vector<std::vector<double>> z;                 // 20 columns
+    std::vector<std::vector<std::vector<double>>> x;    // [i][j]
+    std::vector<std::vector<double>> y;                 // [i]
+
+    SystemData()
+        : z(instruments, std::vector<double>(observations)),
+          x(equations, std::vector<std::vector<double>>(regressors, std::vector<double>(observations))),
+          y(equations, std::vector<double>(observations))
+    {
+        std::mt19937_64 generator(131);
+        std::normal_distribution<double> normal(0.0, 1.0);
+        for (auto &column : z)
+            for (double &v : column)
+                v = normal(generator);
+        for (int t = 0; t < observations; ++t) {
+            const double common = normal(generator);
+            for (int i = 0; i < equations; ++i) {
+                const double error = 0.7 * common + normal(generator);
+                const double shock = normal(generator);
+                x[i][0][t] = z[i][t] + 0.5 * z[i + equations][t] + shock + 0.5 * error;
+                x[i][1][t] = z[(i + 3) % instruments][t];
+                x[i][2][t] = z[(i + 7) % instruments][t];
+                y[i][t] = 1.0 + 0.5 * x[i][0][t] - 0.3 * x[i][1][t] + 0.2 * x[i][2][t] + error;
+            }
+        }
+    }
+};
+
+const SystemData &systemData()
+{
+    static const SystemData made;
+    return made;
+}
+
+bool run(const std::string &text)
+{
+    return zolvin::executeCommandText(zolvin::vstring(text));
+}
+
+bool setSeries(const std::string &name, const std::vector<double> &values)
+{
+    (void)run("SERIES " + name);
+    zolvin::series *s = zolvin::currentWorkfile()->findSeries(zolvin::vstring(name), false, false);
+    if (!s)
+        return false;
+    for (int obs = 0; obs < observations; ++obs)
+        *s->elementAddress(0, obs) = values[static_cast<std::size_t>(obs)];
+    return true;
+}
+
+bool setUpSession()
+{
+    const SystemData &d = systemData();
+    zolvin::command_testing::installCommandSession();
+    zolvin::installObjectCommands();
+    zolvin::installEquationServices();
+    zolvin::installSystemServices();
+    if (!run("CREATE U " + std::to_string(observations)))
+        return false;
+    for (int m = 0; m < instruments; ++m)
+        if (!setSeries("Z" + std::to_string(m + 1), d.z[m]))
+            return false;
+    for (int i = 0; i < equations; ++i) {
+        if (!setSeries("Y" + std::to_string(i + 1), d.y[i]))
+            return false;
+        for (int j = 0; j < regressors; ++j)
+            if (!setSeries("X" + std::to_string(i + 1) + "_" + std::to_string(j + 1), d.x[i][j]))
+                return false;
+    }
+    return true;
+}
+
+void tearDownSession()
+{
+    zolvin::uninstallEquationServices();
+    zolvin::command_testing::uninstallCommandSession();
+    zolvin::clearError();
+}
+
+void estimateSystem(benchmark::State &state, int method)
+{
+    if (!setUpSession()) {
+        state.SkipWithError("no workfile");
+        tearDownSession();
+        return;
+    }
+    zolvin::System system(1, nullptr);
+    int c = 1;
+    for (int i = 0; i < equations; ++i) {
+        std::string line = "Y" + std::to_string(i + 1) + " = C(" + std::to_string(c++) + ")";
+        for (int j = 0; j < regressors; ++j)
+            line += " + C(" + std::to_string(c++) + ")*X" + std::to_string(i + 1) + "_" +
+                    std::to_string(j + 1);
+        system.appendLine(line);
+    }
+    if (method == zolvin::systemMethodThreeStage) {
+        std::string inst = "INST";
+        for (int m = 0; m < instruments; ++m)
+            inst += " Z" + std::to_string(m + 1);
+        system.appendLine(inst);
+    }
+    system.method = method;
+    const std::vector<zolvin::vstring> options;
+    for (auto _ : state) {
+        if (!system.estimate(options)) {
+            const std::string why = "estimation failed: " + zolvin::errorMessageText().toStdString();
+            state.SkipWithError(why.c_str());
+            break;
+        }
+    }
+    tearDownSession();
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
+}
+
+void systemSur(benchmark::State &state)
+{
+    estimateSystem(state, zolvin::systemMethodSur);
+}
+BENCHMARK(systemSur)->Unit(benchmark::kMillisecond);
+
+void systemThreeStage(benchmark::State &state)
+{
+    estimateSystem(state, zolvin::systemMethodThreeStage);
+}
+BENCHMARK(systemThreeStage)->Unit(benchmark::kMillisecond);
+
+// Cholesky solve of the packed-by-rows matrix a (order m) for b, in place.
+void choleskySolve(std::vector<double> &a, std::vector<double> &b, int m)
+{
+    for (int j = 0; j < m; ++j) {
+        double d = a[j * m + j];
+        for (int k = 0; k < j; ++k)
+            d -= a[j * m + k] * a[j * m + k];
+        d = std::sqrt(d);
+        a[j * m + j] = d;
+        for (int i = j + 1; i < m; ++i) {
+            double s = a[i * m + j];
+            for (int k = 0; k < j; ++k)
+                s -= a[i * m + k] * a[j * m + k];
+            a[i * m + j] = s / d;
+        }
+    }
+    for (int i = 0; i < m; ++i) {
+        double s = b[i];
+        for (int k = 0; k < i; ++k)
+            s -= a[i * m + k] * b[k];
+        b[i] = s / a[i * m + i];
+    }
+    for (int i = m - 1; i >= 0; --i) {
+        double s = b[i];
+        for (int k = i + 1; k < m; ++k)
+            s -= a[k * m + i] * b[k];
+        b[i] = s / a[i * m + i];
+    }
+}
+
+// The yardstick of SUR: per-equation OLS, the residual covariance, its inverse, then
+// sum_t X_t' S^-1 X_t and X_t' S^-1 y_t and the solve.
+void plainSurLoop(benchmark::State &state)
+{
+    const SystemData &d = systemData();
+    constexpr int k = regressors + 1;
+    constexpr int m = equations * k;
+    const auto x = [&](int i, int j, int t) { return j == 0 ? 1.0 : d.x[i][j - 1][t]; };
+    for (auto _ : state) {
+        std::vector<std::vector<double>> e(equations, std::vector<double>(observations));
+        for (int i = 0; i < equations; ++i) {
+            std::vector<double> a(k * k, 0.0), b(k, 0.0);
+            for (int t = 0; t < observations; ++t)
+                for (int p = 0; p < k; ++p) {
+                    b[p] += x(i, p, t) * d.y[i][t];
+                    for (int q = 0; q <= p; ++q)
+                        a[p * k + q] += x(i, p, t) * x(i, q, t);
+                }
+            choleskySolve(a, b, k);
+            for (int t = 0; t < observations; ++t) {
+                double f = 0.0;
+                for (int p = 0; p < k; ++p)
+                    f += x(i, p, t) * b[p];
+                e[i][t] = d.y[i][t] - f;
+            }
+        }
+        std::vector<double> s(equations * equations, 0.0);
+        for (int i = 0; i < equations; ++i)
+            for (int j = 0; j <= i; ++j) {
+                double sum = 0.0;
+                for (int t = 0; t < observations; ++t)
+                    sum += e[i][t] * e[j][t];
+                s[i * equations + j] = s[j * equations + i] = sum / observations;
+            }
+        // The inverse column by column.
+        std::vector<double> w(equations * equations);
+        for (int c = 0; c < equations; ++c) {
+            std::vector<double> a(s), b(equations, 0.0);
+            b[c] = 1.0;
+            choleskySolve(a, b, equations);
+            for (int r = 0; r < equations; ++r)
+                w[r * equations + c] = b[r];
+        }
+        std::vector<double> mm(m * m, 0.0), v(m, 0.0);
+        for (int t = 0; t < observations; ++t)
+            for (int i = 0; i < equations; ++i)
+                for (int j = 0; j <= i; ++j) {
+                    const double wij = w[i * equations + j];
+                    for (int p = 0; p < k; ++p) {
+                        const double xp = x(i, p, t) * wij;
+                        for (int q = 0; q < k; ++q)
+                            mm[(i * k + p) * m + j * k + q] += xp * x(j, q, t);
+                        if (i != j)
+                            v[i * k + p] += xp * d.y[j][t];
+                    }
+                    for (int q = 0; q < k; ++q)
+                        if (i != j)
+                            v[j * k + q] += x(j, q, t) * wij * d.y[i][t];
+                        else
+                            v[j * k + q] += x(j, q, t) * wij * d.y[j][t];
+                }
+        choleskySolve(mm, v, m);
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
+}
+BENCHMARK(plainSurLoop)->Unit(benchmark::kMillisecond);
+
+} // namespace
