@@ -387,6 +387,7 @@ namespace zolvin {
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
     X(errPortmanteauLagOrder,      1110,  text)                                                 \
     X(errNoRestrictionText,        1112,  text)                                                 \
+    X(errRestrictionsDependent,    1113,  text)                                                 \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \

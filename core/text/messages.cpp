@@ -386,6 +386,7 @@ constexpr StringEntry stringTable[] = {
     {3110, "Lag order of portmanteau test must be no less than the VAR maximum lag order and "
             "should not exceed the number of observations."},
     {3112, "No restriction was specified. Specify the restrictions from the dialog or use APPEND from a program."},
+    {3113, "Restrictions must be linearly independent."},
     {3114, "There is currently a limit of 30 endogenous variables in a VAR."},
     {3120, "Source and destination series name cannot be the same in resampling"},
     {3121, "Source and destination group name cannot be the same in resampling"},

@@ -20,6 +20,7 @@ class VAR;
 struct VarSpecification;
 struct VecRelationEstimates;
 class series_list;
+class TextObject;
 class viewObject;
 
 // The data of one test, aligned on its included observations: D(y) (k
@@ -75,6 +76,20 @@ int johansenAugmentedCount(int trendCase, int endogenousCount);
                                        const Matrix &shortRun, double divisor, Matrix &s00,
                                        Matrix &s11, Matrix &s01, Vector &eigenvalues, Matrix &beta,
                                        Matrix &alpha);
+
+// The working state of `Johansen::parseRestrictions`: one row per stored
+// restriction, alpha's k*k columns equation-major (for each equation its k
+// relation coefficients), beta's s*k columns relation-major (for each
+// relation its s variable coefficients), beta's targets (minus the constant).
+struct RestrictionWork {
+    Matrix alphaRestrictions;        // k*k x k*k
+    Matrix betaRestrictions;         // s*k x s*k
+    std::vector<double> betaTargets; // s*k
+    int alphaCount = 0;              // alpha restrictions stored
+    int betaCount = 0;               // beta restrictions stored
+    int maxAlphaRelation = 0;        // largest relation named in A(i,j); 0 when none
+    int maxBetaRelation = 0;         // largest relation named in B(i,j); 0 when none
+};
 
 // The numbers of one Johansen test of k series over T included observations.
 // The caller gives the data already aligned on the estimation sample: the
@@ -133,6 +148,28 @@ public:
     // estimated, not yet the VAR's own; no VAR is written.
     [[nodiscard]] bool estimateRestricted(const VarSpecification &spec,
                                           VecRelationEstimates &target);
+
+    // --- Restrictions (coint_restrictions.cpp) ---
+    // Reads the restriction text (blank lines and leading blanks skipped) with
+    // bounds (k, k, s, k), k = `endogenousCount` set by the caller and s from
+    // the trend case, into the free forms vec(beta) = Hbeta phi + hbeta (s*d
+    // rows) and vec(alpha') = Halpha psi (k*d rows), d the largest relation
+    // named; identities and a zero offset for a side without restriction.
+    // Answers 1, or 0: at once without error for a null text; error 998
+    // "Restriction syntax error:" with the parser's message, the messages of
+    // `addRestriction`, d outside 1 .. k - 1 (also for a text without any
+    // restriction), more restrictions than k*d or s*d, alpha restricted to
+    // zero entirely; 1113 for dependent restrictions.
+    int parseRestrictions(Matrix &betaBasis, Matrix &betaOffset, Matrix &alphaBasis,
+                          TextObject *text);
+    // Classifies one parsed restriction c0 + c1 x1 + ... + cn xn = 0 as an
+    // alpha or a beta restriction and stores it. Errors 998 for a joint or a
+    // non-homogeneous alpha restriction, 1113 beyond k*k alpha or s*k beta
+    // restrictions. Needs `endogenousCount` and `augmentedCount`.
+    void addRestriction(const std::vector<double> &c, RestrictionWork &work) const;
+    // H and h of R x = q (R m x n): error 1113 when R's rank is below m.
+    static void restrictionsToFreeForm(const Matrix &r, const Matrix &q, Matrix &basis,
+                                       Matrix &offset);
 
     // --- Settings ---
     // Reads the command's option words (upper-cased by the command layer,
@@ -204,6 +241,7 @@ public:
     double convergence = 0.0;              // convergence criterion of restricted estimation
     int cointegratingCount = 1;            // r of a VEC
     int allowRestrictions = 1;             // 0 on a group's test: restrict is dropped
+    TextObject *restrictionText = nullptr; // the VAR's restriction text; not owned, may be null
     int endogenousCount = 0;               // k
     int augmentedCount = 0;                // s
     int observationCount = 0;              // T
@@ -219,6 +257,11 @@ public:
     Matrix residualCovariance;             // k x k, Omega
     Matrix relationDeterministics;         // q x r
     double logDetResidualCovariance = 0.0; // ln det Omega, NA when det <= 0
+
+private:
+    // Every line of the text through the parser into the working state;
+    // false with the error pending.
+    [[nodiscard]] bool readRestrictionText(TextObject &text, RestrictionWork &work);
 };
 
 // The numbers of the five-model summary: for each model (trend case code

@@ -7,6 +7,7 @@
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -561,6 +562,13 @@ viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
     if (test.trendCase == 5)
         return makeJohansenSummaryTable(var, test.exogenousText, test.lagText);
     if (test.restrict != 0) {
+        // A wrong restriction text is reported before the restricted test's own answer.
+        test.endogenousCount = command(var.endogenousText).countTokens();
+        Matrix betaBasis, betaOffset, alphaBasis;
+        (void)test.parseRestrictions(betaBasis, betaOffset, alphaBasis,
+                                     var.cointRestrictionText.get());
+        if (errorPending())
+            return nullptr;
         setErrorWithText(errNotAvailable, vstring("Restricted cointegration tests"), vstring());
         return nullptr;
     }

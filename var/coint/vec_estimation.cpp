@@ -43,8 +43,13 @@ bool Johansen::estimateRestricted(const VarSpecification &spec, VecRelationEstim
 {
     if (errorPending())
         return false;
-    // 1. The restricted road is not in this version.
+    // 1. The restricted road is not in this version; a wrong restriction text
+    // is reported first.
     if (restrict != 0) {
+        Matrix betaBasis, betaOffset, alphaBasis;
+        (void)parseRestrictions(betaBasis, betaOffset, alphaBasis, restrictionText);
+        if (errorPending())
+            return false;
         setErrorWithText(errNotAvailable, vstring("Restricted cointegrating relations"), vstring());
         return false;
     }
@@ -93,6 +98,8 @@ bool VARhandler::estimateCointegratingRelations()
     // the VEC's, but a loaded record keeps no exogenous text in them.
     johansen.trendCase = spec.trendCase;
     johansen.cointegratingCount = spec.cointCount;
+    johansen.endogenousCount = endogenous.count();
+    johansen.restrictionText = owner.cointRestrictionText.get();
     johansen.lagText = std::string(spec.lagText.view());
     vstring exogenousNames(spec.exogenousText.view());
     removeConstantTerm(exogenousNames);
