@@ -217,7 +217,7 @@ public:
     {
         const nvMatrix *object = filter->result(kind, t);
         EXPECT_NE(object, nullptr) << kind << " at " << t;
-        return object == nullptr ? nullptr : static_cast<const Matrix *>(object)->storage();
+        return object == nullptr ? nullptr : static_cast<const BaseMatrix *>(object)->storage();
     }
 
     ss_spec spec;
