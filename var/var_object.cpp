@@ -290,9 +290,14 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
         code = estimated != 0 ? varViewOutput : -1;
         return view;
     }
-    case varViewLagLength:
     case varViewNormality:
-    case varViewWhite:
+    case varViewWhite: {
+        viewObject *view = code == varViewNormality ? makeNormalityTable(options)
+                                                    : makeWhiteTable(options, false);
+        code = estimated != 0 ? varViewOutput : -1;
+        return view;
+    }
+    case varViewLagLength:
     case varViewExogeneity:
     case varViewLagExclusion:
         notAvailable();

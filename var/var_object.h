@@ -275,6 +275,17 @@ public:
     viewObject *makeCorrelogramView(std::span<const vstring> options, int preset);
     viewObject *makePortmanteauTable(std::span<const vstring> options);
     viewObject *makeSerialCorrelationLMTable(std::span<const vstring> options);
+    // The residual normality view JBERA (19): F= or FACTOR= (CHOL, COV, COR,
+    // SVAR; any value suppresses the dialog, an unknown one keeps the
+    // setting), SAVE= or NAME=; without F= the "MultJBera" dialog where
+    // `shouldShowDialog` holds. The setting used stays in
+    // `normalityFactorization`; SVAR without an estimated A and B becomes 0.
+    // Null after Cancel or with the error pending: 635, 8, 15, 29.
+    viewObject *makeNormalityTable(std::span<const vstring> options);
+    // White's test WHITE (24, cross false; the menu's 26, cross true): "C"
+    // or "CROSS" turns cross terms on; SAVE= or NAME=. No dialog. Errors as
+    // makeNormalityTable.
+    viewObject *makeWhiteTable(std::span<const vstring> options, bool cross);
     // Stores a new specification (see the argument names); no exogenous text
     // empties the list, no sample takes the current workfile's. A VEC hands
     // its trend case, exogenous text, lags and count to its cointegration

@@ -483,12 +483,20 @@ viewObject *VAR::makeView(int viewCode, int flag)
             return nullptr;
         pane = varViewOutput;
         break;
+    case varViewNormality:
+    case varViewWhite:
+    case varViewWhiteCross:
+        view = code == varViewNormality ? makeNormalityTable({})
+                                        : makeWhiteTable({}, code == varViewWhiteCross);
+        // Cancel shows nothing.
+        if (!view && !errorPending())
+            return nullptr;
+        pane = varViewOutput;
+        break;
     case 13:
     case 14:
     case varViewLagLength:
     case varViewArRoots:
-    case varViewWhite:
-    case varViewWhiteCross:
     case 27:
     case varViewExogeneity:
     case varViewLagExclusion:

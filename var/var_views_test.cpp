@@ -382,8 +382,8 @@ TEST_F(VarViews, MakeViewRoutesEveryCode)
     };
     const Case cases[] = {
         {0, true, Case::text, 0},    {1, true, Case::output, 0},  {-1, true, Case::output, 0},
-        {2, true, Case::matrix, 0},  {9, true, Case::matrix, 0},  {24, true, Case::text, 950},
-        {26, true, Case::text, 950}, {25, true, Case::none, 0}, {22, true, Case::none, 0},
+        {2, true, Case::matrix, 0},  {9, true, Case::matrix, 0},  {24, true, Case::output, 0},
+        {26, true, Case::output, 0}, {25, true, Case::none, 0},  {22, true, Case::none, 0},
         {30, true, Case::none, 0},   {39, true, Case::none, 0},   {1, false, Case::text, 0},
         {-1, false, Case::text, 0},  {2, false, Case::text, 635}, {9, false, Case::text, 635},
         {4, false, Case::text, 635}, {12, false, Case::none, 0},  {5, true, Case::sheet, 0},
@@ -436,11 +436,12 @@ TEST_F(VarViews, RunCommandLeavesCodesAndErrors)
         const char *option;
         int code;
         int error;
+        bool made = false; // a view comes back
     };
     const Case cases[] = {
-        {"WHITE", "", 1, 950}, {"WHITE", "CROSS", 1, 950}, {"ENDOG", "G", 8, 0},
-        {"ENDOG", "", 5, 0},   {"RESIDCOV", "", 2, 0},     {"DEFAULT", "", 1, 0},
-        {"SVAR", "", 0, 0},    {"ARROOTS", "", 17, 950},
+        {"WHITE", "", 1, 0, true}, {"WHITE", "CROSS", 1, 0, true}, {"ENDOG", "G", 8, 0},
+        {"ENDOG", "", 5, 0},       {"RESIDCOV", "", 2, 0},         {"DEFAULT", "", 1, 0},
+        {"SVAR", "", 0, 0},        {"ARROOTS", "", 17, 950},
     };
     const KeywordEntry *table = var.getAttributes().keywords;
     for (const Case &c : cases) {
@@ -457,7 +458,7 @@ TEST_F(VarViews, RunCommandLeavesCodesAndErrors)
         if (*c.option)
             options.emplace_back(c.option);
         std::unique_ptr<viewObject> view(var.runCommand(code, options, vstring()));
-        EXPECT_EQ(view, nullptr);
+        EXPECT_EQ(view != nullptr, c.made);
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(errorCode(), c.error);
     }

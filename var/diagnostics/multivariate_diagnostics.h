@@ -1,6 +1,7 @@
 // multivariate_diagnostics.h: `multivariateDiagnostics`, the engine of the multivariate residual
 // tests of a VAR or VEC: residual cross-correlations (as a matrix and as a correlogram graph),
-// portmanteau statistics and serial-correlation LM statistics.
+// portmanteau statistics, serial-correlation LM statistics, normality tests of orthogonalized
+// residuals and White's heteroskedasticity test.
 #pragma once
 
 #include "core/text/vstring.h"
@@ -11,6 +12,7 @@
 namespace zolvin {
 
 class Matrix;
+class TriangularMatrix;
 class sample;
 class series_list;
 class var_list;
@@ -81,7 +83,74 @@ public:
     static void auxiliaryResiduals(const series_list &dependent, const Matrix &z,
                                    const sample &smpl, Matrix &y);
 
+    // --- Normality (multivariate_normality.cpp) ---
+    // out ((k+1) x 4, resized): row i (component) the skewness sk_i and
+    // kurtosis ku_i of the standardized residuals w_t (columns 0 and 2) with
+    // their statistics (columns 1 and 3); row k the joint row: column 0
+    // Urzua's joint statistic in the covariance square-root form, else NA;
+    // columns 1 and 3 the sums of the statistics, column 2 NA. d, the df
+    // correction, scales C0 to S = C0 T/(T - d) (d = 0: C0 itself).
+    //
+    // Cholesky form (Lutkepohl 2005, 4.5): w_t = F^-1 u_t, F the given factor
+    // (d then ignored) or the lower Cholesky factor of S; statistics T sk^2/6
+    // and T (ku - 3)^2/24. Error 15 for a near-singular S or factor, 29 when
+    // d >= T.
+    void normalityCholesky(Matrix &out, int d, const Matrix *factor);
+    // Square-root forms: w_t = P u_t, P = inverseSquareRootFactor; the
+    // correlation form (covariance false) with the Doornik-Hansen statistics,
+    // the covariance form with Urzua's. Errors as inverseSquareRootFactor.
+    void normalitySquareRoot(Matrix &out, int d, bool covariance);
+    // target (k x k, resized): S^-1/2 (covariance) or Z^-1/2 D (correlation:
+    // D = diag(S_ii^-1/2), Z = D S D), the symmetric inverse square roots
+    // from the eigen decomposition. Error 15 when an eigenvalue is at most
+    // 1e-11 times the largest (or a variance is not positive): a singular
+    // residual covariance stops every form alike; 29 when d >= T.
+    void inverseSquareRootFactor(Matrix &target, int d, bool covariance);
+    // Standardizes the residuals by P (transposed in place: w_t = P u_t) and
+    // fills out as above with the statistics of the form.
+    void normalityMoments(Matrix &out, Matrix &p, bool covariance);
+    // Rows 0 .. rows - 2 of out: columns 1 and 3 become z1^2 and z2^2 of
+    // Doornik and Hansen (2008) from the skewness (column 0) and kurtosis
+    // (column 2) of n observations.
+    static void doornikHansenComponents(double n, Matrix &out);
+    // Urzua (1997) on the standardized residuals W (n x k): rows 0 .. k-1
+    // columns 1 and 3 the statistics with the exact moments of skewness and
+    // kurtosis, row k their sums (columns 1, 3; column 2 NA) and the joint
+    // statistic over every third and fourth cross moment (column 0), with
+    // k(k+1)(k+2)(k+7)/24 degrees of freedom; for k = 1 it is
+    // n (sk^2/6 + (ku - 3)^2/24).
+    static void urzuaComponents(const Matrix &w, Matrix &out);
+
+    // --- White's test (multivariate_white.cpp) ---
+    // out ((g+1) x 5, resized, g = k(k+1)/2): White's regressions of the
+    // demeaned squares and cross products of the residuals (res1*res1 ..
+    // resk*resk, then res2*res1, res3*res1, res3*res2, ...; their names into
+    // names, blank-separated) on the demeaned regressors, their squares and,
+    // with cross, their pairwise products, over the engine's observations
+    // where no regressor is NA; regressors collinear at 1e-9 (the constant's
+    // level, square and products) drop out. Row q: R^2, F, its probability,
+    // n R^2, its probability; row g: the joint chi-square, its df d g, d,
+    // n - d - 1, d (d the regressors kept). Error 15 for a near-singular
+    // moment matrix of the dependents or when every regressor drops, 29 when
+    // n - d - 1 < 1.
+    void whiteTest(const var_list &regressors, Matrix &out, vstring &names, bool cross);
+    // Appends to target one new unnamed series per derived member (NA outside
+    // the sample's included observations, owned by the target, lag 0): kind
+    // 0 a copy of each member of source, 1 its square, 2 the products x_i x_j
+    // for i = 0 .. n-1, j < i. Source values are read at their lags.
+    static void appendDerivedSeries(const var_list &source, series_list &target, const sample &smpl,
+                                    int kind);
+    // The regressions of every member of y on the members of r over the
+    // sample, Omega^-1 the inverse of y's moment matrix divided by n: out as
+    // whiteTest. Members of r found collinear are removed from r.
+    static void whiteRegressions(const series_list &y, series_list &r, const sample &smpl,
+                                 const TriangularMatrix &omegaInverse, Matrix &out);
+
 private:
+    // The T x k residuals at the included observations (row r the r-th).
+    Matrix residualMatrix() const;
+    // S = C0, scaled by T/(T - d) when d > 0, as a full matrix; error 29 when d >= T.
+    bool scaledCovariance(Matrix &s, int d);
     // C0, made on first need.
     const Matrix &lag0Covariance();
 

@@ -1,7 +1,8 @@
-// residual_tests.cpp: the residual autocorrelation views of a VAR or VEC: CORREL (the residual
+// residual_tests.cpp: the residual test views of a VAR or VEC: CORREL (the residual
 // cross-correlations as a table by lag or by variable, or as a correlogram graph), QSTATS (the
-// portmanteau tests) and ARLM (the LM tests of each lag), their options, dialogs, saved
-// matrices and tables, and the residual group they build.
+// portmanteau tests), ARLM (the LM tests of each lag), JBERA (normality of orthogonalized
+// residuals) and WHITE (heteroskedasticity), their options, dialogs, saved matrices and tables,
+// and the residual group they build.
 #include "var/diagnostics/residual_tests.h"
 
 #include "command/command_interpreter.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/resources.h"
 #include "series/series_list.h"
 #include "var/diagnostics/multivariate_diagnostics.h"
+#include "var/svar/svar_results.h"
 #include "var/var_handler.h"
 #include "var/var_object.h"
 #include "workfile/store/workfile.h"
@@ -42,6 +44,13 @@ enum MultCorrelControl : int {
     lagsEdit = 340,
 };
 constexpr int multCorrelLagsSize = 6; // characters + 1
+
+enum MultJBeraControl : int {
+    choleskyRadio = 3401,
+    correlationRadio = 3402,
+    covarianceRadio = 3403,
+    structuralRadio = 3404,
+};
 
 // Cell flags and number formats of the tables.
 constexpr int tableCentred = 4;
@@ -187,6 +196,60 @@ protected:
 
 private:
     MultCorrelRecord &record_;
+};
+
+platform::DialogTemplate multJBeraTemplate()
+{
+    using platform::ControlKind;
+    platform::DialogTemplate form{"MultJBera", "Multivariate Normality Tests", {240, 110}, {}};
+    form.controls = {
+        {ControlKind::staticText, -1, "Orthogonalization Method:", {6, 4, 170, 14}},
+        {ControlKind::radio,
+         choleskyRadio,
+         "Cholesky of covariance (&Lutkepohl)",
+         {12, 18, 166, 30}},
+        {ControlKind::radio,
+         correlationRadio,
+         "Square root of correlation (&Doornik-Hansen)",
+         {12, 36, 166, 48}},
+        {ControlKind::radio,
+         covarianceRadio,
+         "Square root of covariance (&Urzua)",
+         {12, 54, 166, 66}},
+        {ControlKind::radio, structuralRadio, "&Structural factorization", {12, 72, 166, 84}},
+        {ControlKind::defaultButton, 1, "OK", {178, 8, 234, 22}},
+        {ControlKind::pushButton, 2, "Cancel", {178, 28, 234, 42}}};
+    return form;
+}
+
+class MultJBeraDialog final : public platform::Dialog {
+public:
+    MultJBeraDialog(MultJBeraRecord &record, const VAR &var)
+        : Dialog(nullptr, "MultJBera"), record_(record), structural_(hasStructuralFactor(var))
+    {
+    }
+
+protected:
+    bool SetupWindow() override
+    {
+        if (!Dialog::SetupWindow())
+            return false;
+        if (!structural_)
+            if (platform::Window *radio = control(structuralRadio))
+                radio->enableWindow(false);
+        return true;
+    }
+    void exchange(platform::Transfer &transfer) override
+    {
+        transfer.radio(choleskyRadio, record_.cholesky);
+        transfer.radio(correlationRadio, record_.correlation);
+        transfer.radio(covarianceRadio, record_.covariance);
+        transfer.radio(structuralRadio, record_.structural);
+    }
+
+private:
+    MultJBeraRecord &record_;
+    bool structural_; // the VAR has an estimated A and B
 };
 
 // Common steps of every view before its worker: error 635 when not estimated.
@@ -411,6 +474,289 @@ std::unique_ptr<DenseTable> serialCorrelationLMTable(VAR &var, VARhandler &handl
     return table;
 }
 
+namespace {
+
+// The title and remark texts of the normality view's settings.
+const char *normalityTitleText(int setting)
+{
+    switch (setting) {
+    case normalityCovarianceRoot:
+        return "Residual Covariance (Urzua)";
+    case normalityCorrelationRoot:
+        return "Residual Correlation (Doornik-Hansen)";
+    case normalityStructuralFactor:
+        return "Estimated from Structural VAR";
+    default:
+        return "Cholesky (Lutkepohl)";
+    }
+}
+
+const char *normalityRemarkText(int setting)
+{
+    switch (setting) {
+    case normalityCovarianceRoot:
+        return "(factor=cov)";
+    case normalityCorrelationRoot:
+        return "(factor=cor)";
+    case normalityStructuralFactor:
+        return "(factor=svar)";
+    default:
+        return "(factor=chol)";
+    }
+}
+
+// A^-1 B of the VAR's structural results into factor; false with the error pending.
+bool structuralImpactMatrix(const VAR &var, Matrix &factor)
+{
+    const SVARresults &results = *var.structuralResults;
+    const Matrix &a = *results.estimatedA;
+    const Matrix &b = *results.estimatedB;
+    Matrix inverse(a);
+    inverse.invertInPlace();
+    if (errorPending())
+        return false;
+    const int n = a.rowCount();
+    factor.resize(b.columnCount(), n, 0.0, false);
+    if (errorPending())
+        return false;
+    for (int row = 0; row < n; ++row)
+        for (int col = 0; col < b.columnCount(); ++col) {
+            double sum = 0.0;
+            for (int h = 0; h < inverse.columnCount(); ++h)
+                sum += *inverse.elementAddress(h, row) * *b.elementAddress(col, h);
+            *factor.elementAddress(col, row) = sum;
+        }
+    return true;
+}
+
+// One block of the normality table: header, one row per component, the
+// joint row. Columns (value, statistic) of the result; df of the components.
+void writeNormalityBlock(DenseTable &table, int &row, const Matrix &result, int k,
+                         const char *heading, int valueColumn, int statisticColumn)
+{
+    const char *headings[] = {"Component", heading, "Chi-sq", "df", "Prob."};
+    for (int col = 0; col < 5; ++col)
+        table.setCStringWithFlags(col, row, headings[col], tableCentred);
+    ++row;
+    table.setRowFlags(row++, tableDoubleRule);
+    for (int i = 0; i < k; ++i, ++row) {
+        const double statistic = *result.elementAddress(statisticColumn, i);
+        table.setTextWithFlags(0, row, formatInt(i + 1), tableCentred);
+        table.setNumber(1, row, *result.elementAddress(valueColumn, i), residualBestFit);
+        table.setNumber(2, row, statistic, residualBestFit);
+        table.setCStringWithFlags(3, row, "1", tableCentred);
+        table.setNumber(4, row, chiSquareProbability(statistic, 1.0), residualProbabilityFormat);
+    }
+    table.setRowFlags(row++, tableDoubleRule);
+    const double joint = *result.elementAddress(statisticColumn, k);
+    table.setCStringWithFlags(0, row, "Joint", tableCentred);
+    table.setNumber(2, row, joint, residualBestFit);
+    table.setTextWithFlags(3, row, formatInt(k), tableCentred);
+    table.setNumber(4, row, chiSquareProbability(joint, k), residualProbabilityFormat);
+    ++row;
+    table.setRowFlags(row++, tableDoubleRule);
+    ++row;
+}
+
+// The Jarque-Bera block: components with 2 df, the joint statistic with its df.
+void writeJarqueBeraBlock(DenseTable &table, int &row, const Matrix &result, int k, int setting)
+{
+    const char *headings[] = {"Component", "Jarque-Bera", "df", "Prob."};
+    for (int col = 0; col < 4; ++col)
+        table.setCStringWithFlags(col, row, headings[col], tableCentred);
+    ++row;
+    table.drawRule(row++, 0, 3);
+    for (int i = 0; i < k; ++i, ++row) {
+        const double jb = *result.elementAddress(1, i) + *result.elementAddress(3, i);
+        table.setTextWithFlags(0, row, formatInt(i + 1), tableCentred);
+        table.setNumber(1, row, jb, residualBestFit);
+        table.setCStringWithFlags(2, row, "2", tableCentred);
+        table.setNumber(3, row, chiSquareProbability(jb, 2.0), residualProbabilityFormat);
+    }
+    table.drawRule(row++, 0, 3);
+    double joint = *result.elementAddress(1, k) + *result.elementAddress(3, k);
+    long long df = 2LL * k;
+    if (setting == normalityCovarianceRoot) {
+        joint = *result.elementAddress(0, k);
+        df = static_cast<long long>(k) * (k + 1) * (k + 2) * (k + 7) / 24;
+    }
+    table.setCStringWithFlags(0, row, "Joint", tableCentred);
+    table.setNumber(1, row, joint, residualBestFit);
+    table.setTextWithFlags(2, row, vstring(std::string_view(std::to_string(df))), tableCentred);
+    table.setNumber(3, row, chiSquareProbability(joint, static_cast<double>(df)),
+                    residualProbabilityFormat);
+    ++row;
+    table.drawRule(row++, 0, 3);
+    ++row;
+}
+
+} // namespace
+
+std::unique_ptr<DenseTable> normalityTable(VAR &var, VARhandler &handler, const vstring &saveName)
+{
+    ResidualViewWork work;
+    if (!startResidualWork(handler, work))
+        return nullptr;
+    const int k = work.residuals.count();
+    const int m = handler.regressors.count();
+    const int setting = var.normalityFactorization;
+    Matrix result(4, k + 1);
+    if (setting == normalityStructuralFactor) {
+        Matrix factor;
+        if (structuralImpactMatrix(var, factor))
+            work.engine->normalityCholesky(result, m, &factor);
+    } else if (setting == normalityCorrelationRoot || setting == normalityCovarianceRoot) {
+        work.engine->normalitySquareRoot(result, m, setting == normalityCovarianceRoot);
+    } else {
+        work.engine->normalityCholesky(result, m, nullptr);
+    }
+    if (errorPending() || !saveResidualResult(var, result, saveName,
+                                              std::string(".jbera") + normalityRemarkText(setting)))
+        return nullptr;
+
+    auto table = std::make_unique<DenseTable>(5, 3 * (k + 6) + 50, 120, false);
+    int row = 0;
+    table->setTextWithFlags(0, row++, residualTestTitle(var, "Residual Normality Tests"),
+                            tableLeft);
+    table->setTextWithFlags(
+        0, row++,
+        vstring(std::string_view(std::string("Orthogonalization: ") + normalityTitleText(setting))),
+        tableLeft);
+    table->setCStringWithFlags(0, row++, "H0: residuals are multivariate normal", tableLeft);
+    table->writeStandardHeader(handler.estimationSample.get(), row, true);
+    ++row;
+    writeNormalityBlock(*table, row, result, k, "Skewness", 0, 1);
+    writeNormalityBlock(*table, row, result, k, "Kurtosis", 2, 3);
+    writeJarqueBeraBlock(*table, row, result, k, setting);
+    table->hideRowsFrom(row);
+    if (errorPending())
+        return nullptr;
+    return table;
+}
+
+std::unique_ptr<DenseTable> whiteTable(VAR &var, VARhandler &handler, const vstring &saveName,
+                                       bool cross)
+{
+    ResidualViewWork work;
+    if (!startResidualWork(handler, work))
+        return nullptr;
+    const int k = work.residuals.count();
+    const int g = k * (k + 1) / 2;
+    Matrix result(5, g + 1);
+    vstring names;
+    work.engine->whiteTest(handler.regressors, result, names, cross);
+    if (errorPending() || !saveResidualResult(var, result, saveName, ".white"))
+        return nullptr;
+
+    const auto jointCell = [&result, g](int col) {
+        return static_cast<long long>(*result.elementAddress(col, g));
+    };
+    const auto integerText = [](long long value) {
+        return vstring(std::string_view(std::to_string(value)));
+    };
+    auto table = std::make_unique<DenseTable>(6, g + 21, 120, false);
+    table->setColumnWidth(0, 120);
+    int row = 0;
+    table->setTextWithFlags(
+        0, row++,
+        residualTestTitle(var, cross ? "Residual Heteroskedasticity Tests: Includes Cross Terms"
+                                     : "Residual Heteroskedasticity Tests: No Cross Terms (only "
+                                       "levels and squares)"),
+        tableLeft);
+    table->writeStandardHeader(handler.estimationSample.get(), row, true);
+    ++row;
+    table->setCStringWithFlags(0, row++, "   Joint test:", tableLeft);
+    table->drawRule(row++, 0, 2);
+    const char *jointHeadings[] = {"Chi-sq", "df", "Prob."};
+    for (int col = 0; col < 3; ++col)
+        table->setCStringWithFlags(col, row, jointHeadings[col], tableCentred);
+    ++row;
+    table->drawRule(row++, 0, 2);
+    const double joint = *result.elementAddress(0, g);
+    table->setNumber(0, row, joint, residualBestFit);
+    table->setTextWithFlags(1, row, integerText(jointCell(1)), tableCentred);
+    table->setNumber(2, row,
+                     isNA(joint) ? naValue
+                                 : chiSquareProbability(joint, static_cast<double>(jointCell(1))),
+                     residualProbabilityFormat);
+    ++row;
+    table->drawRule(row++, 0, 2);
+    ++row;
+    table->setCStringWithFlags(0, row++, "   Individual components:", tableLeft);
+    table->setRowFlags(row++, tableDoubleRule);
+    const std::string d = std::to_string(jointCell(2));
+    const std::string headings[] = {"Dependent",
+                                    "R-squared",
+                                    "F(" + d + "," + std::to_string(jointCell(3)) + ")",
+                                    "Prob.",
+                                    "Chi-sq(" + std::to_string(jointCell(4)) + ")",
+                                    "Prob."};
+    for (int col = 0; col < 6; ++col)
+        table->setTextWithFlags(col, row, vstring(std::string_view(headings[col])), tableCentred);
+    ++row;
+    table->setRowFlags(row++, tableDoubleRule);
+    command scan(names);
+    for (int q = 0; q < g; ++q, ++row) {
+        table->setTextWithFlags(0, row, scan.nextToken(), tableCentred);
+        const int columns[] = {0, 1, 2, 3, 4};
+        const double formats[] = {residualBestFit, residualBestFit, residualProbabilityFormat,
+                                  residualBestFit, residualProbabilityFormat};
+        for (int col : columns)
+            table->setNumber(col + 1, row, *result.elementAddress(col, q), formats[col]);
+    }
+    table->setRowFlags(row++, tableDoubleRule);
+    ++row;
+    table->hideRowsFrom(row);
+    if (errorPending())
+        return nullptr;
+    return table;
+}
+
+void normalityFactorToDialog(const VAR &var, MultJBeraRecord &record)
+{
+    record = MultJBeraRecord();
+    switch (var.normalityFactorization) {
+    case normalityCorrelationRoot:
+        record.correlation = 1;
+        break;
+    case normalityCovarianceRoot:
+        record.covariance = 1;
+        break;
+    case normalityStructuralFactor:
+        record.structural = 1;
+        break;
+    default:
+        record.cholesky = 1;
+        break;
+    }
+}
+
+void normalityFactorFromDialog(VAR &var, const MultJBeraRecord &record)
+{
+    var.normalityFactorization = record.correlation != 0  ? normalityCorrelationRoot
+                                 : record.covariance != 0 ? normalityCovarianceRoot
+                                 : record.structural != 0 ? normalityStructuralFactor
+                                                          : normalityCholeskyFactor;
+}
+
+bool hasStructuralFactor(const VAR &var)
+{
+    return var.structuralResults && var.structuralResults->estimatedA &&
+           var.structuralResults->estimatedB;
+}
+
+int runMultJBeraDialog(const VAR &var, MultJBeraRecord &record)
+{
+    return executeDialog([&record, &var]() -> int {
+        MultJBeraRecord working = record;
+        MultJBeraDialog dialog(working, var);
+        const int answer = dialog.Execute();
+        if (answer == 1)
+            record = working;
+        return answer;
+    });
+}
+
 void correlogramOptionsToDialog(MultCorrelRecord &record, int display, int lags)
 {
     record = MultCorrelRecord();
@@ -438,6 +784,7 @@ int runMultCorrelDialog(MultCorrelRecord &record)
 void registerResidualTestDialogs()
 {
     platform::registerDialogTemplate(multCorrelTemplate());
+    platform::registerDialogTemplate(multJBeraTemplate());
 }
 
 // --- The views ---
@@ -574,6 +921,69 @@ viewObject *VAR::makeSerialCorrelationLMTable(std::span<const vstring> options)
     if (errorPending())
         return nullptr;
     return serialCorrelationLMTable(*this, worker, static_cast<int>(lags), saveName).release();
+}
+
+viewObject *VAR::makeNormalityTable(std::span<const vstring> options)
+{
+    if (!checkResidualTestEstimated(*this))
+        return nullptr;
+    bool factorGiven = false;
+    vstring saveName;
+    for (const vstring &option : options) {
+        if (option.view().find('=') == std::string_view::npos)
+            continue;
+        const vstring key = option.textBeforeEquals();
+        if (key == "F" || key == "FACTOR") {
+            // Any value keeps the dialog away; only the four known ones change the setting.
+            factorGiven = true;
+            const vstring value = option.textAfterEquals();
+            if (value == "CHOL")
+                normalityFactorization = normalityCholeskyFactor;
+            else if (value == "COV")
+                normalityFactorization = normalityCovarianceRoot;
+            else if (value == "COR")
+                normalityFactorization = normalityCorrelationRoot;
+            else if (value == "SVAR")
+                normalityFactorization = normalityStructuralFactor;
+            continue;
+        }
+        (void)readResidualSaveName(option, saveName);
+    }
+    if (!factorGiven && shouldShowDialog()) {
+        MultJBeraRecord record;
+        normalityFactorToDialog(*this, record);
+        if (runMultJBeraDialog(*this, record) != 1 || errorPending())
+            return nullptr;
+        normalityFactorFromDialog(*this, record);
+    }
+    // The structural choice needs structural estimates: without them, Cholesky.
+    if (normalityFactorization == normalityStructuralFactor && !hasStructuralFactor(*this))
+        normalityFactorization = normalityCholeskyFactor;
+    if (!residualSaveNameIsFree(saveName))
+        return nullptr;
+    VARhandler worker(*this);
+    if (errorPending())
+        return nullptr;
+    return normalityTable(*this, worker, saveName).release();
+}
+
+viewObject *VAR::makeWhiteTable(std::span<const vstring> options, bool cross)
+{
+    if (!checkResidualTestEstimated(*this))
+        return nullptr;
+    vstring saveName;
+    for (const vstring &option : options) {
+        if (option == "C" || option == "CROSS")
+            cross = true;
+        else
+            (void)readResidualSaveName(option, saveName);
+    }
+    if (!residualSaveNameIsFree(saveName))
+        return nullptr;
+    VARhandler worker(*this);
+    if (errorPending())
+        return nullptr;
+    return whiteTable(*this, worker, saveName, cross).release();
 }
 
 } // namespace zolvin

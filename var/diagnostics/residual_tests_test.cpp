@@ -3,6 +3,9 @@
 // Lutkepohl (2005), var/testdata/lutkepohl_e1_diagnostics.py (its output
 // lutkepohl_e1_diagnostics.csv), to 1e-11 relative (12 digits or more reached: the worst, a
 // correlation of -0.0017, agrees to 7e-13); the engine's edge cases on small hand fixtures.
+// Normality and White's test (JBERA, WHITE): var/testdata/lutkepohl_e1_normality.py (numpy
+// transcriptions of Lutkepohl's, Doornik and Hansen's and Urzua's statistics, statsmodels'
+// test_normality, White's regressions) and lutkepohl_e1_white.R (R's lm), to 1e-10 relative.
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -15,6 +18,7 @@
 #include "equation/views/graph_builder.h"
 #include "graph/spec/graph_spec.h"
 #include "numeric/matrix/matrix.h"
+#include "numeric/matrix/triangular_matrix.h"
 #include "output/cell.h"
 #include "output/correlogram_dialogs.h"
 #include "output/dense_table.h"
@@ -24,6 +28,7 @@
 #include "series/series_list.h"
 #include "var/diagnostics/multivariate_diagnostics.h"
 #include "var/diagnostics/residual_tests.h"
+#include "var/var_handler.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
 #include "var/var_test_support_internal.h"
@@ -33,8 +38,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -726,6 +733,329 @@ TEST_F(ResidualTests, MenuAndDialogs)
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(var.correlogramLayout, correlogramGraph);
     EXPECT_EQ(graphRecorder().graphs().size(), 10u);
+}
+
+// --- Normality and White's test ---
+
+// The figures of lutkepohl_e1_normality.csv (the numpy transcriptions of the
+// published formulas and statsmodels' test_normality) or lutkepohl_e1_white_lm.csv
+// (R's lm) by (statistic, row, column).
+using TableReference = std::map<std::tuple<std::string, int, int>, double>;
+
+TableReference readTableReference(const char *file)
+{
+    TableReference read;
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/" + file);
+    EXPECT_TRUE(in) << file;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string statistic, row, col, value;
+        std::getline(fields, statistic, ',');
+        std::getline(fields, row, ',');
+        std::getline(fields, col, ',');
+        std::getline(fields, value, ',');
+        read[{statistic, std::stoi(row), std::stoi(col)}] =
+            value == "nan" ? naValue : std::stod(value);
+    }
+    return read;
+}
+
+const TableReference &normalityReference()
+{
+    static const TableReference figures = readTableReference("lutkepohl_e1_normality.csv");
+    return figures;
+}
+
+double normalityFigure(const std::string &statistic, int row, int col)
+{
+    const auto found = normalityReference().find({statistic, row, col});
+    EXPECT_NE(found, normalityReference().end()) << statistic << " " << row << " " << col;
+    return found == normalityReference().end() ? naValue : found->second;
+}
+
+// Every figure of the statistic against the result matrix, NA against NA.
+void expectMatchesReference(const Matrix &result, const std::string &statistic, double tolerance)
+{
+    int compared = 0;
+    for (const auto &[key, value] : normalityReference()) {
+        if (std::get<0>(key) != statistic)
+            continue;
+        const int row = std::get<1>(key), col = std::get<2>(key);
+        SCOPED_TRACE(statistic + " (" + std::to_string(row) + "," + std::to_string(col) + ")");
+        ++compared;
+        if (isNA(value)) {
+            EXPECT_TRUE(isNA(element(result, row, col)));
+            continue;
+        }
+        expectRelative(element(result, row, col), value, tolerance);
+    }
+    EXPECT_GT(compared, 0) << statistic;
+}
+
+// The engine over the VAR's residuals and regressors, as the views build it.
+struct VarEngine {
+    explicit VarEngine(VAR &var) : worker(var)
+    {
+        if (makeResidualGroup(worker, residuals))
+            engine = std::make_unique<multivariateDiagnostics>(residuals, *worker.estimationSample);
+    }
+    VARhandler worker;
+    series_list residuals{varMaxEndogenous};
+    std::unique_ptr<multivariateDiagnostics> engine;
+};
+
+// The four orthogonalizations against the reference figures (12 digits or
+// more are reached; the tolerance is 1e-10 relative): d = 0 (statsmodels'
+// test_normality and Lutkepohl's statistics), and the views' d = m = 7.
+TEST_F(ResidualTests, NormalityMatchesTheReferences)
+{
+    VAR &var = lutkepohl();
+    VarEngine work(var);
+    ASSERT_NE(work.engine, nullptr);
+    Matrix result(4, 4);
+    work.engine->normalityCholesky(result, 0, nullptr);
+    ASSERT_FALSE(errorPending()) << errorCode();
+    expectMatchesReference(result, "chol0", 1e-10);
+    // statsmodels 0.13.5 test_normality(): 21.96343686.
+    expectRelative(element(result, 3, 1) + element(result, 3, 3), normalityFigure("sm_joint", 0, 0),
+                   1e-10);
+
+    const struct {
+        const char *factor;
+        const char *statistic;
+        int setting;
+    } views[] = {
+        {"CHOL", "chol", 0},
+        {"COR", "cor", 2},
+        {"COV", "cov", 1},
+    };
+    for (const auto &v : views) {
+        SCOPED_TRACE(v.factor);
+        const std::string name = std::string("JB") + v.factor;
+        std::unique_ptr<viewObject> shown =
+            view(var, varViewNormality,
+                 {vstring(std::string_view(std::string("FACTOR=") + v.factor)),
+                  vstring(std::string_view("SAVE=" + name))});
+        ASSERT_NE(shown, nullptr) << errorCode();
+        EXPECT_EQ(var.normalityFactorization, v.setting);
+        const Matrix *saved = matrixNamed(name.c_str());
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->rowCount(), 4);
+        EXPECT_EQ(saved->columnCount(), 4);
+        expectMatchesReference(*saved, v.statistic, 1e-10);
+        // The joint Jarque-Bera and its probability in the table.
+        auto *table = dynamic_cast<DenseTable *>(shown.get());
+        ASSERT_NE(table, nullptr);
+        int joint = -1;
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (cellText(*table, 0, row) == "Joint")
+                joint = row; // the last is the Jarque-Bera block's
+        ASSERT_GT(joint, 0);
+        expectRelative(cellNumber(*table, 3, joint),
+                       normalityFigure(std::string(v.statistic) + "_jbprob", 0, 0), 1e-9);
+        EXPECT_EQ(cellText(*table, 2, joint), v.setting == 1 ? "25" : "6");
+    }
+    EXPECT_EQ(matrixNamed("JBCOV")->noteLine(0).toStdString(), "Created by v.jbera(factor=cov)");
+    EXPECT_EQ(matrixNamed("JBCOR")->noteLine(0).toStdString(), "Created by v.jbera(factor=cor)");
+    EXPECT_EQ(matrixNamed("JBCHOL")->noteLine(0).toStdString(), "Created by v.jbera(factor=chol)");
+}
+
+// White's regressions against the numpy figures and R's lm (13 digits or
+// more; tolerance 1e-10 relative): without cross terms d = 12 (the constant's
+// level and square drop), with them d = 27 (its six products too); the
+// regressions with a constant in the peers are the demeaned ones here.
+TEST_F(ResidualTests, WhiteMatchesTheReferences)
+{
+    VAR &var = lutkepohl();
+    const TableReference lm = readTableReference("lutkepohl_e1_white_lm.csv");
+    for (bool cross : {false, true}) {
+        const std::string statistic = cross ? "whitec" : "white";
+        SCOPED_TRACE(statistic);
+        const std::string name = cross ? "WC" : "W";
+        std::vector<vstring> options = {vstring(std::string_view("SAVE=" + name))};
+        if (cross)
+            options.emplace_back("C");
+        std::unique_ptr<viewObject> shown = view(var, varViewWhite, options);
+        ASSERT_NE(shown, nullptr) << errorCode();
+        const Matrix *saved = matrixNamed(name.c_str());
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->rowCount(), 7);
+        EXPECT_EQ(saved->columnCount(), 5);
+        expectMatchesReference(*saved, statistic, 1e-10);
+        EXPECT_EQ(saved->noteLine(0).toStdString(), "Created by v.white");
+        // The joint chi-square's probability in the table.
+        auto *table = dynamic_cast<DenseTable *>(shown.get());
+        ASSERT_NE(table, nullptr);
+        const int joint = findRow(*table, "Chi-sq") + 2;
+        ASSERT_GT(joint, 2);
+        expectRelative(cellNumber(*table, 2, joint),
+                       normalityFigure(statistic + "_jointprob", 0, 0), 1e-9);
+        for (const auto &[key, value] : lm) {
+            if (std::get<0>(key) != statistic)
+                continue;
+            SCOPED_TRACE("lm " + std::to_string(std::get<1>(key)) + " " +
+                         std::to_string(std::get<2>(key)));
+            expectRelative(element(*saved, std::get<1>(key), std::get<2>(key)), value, 1e-10);
+        }
+    }
+}
+
+// The computations' edge cases on small fixtures and other models.
+TEST_F(ResidualTests, NormalityAndWhiteEdgeCases)
+{
+    VAR &var = lutkepohl();
+    {
+        SCOPED_TRACE("one variable: Urzua's joint statistic from the plain moments, 2 df");
+        VAR &one = lutkepohl("dli");
+        VarEngine work(one);
+        ASSERT_NE(work.engine, nullptr);
+        Matrix result(4, 2);
+        EXPECT_EQ(work.worker.regressors.count(), 3);
+        work.engine->normalitySquareRoot(result, 3, true);
+        ASSERT_FALSE(errorPending()) << errorCode();
+        // The script's cov1: n (sk^2/6 + (ku - 3)^2/24) of the standardized residual.
+        expectRelative(element(result, 1, 0), normalityFigure("cov1", 0, 0), 1e-10);
+        EXPECT_GT(std::fabs(element(result, 1, 0) - element(result, 0, 1) - element(result, 0, 3)),
+                  1e-3);
+        std::unique_ptr<viewObject> shown = view(one, varViewNormality, {vstring("F=COV")});
+        auto *table = dynamic_cast<DenseTable *>(shown.get());
+        ASSERT_NE(table, nullptr);
+        int joint = -1;
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (cellText(*table, 0, row) == "Joint")
+                joint = row;
+        EXPECT_EQ(cellText(*table, 2, joint), "2");
+        clearError();
+        ASSERT_EQ(run("delete v"), 0);
+        lutkepohl();
+    }
+    VAR &model = *asVAR(find("V"));
+    VarEngine work(model);
+    ASSERT_NE(work.engine, nullptr);
+    {
+        SCOPED_TRACE("a given factor ignores d; with d = 0 the factor is C0's");
+        Matrix c0(3, 3);
+        work.engine->crossCovariance(c0, 0, false);
+        std::unique_ptr<TriangularMatrix> lower(Matrix::copyLowerToTriangular(c0, nullptr, false));
+        Matrix factor;
+        ASSERT_NE(lower->choleskyFactor(&factor), nullptr);
+        Matrix given(4, 4), givenScaled(4, 4), own(4, 4);
+        work.engine->normalityCholesky(given, 0, &factor);
+        work.engine->normalityCholesky(givenScaled, 50, &factor);
+        work.engine->normalityCholesky(own, 0, nullptr);
+        ASSERT_FALSE(errorPending()) << errorCode();
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) {
+                EXPECT_DOUBLE_EQ(element(given, row, col), element(givenScaled, row, col));
+                EXPECT_NEAR(element(given, row, col), element(own, row, col),
+                            1e-12 * (1 + std::fabs(element(own, row, col))));
+            }
+    }
+    {
+        SCOPED_TRACE("the names of two residuals");
+        VarEngine two(lutkepohl("dli dly"));
+        ASSERT_NE(two.engine, nullptr);
+        Matrix result(5, 4);
+        vstring names;
+        two.engine->whiteTest(two.worker.regressors, result, names, false);
+        ASSERT_FALSE(errorPending()) << errorCode();
+        EXPECT_EQ(names.toStdString(), "res1*res1 res2*res2 res2*res1");
+        EXPECT_EQ(result.rowCount(), 4);
+        // m = 5 with the constant: 2m - 2 regressors kept.
+        EXPECT_EQ(element(result, 3, 2), 8.0);
+        ASSERT_EQ(run("delete v"), 0);
+        lutkepohl();
+    }
+    {
+        SCOPED_TRACE("a singular residual covariance: 15 in every form");
+        ASSERT_EQ(run("CREATE U 8"), 0);
+        const std::vector<double> a = {1, 3, -2, 4, 0, 6, 2, -1};
+        const std::vector<double> b = {2, -1, 5, 1, 3, -4, 0, 2};
+        std::vector<double> sum(a.size());
+        for (std::size_t t = 0; t < a.size(); ++t)
+            sum[t] = a[t] - 2 * b[t];
+        HandEngine hand({a, b, sum});
+        ASSERT_FALSE(errorPending());
+        Matrix identity(3, 3);
+        for (int i = 0; i < 3; ++i)
+            *identity.elementAddress(i, i) = 1.0;
+        const std::function<void(Matrix &)> forms[] = {
+            [&](Matrix &out) { hand.engine->normalityCholesky(out, 0, nullptr); },
+            [&](Matrix &out) { hand.engine->normalityCholesky(out, 2, nullptr); },
+            [&](Matrix &out) { hand.engine->normalitySquareRoot(out, 0, true); },
+            [&](Matrix &out) { hand.engine->normalitySquareRoot(out, 2, false); },
+        };
+        for (const auto &form : forms) {
+            clearError();
+            Matrix out(4, 4);
+            form(out);
+            EXPECT_EQ(errorCode(), errNearSingular);
+        }
+        clearError();
+        // The same residuals with a full-rank structural factor run.
+        Matrix out(4, 4);
+        hand.engine->normalityCholesky(out, 0, &identity);
+        EXPECT_FALSE(errorPending());
+        // A df correction of T or more leaves no scaled covariance.
+        hand.engine->normalityCholesky(out, 8, nullptr);
+        EXPECT_EQ(errorCode(), errInsufficientObservations);
+        clearError();
+        ASSERT_EQ(run("CREATE Q 1960:1 1982:4"), 0);
+    }
+}
+
+// Models whose White groups hold more than 30 members: a VAR(5) of three
+// variables with a constant (m = 16: 32 regressors built, 30 kept; 137 with
+// cross terms) and a VAR(1) of nine variables (45 dependents).
+TEST_F(ResidualTests, WhiteGroupsHoldWhatTheyNeed)
+{
+    ASSERT_EQ(run("CREATE Q 1960:1 1999:4"), 0);
+    // Normal deviates by Box and Muller from a fixed generator.
+    std::mt19937_64 generator(11);
+    const auto uniform = [&generator] {
+        return (static_cast<double>(generator() >> 11) + 0.5) / 9007199254740992.0;
+    };
+    std::string names;
+    for (int i = 1; i <= 9; ++i) {
+        std::vector<double> values(160);
+        for (double &value : values)
+            value = std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+        ASSERT_NE(makeSeries("X" + std::to_string(i), values), nullptr);
+        names += " x" + std::to_string(i);
+    }
+    const struct {
+        const char *name;
+        std::string command;
+        const char *option;
+        int g;
+        int d;
+    } models[] = {
+        {"V5", "var v5.ls 1 5 x1 x2 x3", "", 6, 30},
+        {"V5", "var v5.ls 1 5 x1 x2 x3", "C", 6, 30 + 105},
+        {"V9", "var v9.ls 1 1" + names, "", 45, 18},
+    };
+    for (const auto &model : models) {
+        SCOPED_TRACE(model.command + " " + model.option);
+        if (!find(model.name))
+            ASSERT_EQ(run(model.command), 0);
+        VAR *var = asVAR(find(model.name));
+        ASSERT_NE(var, nullptr);
+        std::vector<vstring> options = {vstring("SAVE=WHITEOUT")};
+        if (*model.option)
+            options.emplace_back(model.option);
+        std::unique_ptr<viewObject> shown = view(*var, varViewWhite, options);
+        ASSERT_NE(shown, nullptr) << errorCode();
+        const Matrix *saved = matrixNamed("WHITEOUT");
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->rowCount(), model.g + 1);
+        EXPECT_EQ(element(*saved, model.g, 2), model.d);
+        EXPECT_EQ(element(*saved, model.g, 1), static_cast<double>(model.d) * model.g);
+        for (int q = 0; q <= model.g; ++q)
+            EXPECT_TRUE(std::isfinite(element(*saved, q, 0))) << q;
+        ASSERT_EQ(run("delete whiteout"), 0);
+    }
 }
 
 } // namespace zolvin::residual_diagnostics_testing
