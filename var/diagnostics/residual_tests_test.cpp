@@ -28,6 +28,7 @@
 #include "series/series_list.h"
 #include "var/diagnostics/multivariate_diagnostics.h"
 #include "var/diagnostics/residual_tests.h"
+#include "var/svar/svar_results.h"
 #include "var/var_handler.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
@@ -1055,6 +1056,149 @@ TEST_F(ResidualTests, WhiteGroupsHoldWhatTheyNeed)
         for (int q = 0; q <= model.g; ++q)
             EXPECT_TRUE(std::isfinite(element(*saved, q, 0))) << q;
         ASSERT_EQ(run("delete whiteout"), 0);
+    }
+}
+
+// The JBERA and WHITE views: settings, titles, remarks, errors and the dialog.
+TEST_F(ResidualTests, NormalityAndWhiteViewEdgeCases)
+{
+    VAR &var = lutkepohl();
+    dialogState().dialogsAvailable = true;
+    programState().commandInProgress = true;
+    platform::TestDriver driver;
+    const auto tableOf = [](const std::unique_ptr<viewObject> &shown) {
+        return dynamic_cast<DenseTable *>(shown.get());
+    };
+    {
+        SCOPED_TRACE("F=XYZ keeps the setting and asks nothing; the setting is preselected");
+        var.normalityFactorization = 2;
+        std::unique_ptr<viewObject> shown = view(var, varViewNormality, {vstring("F=XYZ")});
+        ASSERT_NE(tableOf(shown), nullptr) << errorCode();
+        EXPECT_EQ(var.normalityFactorization, 2);
+        EXPECT_EQ(cellText(*tableOf(shown), 0, 1),
+                  "Orthogonalization: Residual Correlation (Doornik-Hansen)");
+        int correlationOn = -1, structuralEnabled = -1;
+        driver.scriptDialog("MultJBera")
+            .then([&](platform::Dialog &dialog) {
+                auto *radio = dynamic_cast<platform::Button *>(dialog.control(3402));
+                correlationOn = radio ? radio->isChecked() : -1;
+                platform::Window *structural = dialog.control(3404);
+                structuralEnabled = structural ? structural->isEnabled() : -1;
+            })
+            .check(3402, false)
+            .check(3403)
+            .press(1);
+        shown = view(var, varViewNormality, {});
+        ASSERT_NE(tableOf(shown), nullptr) << errorCode();
+        EXPECT_EQ(correlationOn, 1);
+        EXPECT_EQ(structuralEnabled, 0); // no structural results
+        EXPECT_EQ(var.normalityFactorization, 1);
+        EXPECT_EQ(cellText(*tableOf(shown), 0, 1),
+                  "Orthogonalization: Residual Covariance (Urzua)");
+        // Cancel: nothing, no error, the setting as it was.
+        driver.scriptDialog("MultJBera").check(3401).press(2);
+        EXPECT_EQ(view(var, varViewNormality, {}), nullptr);
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(var.normalityFactorization, 1);
+        // The copy keeps the setting.
+        std::unique_ptr<nobject> copied(var.copy(vstring()));
+        EXPECT_EQ(asVAR(copied.get())->normalityFactorization, 1);
+    }
+    {
+        SCOPED_TRACE("the structural factor: Cholesky without results, A^-1 B with them");
+        std::unique_ptr<viewObject> shown = view(var, varViewNormality, {vstring("FACTOR=SVAR")});
+        ASSERT_NE(tableOf(shown), nullptr) << errorCode();
+        EXPECT_EQ(var.normalityFactorization, 0);
+        EXPECT_EQ(cellText(*tableOf(shown), 0, 1), "Orthogonalization: Cholesky (Lutkepohl)");
+        // A = I and B the Cholesky factor of C0 T/(T - m): the Cholesky figures again.
+        VarEngine work(var);
+        ASSERT_NE(work.engine, nullptr);
+        Matrix c0(3, 3);
+        work.engine->crossCovariance(c0, 0, false);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                *c0.elementAddress(j, i) *= 73.0 / 66.0;
+        std::unique_ptr<TriangularMatrix> lower(Matrix::copyLowerToTriangular(c0, nullptr, false));
+        auto results = std::make_unique<SVARresults>(&var);
+        results->estimatedA = std::make_unique<Matrix>(3, 3);
+        results->estimatedB = std::make_unique<Matrix>(3, 3);
+        for (int i = 0; i < 3; ++i)
+            *results->estimatedA->elementAddress(i, i) = 2.0;
+        ASSERT_NE(lower->choleskyFactor(results->estimatedB.get()), nullptr);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                *results->estimatedB->elementAddress(j, i) *= 2.0;
+        var.structuralResults = std::move(results);
+        shown = view(var, varViewNormality, {vstring("F=SVAR"), vstring("SAVE=JBSVAR")});
+        ASSERT_NE(tableOf(shown), nullptr) << errorCode();
+        EXPECT_EQ(var.normalityFactorization, 3);
+        EXPECT_EQ(cellText(*tableOf(shown), 0, 1),
+                  "Orthogonalization: Estimated from Structural VAR");
+        expectMatchesReference(*matrixNamed("JBSVAR"), "chol", 1e-9);
+        EXPECT_EQ(matrixNamed("JBSVAR")->noteLine(0).toStdString(),
+                  "Created by v.jbera(factor=svar)");
+        int structuralEnabled = -1;
+        driver.scriptDialog("MultJBera")
+            .then([&](platform::Dialog &dialog) {
+                structuralEnabled = dialog.control(3404)->isEnabled();
+            })
+            .press(2);
+        EXPECT_EQ(view(var, varViewNormality, {}), nullptr);
+        EXPECT_EQ(structuralEnabled, 1);
+        var.structuralResults.reset();
+    }
+    {
+        SCOPED_TRACE("WHITE: cross terms only from C, CROSS or the menu's 26");
+        const struct {
+            int code;
+            const char *option;
+            bool cross;
+        } cases[] = {
+            {varViewWhite, "", false},      {varViewWhite, "C", true},
+            {varViewWhite, "CROSS", true},  {varViewWhite, "CR", false},
+            {varViewWhite, "C=1", false},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.option);
+            std::vector<vstring> options;
+            if (*c.option)
+                options.emplace_back(c.option);
+            std::unique_ptr<viewObject> shown = view(var, c.code, options);
+            ASSERT_NE(tableOf(shown), nullptr) << errorCode();
+            EXPECT_EQ(cellText(*tableOf(shown), 0, 0),
+                      c.cross ? "VAR Residual Heteroskedasticity Tests: Includes Cross Terms"
+                              : "VAR Residual Heteroskedasticity Tests: No Cross Terms (only "
+                                "levels and squares)");
+            const int header = findRow(*tableOf(shown), "Dependent");
+            ASSERT_GT(header, 0);
+            EXPECT_EQ(cellText(*tableOf(shown), 2, header), c.cross ? "F(27,45)" : "F(12,60)");
+            EXPECT_EQ(cellText(*tableOf(shown), 4, header), c.cross ? "Chi-sq(27)" : "Chi-sq(12)");
+            EXPECT_EQ(cellText(*tableOf(shown), 0, header + 7), "res3*res2");
+        }
+        std::unique_ptr<viewObject> menu(var.makeView(varViewWhiteCross, 1));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(cellText(*dynamic_cast<Table *>(menu.get()), 0, 0),
+                  "VAR Residual Heteroskedasticity Tests: Includes Cross Terms");
+        menu.reset(var.makeView(varViewWhite, 1));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(cellText(*dynamic_cast<Table *>(menu.get()), 0, 0),
+                  "VAR Residual Heteroskedasticity Tests: No Cross Terms (only levels and "
+                  "squares)");
+    }
+    {
+        SCOPED_TRACE("errors: unestimated 635, a taken save name 8");
+        VAR empty;
+        for (int code : {varViewNormality, varViewWhite}) {
+            clearError();
+            EXPECT_EQ(view(empty, code, {vstring("F=COV")}), nullptr);
+            EXPECT_EQ(errorCode(), errEstimatesInvalid);
+            EXPECT_EQ(errorSubject().toStdString(), "VAR");
+            clearError();
+            EXPECT_EQ(view(var, code, {vstring("F=CHOL"), vstring("NAME=DLI")}), nullptr);
+            EXPECT_EQ(errorCode(), errAlreadyExists);
+            EXPECT_EQ(errorSubject().toStdString(), "DLI");
+        }
+        clearError();
     }
 }
 
