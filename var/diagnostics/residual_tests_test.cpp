@@ -1202,4 +1202,42 @@ TEST_F(ResidualTests, NormalityAndWhiteViewEdgeCases)
     }
 }
 
+// The tables as text against the files laid out by hand from the reference
+// figures (var/testdata/normality_white_tables.py): v.jbera(factor=cov) and v.white.
+TEST_F(ResidualTests, NormalityAndWhiteTablesMatchTheHandLaidFiles)
+{
+    VAR &var = lutkepohl();
+    const struct {
+        int code;
+        const char *option;
+        const char *file;
+    } cases[] = {
+        {varViewNormality, "F=COV", "normality_cov_table.txt"},
+        {varViewWhite, "", "white_table.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<vstring> options;
+        if (*c.option)
+            options.emplace_back(c.option);
+        std::unique_ptr<viewObject> shown = view(var, c.code, options);
+        auto *table = dynamic_cast<DenseTable *>(shown.get());
+        ASSERT_NE(table, nullptr) << errorCode();
+        std::istringstream lines(table->toDisplayText().toStdString());
+        std::string line, text;
+        while (std::getline(lines, line)) {
+            if (line.rfind("Date: ", 0) == 0)
+                line = "Date: DATE   Time: TIME";
+            text += line + "\n";
+        }
+        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/" + c.file);
+        ASSERT_TRUE(in);
+        std::string expected;
+        std::getline(in, line); // where the file came from
+        while (std::getline(in, line))
+            expected += line + "\n";
+        EXPECT_EQ(text, expected);
+    }
+}
+
 } // namespace zolvin::residual_diagnostics_testing
