@@ -71,6 +71,33 @@ std::vector<double> gatherColumns(const var_list &group, const std::vector<int> 
     return block;
 }
 
+// The members' values at the observations, column by column: pointers into the members'
+// data when the observations run without a gap, else into copies kept in the store.
+std::vector<const double *> memberColumns(const var_list &group,
+                                          const std::vector<int> &observations,
+                                          std::vector<double> &store)
+{
+    std::vector<const double *> columns(static_cast<std::size_t>(group.count()), nullptr);
+    if (observations.empty())
+        return columns;
+    const int first = observations.front();
+    const int last = observations.back();
+    const bool contiguous = last - first + 1 == static_cast<int>(observations.size());
+    bool direct = contiguous;
+    for (int j = 0; j < group.count() && direct; ++j) {
+        const var_list::MemberColumn column = group.memberColumn(j);
+        direct = column.at(first) && column.at(last);
+        columns[static_cast<std::size_t>(j)] = direct ? column.at(first) : nullptr;
+    }
+    if (direct)
+        return columns;
+    store = gatherColumns(group, observations);
+    for (int j = 0; j < group.count(); ++j)
+        columns[static_cast<std::size_t>(j)] =
+            store.data() + static_cast<std::size_t>(j) * observations.size();
+    return columns;
+}
+
 // White's names: res1*res1 .. resk*resk, then resi*resj for i = 2..k, j < i.
 vstring whiteDependentNames(int k)
 {
@@ -81,6 +108,19 @@ vstring whiteDependentNames(int k)
         for (int j = 1; j < i; ++j)
             text += " res" + std::to_string(i) + "*res" + std::to_string(j);
     return vstring(std::string_view(text));
+}
+
+// sum a_r b_r in four interleaved partial sums (independent chains the processor overlaps).
+double dotProduct(const double *a, const double *b, std::size_t count)
+{
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t row = 0;
+    for (; row + 4 <= count; row += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            partial[lane] += a[row + lane] * b[row + lane];
+    for (; row < count; ++row)
+        partial[0] += a[row] * b[row];
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
 // A finite number, else NA.
@@ -143,10 +183,12 @@ void multivariateDiagnostics::whiteTest(const var_list &regressors, Matrix &out,
     appendDerivedSeries(regressors, whiteRegressors, narrowed, derivedSquare);
     demeanGroup(whiteRegressors, narrowed);
     if (cross) {
+        // The products demeaned on their own, after the levels and squares: made in place at
+        // the end of the regressors, as a copy of a group of them would be, without the copy.
         series_list crossProducts(static_cast<int>(std::max(products, 1LL)));
         appendDerivedSeries(regressors, crossProducts, narrowed, derivedProduct);
         demeanGroup(crossProducts, narrowed);
-        appendDerivedSeries(crossProducts, whiteRegressors, narrowed, derivedCopy);
+        whiteRegressors.appendMembers(crossProducts);
     }
     // 7.
     whiteRegressions(dependents, whiteRegressors, narrowed, omega, out);
@@ -223,36 +265,28 @@ void multivariateDiagnostics::whiteRegressions(const series_list &y, series_list
     }
     // 2. One regression per dependent through the shared factor.
     const std::vector<int> observations = includedObservations(smpl);
-    const std::vector<double> x = gatherColumns(r, observations);
+    std::vector<double> copies;
+    const std::vector<const double *> x = memberColumns(r, observations, copies);
     std::vector<double> e = gatherColumns(y, observations);
     const std::size_t rows = observations.size();
     Vector v(d);
     Vector b(d);
     for (int q = 0; q < g; ++q) {
         double *yq = e.data() + static_cast<std::size_t>(q) * rows;
-        for (int i = 0; i < d; ++i) {
-            const double *xi = x.data() + static_cast<std::size_t>(i) * rows;
-            double sum = 0.0;
-            for (std::size_t row = 0; row < rows; ++row)
-                sum += xi[row] * yq[row];
-            *v.elementAddress(0, i) = sum;
-        }
+        for (int i = 0; i < d; ++i)
+            *v.elementAddress(0, i) = dotProduct(x[static_cast<std::size_t>(i)], yq, rows);
         s.solveCholesky(b, &v);
         if (errorPending())
             return;
-        double sst = 0.0;
-        for (std::size_t row = 0; row < rows; ++row)
-            sst += yq[row] * yq[row];
+        const double sst = dotProduct(yq, yq, rows);
         // y_q becomes its residual e_q in place.
         for (int i = 0; i < d; ++i) {
-            const double *xi = x.data() + static_cast<std::size_t>(i) * rows;
+            const double *xi = x[static_cast<std::size_t>(i)];
             const double bi = *b.elementAddress(0, i);
             for (std::size_t row = 0; row < rows; ++row)
                 yq[row] -= bi * xi[row];
         }
-        double ssr = 0.0;
-        for (std::size_t row = 0; row < rows; ++row)
-            ssr += yq[row] * yq[row];
+        const double ssr = dotProduct(yq, yq, rows);
         const double r2 = finiteOrNA(1.0 - ssr / sst);
         const double f = finiteOrNA((sst / ssr - 1.0) * residualDf / d);
         whiteCell(out, q, 0) = r2;
@@ -265,11 +299,8 @@ void multivariateDiagnostics::whiteRegressions(const series_list &y, series_list
     double tau = 0.0;
     for (int i = 0; i < g; ++i)
         for (int j = 0; j < g; ++j) {
-            const double *ei = e.data() + static_cast<std::size_t>(i) * rows;
-            const double *ej = e.data() + static_cast<std::size_t>(j) * rows;
-            double sum = 0.0;
-            for (std::size_t row = 0; row < rows; ++row)
-                sum += ei[row] * ej[row];
+            const double sum = dotProduct(e.data() + static_cast<std::size_t>(i) * rows,
+                                          e.data() + static_cast<std::size_t>(j) * rows, rows);
             tau += sum / n * *omegaInverse.elementAddress(j, i);
         }
     whiteCell(out, g, 0) = finiteOrNA(static_cast<double>(n) * g * (1.0 - tau / g));
