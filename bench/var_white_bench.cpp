@@ -80,9 +80,9 @@ void whiteCrossView(benchmark::State &state)
             *s->elementAddress(0, obs) = d.y[i][static_cast<std::size_t>(obs)];
     }
     ready = ready && zolvin::executeCommandText(zolvin::vstring("VAR V.LS 1 4" + names));
-    zolvin::VAR *var = ready ? zolvin::asVAR(zolvin::currentWorkfile()->findObject(
-                                   zolvin::vstring("V"), 0, false))
-                             : nullptr;
+    zolvin::VAR *var =
+        ready ? zolvin::asVAR(zolvin::currentWorkfile()->findObject(zolvin::vstring("V"), 0, false))
+              : nullptr;
     if (!var)
         state.SkipWithError("the VAR was not estimated");
     std::vector<zolvin::vstring> options(20);
@@ -171,8 +171,8 @@ void plainCholeskyLoop(benchmark::State &state)
         for (int j = 0; j < p; ++j) {
             double diagonal = s[static_cast<std::size_t>(j) * p + j];
             for (int h = 0; h < j; ++h)
-                diagonal -= s[static_cast<std::size_t>(j) * p + h] *
-                            s[static_cast<std::size_t>(j) * p + h];
+                diagonal -=
+                    s[static_cast<std::size_t>(j) * p + h] * s[static_cast<std::size_t>(j) * p + h];
             diagonal = std::sqrt(diagonal);
             s[static_cast<std::size_t>(j) * p + j] = diagonal;
             for (int i = j + 1; i < p; ++i) {
