@@ -96,6 +96,7 @@ std::unique_ptr<VAR> fullVar()
     var->adjustmentCoefficients = std::make_unique<Matrix>(2, 3, 0, 0, -0.125);
     var->adjustmentStdErrors = std::make_unique<Matrix>(2, 3, 0, 0, 0.0625);
     var->correlogramLags = 9;
+    var->normalityFactorization = 2; // not in the record
     var->headerLineCount = 2;
     var->impulseSettings = std::make_unique<ImpRsp>(*var, 1);
     ImpRsp &settings = *var->impulseSettings;
@@ -171,6 +172,7 @@ TEST_F(VarRecords, RoundTripKeepsEveryFieldBitForBit)
     EXPECT_EQ(back->lagCount, 2);
     EXPECT_EQ(back->maxLag, 2);
     EXPECT_EQ(back->correlogramLags, 9);
+    EXPECT_EQ(back->normalityFactorization, 0);
 
     EXPECT_TRUE(sameBits(var->coefficients.get(), back->coefficients.get()));
     EXPECT_TRUE(sameBits(var->coefficientSE.get(), back->coefficientSE.get()));
