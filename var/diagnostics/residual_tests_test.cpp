@@ -6,6 +6,8 @@
 // Normality and White's test (JBERA, WHITE): var/testdata/lutkepohl_e1_normality.py (numpy
 // transcriptions of Lutkepohl's, Doornik and Hansen's and Urzua's statistics, statsmodels'
 // test_normality, White's regressions) and lutkepohl_e1_white.R (R's lm), to 1e-10 relative.
+// (11.8 digits or more reached: the worst figure, a probability of the cross-term test, agrees
+// to 1.4e-12).
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -866,7 +868,8 @@ TEST_F(ResidualTests, NormalityMatchesTheReferences)
 // White's regressions against the numpy figures and R's lm (13 digits or
 // more; tolerance 1e-10 relative): without cross terms d = 12 (the constant's
 // level and square drop), with them d = 27 (its six products too); the
-// regressions with a constant in the peers are the demeaned ones here.
+// regressions with a constant in the peers are the demeaned ones here (cross products that
+// joined the regressors undemeaned would move every figure of the cross-term test).
 TEST_F(ResidualTests, WhiteMatchesTheReferences)
 {
     VAR &var = lutkepohl();
