@@ -1,5 +1,5 @@
-// residual_tests_test.cpp: the residual autocorrelation engine and the CORREL, QSTATS and ARLM
-// views of a VAR. Peer figures: statsmodels 0.13.5 and numpy on the West German data of
+// residual_tests_test.cpp: the residual diagnostics engine and the CORREL, QSTATS, ARLM, JBERA and
+// WHITE views of a VAR. Peer figures: statsmodels 0.13.5 and numpy on the West German data of
 // Lutkepohl (2005), var/testdata/lutkepohl_e1_diagnostics.py (its output
 // lutkepohl_e1_diagnostics.csv), to 1e-11 relative (12 digits or more reached: the worst, a
 // correlation of -0.0017, agrees to 7e-13); the engine's edge cases on small hand fixtures.
