@@ -133,7 +133,8 @@ def urzua_joint(w):
                              for i, j in itertools.combinations(range(kk_), 2)) +
                   sum(m4(i, i, i, j) ** 2 for i, j in pairs) / 6 +
                   0.5 * sum(m4(i, i, j, l) ** 2 for i in range(kk_)
-                            for j, l in itertools.combinations([q for q in range(kk_) if q != i], 2)) +
+                            for j, l in itertools.combinations(
+                                [q for q in range(kk_) if q != i], 2)) +
                   sum(m4(*t) ** 2 for t in itertools.combinations(range(kk_), 4)))
     return j1 + j2 + j3
 
