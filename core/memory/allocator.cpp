@@ -81,7 +81,7 @@ void freeStringBlock(void* p)
     programStringPool().free(p);
 }
 
-// Freed ranges of large pages the program's object allocator keeps for reuse:
+// Freed single ranges the program's object allocator keeps for reuse:
 // a workfile loaded again after another was closed, or a series remade at its
 // size, then finds its memory in place.
 static constexpr std::size_t programRetainedBytes = std::size_t{256} << 20;

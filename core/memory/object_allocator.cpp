@@ -174,8 +174,7 @@ char* ZolvinObjectAllocator::takeSingleRange(std::size_t bytes)
     const bool fillsLargePages = wholePages - size <= size / 8;
     const std::size_t rangeSize = fillsLargePages ? wholePages : size;
     // A kept range of the size has its pages in memory already.
-    ZolvinSingleObjectBlock *block =
-        rangeSize >= largePage ? takeRetainedRange(rangeSize) : nullptr;
+    ZolvinSingleObjectBlock *block = takeRetainedRange(rangeSize);
     if (block) {
         block->usedBytes = static_cast<std::int64_t>(bytes);
         block->chunkCount = 1;
@@ -245,7 +244,8 @@ void ZolvinObjectAllocator::trimRetained(std::size_t bytes)
 
 void ZolvinObjectAllocator::releaseLargeRange(ZolvinSingleObjectBlock *block)
 {
-    platform::withdrawLargePageAdvice(block->start, block->size);
+    if (block->size >= platform::largePageBytes)
+        platform::withdrawLargePageAdvice(block->start, block->size);
     space_.releaseRange(block);
 }
 
@@ -279,9 +279,7 @@ void ZolvinObjectAllocator::freeSingleBlock(void* p)
     }
     auto* block = reinterpret_cast<ZolvinSingleObjectBlock*>(allocator_internal::loadPointer(raw));
     assert(block && block->start == raw && "large block without its descriptor");
-    if (block->size < platform::largePageBytes)
-        space_.releaseRange(block);
-    else if (!retainRange(block))
+    if (!retainRange(block))
         releaseLargeRange(block);
 }
 

@@ -37,10 +37,12 @@ enum class ObjectSizeKind { none, small, medium, large, single };
 // system for large pages (series of many observations are written whole
 // right after they are made), and withdraws the advice when it is freed.
 //
-// With a retention budget (`retainFreedBlocks`), freed ranges of large pages
-// are kept committed, up to the budget, and a later request of about their
-// size takes one back: its pages are already in memory, so the request costs
-// no faults and no zeroing by the system. A kept block's data is what its
+// With a retention budget (`retainFreedBlocks`), freed single ranges (at most
+// 1,024 of them) are kept committed, up to the budget, and a later request of
+// about their size takes one back: its pages are already in memory, so the request costs
+// no faults and no zeroing by the system (a view that makes and frees a few
+// hundred series of 10,000 values spent most of its time in those faults).
+// A kept block's data is what its
 // last user left there. Without a budget (the default) every freed range goes
 // back at once.
 class ZolvinObjectAllocator final : public Allocator {
@@ -62,7 +64,7 @@ public:
     MultiBlockListAllocator& largePool() { return large_; }
     // Large blocks handed out and not freed. Takes the allocator lock.
     std::int64_t singleBlockCount() const;
-    // Keeps freed ranges of large pages for reuse up to bytes in all (0: none;
+    // Keeps freed single ranges for reuse up to bytes in all (0: none;
     // kept ones beyond a smaller budget go back). Takes the allocator lock.
     void retainFreedBlocks(std::size_t bytes);
     // Gives every kept range back to the address space. Takes the allocator lock.
@@ -93,10 +95,10 @@ private:
     // Gives kept ranges back, oldest first, until at most bytes are kept.
     // Under the allocator lock.
     void trimRetained(std::size_t bytes);
-    // Gives one range of large pages back to the address space.
+    // Gives one kept or freed single range back to the address space.
     void releaseLargeRange(ZolvinSingleObjectBlock *block);
 
-    static constexpr int maxRetainedRanges = 64;
+    static constexpr int maxRetainedRanges = 1024;
 
     VMemAllocator& space_;           // where single blocks' ranges come from
     MultiBlockListAllocator small_;  // "Object Small"

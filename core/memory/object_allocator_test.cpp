@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -304,6 +305,37 @@ TEST_F(ObjectAllocator, FreedLargeBlocksAreKeptWithinTheBudgetAndTakenBackAtThei
     objects.releaseRetainedBlocks();
     EXPECT_EQ(objects.retainedBytes(), 0u);
     EXPECT_EQ(inUse(), before);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(ObjectAllocator, FreedSmallSingleBlocksAreKeptByTheHundredAndTakenBack)
+{
+    // A view that makes and frees some 270 series of 10,000 values asks again
+    // for as many of the same size: every one comes back without new pages.
+    constexpr std::size_t seriesBytes = 80032;
+    constexpr int count = 300;
+    objects.retainFreedBlocks(64 << 20);
+    std::vector<char *> made;
+    for (int i = 0; i < count; ++i) {
+        made.push_back(static_cast<char *>(objects.allocate(seriesBytes)));
+        ASSERT_TRUE(made.back());
+    }
+    fillPattern(made.front(), seriesBytes, 5);
+    for (char *block : made)
+        objects.free(block);
+    EXPECT_GE(objects.retainedBytes(), count * seriesBytes);
+    const std::set<char *> before(made.begin(), made.end());
+    for (int i = 0; i < count; ++i) {
+        char *again = static_cast<char *>(objects.allocate(seriesBytes - 100));
+        EXPECT_TRUE(before.count(again)) << "block " << i << " came from new pages";
+        made[static_cast<std::size_t>(i)] = again;
+    }
+    EXPECT_EQ(objects.retainedBytes(), 0u);
+    EXPECT_TRUE(holdsPattern(made.back(), seriesBytes - 100, 5));
+    for (char *block : made)
+        objects.free(block);
+    objects.releaseRetainedBlocks();
+    EXPECT_EQ(objects.singleBlockCount(), 0);
     EXPECT_FALSE(errorPending());
 }
 

@@ -2,6 +2,7 @@
 // products, checked against small matrices worked by hand.
 #include "numeric/matrix/matrix_products.h"
 
+#include "core/memory/object_allocator.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/testing/matrix_test_doubles.h"
@@ -190,7 +191,8 @@ TEST_F(MatrixProductsTest, ConversionFailuresKeepTheirOwnError)
     clearError();
 
 #if !ZOLVIN_MALLOC_ALLOCATOR
-    // No memory for the copy.
+    // No memory for the copy: none kept from earlier tests, none from the system.
+    releaseRetainedObjectBlocks();
     platform::failCommitsFrom(1);
     EXPECT_EQ(BaseMatrix::applyBinaryOperator(&group, row.get(), nullptr, '+'), nullptr);
     platform::failCommitsFrom(0);

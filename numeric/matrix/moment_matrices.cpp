@@ -90,18 +90,41 @@ int gatherBlock(const ColumnPointers &columns, const sample &smpl, int &obs, int
 
 // Adds the block's cross products to the packed triangle, or writes them for
 // the first block (a target that held NA before is overwritten, not multiplied).
+// Four products of a left column are summed side by side: each keeps its own
+// sum in observation order (the same bits as one at a time), and the four
+// chains of additions overlap in the processor instead of waiting on each other.
 void addBlockProducts(const std::vector<double> &block, int stride, int count, int k,
                       bool firstBlock, double *packed)
 {
-    std::ptrdiff_t position = 0;
+    const auto store = [firstBlock](double *to, double sum) { *to = firstBlock ? sum : sum + *to; };
+    double *position = packed;
     for (int l = 0; l < k; ++l) {
         const double *left = block.data() + static_cast<std::size_t>(l) * stride;
-        for (int i = l; i < k; ++i, ++position) {
+        int i = l;
+        for (; i + 4 <= k; i += 4, position += 4) {
+            const double *r0 = block.data() + static_cast<std::size_t>(i) * stride;
+            const double *r1 = r0 + stride;
+            const double *r2 = r1 + stride;
+            const double *r3 = r2 + stride;
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (int n = 0; n < count; ++n) {
+                const double x = left[n];
+                s0 += r0[n] * x;
+                s1 += r1[n] * x;
+                s2 += r2[n] * x;
+                s3 += r3[n] * x;
+            }
+            store(position, s0);
+            store(position + 1, s1);
+            store(position + 2, s2);
+            store(position + 3, s3);
+        }
+        for (; i < k; ++i, ++position) {
             const double *right = block.data() + static_cast<std::size_t>(i) * stride;
             double sum = 0.0;
             for (int n = 0; n < count; ++n)
                 sum += right[n] * left[n];
-            packed[position] = firstBlock ? sum : sum + packed[position];
+            store(position, sum);
         }
     }
 }
