@@ -212,10 +212,12 @@ bool Panel::generateSeries(const vstring &given, const vstring &sampleTextGiven)
     }
     if (firstCode != 0)
         forceError(firstCode, firstSubject, firstDetail);
-    if (isDisplayUpdateAllowed())
+    // As GENR: a program that does not update the display is not told.
+    if (isDisplayUpdateAllowed()) {
         redrawWorkfileWindow();
-    if (firstCode == 0)
-        showStatusMessage(vstring("Panel variables successfully computed"));
+        if (firstCode == 0)
+            showStatusMessage(vstring("Panel variables successfully computed"));
+    }
     return firstCode == 0;
 }
 
