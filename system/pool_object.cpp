@@ -943,10 +943,13 @@ bool Panel::residualValues(std::vector<std::vector<double>> &out)
         setErrorCode(errInternal);
         return false;
     }
-    // The estimation's sample: the pool's sample text, and with B the
-    // observations at which every cross section has all its values.
+    // The estimation's sample: the union of the cross sections' estimation
+    // samples the results keep (the pool's sample text for results without
+    // it), and with B the observations at which every cross section has all
+    // its values.
     sample used(*wf->currentSample());
-    if (!sampleText.isEmpty() && !used.parse(sampleText, 0))
+    const vstring &usedText = results()->sampleText.isEmpty() ? sampleText : results()->sampleText;
+    if (!usedText.isEmpty() && !used.parse(usedText, 0))
         return false;
     const int obsCount = wf->obsCount();
     std::vector<std::vector<SeriesValues>> values(static_cast<std::size_t>(n));

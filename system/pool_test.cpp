@@ -19,6 +19,7 @@
 #include "output/table.h"
 #include "output/text_object.h"
 #include "platform/testing/test_files.h"
+#include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "system/pool_estimation.h"
@@ -290,6 +291,19 @@ TEST_F(PoolTest, ARTermsWithFixedEffectsAndGapsAgainstNls)
         expectRelative(stats.value(statRegressionSe), value("se_reg"), 1e-8, what + " S.E.");
         EXPECT_EQ(stats.value(statObservations), bigN) << what;
         EXPECT_EQ(stats.value(statCoefficients), c.k + (c.effects ? 10 : 0)) << what;
+        // The residual series (MAKERESIDS) are the innovations the SSR sums.
+        std::vector<std::vector<double>> residuals;
+        ASSERT_TRUE(pool.residualValues(residuals)) << what << errorCode();
+        double ssr = 0;
+        int count = 0;
+        for (const std::vector<double> &crossSection : residuals)
+            for (const double e : crossSection)
+                if (!isNA(e)) {
+                    ssr += e * e;
+                    ++count;
+                }
+        EXPECT_EQ(count, bigN) << what;
+        expectRelative(ssr, value("ssr"), 1e-8, what + " SSR of the residual series");
         if (c.effects) {
             ASSERT_EQ(pool.results()->values().size(), static_cast<std::size_t>(c.k + 10));
             for (int i = 0; i < 10; ++i)
@@ -1063,6 +1077,7 @@ TEST_F(PoolProcedureTest, UpdateCoefsAndModelText)
     ASSERT_FALSE(errorPending()) << errorCode();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(c->storage()[i], b[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(platform::statusText(), "Coefficient vector has been updated from Pool equation.");
     (void)run(pool, poolProcMakeModel, {}, "");
     clearError();
     installModelHook(nullptr);
