@@ -134,9 +134,10 @@ public:
     // MAKESTATS from the command's text ("names @ words") and options.
     series_list *makeStatisticsFromCommand(const vstring &text, std::span<const vstring> given);
     // The per-period statistics series of the names (flags in the order of
-    // poolStatisticWords), over the current sample of the kind; named: the
-    // series are found or made in the workfile by their names. A new group,
-    // or null (nothing found, or the error set).
+    // poolStatisticWords), over the current sample of the kind; the series
+    // are found or made in the workfile by their names (named is for the
+    // views, which this version does not have: the series are named either
+    // way). A new group, or null (nothing found, or the error set).
     series_list *makePeriodStatistics(const bool (&flags)[poolStatisticCount], const vstring &names,
                                       int kind, bool named);
     // The equations text, one equation per identifier followed by an empty

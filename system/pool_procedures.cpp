@@ -87,6 +87,13 @@ vstring askLine(const char *templateName, int limit, const vstring &initial)
     return record.arguments.trimmed();
 }
 
+// The formula pool GENR ran last, which its dialog starts from.
+vstring &lastFormula()
+{
+    static vstring formula;
+    return formula;
+}
+
 // The names of a name list with AR words left out; MA, SAR and SMA words 85.
 bool namesWithoutArTerms(const vstring &text, std::vector<vstring> &names)
 {
@@ -182,7 +189,7 @@ bool Panel::generateSeries(const vstring &given, const vstring &sampleTextGiven)
             setErrorCode(errBatchMode);
             return false;
         }
-        formula = askLine("PanelGenr", poolGenrPromptLimit, vstring());
+        formula = askLine("Genr", poolGenrPromptLimit, lastFormula());
         if (formula.isEmpty())
             return !errorPending();
     }
@@ -192,6 +199,7 @@ bool Panel::generateSeries(const vstring &given, const vstring &sampleTextGiven)
         if (!range->parse(upperCased(sampleTextGiven.trimmed()), 0))
             return false;
     }
+    lastFormula() = formula;
     int firstCode = 0;
     vstring firstSubject;
     vstring firstDetail;
