@@ -1043,6 +1043,13 @@ TEST_F(PoolProcedureTest, SystemFromThePoolEstimatesLikeIt)
     lines = linesOf(*system);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "LOG(INVF2) = C(1) + C(2)*VALUEF2");
+    // "@@" ends the words and starts the instruments.
+    (void)run(two, poolProcMakeSystem, {"S4"}, "inv? value? @@ capital?");
+    system = dynamic_cast<System *>(wf->findObject(vstring("S4"), 0, false));
+    ASSERT_NE(system, nullptr);
+    lines = linesOf(*system);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "INVF1 = C(1) + C(2)*VALUEF1 @ CAPITALF1");
     installSystemEstimatorHook(nullptr);
 }
 
