@@ -245,6 +245,23 @@ bool dispatchCommand(const vstring &text, object *contextObject, ObjectWindow *c
     return !failed;
 }
 
+bool runNestedCommand(const vstring &text)
+{
+    if (errorPending())
+        return false;
+    if (text.isEmpty())
+        return true;
+    ProgramState &state = programState();
+    const bool outerCommandInProgress = state.commandInProgress;
+    state.commandInProgress = true;
+    CommandInterpreter record;
+    const ActiveRecord active(record);
+    record.line = text;
+    runCommand(record);
+    state.commandInProgress = outerCommandInProgress;
+    return !errorPending();
+}
+
 bool executeCommandText(const vstring &text)
 {
     return dispatchCommand(text, nullptr, nullptr);

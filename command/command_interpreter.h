@@ -66,6 +66,10 @@ struct CommandInterpreter {
 // std::bad_alloc as error 4 "Out of memory", any other as error 500.
 bool dispatchCommand(const vstring &text, object *contextObject = nullptr,
                      ObjectWindow *contextWindow = nullptr);
+// Runs one command text from inside another command's handler (an object's
+// procedure that builds a command): dispatched as dispatchCommand does, but
+// an error stays pending for the caller to report. False with the error set.
+bool runNestedCommand(const vstring &text);
 // dispatchCommand without a context object.
 bool executeCommandText(const vstring &text);
 // dispatchCommand with a context object.

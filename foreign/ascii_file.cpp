@@ -402,7 +402,7 @@ bool AsciiFile::readCellsInOrder()
 
 bool AsciiFile::detectNamesLine()
 {
-    if (info_.targetType != typeGroup)
+    if (info_.targetType != typeGroup && info_.targetType != typePool)
         return false;
     memberCount_ = 1;
     // The names line is found by the same rule whatever drop strings says.

@@ -13,6 +13,7 @@
 #include "numeric/matrix/nv_matrix.h"
 #include "output/text_object.h"
 #include "workfile/store/io_specification.h"
+#include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <climits>
@@ -49,9 +50,17 @@ ForeignFile::ForeignFile(nvMatrix &target, const FileInfo &info, IOSpecification
     info_ = info;
     memberCount_ = std::max(target.columnCount(), 0);
     touched_.assign(static_cast<std::size_t>(memberCount_), 0);
-    if (info_.targetType == typeGroup && !makeTransferSample())
+    const bool pool = info_.targetType == typePool;
+    if ((info_.targetType == typeGroup || pool) && !makeTransferSample())
         return;
     rowCount_ = sample_ ? sample_->included() : std::max(target.rowCount(), 0);
+    // A pool's rows are its cross sections' included observations stacked:
+    // its matrix view has the workfile's observations per cross section.
+    if (pool && sample_) {
+        const workfile *wf = currentWorkfile();
+        const std::int64_t perCrossSection = wf ? std::max(wf->obsCount(), 1) : 1;
+        rowCount_ *= std::max<std::int64_t>(target.rowCount(), 0) / perCrossSection;
+    }
 }
 
 ForeignFile::~ForeignFile() = default;

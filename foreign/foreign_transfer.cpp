@@ -193,7 +193,8 @@ void transferTextFile(nvMatrix &target, FileInfo &info, IOSpecification &stream,
 {
     if (errorPending())
         return;
-    if (!info.isWrite && !namesGiven && info.targetType == typeGroup) {
+    if (!info.isWrite && !namesGiven &&
+        (info.targetType == typeGroup || info.targetType == typePool)) {
         AsciiFile probe(target, info, stream);
         const bool namesLine = probe.detectNamesLine();
         if (errorPending())

@@ -271,6 +271,20 @@ PoolSpecification splitSpecification(const vstring &text, int effects)
     return spec;
 }
 
+// The specification upper-cased, each word without "?" that names a group
+// replaced by the group's members.
+vstring specificationWithGroups(const vstring &specification, workfile &wf)
+{
+    vstring text;
+    for (const vstring &word : poolWords(poolUpperCased(specification))) {
+        const auto *group = word.findChar('?') == 0 && word.findChar('(') == 0
+                                ? dynamic_cast<var_list *>(wf.findObject(word, 0, false))
+                                : nullptr;
+        text += (group ? group->getNamesText(true, false) : word) + " ";
+    }
+    return text;
+}
+
 // The coefficient labels of the output: common regressors, specific ones per
 // identifier, then "@ " and id--C with fixed or random effects.
 vstring coefficientLabelText(const PoolSpecification &spec, const std::vector<vstring> &ids,
@@ -447,8 +461,26 @@ ObjectRef Panel::evaluateDataMember(const vstring &member)
     }
 }
 
+bool validIdentifierText(const vstring &text, bool report)
+{
+    for (const vstring &word : poolWords(text)) {
+        const bool fragment = std::all_of(word.view().begin(), word.view().end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == '_';
+        });
+        if (!fragment) {
+            if (report)
+                setErrorWithText(errIllegalName, word, vstring());
+            return false;
+        }
+    }
+    return true;
+}
+
 void Panel::setIdentifiers(const vstring &text)
 {
+    if (errorPending() || !validIdentifierText(text, true))
+        return;
     identifiers = joinWords(poolWords(poolUpperCased(text)));
     markModified();
 }
@@ -531,15 +563,8 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
         setErrorCode(errNoIdentifiers);
         return false;
     }
-    // A word without "?" that names a group stands for the group's members.
-    vstring text;
-    for (const vstring &word : poolWords(poolUpperCased(pool.specification))) {
-        const auto *group = word.findChar('?') == 0 && word.findChar('(') == 0
-                                ? dynamic_cast<var_list *>(wf->findObject(word, 0, false))
-                                : nullptr;
-        text += (group ? group->getNamesText(true, false) : word) + " ";
-    }
-    const PoolSpecification spec = splitSpecification(text, pool.effects);
+    const PoolSpecification spec =
+        splitSpecification(specificationWithGroups(pool.specification, *wf), pool.effects);
     if (errorPending())
         return false;
     if (spec.mainWords.empty()) {
@@ -888,6 +913,118 @@ bool Panel::estimatePool()
     return true;
 }
 
+bool Panel::residualValues(std::vector<std::vector<double>> &out)
+{
+    if (errorPending())
+        return false;
+    if (!hasEstimates()) {
+        setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
+        return false;
+    }
+    workfile *wf = currentWorkfile();
+    if (!wf || !wf->currentSample()) {
+        setErrorCode(errNoWorkfile);
+        return false;
+    }
+    const PoolSpecification spec =
+        splitSpecification(specificationWithGroups(specification, *wf), effects);
+    if (errorPending())
+        return false;
+    const std::vector<vstring> ids = poolWords(estimatedIdentifiers);
+    const int n = static_cast<int>(ids.size());
+    const int m = static_cast<int>(spec.mainWords.size());
+    const int o = static_cast<int>(spec.specificWords.size());
+    const int q = static_cast<int>(spec.arLags.size());
+    const int k = m - 1 + o * n;
+    const int arCount = q * (spec.arSpecific ? n : 1);
+    const std::vector<double> &b = results()->values();
+    const bool withEffects = effects == poolEffectsFixed || effects == poolEffectsRandom;
+    if (m == 0 || static_cast<int>(b.size()) < k + arCount + (withEffects ? n : 0)) {
+        setErrorCode(errInternal);
+        return false;
+    }
+    // The estimation's sample: the union of the cross sections' estimation
+    // samples the results keep (the pool's sample text for results without
+    // it), and with B the observations at which every cross section has all
+    // its values.
+    sample used(*wf->currentSample());
+    const vstring &usedText = results()->sampleText.isEmpty() ? sampleText : results()->sampleText;
+    if (!usedText.isEmpty() && !used.parse(usedText, 0))
+        return false;
+    const int obsCount = wf->obsCount();
+    std::vector<std::vector<SeriesValues>> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        for (const vstring &word : spec.mainWords) {
+            series *s =
+                word == "C"
+                    ? nullptr
+                    : findSeries(*wf, substituteIdentifier(word, ids[static_cast<std::size_t>(i)]));
+            values[static_cast<std::size_t>(i)].emplace_back(s);
+        }
+        for (const vstring &word : spec.specificWords)
+            values[static_cast<std::size_t>(i)].emplace_back(
+                findSeries(*wf, substituteIdentifier(word, ids[static_cast<std::size_t>(i)])));
+        if (errorPending())
+            return false;
+    }
+    int largestLag = 0;
+    for (const int lag : spec.arLags)
+        largestLag = std::max(largestLag, lag);
+    const auto allValues = [&](int i, int obs) {
+        if (obs < 0)
+            return false;
+        for (const SeriesValues &v : values[static_cast<std::size_t>(i)])
+            if (isNA(v.at(obs)))
+                return false;
+        return true;
+    };
+    const auto available = [&](int i, int obs) {
+        if (!allValues(i, obs))
+            return false;
+        for (const int lag : spec.arLags)
+            if (!allValues(i, obs - lag))
+                return false;
+        return true;
+    };
+    const bool balancedOption =
+        std::any_of(options.begin(), options.end(), [](const vstring &o) { return o == "B"; });
+    std::vector<std::uint8_t> inSample(static_cast<std::size_t>(obsCount), 0);
+    for (int obs = 0; obs < obsCount; ++obs) {
+        bool in = used.isIncluded(obs);
+        for (int i = 0; in && balancedOption && i < n; ++i)
+            in = available(i, obs);
+        inSample[static_cast<std::size_t>(obs)] = in ? 1 : 0;
+    }
+    // u = y - effect - Xb; with AR terms the innovation u - sum rho u(-lag).
+    const auto structural = [&](int i, int obs) {
+        const std::vector<SeriesValues> &v = values[static_cast<std::size_t>(i)];
+        double u = v[0].at(obs);
+        for (int c = 1; c < m; ++c)
+            u -= b[static_cast<std::size_t>(c - 1)] * v[static_cast<std::size_t>(c)].at(obs);
+        for (int s = 0; s < o; ++s)
+            u -= b[static_cast<std::size_t>(m - 1 + s * n + i)] *
+                 v[static_cast<std::size_t>(m + s)].at(obs);
+        if (withEffects)
+            u -= b[static_cast<std::size_t>(k + arCount + i)];
+        return u;
+    };
+    out.assign(static_cast<std::size_t>(n),
+               std::vector<double>(static_cast<std::size_t>(obsCount), naValue));
+    for (int i = 0; i < n; ++i)
+        for (int obs = 0; obs < obsCount; ++obs) {
+            if (!inSample[static_cast<std::size_t>(obs)] || !available(i, obs))
+                continue;
+            double e = structural(i, obs);
+            for (int a = 0; a < q; ++a) {
+                const int at = spec.arSpecific ? k + i * q + a : k + a;
+                e -= b[static_cast<std::size_t>(at)] *
+                     structural(i, obs - spec.arLags[static_cast<std::size_t>(a)]);
+            }
+            out[static_cast<std::size_t>(i)][static_cast<std::size_t>(obs)] = e;
+        }
+    return true;
+}
+
 bool Panel::estimateFromCommand(const vstring &text, std::span<const vstring> given)
 {
     if (errorPending())
@@ -1154,6 +1291,53 @@ viewObject *Panel::runCommand(int &code, std::span<const vstring> given, const v
         return nullptr;
     case poolProcDrop:
         dropIdentifiers(arguments);
+        return nullptr;
+    case poolProcGenerate:
+        (void)generateSeries(arguments, vstring());
+        return nullptr;
+    case poolProcMakeGroup:
+        (void)makeGroup(arguments, given.empty() ? vstring() : given.front());
+        return nullptr;
+    case poolProcDelete:
+        (void)deleteSeries(arguments);
+        return nullptr;
+    case poolProcStore:
+        (void)transferSeries("STORE", arguments, given);
+        return nullptr;
+    case poolProcFetch:
+        (void)transferSeries("FETCH", arguments, given);
+        return nullptr;
+    case poolProcRead:
+    case poolProcWrite:
+        (void)readWriteSeries(code == poolProcWrite, arguments, given);
+        return nullptr;
+    case poolProcMakeResiduals: {
+        vstring groupName;
+        for (const vstring &option : given) {
+            const vstring upper = poolUpperCased(option.trimmed());
+            if (upper.length() > 2 && upper.left(2) == "N=") {
+                groupName = upper.mid(3).trimmed();
+                break;
+            }
+        }
+        (void)makeResidualSeries(arguments, groupName);
+        return nullptr;
+    }
+    case poolProcMakeStatistics:
+        (void)makeStatisticsFromCommand(arguments, given);
+        return nullptr;
+    case poolProcMakeSystem:
+        (void)makeSystem(arguments, given);
+        return nullptr;
+    case poolProcMakeModel:
+        if (!hasEstimates()) {
+            setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
+            return nullptr;
+        }
+        (void)makeModel(given, vstring());
+        return nullptr;
+    case poolViewUpdateCoefficients:
+        (void)updateCoefficientsFromPool();
         return nullptr;
     case poolViewOutput:
     case poolViewCoefficientCovariance:

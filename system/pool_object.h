@@ -6,10 +6,14 @@
 #include "equation/equation_object.h"
 #include "system/pool_codes.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
 namespace zolvin {
+
+class series_list;
+class System;
 
 // Effects of a pooled estimation (`Panel::effects`).
 inline constexpr int poolEffectsNone = 0;
@@ -31,6 +35,19 @@ inline constexpr int poolMethodLeastSquares = 10;
 std::vector<vstring> poolWords(const vstring &text);
 // The word with every "?" replaced by the identifier.
 vstring substituteIdentifier(const vstring &word, const vstring &identifier);
+// Whether every word of the text is a name fragment (letters, digits, "_"),
+// the only words an identifier may be: pasted into a series name it cannot
+// change what a formula or command text means. Otherwise, with report, the
+// name error (17) naming the word.
+bool validIdentifierText(const vstring &text, bool report);
+
+// The statistics of MAKESTATS, in their order (flags of makePeriodStatistics).
+inline constexpr int poolStatisticCount = 10;
+extern const char *const poolStatisticWords[poolStatisticCount];
+// The sample kinds of the period statistics.
+inline constexpr int poolSampleIndividual = 0;
+inline constexpr int poolSampleCommon = 1;
+inline constexpr int poolSampleBalanced = 2;
 
 // The pool (type code 12): the equation part keeps specification, sample,
 // options and results; the pool adds its identifier lists, the effects and
@@ -82,6 +99,60 @@ public:
     viewObject *outputTable();
     // The coefficient covariance as a table labelled by the coefficients.
     viewObject *covarianceTable();
+    // --- Procedures on pool series (pool_procedures.cpp) ---
+    // The list a procedure uses when none is given: lastSeriesList, else
+    // the specification without its first "@ ", parenthesised arguments and
+    // AR words (then kept as lastSeriesList).
+    vstring defaultSeriesList();
+    // The series list of a procedure: an empty text with remember becomes
+    // the default list, else is asked for where a dialog can be shown;
+    // with remember it is kept; with expand the "?" words are expanded.
+    vstring seriesListArgument(const vstring &text, bool remember, bool expand);
+    // GENR: the formula evaluated once per identifier, "?" replaced, over
+    // the sample text (the workfile sample when empty). Arithmetic errors
+    // (60 to 70) of one cross section let the others go on; the first is
+    // reported at the end. Without a formula: 80 where nothing can ask.
+    bool generateSeries(const vstring &formula, const vstring &sampleText);
+    // GROUP: a group of the expanded list, named by the name when given.
+    series_list *makeGroup(const vstring &list, const vstring &name);
+    // DELETE: "D " and the expanded list run as a command.
+    bool deleteSeries(const vstring &list);
+    // STORE or FETCH: the word, the option part and the expanded list run as
+    // a command. The command text built is left in builtText when given.
+    bool transferSeries(const char *word, const vstring &list, std::span<const vstring> given,
+                        vstring *builtText = nullptr);
+    // READ (false) or WRITE (true) of pool series, stacked by cross section.
+    bool readWriteSeries(bool isWrite, const vstring &text, std::span<const vstring> given);
+    // MAKERESIDS: one residual series per estimated identifier (the pattern
+    // "RESID?" unless the text holds "?"), NA outside the cross section's
+    // estimation sample; the group named by the name when given.
+    series_list *makeResidualSeries(const vstring &text, const vstring &groupName);
+    // The residuals of each estimated cross section at every observation:
+    // y less its effect and Xb (with AR terms the innovations), NA outside
+    // the cross section's estimation sample. False with the error set.
+    bool residualValues(std::vector<std::vector<double>> &out);
+    // MAKESTATS from the command's text ("names @ words") and options.
+    series_list *makeStatisticsFromCommand(const vstring &text, std::span<const vstring> given);
+    // The per-period statistics series of the names (flags in the order of
+    // poolStatisticWords), over the current sample of the kind; the series
+    // are found or made in the workfile by their names (named is for the
+    // views, which this version does not have: the series are named either
+    // way). A new group, or null (nothing found, or the error set).
+    series_list *makePeriodStatistics(const bool (&flags)[poolStatisticCount], const vstring &names,
+                                      int kind, bool named);
+    // The equations text, one equation per identifier followed by an empty
+    // line: mode 0 the estimated values, 1 C(n), 2 @COEF(n); instruments
+    // appended with " @" when asked and the pool has them.
+    vstring equationsText(int mode, bool withInstruments);
+    // The equations text with the estimated values in a new text object.
+    nobject *makeRepresentationText(int form) override;
+    // MAKESYSTEM: a new system of the pool's equations (per cross section,
+    // shared slopes, its own intercept with effects); the pool's estimates
+    // and settings as they were. The system, or null with the error set.
+    System *makeSystem(const vstring &text, std::span<const vstring> given);
+    // UPDATECOEFS: the estimates copied into C(1) ... C(u).
+    bool updateCoefficientsFromPool();
+
     // Copies the pool fields (effects, weighting, identifiers, observation
     // counts) into the target.
     void copyPoolFieldsTo(Panel &target) const;

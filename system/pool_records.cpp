@@ -93,6 +93,13 @@ object *readPoolRecord(diskBuffer &buffer)
         version >= versionPoolWithEstimatedIdentifiers ? buffer.getString() : pool->identifiers;
     if (errorPending())
         return nullptr;
+    // An identifier that is not a name fragment would change the texts the
+    // procedures build from it.
+    if (!validIdentifierText(pool->identifiers, false) ||
+        !validIdentifierText(pool->estimatedIdentifiers, false)) {
+        setErrorCode(errReadingFile);
+        return nullptr;
+    }
     if (pool->hasEstimates())
         pool->setCurrentView(poolViewOutput);
     return pool.release();
@@ -103,6 +110,8 @@ void declarePoolCommand(CommandInterpreter &interpreter, const vstring &name, bo
     static const FamilyDeclaration declaration{
         [](object *found) -> nobject * { return asPanel(found); }, poolKeywordTable(),
         [](const vstring &identifiers) -> std::unique_ptr<nobject> {
+            if (!validIdentifierText(identifiers, true))
+                return nullptr;
             return std::make_unique<Panel>(identifiers);
         },
         [](nobject &existing, const vstring &identifiers) {

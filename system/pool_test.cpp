@@ -3,19 +3,30 @@
 // the estimation's retries and refusals, identifiers and members, and the pool record.
 #include "system/pool_object.h"
 
+#include "command/object_declarations.h"
+#include "core/app/program_state.h"
 #include "core/dates/sample.h"
+#include "core/objects/model_hook.h"
+#include "core/objects/object_list.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "equation/equation_services.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "output/table.h"
+#include "output/text_object.h"
 #include "platform/testing/test_files.h"
+#include "platform/ui/ui.h"
+#include "series/series.h"
 #include "series/series_list.h"
 #include "system/pool_estimation.h"
+#include "system/pool_list.h"
 #include "system/pool_records.h"
+#include "system/system_estimation.h"
+#include "system/system_object.h"
 #include "workfile/store/work_io_file.h"
 
 #include <cmath>
@@ -280,6 +291,19 @@ TEST_F(PoolTest, ARTermsWithFixedEffectsAndGapsAgainstNls)
         expectRelative(stats.value(statRegressionSe), value("se_reg"), 1e-8, what + " S.E.");
         EXPECT_EQ(stats.value(statObservations), bigN) << what;
         EXPECT_EQ(stats.value(statCoefficients), c.k + (c.effects ? 10 : 0)) << what;
+        // The residual series (MAKERESIDS) are the innovations the SSR sums.
+        std::vector<std::vector<double>> residuals;
+        ASSERT_TRUE(pool.residualValues(residuals)) << what << errorCode();
+        double ssr = 0;
+        int count = 0;
+        for (const std::vector<double> &crossSection : residuals)
+            for (const double e : crossSection)
+                if (!isNA(e)) {
+                    ssr += e * e;
+                    ++count;
+                }
+        EXPECT_EQ(count, bigN) << what;
+        expectRelative(ssr, value("ssr"), 1e-8, what + " SSR of the residual series");
         if (c.effects) {
             ASSERT_EQ(pool.results()->values().size(), static_cast<std::size_t>(c.k + 10));
             for (int i = 0; i < 10; ++i)
@@ -710,6 +734,396 @@ TEST_F(PoolTest, OldVersionsReadWithTheirDefaults)
         EXPECT_EQ(pool->balancedFlag, c.balanced) << c.seed;
         EXPECT_EQ(pool->estimatedIdentifiers.toStdString(), c.estimated) << c.seed;
         EXPECT_FALSE(pool->hasEstimates()) << c.seed;
+    }
+}
+
+// ---- Procedures -------------------------------------------------------------------------------
+
+// The pool procedures: GENR per identifier, the series lists, residual and
+// period-statistics series, the equations text, MAKESYSTEM, UPDATECOEFS and
+// MAKEMODEL, against pool_procedures_reference.csv (statsmodels and numpy,
+// pool_procedures_reference.py).
+class PoolProcedureTest : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        procedures = referenceValues("pool_procedures_reference.csv");
+    }
+    viewObject *run(Panel &pool, int code, std::vector<std::string> words, const char *arguments)
+    {
+        std::vector<vstring> options;
+        for (const std::string &word : words)
+            options.emplace_back(std::string_view(word));
+        return pool.runCommand(code, options, vstring(arguments));
+    }
+    const series *seriesNamed(const char *name) const
+    {
+        return dynamic_cast<const series *>(wf->findObject(vstring(name), 0, false));
+    }
+    double at(const char *name, int obs) const { return seriesNamed(name)->storage()[obs]; }
+    double proc(const std::string &name) const { return procedures.at(name); }
+
+    std::map<std::string, double> procedures;
+};
+
+TEST_F(PoolProcedureTest, GenrRunsTheFormulaPerIdentifier)
+{
+    Panel pool{vstring("f1 f2")};
+    (void)run(pool, poolProcGenerate, {}, "y? = inv?*2");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    for (int obs = 0; obs < 20; ++obs) {
+        EXPECT_EQ(at("YF1", obs), 2 * at("INVF1", obs));
+        EXPECT_EQ(at("YF2", obs), 2 * at("INVF2", obs));
+    }
+    EXPECT_EQ(seriesNamed("YF3"), nullptr);
+
+    // A division by zero in F1 alone: F2 is still generated, then the error.
+    addSeries("DF1", std::vector<double>(20, 0.0));
+    addSeries("DF2", std::vector<double>(20, 4.0));
+    EXPECT_FALSE(pool.generateSeries(vstring("z? = 1/d?"), vstring()));
+    EXPECT_GE(errorCode(), 60);
+    EXPECT_LE(errorCode(), 70);
+    clearError();
+    ASSERT_NE(seriesNamed("ZF2"), nullptr);
+    EXPECT_EQ(at("ZF2", 5), 0.25);
+
+    // A sample text limits the generation.
+    ASSERT_TRUE(pool.generateSeries(vstring("w? = 1"), vstring("1940 1941")));
+    EXPECT_TRUE(isNA(at("WF1", 4)));
+    EXPECT_EQ(at("WF1", 5), 1.0);
+    EXPECT_EQ(at("WF2", 6), 1.0);
+    EXPECT_TRUE(isNA(at("WF2", 7)));
+
+    // Without a formula, where nothing can ask: 80.
+    (void)run(pool, poolProcGenerate, {}, "");
+    EXPECT_EQ(errorCode(), errBatchMode);
+    clearError();
+}
+
+TEST_F(PoolProcedureTest, SeriesListsAndTheTextsBuiltFromThem)
+{
+    Panel pool{vstring("f1 f2")};
+    // Nothing remembered and no specification: STORE does nothing.
+    vstring built;
+    EXPECT_TRUE(pool.transferSeries("STORE", vstring(), {}, &built));
+    EXPECT_TRUE(built.isEmpty());
+    EXPECT_FALSE(errorPending());
+
+    const struct {
+        const char *specification;
+        const char *list;
+    } defaults[] = {
+        {"inv? value? capital?", "INV? VALUE? CAPITAL? "},
+        {"inv? value? @ capital? ar(1)", "INV? VALUE? CAPITAL? "},
+        {"log(inv?) ar(1) value? ar(2)", "LOG VALUE? "},
+    };
+    for (const auto &c : defaults) {
+        pool.lastSeriesList = vstring();
+        pool.specification = vstring(c.specification);
+        EXPECT_EQ(pool.defaultSeriesList().toStdString(), c.list) << c.specification;
+    }
+
+    pool.lastSeriesList = vstring();
+    pool.specification = vstring("inv? value?");
+    const std::vector<vstring> none;
+    const std::vector<vstring> two = {vstring("D=X"), vstring("2")};
+    EXPECT_FALSE(pool.transferSeries("STORE", vstring("inv?"), none, &built));
+    EXPECT_EQ(built, "STORE INVF1 INVF2");
+    clearError(); // no STORE command in this test
+    EXPECT_FALSE(pool.transferSeries("STORE", vstring("inv? capital"), two, &built));
+    EXPECT_EQ(built, "STORE(D=X,2,) INVF1 INVF2 CAPITAL");
+    clearError();
+    EXPECT_EQ(pool.lastSeriesList, "INV? CAPITAL");
+
+    // GROUP remembers its list and names the group; DELETE keeps the list.
+    int code = poolProcMakeGroup;
+    (void)pool.runCommand(code, std::vector<vstring>{vstring("GG")}, vstring("value?"));
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(pool.lastSeriesList, "VALUE?");
+    auto *group = dynamic_cast<series_list *>(wf->findObject(vstring("GG"), 0, false));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->count(), 2);
+    EXPECT_EQ(group->getMember(1), seriesNamed("VALUEF2"));
+    // As a program runs it: the deletion asks nothing.
+    installObjectCommands();
+    const int before = wf->objects()->count();
+    programState().programRunning = true;
+    EXPECT_TRUE(pool.deleteSeries(vstring("inv?"))) << errorCode();
+    programState().programRunning = false;
+    EXPECT_EQ(pool.lastSeriesList, "VALUE?");
+    EXPECT_EQ(wf->objects()->count(), before - 2);
+    EXPECT_EQ(seriesNamed("INVF1"), nullptr);
+    EXPECT_EQ(seriesNamed("INVF2"), nullptr);
+    EXPECT_NE(seriesNamed("INVF3"), nullptr);
+    EXPECT_NE(seriesNamed("VALUEF1"), nullptr);
+}
+
+TEST_F(PoolProcedureTest, IdentifiersAreNameFragments)
+{
+    Panel pool{vstring("f1 f2")};
+    for (const char *text : {"f1 *", "(1)", "x+1 f2", "a.b"}) {
+        pool.setIdentifiers(vstring(text));
+        EXPECT_EQ(errorCode(), errIllegalName) << text;
+        clearError();
+        EXPECT_EQ(pool.identifiers, "F1 F2") << text;
+    }
+    pool.addIdentifiers(vstring("f_3 9"));
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(pool.identifiers, "F1 F2 F_3 9");
+    // A record holding another word is a bad file.
+    pool.identifiers = vstring("F1 X+1");
+    const std::vector<std::uint8_t> image = objectImageBytes(pool);
+    ASSERT_FALSE(image.empty());
+    std::unique_ptr<object> read(readObjectImageBytes(image.data(), image.size()));
+    EXPECT_EQ(read, nullptr);
+    EXPECT_EQ(errorCode(), errReadingFile);
+    clearError();
+}
+
+TEST_F(PoolProcedureTest, ResidualsOfTheFixedEffectsEstimation)
+{
+    Panel pool{vstring(tenFirms)};
+    (void)run(pool, poolProcMakeResiduals, {}, "");
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    EXPECT_EQ(errorSubject(), "Pool");
+    clearError();
+    // Estimated over 1936-1953: the residuals there, NA at 1935 and 1954.
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1936 1953"), 0));
+    ASSERT_TRUE(ls(pool, {"F"}, grunfeld));
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1935 1954"), 0));
+    Panel full{vstring(tenFirms)};
+    ASSERT_TRUE(ls(full, {"F"}, grunfeld));
+    (void)run(full, poolProcMakeResiduals, {"N=RG"}, "");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    (void)run(pool, poolProcMakeResiduals, {}, "e_?");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    for (int f = 1; f <= 10; ++f) {
+        const std::string resid = "RESIDF" + std::to_string(f);
+        const std::string pattern = "E_F" + std::to_string(f);
+        for (int obs = 0; obs < 20; ++obs) {
+            const double expected =
+                proc("resid_F" + std::to_string(f) + "_" + std::to_string(1935 + obs));
+            EXPECT_NEAR(at(resid.c_str(), obs), expected, 1e-10) << resid << " " << obs;
+            if (obs == 0 || obs == 19)
+                EXPECT_TRUE(isNA(at(pattern.c_str(), obs))) << pattern << " " << obs;
+        }
+    }
+    auto *group = dynamic_cast<series_list *>(wf->findObject(vstring("RG"), 0, false));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->count(), 10);
+    EXPECT_EQ(group->getMember(9), seriesNamed("RESIDF10"));
+}
+
+TEST_F(PoolProcedureTest, PeriodStatisticsOfInvestment)
+{
+    Panel pool{vstring(tenFirms)};
+    (void)run(pool, poolProcMakeStatistics, {},
+              "inv? @ obs mean med var sd skew kurt jarq min max");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    const char *const words[] = {"obs",  "mean", "med",  "var", "sd",
+                                 "skew", "kurt", "jarq", "min", "max"};
+    for (const char *word : words) {
+        const std::string name = "INV" + vstring(word).upperCased().toStdString();
+        ASSERT_NE(seriesNamed(name.c_str()), nullptr) << name;
+        for (int obs = 0; obs < 20; ++obs) {
+            const double expected =
+                proc("inv_" + std::string(word) + "_" + std::to_string(1935 + obs));
+            expectRelative(at(name.c_str(), obs), expected, 1e-12, name + std::to_string(obs));
+        }
+    }
+    EXPECT_NEAR(at("INVMEAN", 0), 72.746, 1e-12);
+    EXPECT_NEAR(at("INVMEAN", 1), 101.607, 1e-12);
+    EXPECT_NEAR(at("INVSD", 0), 104.453875647, 1e-9);
+}
+
+TEST_F(PoolProcedureTest, PeriodStatisticsSamplesAndNames)
+{
+    Panel pool{vstring("a b")};
+    const double na = naValue;
+    addSeries("XA", {1, 2, na, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    addSeries("XB", {3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45, 48, 51, 54, 55, na});
+    addSeries("YA", {na, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    addSeries("YB", std::vector<double>(20, 2.0));
+    addSeries("GDP", std::vector<double>(20, 5.0));
+    (void)run(pool, poolProcMakeStatistics, {}, "x? y? gdp @ mean obs");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    // Common: 1935 leaves A out (YA is NA), 1937 A (XA NA) and 1954 B (XB NA).
+    EXPECT_EQ(at("XMEAN", 0), 3.0);
+    EXPECT_EQ(at("XOBS", 0), 1.0);
+    EXPECT_EQ(at("XMEAN", 1), 4.0);
+    EXPECT_EQ(at("XMEAN", 2), 9.0);
+    EXPECT_EQ(at("XMEAN", 19), 20.0);
+    EXPECT_EQ(at("YOBS", 19), 1.0);
+    EXPECT_EQ(at("GDP_MEAN", 3), 5.0);
+    EXPECT_EQ(at("GDP_OBS", 3), 2.0);
+    // Individual: every value there is.
+    (void)run(pool, poolProcMakeStatistics, {"I"}, "x? @ mean");
+    EXPECT_EQ(at("XMEAN", 0), 2.0);
+    EXPECT_EQ(at("XMEAN", 2), 9.0);
+    // Balanced: a period with an NA in any cross section goes.
+    (void)run(pool, poolProcMakeStatistics, {"B"}, "x? y? @ mean");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_TRUE(isNA(at("XMEAN", 0)));
+    EXPECT_TRUE(isNA(at("XMEAN", 2)));
+    EXPECT_TRUE(isNA(at("XMEAN", 19)));
+    EXPECT_EQ(at("XMEAN", 1), 4.0);
+    // A name past 24 characters is cut.
+    addSeries("ABCDEFGHIJKLMNOPQRSTUVA", std::vector<double>(20, 1.0));
+    addSeries("ABCDEFGHIJKLMNOPQRSTUVB", std::vector<double>(20, 3.0));
+    (void)run(pool, poolProcMakeStatistics, {}, "abcdefghijklmnopqrstuv? @ mean");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    ASSERT_NE(seriesNamed("ABCDEFGHIJKLMNOPQRSTUVME"), nullptr);
+    EXPECT_EQ(at("ABCDEFGHIJKLMNOPQRSTUVME", 4), 2.0);
+    // Without "@ " a program makes nothing.
+    (void)run(pool, poolProcMakeStatistics, {}, "x? mean");
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(seriesNamed("X_MEAN"), nullptr);
+}
+
+// The lines of a text object (LF or CR LF ends).
+std::vector<std::string> linesOf(const TextObject &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in{std::string(text.view())};
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(PoolProcedureTest, SystemFromThePoolEstimatesLikeIt)
+{
+    installSystemEstimators();
+    Panel pool{vstring("f1 f2 f3 f4 f5 f6 f7 f8 f9 f10")};
+    ASSERT_TRUE(ls(pool, {"F"}, grunfeld));
+    const std::vector<double> before = pool.results()->values();
+    (void)run(pool, poolProcMakeSystem, {"SP", "F"}, "inv? value? capital?");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    auto *system = dynamic_cast<System *>(wf->findObject(vstring("SP"), 0, false));
+    ASSERT_NE(system, nullptr);
+    std::vector<std::string> lines = linesOf(*system);
+    ASSERT_GE(lines.size(), 19u);
+    EXPECT_EQ(lines[0], "INVF1 = C(3) + C(1)*VALUEF1 + C(2)*CAPITALF1");
+    EXPECT_EQ(lines[18], "INVF10 = C(12) + C(1)*VALUEF10 + C(2)*CAPITALF10");
+    std::vector<vstring> none;
+    ASSERT_TRUE(system->estimate(none)) << errorCode();
+    // The estimates by coefficient name: C(1) and C(2) the slopes, C(3) ... the effects.
+    std::map<std::string, double> b;
+    const std::vector<vstring> names = poolWords(system->coefficientNames);
+    ASSERT_EQ(names.size(), 12u);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        b[names[i].toStdString()] = system->coefficientValues->storage()[i];
+    EXPECT_NEAR(b["C(1)"], 0.110123804121, 1e-11);
+    EXPECT_NEAR(b["C(2)"], 0.310065341300, 1e-11);
+    for (int f = 1; f <= 10; ++f)
+        expectRelative(b["C(" + std::to_string(f + 2) + ")"],
+                       proc("within_effect_F" + std::to_string(f)), 1e-10, "effect");
+    // The pool is as it was.
+    EXPECT_EQ(pool.results()->values(), before);
+    EXPECT_EQ(pool.effects, poolEffectsFixed);
+    EXPECT_EQ(pool.specification, "INV? VALUE? CAPITAL?");
+
+    // Random effects become fixed; instruments after the second "@ " per firm;
+    // the common kind puts C in the slopes.
+    Panel two{vstring("f1 f2")};
+    (void)run(two, poolProcMakeSystem, {"S2", "R"}, "inv? value? @ capital? @ value? capital?");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    system = dynamic_cast<System *>(wf->findObject(vstring("S2"), 0, false));
+    ASSERT_NE(system, nullptr);
+    lines = linesOf(*system);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "INVF1 = C(4) + C(1)*VALUEF1 + C(2)*CAPITALF1 @ VALUEF1 CAPITALF1");
+    EXPECT_EQ(lines[2], "INVF2 = C(5) + C(1)*VALUEF2 + C(3)*CAPITALF2 @ VALUEF2 CAPITALF2");
+    (void)run(two, poolProcMakeSystem, {"S3"}, "log(inv?) value?");
+    system = dynamic_cast<System *>(wf->findObject(vstring("S3"), 0, false));
+    ASSERT_NE(system, nullptr);
+    lines = linesOf(*system);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "LOG(INVF2) = C(1) + C(2)*VALUEF2");
+    // "@@" ends the words and starts the instruments.
+    (void)run(two, poolProcMakeSystem, {"S4"}, "inv? value? @@ capital?");
+    system = dynamic_cast<System *>(wf->findObject(vstring("S4"), 0, false));
+    ASSERT_NE(system, nullptr);
+    lines = linesOf(*system);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "INVF1 = C(1) + C(2)*VALUEF1 @ CAPITALF1");
+    installSystemEstimatorHook(nullptr);
+}
+
+class RecordingModelHook : public ModelHook {
+public:
+    nobject *makeModelFromText(nobject *textObject, const vstring &) override
+    {
+        if (auto *text = dynamic_cast<TextObject *>(textObject))
+            lines = linesOf(*text);
+        setErrorWithText(errNotAvailable, vstring("Models"), vstring());
+        return nullptr;
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(PoolProcedureTest, UpdateCoefsAndModelText)
+{
+    Panel pool{vstring("f1 f2")};
+    RecordingModelHook hook;
+    installModelHook(&hook);
+    (void)run(pool, poolProcMakeModel, {}, "");
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    clearError();
+    EXPECT_TRUE(hook.lines.empty());
+    ASSERT_TRUE(ls(pool, {"F"}, "inv? value?"));
+    const std::vector<double> b = pool.results()->values();
+    auto *c = dynamic_cast<coefficient *>(wf->findObject(vstring("C"), 0, false));
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 3; ++i)
+        c->storage()[i] = 0;
+    (void)run(pool, poolViewUpdateCoefficients, {}, "");
+    ASSERT_FALSE(errorPending()) << errorCode();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(c->storage()[i], b[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(platform::statusText(), "Coefficient vector has been updated from Pool equation.");
+    (void)run(pool, poolProcMakeModel, {}, "");
+    clearError();
+    installModelHook(nullptr);
+    ASSERT_GE(hook.lines.size(), 3u);
+    const auto number = [](double v) { return formatNumber(std::fabs(v)).toStdString(); };
+    // The effect as it is, then the slope's size after its sign.
+    EXPECT_EQ(hook.lines[0], "INVF1 = " + formatNumber(b[1]).toStdString() +
+                                 (b[0] < 0 ? " - " : " + ") + number(b[0]) + "*VALUEF1");
+    EXPECT_EQ(hook.lines[2], "INVF2 = " + formatNumber(b[2]).toStdString() +
+                                 (b[0] < 0 ? " - " : " + ") + number(b[0]) + "*VALUEF2");
+}
+
+TEST_F(PoolProcedureTest, PanelListExpandsPerCrossSection)
+{
+    Panel pool{vstring("f1 f2 f3")};
+    PanelList list(pool);
+    ASSERT_TRUE(list.expand(vstring("inv? ar(1) value ar(3)"), true));
+    EXPECT_EQ(list.crossSectionCount, 3);
+    EXPECT_EQ(list.nameCount, 2);
+    EXPECT_EQ(list.arCount, 2);
+    EXPECT_EQ(list.arLags[1], 3);
+    EXPECT_EQ(list.namesText, "INV? VALUE ");
+    EXPECT_EQ(list.nameAt(1), "VALUE");
+    ASSERT_EQ(list.count(), 6);
+    EXPECT_EQ(list.getMember(4), seriesNamed("INVF3"));
+    EXPECT_EQ(list.getMember(5), seriesNamed("VALUE"));
+    EXPECT_EQ(list.rowCount(), 60);
+    const struct {
+        const char *names;
+        int code;
+    } refused[] = {{"inv? ma(1)", errArmaNotInSystems},
+                   {"inv? sar(4)", errArmaNotInSystems},
+                   {"inv? ar(0)", errNonPositiveArmaLag},
+                   {"nosuch?", errNotDefined}};
+    for (const auto &c : refused) {
+        PanelList other(pool);
+        EXPECT_FALSE(other.expand(vstring(c.names), false)) << c.names;
+        EXPECT_EQ(errorCode(), c.code) << c.names;
+        clearError();
     }
 }
 
