@@ -312,7 +312,6 @@ int SSHandler::loadErrorTerms(bool signal, int next, UpdateMatrix &loadings,
     if (errorPending())
         return -1;
     const MathExpr named = parse(namedErrorSet);
-    const MathExpr states = parse(stateSet);
     const int count = signal ? space->signalCount : space->stateCount;
     for (int k = 0; k < count && !errorPending(); ++k) {
         const vstring line = signal ? signalLine(k) : stateLine(k);
@@ -334,60 +333,70 @@ int SSHandler::loadErrorTerms(bool signal, int next, UpdateMatrix &loadings,
                            vstring("contains both named and inline errors"));
             return -1;
         }
-        if (hasNamed) {
-            const MathExpr coefficients = mathexpr_lincoefs(e, named);
-            MathExpr member = mathexpr_first_child(coefficients);
-            for (int j = 0; j < space->namedErrorCount && !errorPending(); ++j) {
-                if (!member.isError())
-                    mathexpr_next_child(member);
-                if (member.isError())
-                    break;
-                // A loading in the named errors fails the linearity check that follows; one
-                // in the states would make the disturbance depend on the states.
-                if (!mathexpr_is_constant(member, named))
-                    continue;
-                if (mathexpr_get_children(states) > 0 && !mathexpr_is_constant(member, states)) {
-                    setErrorWithText(errNonlinearSpecification, "Equation " + quoted(line),
-                                     vstring("in the named errors"));
-                    return -1;
-                }
-                (void)loadings.setElementExpr(member, row, j, sampleStart);
-            }
-        }
-        if (parts.bracket.isEmpty() || errorPending())
-            continue;
-        vstring errorName;
-        vstring varianceText;
-        if (!parseBracketTerm(parts.bracket, errorName, varianceText))
-            return -1;
-        const int column = errorName.isEmpty() ? space->namedErrorCount + next++
-                                               : space->namedErrorIndex(errorName);
-        if (errorPending())
-            return -1;
-        // A bracket term without a variance or a name has no column of its own.
-        if (column < 0 || column >= errorTermCount_) {
-            setDetailError(errInvalidSpecification, context);
-            return -1;
-        }
-        if (!loadings.setElementConstant(1.0, row, column))
-            return -1;
-        std::vector<bool>::reference written =
-            varianceWritten_[static_cast<std::size_t>(column) * errorTermCount_ + column];
-        if (written) {
-            setErrorCode(errInvalidSpecification);
-            return -1;
-        }
-        written = true;
-        if (varianceText.isEmpty())
-            continue;
-        // A variance in the states fails the placement checks that follow; it is not compiled
-        // here, where the states are no workfile series.
-        const MathExpr v = parse(varianceText);
-        int lowest = 0, highest = 0;
-        if (!v.isError() && refersTo(v, states, lowest, highest))
-            continue;
-        (void)variance.setElementText(varianceText, column, column, &symbols, sampleStart);
+        if (hasNamed)
+            loadNamedErrors(e, row, line, loadings);
+        else if (!parts.bracket.isEmpty())
+            next = loadBracketTerm(parts.bracket, row, next, context, loadings, variance);
     }
+    return errorPending() ? -1 : next;
+}
+
+void SSHandler::loadNamedErrors(const MathExpr &e, int row, const vstring &line,
+                                UpdateMatrix &loadings)
+{
+    const MathExpr named = parse(namedErrorSet);
+    const MathExpr states = parse(stateSet);
+    const MathExpr coefficients = mathexpr_lincoefs(e, named);
+    MathExpr member = memberOf(coefficients, 1);
+    for (int j = 0; j < space->namedErrorCount && !member.isError() && !errorPending();
+         ++j, mathexpr_next_child(member)) {
+        // A loading in the named errors fails the linearity check that follows; one in the
+        // states would make the disturbance depend on the states.
+        if (!mathexpr_is_constant(member, named))
+            continue;
+        if (mathexpr_get_children(states) > 0 && !mathexpr_is_constant(member, states)) {
+            setErrorWithText(errNonlinearSpecification, "Equation " + quoted(line),
+                             vstring("in the named errors"));
+            return;
+        }
+        (void)loadings.setElementExpr(member, row, j, sampleStart);
+    }
+}
+
+int SSHandler::loadBracketTerm(const vstring &bracket, int row, int next, const vstring &context,
+                               UpdateMatrix &loadings, UpdateTriangularMatrix &variance)
+{
+    vstring errorName;
+    vstring varianceText;
+    if (!parseBracketTerm(bracket, errorName, varianceText))
+        return -1;
+    const int column =
+        errorName.isEmpty() ? space->namedErrorCount + next++ : space->namedErrorIndex(errorName);
+    if (errorPending())
+        return -1;
+    // A bracket term with neither a variance nor a name has no column of its own.
+    if (column < 0 || column >= errorTermCount_) {
+        setDetailError(errInvalidSpecification, context);
+        return -1;
+    }
+    if (!loadings.setElementConstant(1.0, row, column))
+        return -1;
+    std::vector<bool>::reference written =
+        varianceWritten_[static_cast<std::size_t>(column) * errorTermCount_ + column];
+    if (written) {
+        setErrorCode(errInvalidSpecification);
+        return -1;
+    }
+    written = true;
+    if (varianceText.isEmpty())
+        return next;
+    // A variance in the states fails the placement checks that follow; it is not compiled
+    // here, where the states are no workfile series.
+    const MathExpr v = parse(varianceText);
+    int lowest = 0, highest = 0;
+    if (!v.isError() && refersTo(v, parse(stateSet), lowest, highest))
+        return next;
+    (void)variance.setElementText(varianceText, column, column, &symbols, sampleStart);
     return errorPending() ? -1 : next;
 }
 

@@ -29,7 +29,9 @@ public:
     SSHandler &operator=(const SSHandler &) = delete;
 
     // Classification, symbol table, analysis, then the model's system matrices (with error 721
-    // when no equation has an error variance). False with the error pending.
+    // when no equation has an error variance). False with the error pending. The coefficient
+    // list, the estimation sample, the signal data, the filter and the priors are the
+    // estimation's steps, taken after this one.
     bool parseSpecification();
 
     // --- Analysis of the equations ---
@@ -94,6 +96,12 @@ private:
     std::vector<vstring> signalNamesInOrder;
     int loadErrorTerms(bool signal, int next, UpdateMatrix &loadings,
                        UpdateTriangularMatrix &variance);
+    // The loadings of the named errors in one equation's expression (row of the loadings).
+    void loadNamedErrors(const MathExpr &e, int row, const vstring &line, UpdateMatrix &loadings);
+    // One bracket term: loading 1 in its column, its variance; the next free inline index,
+    // -1 after an error.
+    int loadBracketTerm(const vstring &bracket, int row, int next, const vstring &context,
+                        UpdateMatrix &loadings, UpdateTriangularMatrix &variance);
     void fillEquationMatrices(bool signal);
     // Which elements of the error-term variance a bracket term or @EVAR line has written
     // (a variance left empty counts: it is written as NA).

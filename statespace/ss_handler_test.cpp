@@ -155,6 +155,13 @@ TEST_F(Analysis, StateSetAndOrder)
     EXPECT_EQ(h.handler.stateOrder, (std::vector<int>{1, 0}));
     EXPECT_EQ(h.handler.signalDependentSymbols, vstring("{Y}"));
     EXPECT_EQ(h.handler.signalDependentSeries, vstring("{Y}"));
+
+    // A dependent side written with blanks is one word of the name lists.
+    Handled d;
+    ASSERT_EQ(analyse(d.handler, {"@signal y - y(-1) = sv1 + [var = 1]", state1}), 0);
+    EXPECT_EQ(d.space.signalNames.toStdString(), "Y-Y(-1) ");
+    EXPECT_EQ(d.handler.signalDependentSymbols.toStdString(), "{Y, Y(-1)}");
+    EXPECT_EQ(d.handler.signalDependentSeries.toStdString(), "{Y, Y(-1)}");
 }
 
 TEST_F(Analysis, PlacementAndLinearity)
@@ -223,27 +230,28 @@ TEST_F(Analysis, PlacementAndLinearity)
 TEST_F(Analysis, CoefficientsAndSeriesOfTheEquations)
 {
     Handled h;
-    ASSERT_EQ(analyse(h.handler, {"y = c(1) + c(2)*x + sv1 + [var = exp(c(3))]",
-                                  "@state sv1 = sv1(-1) + [var = exp(c(4))]"}),
+    ASSERT_EQ(analyse(h.handler, {"y = c(1) + c(2)*x + sv1", "@state sv1 = sv1(-1) + [var = 1]"}),
               0);
-    EXPECT_EQ(h.space.coefNames, vstring("C(1) C(2) C(3) C(4) "));
-    EXPECT_EQ(h.handler.signalEquationSeries, vstring("X "));
-    EXPECT_EQ(h.handler.stateEquationSeries, vstring());
+    EXPECT_EQ(h.space.coefNames.toStdString(), "C(1) C(2) ");
+    EXPECT_EQ(h.handler.signalEquationSeries.toStdString(), "X ");
+    EXPECT_EQ(h.handler.stateEquationSeries.toStdString(), "");
     ASSERT_EQ(h.handler.signalSymbols.size(), 1u);
-    std::string symbols = " " + h.handler.signalSymbols[0].toStdString();
-    for (const char *name : {"C(1)", "C(2)", "X", "SV1", "C(3)"})
+    const std::string symbols = " " + h.handler.signalSymbols[0].toStdString();
+    for (const char *name : {"C(1)", "C(2)", "X", "SV1"})
         EXPECT_NE(symbols.find(std::string(" ") + name + " "), std::string::npos) << name;
-    EXPECT_EQ(symbols.find(" C(4) "), std::string::npos)
-        << "the state variance is not the signal's";
 
-    // A time-varying transition coefficient; the signal's lag is no series of the equations.
+    // A time-varying transition coefficient; the signal's variance joins its symbols, the
+    // state's does not; the lagged signal is a series of the signal equations.
     Handled v;
-    ASSERT_EQ(analyse(v.handler,
-                      {"y = c(1)*y(-1) + sv1 + [var = 1]", "@state sv1 = x*sv1(-1) + [var = 1]"}),
+    ASSERT_EQ(analyse(v.handler, {"y = c(1)*y(-1) + sv1 + [var = exp(c(3))]",
+                                  "@state sv1 = x*sv1(-1) + [var = exp(c(2))]"}),
               0);
-    EXPECT_EQ(v.space.coefNames, vstring("C(1) "));
-    EXPECT_EQ(v.handler.stateEquationSeries, vstring("X "));
+    EXPECT_EQ(v.space.coefNames.toStdString(), "C(1) C(2) C(3) ");
+    EXPECT_EQ(v.handler.stateEquationSeries.toStdString(), "X ");
     EXPECT_EQ(v.handler.signalEquationSeries.toStdString(), "Y(-1) ");
+    const std::string withVariance = " " + v.handler.signalSymbols[0].toStdString();
+    EXPECT_NE(withVariance.find(" C(3) "), std::string::npos) << withVariance;
+    EXPECT_EQ(withVariance.find(" C(2) "), std::string::npos) << withVariance;
 }
 
 TEST_F(Analysis, SystemMatrixEntries)
@@ -431,6 +439,17 @@ TEST_F(Analysis, SharedNamedErrors)
     EXPECT_DOUBLE_EQ(shared.stateErrorVariance.value(1, 1), std::exp(0.7));
     EXPECT_EQ(shared.stateErrorVariance.value(1, 0), 0.0);
     EXPECT_DOUBLE_EQ(shared.transitionMatrix.value(1, 1), 0.5);
+
+    // A bracket term that names the error gives its variance; the state loads it by 0.5.
+    Handled b;
+    ASSERT_EQ(analyse(b.handler,
+                      {"y = sv1 + [ename = e1, var = exp(c(1))]", "@state sv1 = sv1(-1) + 0.5*e1"}),
+              0);
+    ss_spec &bracket = *b.handler.systemSpec;
+    (void)bracket.evaluateAt(0);
+    EXPECT_DOUBLE_EQ(bracket.signalErrorVariance.value(0, 0), std::exp(0.7));
+    EXPECT_DOUBLE_EQ(bracket.errorCovariance.value(0, 0), 0.5 * std::exp(0.7));
+    EXPECT_DOUBLE_EQ(bracket.stateErrorVariance.value(0, 0), 0.25 * std::exp(0.7));
 }
 
 // --- Through the Kalman filter at the default prior (every state here is diffuse) ---
