@@ -421,8 +421,11 @@ void SSHandler::applyCovarianceAssignments(UpdateTriangularMatrix &variance)
             varianceWritten_[static_cast<std::size_t>(column) * errorTermCount_ + row];
         if (!written)
             (void)variance.setElementText(parts.expression, row, column, &symbols, sampleStart);
-        if (written || errorPending()) {
-            clearError();
+        // The element's own error (a text that does not compile) becomes 711 with the line.
+        const bool failed = errorPending();
+        if (failed && !dropRecoverableError())
+            return;
+        if (written || failed) {
             setDetailError(errInvalidSpecification, context);
             return;
         }

@@ -110,6 +110,10 @@ TEST_F(Analysis, DependentsAndErrorTerms)
         {{"y = sv1 + [ename = e2, var = 1]", "@evar var(e2) = 2", state1},
          711,
          "Invalid or duplicate specification in covariance assignment \"@EVAR VAR(E2) = 2\""},
+        {{"y = sv1 + e1", "@ename e1", "@evar var(e1) = exp(c(1)*nothere)", state1},
+         711,
+         "Invalid or duplicate specification in covariance assignment "
+         "\"@EVAR VAR(E1) = EXP(C(1)*NOTHERE)\""},
         {{"y = sv1 + [var = 1]", "@ename 5", state1},
          225,
          "\"5\" is not a valid name for error term"},
