@@ -74,6 +74,16 @@ vstring namesOfList(const MathExpr &list)
     return names;
 }
 
+// The text without any character at or below the blank.
+vstring compactedName(const vstring &text)
+{
+    std::string kept;
+    for (char c : text.view())
+        if (static_cast<unsigned char>(c) > ' ')
+            kept += c;
+    return vstring(kept);
+}
+
 } // namespace
 
 bool isSpecificationLine(const vstring &firstToken)
@@ -205,12 +215,14 @@ bool StateSpace::classifyLine(const vstring &line, int lineIndex)
         setSyntaxError(line);
         return false;
     }
+    // A dependent side written with blanks ("Y - Y(-1)") stays one word of the name lists.
+    const vstring name = compactedName(parts.name);
     SpecificationLineKind kind = SpecificationLineKind::signal;
     switch (keyword) {
     case LineKeyword::state:
         ++stateCount;
-        stateNames.append(parts.name).appendChar(' ');
-        laggedStateNames.append(parts.name).appendCString("(-1) ");
+        stateNames.append(name).appendChar(' ');
+        laggedStateNames.append(name).appendCString("(-1) ");
         kind = SpecificationLineKind::state;
         break;
     case LineKeyword::errorName:
@@ -224,7 +236,7 @@ bool StateSpace::classifyLine(const vstring &line, int lineIndex)
     case LineKeyword::signal:
     case LineKeyword::none:
         ++signalCount;
-        signalNames.append(parts.name).appendChar(' ');
+        signalNames.append(name).appendChar(' ');
         break;
     }
     // The entries start as one entry holding -1, which the first line takes.

@@ -179,6 +179,7 @@ namespace zolvin {
     X(errIncludedTwice,            221,   text)                                                 \
     X(errProgramInUse,             222,   text)     /* subject: the program */                  \
     X(errFlowFromCommandLine,      224,   text)                                                 \
+    X(errNotA,                     225,   text)     /* subject: what is not one */              \
     X(errTypeMismatch,             227,   text)                                                 \
     X(errTextBeforeParameters,     228,   text)     /* subject: the text */                     \
     X(errBreakOutsideLoop,         229,   text)                                                 \
@@ -315,9 +316,11 @@ namespace zolvin {
     X(errNotAllowed,               706,   text)     /* subject: what is not allowed */          \
     X(errRandomNotAllowed,         707,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
+    X(errInvalidLagsOrLeads,       712,   text)                                                 \
     X(errIllegalSpecification,     713,   text)     /* detail: what is missing */               \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
     X(errNameCountMismatch,        716,   text)                                                 \
+    X(errNoErrorVariances,         721,   text)                                                 \
     X(errGmmOnlyIteration,         730,   text)     /* mode E with a method other than GMM */   \
     X(errOnlyInVec,                800,   text)     /* subject: the member */                   \
     X(errDatabaseNotFound,         801,   text)     /* "Database not found:" */                 \
