@@ -7,7 +7,9 @@
 
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "equation/equation_object.h"
 #include "equation/equation_services.h"
+#include "equation/estimation_results.h"
 #include "equation/one_equation_system.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/matrix.h"
@@ -15,6 +17,7 @@
 #include "numeric/matrix/vector.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
+#include "system/one_equation_builder.h"
 #include "system/system_codes.h"
 #include "system/system_estimation.h"
 #include "system/system_object.h"
@@ -355,6 +358,113 @@ TEST_F(SystemGmmTest, BandwidthOptions)
         EXPECT_EQ(system->bandwidthMethod, method);
         EXPECT_EQ(system->fixedBandwidth, fixed);
     }
+}
+
+// An equation's GMM runs through its one-equation system, which iterates the
+// weighting (setting 1, the mode I): with W the time-series (HAC) weighting,
+// without it White's. Each equals the one-line system estimated by GMM with
+// I and the same weighting (coefficients, covariance, J) and the script.
+TEST_F(SystemGmmTest, EquationGmmIsItsOneLineSystem)
+{
+    loadGenerated();
+    const struct {
+        const char *reference;
+        std::vector<std::string> equationOptions;
+        std::vector<std::string> systemOptions;
+    } cases[] = {
+        {"eqHac3", {"W", "B=3", "C=1E-12"}, {"I", "B=3", "C=1E-12"}},
+        {"eqWhite", {"C=1E-12"}, {"I", "W", "C=1E-12"}},
+    };
+    const auto &figures = gmmFigures();
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.reference);
+        auto *c = dynamic_cast<coefficient *>(wf->findObject(vstring("C"), 0, false));
+        for (int i = 0; i < 3; ++i)
+            c->storage()[i] = 0.0;
+        Equation equation;
+        EqEstimates notes(&equation, 2, 0);
+        std::vector<vstring> options(20);
+        for (std::size_t i = 0; i < test.equationOptions.size(); ++i)
+            options[i] = vstring(test.equationOptions[i]);
+        OneEquationSystem description;
+        description.lines = {vstring("INST Z1 Z2 Z3"), vstring("Y1 = C(1) + C(2)*X1 + C(3)*X2")};
+        description.sampleText = vstring("1601 2000");
+        description.method = systemMethodGmm;
+        description.weightingIterations = 1;
+        description.gmm = parseGmmOptions(options);
+        description.options = options;
+        description.noteLines = &notes;
+        OneEquationSystemBuilder builder;
+        SystemEstimate estimate;
+        ASSERT_TRUE(builder.estimate(equation, description, estimate)) << errorCode();
+        ASSERT_NE(estimate.covariance, nullptr);
+        const std::vector<double> coefficients(c->storage(), c->storage() + 3);
+
+        auto system = gmmSystem("y1 = c(1) + c(2)*x1 + c(3)*x2\ninst z1 z2 z3");
+        ASSERT_TRUE(run(*system, test.systemOptions)) << errorCode();
+        for (int h = 0; h < 3; ++h) {
+            const double b = coefficients[static_cast<std::size_t>(h)];
+            EXPECT_LT(gmmRelative(b, *system->coefficientValues->elementAddress(0, h)), 1e-12);
+            EXPECT_LT(gmmRelative(b, figures.at({test.reference, "coef", h + 1, 0})), 1e-8);
+            const double se = std::sqrt(*estimate.covariance->elementAddress(h, h));
+            EXPECT_LT(gmmRelative(se, figures.at({test.reference, "se", h + 1, 0})), 1e-8);
+            for (int g = 0; g <= h; ++g)
+                EXPECT_LT(gmmRelative(*estimate.covariance->elementAddress(h, g),
+                                      *system->coefficientCovariance->elementAddress(h, g)),
+                          1e-12);
+        }
+        EXPECT_LT(gmmRelative(estimate.jStatistic, system->jStatistic), 1e-12);
+        EXPECT_LT(gmmRelative(estimate.jStatistic, figures.at({test.reference, "jstat", 0, 0})),
+                  1e-6);
+    }
+}
+
+// MAKERESIDS with two names on three equations: the third series is the
+// first unused RESID name; each series holds its equation's residuals at the
+// estimates over its own sample (their squares sum to the equation's SSR) and
+// NA elsewhere; the coefficients keep the values they had. Without estimates
+// error 635.
+TEST_F(SystemGmmTest, MakeResidualsNamesAndFillsTheSeries)
+{
+    loadGenerated();
+    addSeriesOf("RESID01", [](int) { return 1.0; }); // taken: the third gets RESID02
+    auto system = gmmSystem("y1 = c(1) + c(2)*x1\ny2u = c(3) + c(4)*x2\ny2 = c(5) + c(6)*z1");
+    system->method = systemMethodLeastSquares;
+    int code = systemProcMakeResiduals;
+    (void)system->runCommand(code, {}, vstring("r1 r2"));
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    clearError();
+    ASSERT_TRUE(system->estimate({})) << errorCode();
+    auto *c = dynamic_cast<coefficient *>(wf->findObject(vstring("C"), 0, false));
+    for (int i = 0; i < 6; ++i)
+        c->storage()[i] = 7.0;
+    code = systemProcMakeResiduals;
+    (void)system->runCommand(code, {}, vstring("r1 r2"));
+    ASSERT_FALSE(errorPending()) << errorCode();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(c->storage()[i], 7.0);
+    const char *names[] = {"R1", "R2", "RESID02"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        series *made = wf->findSeries(vstring(names[i]), false, false);
+        ASSERT_NE(made, nullptr);
+        double squares = 0.0;
+        int count = 0;
+        for (int obs = 0; obs < 400; ++obs) {
+            const double e = *made->elementAddress(0, obs);
+            const bool outside = i == 1 && (obs < 15 || obs >= 389);
+            EXPECT_EQ(isNA(e), outside) << obs;
+            if (!isNA(e)) {
+                squares += e * e;
+                ++count;
+            }
+        }
+        EXPECT_EQ(count, i == 1 ? 374 : 400);
+        EXPECT_LT(
+            gmmRelative(squares, *system->equationStatistics->elementAddress(i, systemRowSsr)),
+            1e-12);
+    }
+    EXPECT_EQ(*wf->findSeries(vstring("RESID01"), false, false)->elementAddress(0, 0), 1.0);
 }
 
 } // namespace

@@ -382,6 +382,9 @@ viewObject *System::makeView(int viewCode, int flag)
         if (!errorPending())
             showStatusText("Coefficient vector has been updated from System.");
         return attachView(code, nullptr, nullptr, report);
+    case systemViewMakeResiduals:
+        makeResiduals(vstring(), {});
+        return nullptr;
     default:
         break;
     }
@@ -432,13 +435,15 @@ viewObject *System::runCommand(int &code, std::span<const vstring> given, const 
         if (!given.empty() && !given[0].isEmpty() && given[0].view().front() == 'G')
             code = systemViewEndogenousGraph;
         return nullptr;
+    case systemProcMakeResiduals:
+        makeResiduals(arguments, given);
+        return nullptr;
     case systemProcMakeModel:
         if (hasEstimates == 0) {
             setErrorWithCStrings(errEstimatesInvalid, "System", nullptr);
             return nullptr;
         }
         [[fallthrough]];
-    case systemProcMakeResiduals:
     case systemProcMakeEndogenous:
         setErrorWithText(errNotAvailable, vstring("This procedure of systems"), vstring());
         return nullptr;

@@ -120,6 +120,14 @@ public:
     SysHandler *handler() const { return handler_.get(); }
     Equation *ownerEquation() const { return ownerEquation_; }
 
+    // MAKERESIDS: the residuals at the estimates (the AR terms applied) as
+    // series named by the blank-separated names, then RESID01, RESID02, ...
+    // (the first unused), one per equation, written over each equation's own
+    // sample, in a group named by the option N= (else untitled: shown, or
+    // dropped while a program runs). Error 635 "System" without estimates;
+    // the coefficients keep their values.
+    void makeResiduals(const vstring &names, std::span<const vstring> options);
+
     // --- Estimates in the workfile coefficients ---
     // Nothing without estimates. Makes the coefficient list from
     // coefficientNames when missing; with save keeps the coefficients'

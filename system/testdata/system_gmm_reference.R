@@ -242,5 +242,10 @@ incU <- cbind(rep(TRUE, N), !is.na(y2u))
 y2z <- y2u; y2z[is.na(y2z)] <- 0
 record("genUnbalanced", gmmSystem(list(y1, y2z), XG, ZG, incU, opts0))
 record("genUnbalancedAndrews", gmmSystem(list(y1, y2z), XG, ZG, incU, with(bw = "andrews")))
+# An equation's GMM: its one-equation system iterates the weighting (mode I).
+record("eqHac3", gmmSystem(list(y1), XG[1], ZG[1], incG[, 1, drop = FALSE], with(fixed = 3),
+                           mode = "I"))
+record("eqWhite", gmmSystem(list(y1), XG[1], ZG[1], incG[, 1, drop = FALSE], with(white = TRUE),
+                            mode = "I"))
 
 write.csv(out, "system_gmm_reference.csv", row.names = FALSE, quote = FALSE)
