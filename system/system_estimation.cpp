@@ -346,7 +346,7 @@ void SystemIteration::setIterationLimits()
 void SystemIteration::writeHeaderLines()
 {
     vstring method("Estimation Method: ");
-    if (maxWeightIterations_ > 2)
+    if (maxWeightIterations_ > 2 && !isGmm() && method_ != systemMethodFiml)
         method += "Iterative ";
     method += system_.methodName();
     handler_.addMessage(method, false);

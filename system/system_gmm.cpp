@@ -9,6 +9,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "series/series_list.h"
@@ -21,8 +22,6 @@
 namespace zolvin {
 
 namespace {
-
-constexpr double autoregressionPivot = 1e-11;
 
 // The Newey-West rule 4 (n/100)^(2/9).
 double neweyWestBandwidth(int n)
@@ -217,7 +216,7 @@ bool SystemGmm::fitAutoregressions(int p, std::vector<double> &rho, std::vector<
                     *cross.elementAddress(a - 1, b - 1) += value(t - a, m) * value(t - b, m);
             }
         }
-        if (cross.factorCholesky(0, autoregressionPivot) != -1 || errorPending()) {
+        if (cross.factorCholesky(0, choleskyTolerance) != -1 || errorPending()) {
             if (!errorPending())
                 setErrorCode(errNearSingular);
             return false;

@@ -15,6 +15,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "output/dense_table.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "system/one_equation_builder.h"
@@ -237,6 +238,8 @@ TEST_F(SystemGmmTest, EstimatesMatchTheReference)
             ASSERT_GE(lines.size(), 6u);
             EXPECT_EQ(lines[4], test.description);
         }
+        // GMM's header names the method without "Iterative ", whatever the mode.
+        EXPECT_EQ(lines.at(0), "Estimation Method: Generalized Method of Moments");
         if (!test.modeLine.empty()) {
             ASSERT_GE(lines.size(), 6u);
             EXPECT_EQ(lines[5], test.modeLine);
@@ -465,6 +468,42 @@ TEST_F(SystemGmmTest, MakeResidualsNamesAndFillsTheSeries)
             1e-12);
     }
     EXPECT_EQ(*wf->findSeries(vstring("RESID01"), false, false)->elementAddress(0, 0), 1.0);
+}
+
+// WALD on the GMM estimates: the chi-square of c(2) = 0 is R's (b / se)^2
+// (to the digits the table shows), the title names the system, and the
+// coefficients keep the values they had; without estimates error 635 and no view.
+TEST_F(SystemGmmTest, WaldTestAtTheEstimates)
+{
+    loadKmenta();
+    auto system = gmmSystem(kmentaGmmText);
+    int code = systemViewWald;
+    EXPECT_EQ(system->runCommand(code, {}, vstring("c(2)=0")), nullptr);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    EXPECT_EQ(code, -1);
+    clearError();
+    ASSERT_TRUE(run(*system, {})) << errorCode();
+    auto *c = dynamic_cast<coefficient *>(wf->findObject(vstring("C"), 0, false));
+    for (int i = 0; i < 7; ++i)
+        c->storage()[i] = 7.0;
+    code = systemViewWald;
+    std::unique_ptr<viewObject> view(system->runCommand(code, {}, vstring("c(2)=0")));
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(code, systemViewOutput);
+    auto *table = dynamic_cast<DenseTable *>(view.get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(table->toDisplayText().toStdString().find("System: Untitled"), std::string::npos);
+    double chi = naValue;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const auto label = table->cellText(0, row, true);
+        if (label && label->toStdString().rfind("Chi-square", 0) == 0)
+            chi = std::stod(table->cellText(1, row, true)->toStdString());
+    }
+    const auto &figures = gmmFigures();
+    const double t = figures.at({"kmenta", "coef", 2, 0}) / figures.at({"kmenta", "se", 2, 0});
+    EXPECT_LT(gmmRelative(chi, t * t), 1e-6);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(c->storage()[i], 7.0);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-// system_residual_procs.cpp: MAKERESIDS of a system: the residuals at the estimates as workfile
-// series, one per equation, gathered in a group.
+// system_procedures.cpp: procedures of a system at its estimates: MAKERESIDS (the residuals as
+// workfile series, one per equation, gathered in a group) and the Wald test.
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "equation/views/wald_view.h"
+#include "output/dense_table.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "system/sys_handler.h"
@@ -36,12 +38,10 @@ std::unique_ptr<series_list> makeSystemResidualGroup(SysHandler &handler, const 
     int counter = 1;
     while (!errorPending() && group->count() < n) {
         const vstring name = wf->makeUniqueName(vstring("RESID"), &counter);
-        auto *made = new series(name, true, true);
-        if (errorPending()) {
-            delete made;
+        auto made = std::make_unique<series>(name, true, true);
+        if (errorPending())
             break;
-        }
-        (void)group->insertMember(made, 0, false, -1, true);
+        (void)group->insertMember(made.release(), 0, false, -1, true);
     }
     if (errorPending())
         return nullptr;
@@ -104,6 +104,25 @@ void System::makeResiduals(const vstring &names, std::span<const vstring> option
     // Untitled: shown in its window, or dropped while a program runs (the series stay).
     if (!inProgram && group->show(nullptr, 0))
         (void)group.release();
+}
+
+std::unique_ptr<DenseTable> System::waldTest(const vstring &restrictions)
+{
+    if (errorPending())
+        return nullptr;
+    if (hasEstimates == 0 || !coefficientCovariance) {
+        setErrorWithCStrings(errEstimatesInvalid, "System", nullptr);
+        return nullptr;
+    }
+    pushEstimates(true);
+    std::unique_ptr<DenseTable> table;
+    if (!errorPending())
+        table =
+            computeWaldTest(restrictions, *coefficientCovariance, vstring(coefficientNames), 0,
+                            "System: " + (nameText().isEmpty() ? vstring("Untitled") : nameText()));
+    GlobalErrorHolder held; // the coefficients go back whatever the test left pending
+    restoreCoefficients();
+    return table;
 }
 
 } // namespace zolvin
