@@ -8,6 +8,13 @@
 //
 // Run, in a build configured with -DZOLVIN_BENCH=ON:
 //   taskset -c 5 build/release/bench/system_gmm_bench --benchmark_repetitions=3
+//
+// Figures of 2026-12-16 (Release -O2, GCC 12, unity build, taskset -c 5, load average 30 on the
+// 8 shared processors; median of 3, processor time): plainQuadraticOmega 151 ms (the yardstick),
+// systemQuadraticOmega 115 ms (0.76 times the yardstick: within the target of 1.5, by direct
+// sums, no FFT), systemGmmQuadratic 248 ms (two Omegas, 2SLS and one GMM step);
+// sandwich::kernHAC on the same core (bench/peer/system_gmm_kernhac.R, elapsed) 1.59 s, so one
+// Omega takes about a fourteenth of its time (the goal: at most its time).
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
