@@ -14,7 +14,7 @@
 // systemQuadraticOmega 115 ms (0.76 times the yardstick: within the target of 1.5, by direct
 // sums, no FFT), systemGmmQuadratic 248 ms (two Omegas, 2SLS and one GMM step);
 // sandwich::kernHAC on the same core (bench/peer/system_gmm_kernhac.R, elapsed) 1.59 s, so one
-// Omega takes about a fourteenth of its time (the goal: at most its time).
+// Omega (215 ms elapsed) takes about a seventh of its time (the goal: at most its time).
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
