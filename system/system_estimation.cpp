@@ -229,14 +229,7 @@ bool SystemIteration::run(std::span<const vstring> options)
     writeHeaderLines();
     stack_ = std::make_unique<SystemStack>(handler_);
     if (isGmm()) {
-        GmmWeightingSettings settings;
-        settings.white = system_.whiteCovariance != 0;
-        settings.quadratic = system_.quadraticKernel != 0;
-        settings.prewhitening = system_.prewhitening != 0;
-        settings.bandwidthMethod = system_.bandwidthMethod;
-        settings.fixedBandwidth = system_.fixedBandwidth;
-        settings.prewhiteningLags = std::max(1, system_.prewhiteningLags);
-        gmm_ = std::make_unique<SystemGmm>(handler_, *stack_, settings);
+        gmm_ = std::make_unique<SystemGmm>(handler_, *stack_, gmmWeightingSettings(system_));
     }
     if (!prepareIteration())
         return false;

@@ -14,6 +14,7 @@
 #include "numeric/matrix/vector.h"
 #include "series/series_list.h"
 #include "system/sys_handler.h"
+#include "system/system_object.h"
 #include "system/system_stack.h"
 
 #include <algorithm>
@@ -123,6 +124,18 @@ bool longRunCovariance(std::span<const double> g, const MomentLayout &layout,
             }
     }
     return true;
+}
+
+GmmWeightingSettings gmmWeightingSettings(const System &system)
+{
+    GmmWeightingSettings settings;
+    settings.white = system.whiteCovariance != 0;
+    settings.quadratic = system.quadraticKernel != 0;
+    settings.prewhitening = system.prewhitening != 0;
+    settings.bandwidthMethod = system.bandwidthMethod;
+    settings.fixedBandwidth = system.fixedBandwidth;
+    settings.prewhiteningLags = std::max(1, system.prewhiteningLags);
+    return settings;
 }
 
 SystemGmm::SystemGmm(SysHandler &handler, SystemStack &stack, const GmmWeightingSettings &settings)

@@ -10,6 +10,7 @@
 namespace zolvin {
 
 class SysHandler;
+class System;
 class SystemStack;
 class TriangularMatrix;
 
@@ -53,6 +54,9 @@ struct GmmWeightingSettings {
     int fixedBandwidth = -1; // -1: the Newey-West rule
     int prewhiteningLags = 1;
 };
+
+// The GMM weighting settings of a system.
+GmmWeightingSettings gmmWeightingSettings(const System &system);
 
 // The moments of a set-up system over the stack's residuals: the series
 // g_m,t = e_it z_ij,t, the weighting update after a weight iteration (the

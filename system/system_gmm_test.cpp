@@ -19,9 +19,11 @@
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "system/one_equation_builder.h"
+#include "system/sys_handler.h"
 #include "system/system_codes.h"
 #include "system/system_estimation.h"
 #include "system/system_object.h"
+#include "system/system_stack.h"
 
 #include <cmath>
 #include <filesystem>
@@ -504,6 +506,29 @@ TEST_F(SystemGmmTest, WaldTestAtTheEstimates)
     EXPECT_LT(gmmRelative(chi, t * t), 1e-6);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(c->storage()[i], 7.0);
+}
+
+// The gradient of GMM's objective q'Wq at Kmenta's estimates, W the inverse
+// long-run covariance of the moments there: -2 G W q, as the script forms it.
+TEST_F(SystemGmmTest, GradientOfTheCriterion)
+{
+    loadKmenta();
+    auto system = gmmSystem(kmentaGmmText);
+    ASSERT_TRUE(run(*system, {})) << errorCode();
+    ASSERT_TRUE(system->makeHandler()) << errorCode();
+    SystemStack stack(*system->handler());
+    TriangularMatrix covariance(2);
+    TriangularMatrix moments(7);
+    std::vector<double> g;
+    ASSERT_TRUE(stack.gradientAtCurrent(covariance, g, moments)) << errorCode();
+    ASSERT_EQ(g.size(), 7u);
+    const auto &figures = gmmFigures();
+    for (int h = 0; h < 7; ++h)
+        EXPECT_LT(
+            gmmRelative(g[static_cast<std::size_t>(h)], figures.at({"kmenta", "grad", h + 1, 0})),
+            1e-8)
+            << h;
+    system->releaseHandler();
 }
 
 } // namespace

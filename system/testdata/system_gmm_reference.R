@@ -158,7 +158,10 @@ gmmSystem <- function(y, X, Z, inc, opts, mode = "O", tol = 1e-12, maxit = 1000)
     if (mode == "I" && change <= tol) break
   }
   q <- qOf(b)
-  list(b = as.vector(b), V = solve(M), J = sum(q * (Wlast %*% q)) / n, bw = wt$b)
+  # The gradient of q'Wq at the estimates, W from the moments there (the gradients view).
+  grad <- -2 * G %*% solve(wt$omega) %*% q
+  list(b = as.vector(b), V = solve(M), J = sum(q * (Wlast %*% q)) / n, bw = wt$b,
+       grad = as.vector(grad))
 }
 
 record <- function(case, fit) {
@@ -168,6 +171,7 @@ record <- function(case, fit) {
   }
   add(case, "jstat", 0, 0, fit$J)
   add(case, "bandwidth", 0, 0, fit$bw)
+  if (!is.null(fit$grad)) for (h in seq_along(fit$grad)) add(case, "grad", h, 0, fit$grad[h])
 }
 
 opts0 <- list(white = FALSE, quad = FALSE, prew = FALSE, bw = "fixed", fixed = -1)
