@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace zolvin {
 
@@ -48,7 +49,9 @@ bool OneEquationSystemBuilder::estimate(Equation &owner, const OneEquationSystem
         system.prewhitening = description.gmm.prewhitening;
         system.bandwidthMethod = description.gmm.bandwidthMode;
         system.fixedBandwidth = description.gmm.bandwidth;
-        system.whiteCovariance = description.gmm.timeSeriesWeighting;
+        // The equation's W asks for the time-series (HAC) weighting; without
+        // it the equation weights by White's estimate.
+        system.whiteCovariance = description.gmm.timeSeriesWeighting ? 0 : 1;
     }
     system.sampleText = command(description.sampleText);
     if (errorPending())
@@ -64,7 +67,17 @@ bool OneEquationSystemBuilder::estimate(Equation &owner, const OneEquationSystem
             return false;
         }
     }
-    if (!system.estimate(description.options))
+    // The equation's GMM options are read above, in its own meaning: the
+    // system's reading of W, Q, N and B= would undo them.
+    std::vector<vstring> options(description.options.begin(), description.options.end());
+    if (system.method == systemMethodGmmEstimation)
+        for (vstring &option : options) {
+            const std::string_view text = option.view();
+            if (!text.empty() && (text[0] == 'W' || text[0] == 'Q' || text[0] == 'N' ||
+                                  (text[0] == 'B' && text.find('=') != std::string_view::npos)))
+                option = vstring();
+        }
+    if (!system.estimate(options))
         return false;
     estimate.covariance = std::move(system.coefficientCovariance);
     if (system.method == systemMethodGmmEstimation)

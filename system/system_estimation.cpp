@@ -29,6 +29,7 @@
 #include "system/one_equation_builder.h"
 #include "system/sys_handler.h"
 #include "system/system_codes.h"
+#include "system/system_gmm.h"
 #include "system/system_stack.h"
 #include "workfile/store/workfile.h"
 
@@ -104,6 +105,48 @@ std::string upperOutsideQuotes(std::string_view text)
     return out;
 }
 
+// The GMM weighting options into the system's settings: the first option
+// beginning with B and holding "=" gives the bandwidth (A Andrews, V variable
+// Newey-West, an integer a fixed bandwidth, negative ones 0, any other value
+// the Newey-West rule); W, Q and N in any option beginning with the letter.
+void readGmmOptions(const vstring *options, System &system)
+{
+    for (int slot = 0; slot < systemOptionSlots; ++slot) {
+        const std::string_view text = options[slot].view();
+        const std::size_t equals = text.find('=');
+        if (text.empty() || (text[0] != 'B' && text[0] != 'b') || equals == std::string_view::npos)
+            continue;
+        std::string value = upperOutsideQuotes(text.substr(equals + 1));
+        while (!value.empty() && value.back() == ' ')
+            value.pop_back();
+        value.erase(0, value.find_first_not_of(' ') == std::string::npos
+                           ? value.size()
+                           : value.find_first_not_of(' '));
+        if (value == "A") {
+            system.bandwidthMethod = 1;
+        } else if (value == "V") {
+            system.bandwidthMethod = 2;
+        } else {
+            system.bandwidthMethod = 0;
+            if (isInteger(value)) {
+                const long long number =
+                    value.size() > 12 ? (value[0] == '-' ? -1 : 1LL << 31) : std::stoll(value);
+                system.fixedBandwidth =
+                    static_cast<int>(std::clamp<long long>(number, 0, 1LL << 30));
+            } else {
+                system.fixedBandwidth = -1;
+            }
+        }
+        break;
+    }
+    if (hasOptionLetter('W', options))
+        system.whiteCovariance = 1;
+    if (hasOptionLetter('Q', options))
+        system.quadraticKernel = 1;
+    if (hasOptionLetter('N', options))
+        system.prewhitening = 1;
+}
+
 // One estimation over a set-up handler: the state of the two loops.
 class SystemIteration {
 public:
@@ -124,7 +167,11 @@ private:
     bool runPreIterations();
     bool iterate();
     double coefficientStep(int updated);
+    bool refineGmmStep(std::span<const double> regressors, int m);
+    bool finishTwoStepGmm();
+    bool isGmm() const { return method_ == systemMethodGmmEstimation; }
     bool refineLinearStep(std::span<const double> regressors, int m);
+    bool applyRefinement(Vector &rhs, int m);
     double coefficientChange(double lastStep) const;
     void writeIterationLines(bool converged);
     bool finishResults();
@@ -161,19 +208,18 @@ private:
     TriangularMatrix covariance_{0};
     TriangularMatrix moments_{0};
     std::vector<double> momentVector_;
-    std::vector<double> saved_; // coefficients at the start of the weight iteration
+    std::vector<double> saved_;                // coefficients at the start of the weight iteration
     std::span<const double> linearRegressors_; // a linear system's step regressors, made once
+    std::unique_ptr<SystemGmm> gmm_;           // GMM: the moments and their weighting
+    bool gmmForm_ = false;                     // GMM steps, from the second weight iteration on
 };
 
 bool SystemIteration::run(std::span<const vstring> options)
 {
     if (errorPending())
         return false;
-    if (method_ == systemMethodGmmEstimation || method_ == systemMethodFiml) {
-        // An equation's GMM names its own estimation.
-        setErrorWithText(errNotAvailable,
-                         system_.ownerEquation() ? vstring("GMM estimation")
-                                                 : "System estimation by " + system_.methodName(),
+    if (method_ == systemMethodFiml) {
+        setErrorWithText(errNotAvailable, "System estimation by " + system_.methodName(),
                          vstring());
         return false;
     }
@@ -182,6 +228,9 @@ bool SystemIteration::run(std::span<const vstring> options)
     setIterationLimits();
     writeHeaderLines();
     stack_ = std::make_unique<SystemStack>(handler_);
+    if (isGmm()) {
+        gmm_ = std::make_unique<SystemGmm>(handler_, *stack_, gmmWeightingSettings(system_));
+    }
     if (!prepareIteration())
         return false;
     weightIteration_ = 0;
@@ -229,6 +278,7 @@ bool SystemIteration::parseOptions(std::span<const vstring> given)
         return false;
     }
     mode_ = system_.iterationMode;
+    readGmmOptions(options.data(), system_);
     return true;
 }
 
@@ -289,7 +339,7 @@ void SystemIteration::setIterationLimits()
 void SystemIteration::writeHeaderLines()
 {
     vstring method("Estimation Method: ");
-    if (maxWeightIterations_ > 2)
+    if (maxWeightIterations_ > 2 && !isGmm() && method_ != systemMethodFiml)
         method += "Iterative ";
     method += system_.methodName();
     handler_.addMessage(method, false);
@@ -347,9 +397,8 @@ void SystemIteration::writeSettingsLines()
         derivatives = vstring("analytic");
     if (handler_.isLinear())
         derivatives += " (linear)";
-    handler_.addMessage("Estimation settings: tol=" + shortNumber(tolerance_) +
-                            ", derivs=" + derivatives,
-                        false);
+    handler_.addMessage(
+        "Estimation settings: tol=" + shortNumber(tolerance_) + ", derivs=" + derivatives, false);
     const coef_list &list = *handler_.coefficients();
     Vector values(list.count());
     list.getRow(values);
@@ -417,7 +466,8 @@ bool SystemIteration::iterate()
         Vector values(k);
         list.getRow(values);
         saved_.assign(values.storage(), values.storage() + k);
-        if (!stack_->makeWeightingMatrix(weightIteration_, &covariance_))
+        if (gmmForm_ ? !gmm_->makeWeighting(covariance_)
+                     : !stack_->makeWeightingMatrix(weightIteration_, &covariance_))
             break;
         coefIteration_ = 0;
         double step = 1.0;
@@ -430,20 +480,33 @@ bool SystemIteration::iterate()
         }
         if (errorPending())
             break;
-        if (!stack_->computeResidualCovariance(covariance_))
+        // GMM weights its next step by the long-run covariance of the moments.
+        if (isGmm() ? !gmm_->updateWeighting(covariance_)
+                    : !stack_->computeResidualCovariance(covariance_))
             break;
         ++weightIteration_;
         change = coefficientChange(step);
         if (mode_ == modeConsistent)
             maxCoefIterations_ = 1;
+        if (isGmm()) {
+            gmmForm_ = true;
+            linearRegressors_ = {};
+        }
     }
     if (errorPending())
+        return false;
+    if (isGmm() && mode_ == modeTwoStep && !finishTwoStepGmm())
         return false;
     auto inverse = std::make_unique<TriangularMatrix>(k);
     moments_.invertFromCholesky(*inverse, 0);
     if (errorPending())
         return false;
     results_.coefficientCovariance = std::move(inverse);
+    if (isGmm()) {
+        // At the final coefficients with the last step's weighting.
+        results_.jStatistic = gmm_->criterion();
+        results_.bandwidth = gmm_->bandwidth();
+    }
     writeIterationLines(change < tolerance_);
     return !errorPending();
 }
@@ -452,7 +515,10 @@ double SystemIteration::coefficientStep(int updated)
 {
     std::span<const double> regressors;
     const bool linear = handler_.isLinear() && !handler_.hasAR();
-    if (linear && !linearRegressors_.empty()) {
+    if (gmmForm_) {
+        // The GMM form takes the derivatives themselves and the instruments directly.
+        regressors = stack_->stepRegressors(false);
+    } else if (linear && !linearRegressors_.empty()) {
         // A linear system's regressors (projected or not) do not move.
         regressors = linearRegressors_;
     } else if (arOn_) {
@@ -469,9 +535,10 @@ double SystemIteration::coefficientStep(int updated)
             setErrorCode(errInternal);
         return naValue;
     }
-    if (linear && linearRegressors_.empty())
+    if (linear && linearRegressors_.empty() && !gmmForm_)
         linearRegressors_ = regressors; // the stack keeps them until it computes them again
-    if (!stack_->buildMomentMatrices(regressors, updated, moments_, momentVector_))
+    if (gmmForm_ ? !gmm_->buildMomentMatrices(regressors, updated, moments_, momentVector_)
+                 : !stack_->buildMomentMatrices(regressors, updated, moments_, momentVector_))
         return naValue;
     if (moments_.factorCholesky(0, choleskyTolerance) != -1 || errorPending())
         return naValue;
@@ -495,9 +562,12 @@ double SystemIteration::coefficientStep(int updated)
     const_cast<coef_list &>(list).setRow(values, false, nullptr);
     if (!stack_->computeResiduals(arOn_))
         return naValue;
-    // A linear step is refined once: X'We at the new coefficients, summed in
-    // long double, solved with the same factor (the regressors do not move).
-    if (linear && !refineLinearStep(regressors, updated))
+    if (isGmm() && !gmm_->computeMomentSeries())
+        return naValue;
+    // A linear step is refined once: X'We (GMM: G W q) at the new
+    // coefficients, solved with the same factor (the regressors do not move).
+    if (linear &&
+        !(gmmForm_ ? refineGmmStep(regressors, updated) : refineLinearStep(regressors, updated)))
         return naValue;
     ++coefIteration_;
     ++totalCoefIterations_;
@@ -531,7 +601,6 @@ bool SystemIteration::refineLinearStep(std::span<const double> regressors, int m
             weighted[static_cast<std::size_t>(j) * length + k] = sum;
         }
     Vector rhs(m);
-    Vector solution(m);
     for (int c = 0; c < m; ++c) {
         long double sum = 0.0L;
         const double *x = regressors.data() + static_cast<std::size_t>(c) * stacked;
@@ -541,6 +610,12 @@ bool SystemIteration::refineLinearStep(std::span<const double> regressors, int m
     }
     if (pumpAndCheckBreak() != 0)
         return false;
+    return applyRefinement(rhs, m);
+}
+
+bool SystemIteration::applyRefinement(Vector &rhs, int m)
+{
+    Vector solution(m);
     moments_.solveCholesky(solution, &rhs);
     if (errorPending())
         return false;
@@ -550,7 +625,39 @@ bool SystemIteration::refineLinearStep(std::span<const double> regressors, int m
     for (int c = 0; c < m; ++c)
         *values.elementAddress(0, c) += *solution.elementAddress(0, c);
     const_cast<coef_list &>(list).setRow(values, false, nullptr);
-    return stack_->computeResiduals(arOn_);
+    if (!stack_->computeResiduals(arOn_))
+        return false;
+    return !isGmm() || gmm_->computeMomentSeries();
+}
+
+bool SystemIteration::refineGmmStep(std::span<const double> regressors, int m)
+{
+    TriangularMatrix scratch(0);
+    std::vector<double> vector;
+    if (!gmm_->buildMomentMatrices(regressors, m, scratch, vector))
+        return false;
+    Vector rhs(m);
+    for (int c = 0; c < m; ++c)
+        *rhs.elementAddress(0, c) = vector[static_cast<std::size_t>(c)];
+    return applyRefinement(rhs, m);
+}
+
+bool SystemIteration::finishTwoStepGmm()
+{
+    // One GMM step at the two-stage coefficients gives the covariance; the
+    // coefficients stay the two-stage ones.
+    weightIteration_ = totalCoefIterations_;
+    if (!gmm_->makeWeighting(covariance_))
+        return false;
+    const coef_list &list = *handler_.coefficients();
+    Vector kept(list.count());
+    list.getRow(kept);
+    gmmForm_ = true;
+    (void)coefficientStep(stack_->coefficientCount());
+    if (errorPending())
+        return false;
+    const_cast<coef_list &>(list).setRow(kept, false, nullptr);
+    return stack_->computeResiduals(arOn_) && gmm_->computeMomentSeries();
 }
 
 double SystemIteration::coefficientChange(double lastStep) const
@@ -575,7 +682,11 @@ double SystemIteration::coefficientChange(double lastStep) const
 void SystemIteration::writeIterationLines(bool converged)
 {
     const bool linear = handler_.isLinear() && !handler_.hasAR();
-    if (!isLeastSquares()) {
+    if (isGmm())
+        handler_.addMessage(gmm_->descriptionLine(), false);
+    if (mode_ == modeTwoStep) {
+        handler_.addMessage(vstring("2SLS coefficient estimates with GMM standard errors"), false);
+    } else if (!isLeastSquares()) {
         switch (mode_) {
         case modeIterate:
             handler_.addMessage(vstring("Simultaneous weighting matrix & coefficient iteration"),
@@ -604,7 +715,7 @@ void SystemIteration::writeIterationLines(bool converged)
         return;
     vstring line = vstring("Convergence ") + (converged ? "" : "not ") + "achieved after";
     const int w = weightIteration_;
-    if (!isLeastSquares()) {
+    if (!isLeastSquares() && mode_ != modeTwoStep) {
         line += ": " + formatInt(w - 1) + (w < 3 ? " weight matrix, " : " weight matrices, ") +
                 formatInt(totalCoefIterations_) + " total coef iteration" +
                 (totalCoefIterations_ > 1 ? "s" : "");
@@ -655,6 +766,11 @@ bool SystemIteration::finishResults()
     results_.coefficientCount = order.count();
     computeEquationStatistics();
     scaleCoefficientCovariance(order);
+    if (isGmm()) {
+        // Omega gives way to the residual covariance at the estimates.
+        covariance_.resizeOrder(handler_.equationCount(), 0.0, false);
+        (void)stack_->computeResidualCovariance(covariance_);
+    }
     results_.residualCovariance = std::make_unique<TriangularMatrix>(covariance_);
     if (errorPending())
         return false;
@@ -724,8 +840,8 @@ void SystemIteration::computeEquationStatistics()
         put(systemRowObservations, observations);
         put(systemRowCoefficients, ki);
         if (differences != 0.0L && ssr != 0.0L)
-            put(systemRowDurbinWatson, static_cast<double>(observations * differences /
-                                                           ((1 + pairs) * ssr)));
+            put(systemRowDurbinWatson,
+                static_cast<double>(observations * differences / ((1 + pairs) * ssr)));
         if (hasDependent) {
             const double mean = observations > 0 ? static_cast<double>(sumY / observations) : 0.0;
             if (observations > 0)
@@ -794,8 +910,7 @@ void SystemIteration::scaleCoefficientCovariance(const coef_list &order)
 } // namespace
 
 bool SystemIterationEstimator::estimate(System &system, SysHandler &handler,
-                                        std::span<const vstring> options,
-                                        SystemEstimates &results)
+                                        std::span<const vstring> options, SystemEstimates &results)
 {
     if (errorPending())
         return false;

@@ -10,6 +10,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "output/dense_table.h"
 #include "output/table.h"
 #include "output/text_object.h"
 #include "series/coef_list.h"
@@ -382,6 +383,11 @@ viewObject *System::makeView(int viewCode, int flag)
         if (!errorPending())
             showStatusText("Coefficient vector has been updated from System.");
         return attachView(code, nullptr, nullptr, report);
+    case systemViewWald:
+        return attachView(systemViewOutput, waldTest(vstring()).release(), nullptr, report);
+    case systemViewMakeResiduals:
+        makeResiduals(vstring(), {});
+        return nullptr;
     default:
         break;
     }
@@ -432,13 +438,25 @@ viewObject *System::runCommand(int &code, std::span<const vstring> given, const 
         if (!given.empty() && !given[0].isEmpty() && given[0].view().front() == 'G')
             code = systemViewEndogenousGraph;
         return nullptr;
+    case systemViewWald: {
+        if (hasEstimates == 0) {
+            setErrorWithCStrings(errEstimatesInvalid, "System", nullptr);
+            code = -1;
+            return nullptr;
+        }
+        std::unique_ptr<DenseTable> table = waldTest(arguments);
+        code = systemViewOutput;
+        return table.release();
+    }
+    case systemProcMakeResiduals:
+        makeResiduals(arguments, given);
+        return nullptr;
     case systemProcMakeModel:
         if (hasEstimates == 0) {
             setErrorWithCStrings(errEstimatesInvalid, "System", nullptr);
             return nullptr;
         }
         [[fallthrough]];
-    case systemProcMakeResiduals:
     case systemProcMakeEndogenous:
         setErrorWithText(errNotAvailable, vstring("This procedure of systems"), vstring());
         return nullptr;

@@ -11,6 +11,7 @@
 namespace zolvin {
 
 class coef_list;
+class DenseTable;
 class EqEstimates;
 class Equation;
 class SysHandler;
@@ -119,6 +120,21 @@ public:
     void releaseHandler();
     SysHandler *handler() const { return handler_.get(); }
     Equation *ownerEquation() const { return ownerEquation_; }
+
+    // MAKERESIDS: the residuals at the estimates (the AR terms applied) as
+    // series named by the blank-separated names, then RESID01, RESID02, ...
+    // (the first unused), one per equation, written over each equation's own
+    // sample, in a group named by the option N= (else untitled: shown, or
+    // dropped while a program runs). Error 635 "System" without estimates;
+    // the coefficients keep their values.
+    void makeResiduals(const vstring &names, std::span<const vstring> options);
+
+    // WALD: the Wald test of the comma-separated restrictions at the
+    // estimates (put into the coefficients for the test, the earlier values
+    // back afterwards), titled "System: " and the name ("Untitled" without
+    // one). Null without an error for an empty text; error 635 "System"
+    // without estimates; the test's errors.
+    std::unique_ptr<DenseTable> waldTest(const vstring &restrictions);
 
     // --- Estimates in the workfile coefficients ---
     // Nothing without estimates. Makes the coefficient list from

@@ -419,8 +419,12 @@ TEST_F(SystemObject, OneEquationSystemOfAnEquation)
     EXPECT_EQ(harness.prewhitening, 1);
     EXPECT_EQ(harness.bandwidthMethod, 0);
     EXPECT_EQ(harness.fixedBandwidth, 4);
-    EXPECT_EQ(harness.whiteCovariance, 1);
+    EXPECT_EQ(harness.whiteCovariance, 0); // the equation's W: the time-series weighting
     EXPECT_DOUBLE_EQ(gmmEstimate.jStatistic, 2.75);
+    // Without W the equation weights by White's estimate.
+    gmm.gmm.timeSeriesWeighting = 0;
+    ASSERT_TRUE(builder.estimate(equation, gmm, gmmEstimate)) << errorCode();
+    EXPECT_EQ(harness.whiteCovariance, 1);
 
     // The order condition: one instrument and C for three coefficients.
     OneEquationSystem short_ = tsls;

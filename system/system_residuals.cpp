@@ -1,5 +1,6 @@
 // system_residuals.cpp: the stacked layout of a system: fitted values, residuals with the AR
 // filter, the residual covariance, the weighting matrix and the weighted moments of a step.
+#include "system/system_gmm.h"
 #include "system/system_stack.h"
 
 #include "core/app/shell_services.h"
@@ -278,7 +279,26 @@ bool SystemStack::gradientAtCurrent(TriangularMatrix &covariance, std::vector<do
     if (errorPending())
         return false;
     const int method = handler_.system().method;
-    if (method == systemMethodGmmEstimation || method == systemMethodFiml) {
+    if (method == systemMethodGmmEstimation) {
+        // q'Wq: W the inverse long-run covariance of the moments here, the
+        // raw derivatives against the instruments.
+        if (!analyzeDerivatives() || !computeResiduals(true))
+            return false;
+        SystemGmm gmm(handler_, *this, gmmWeightingSettings(handler_.system()));
+        TriangularMatrix omega(0);
+        if (!gmm.computeMomentSeries() || !gmm.updateWeighting(omega) || !gmm.makeWeighting(omega))
+            return false;
+        const std::span<const double> regressors = stepRegressors(false);
+        if (regressors.empty())
+            return false;
+        const int m = handler_.hasAR() ? coefficientCount_ : structuralCount_;
+        if (!gmm.buildMomentMatrices(regressors, m, moments, g))
+            return false;
+        for (double &value : g)
+            value *= -2.0;
+        return computeResidualCovariance(covariance);
+    }
+    if (method == systemMethodFiml) {
         setErrorWithText(errNotAvailable, vstring("Gradients of ") + System::methodName(method),
                          vstring());
         return false;

@@ -259,6 +259,7 @@ namespace zolvin {
     X(errCannotModify,             481,   text)     /* subject: the auto series */              \
     X(errCannotCreateDatabase,     482,   text)     /* "Unable to create database" */           \
     X(errDatabaseExists,           483,   text)     /* "Database already exists: " */           \
+    X(errBandwidthTooLarge,        490,   text)     /* detail: the Newey-West suggestion */     \
     X(errNotDatabankFile,          491,   text)     /* subject: the object */                   \
     X(errArchMeanNeedsList,        492,   text)                                                 \
     X(errInternal,                 500,   text)                                                 \

@@ -264,6 +264,7 @@ constexpr StringEntry stringTable[] = {
     {2481, "can not be modified"},
     {2482, "Unable to create database"},
     {2483, "Database already exists: "},
+    {2490, "Bandwidth selection exceeds number of observations"},
     {2491, "does not meet databank file specification"},
     {2492, "Arch-in-Mean requires a specification by list"},
     {2500, "Internal Error"},
