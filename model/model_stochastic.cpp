@@ -544,8 +544,9 @@ void Model::solveStochastic()
         const int failures = attempts - successes;
         const int allowance = std::min(
             maximumFailures, static_cast<int>(2.0 * std::max(attempts, 50) * fraction + 2.0));
-        // No allowance at all (a fraction of 0): the first failure ends the run.
-        if (errorPending() || (fraction > 0 ? allowance <= failures : failures > 0))
+        // An allowance of 0 (a fraction of 0, or fewer than 1/fraction
+        // repetitions) allows no failure: the first one ends the run.
+        if (errorPending() || failures >= std::max(allowance, 1))
             break;
         ++attempts;
         ++blockAttempts;

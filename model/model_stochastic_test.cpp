@@ -7,13 +7,16 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/simulation_coef.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "model/message_log.h"
 #include "model/model_members.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
 #include "model/simulation_innov.h"
+#include "numeric/matrix/triangular_matrix.h"
 #include "numeric/misc/random.h"
+#include "output/text_object.h"
 #include "workfile/store/workfile.h"
 
 #include <cmath>
@@ -22,6 +25,52 @@
 
 namespace zolvin {
 namespace {
+
+// An estimated equation as a link sees it: its line with @COEF placeholders,
+// its estimates with their covariance (lower triangle by rows) and S.E.
+class EstimateStandIn : public nobject {
+public:
+    EstimateStandIn(std::string line, std::vector<double> estimates, std::vector<double> lower,
+                    double se)
+        : line_(std::move(line)), estimates_(std::move(estimates)), lower_(std::move(lower)),
+          se_(se)
+    {
+    }
+    int typeCode() const override { return typeEquation; }
+    std::int64_t estimationTime() const override { return 1; }
+    nobject *makeRepresentationText(int) override
+    {
+        auto *text = new TextObject(0);
+        text->appendLine(line_);
+        text->appendLine("");
+        return text;
+    }
+    nobject *makeSimulationCoef(int equation) override
+    {
+        if (equation != 0)
+            return nullptr;
+        const int n = static_cast<int>(estimates_.size());
+        auto *made = new SimulationCoef(n);
+        auto covariance = std::make_unique<TriangularMatrix>(n);
+        std::size_t k = 0;
+        for (int i = 0; i < n; ++i) {
+            *made->elementAddress(0, i) = estimates_[static_cast<std::size_t>(i)];
+            for (int j = 0; j <= i; ++j)
+                *covariance->elementAddress(j, i) = lower_[k++];
+        }
+        made->setCovariance(std::move(covariance));
+        return made;
+    }
+    double regressionStandardError(int equation) const override
+    {
+        return equation == 0 ? se_ : naValue;
+    }
+
+private:
+    std::string line_;
+    std::vector<double> estimates_, lower_;
+    double se_;
+};
 
 class ModelStochasticTest : public expr_testing::ExprTest {
 protected:
@@ -367,6 +416,86 @@ TEST_F(ModelStochasticTest, FailuresStopAtTheAllowance)
     m->solve();
     EXPECT_NE(logText(*m).find("0 successful repetitions,  1 failure(s)"), std::string::npos)
         << logText(*m);
+}
+
+// ---- Coefficient and exogenous uncertainty ------------------------------------------------------
+
+// The draws of R = 3 repetitions replayed by hand: per repetition the
+// exogenous shocks (observations in order), the coefficient draws, then one
+// innovation per period, e = 0.5 z (the specified S.E.).
+TEST_F(ModelStochasticTest, RepetitionsDrawShocksCoefficientsThenInnovations)
+{
+    replicationData(1.0);
+    // X is shocked with S.E. 0.1, except 1993 (NA) and 1995 (0).
+    std::vector<double> se(40, 0.1);
+    se[1993 - 1961] = naValue;
+    se[1995 - 1961] = 0.0;
+    addSeries("XSE", se);
+    auto *eq = new EstimateStandIn("Y = @COEF(1) + @COEF(2)*Y(-1) + X", {1.0, 0.5},
+                                   {0.01, 0.001, 0.0004}, 0.5);
+    ASSERT_TRUE(eq->rename(vstring("EQ1"), true, true));
+    ASSERT_TRUE(wf->addObject(eq));
+    Model *m = model(":EQ1\r\n");
+    m->variables().findVariable(vstring("X"))->setUncertaintyText(vstring("XSE"));
+    m->solveSpec().stochastic = 1;
+    m->solveSpec().trackGrid = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+    m->solveSpec().repetitions = 3;
+    m->solveSpec().coefficientUncertainty = 1;
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1991 2000"), 0));
+    selectRandomGenerator(mersenneTwisterType);
+    seedRandomGenerator(77);
+    m->solve();
+    ASSERT_FALSE(errorPending()) << errorCode() << logText(*m);
+
+    seedRandomGenerator(77);
+    std::vector<double> sums(10, 0.0);
+    for (int r = 0; r < 3; ++r) {
+        std::vector<double> x(10);
+        for (int year = 1991; year <= 2000; ++year) {
+            const double s = se[year - 1961];
+            x[year - 1991] = value("X", year) + (s > 0 ? drawStandardNormal() * s : 0.0);
+        }
+        const double z0 = drawStandardNormal();
+        const double z1 = drawStandardNormal();
+        // L = [[0.1, 0], [0.01, sqrt(0.0003)]].
+        const double c1 = 0.5 + 0.01 * z0 + std::sqrt(0.0003) * z1;
+        const double c0 = 1.0 + 0.1 * z0;
+        double previous = value("Y", 1990);
+        for (int i = 0; i < 10; ++i) {
+            previous = c0 + c1 * previous + x[i] + 0.5 * drawStandardNormal();
+            sums[i] += previous;
+        }
+    }
+    for (int year = 1991; year <= 2000; ++year)
+        expectRelative(value("Y_0M", year), sums[year - 1991] / 3, 1e-12, "mean");
+    // The shocked input and the linked coefficients are back as they were.
+    EXPECT_EQ(value("X", 1994), (1994 - 1960) / 10.0 + std::sin(1994.0 - 1960));
+    const coefficient *c = m->equationArray()[0]->simulationCoef();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(*c->elementAddress(0, 0), 1.0);
+    EXPECT_EQ(*c->elementAddress(0, 1), 0.5);
+    EXPECT_FALSE(logHas(*m, "not drawn"));
+}
+
+TEST_F(ModelStochasticTest, CoefficientsThatCannotBeDrawnAreReported)
+{
+    replicationData(1.0);
+    auto *eq = new EstimateStandIn("Y = @COEF(1) + @COEF(2)*Y(-1) + X", {1.0, 0.5},
+                                   {0.01, 0.001, 0.0001}, 0.5); // singular
+    ASSERT_TRUE(eq->rename(vstring("EQ2"), true, true));
+    ASSERT_TRUE(wf->addObject(eq));
+    Model *m = model(":EQ2\r\n");
+    m->solveSpec().stochastic = 1;
+    m->solveSpec().repetitions = 5;
+    m->solveSpec().coefficientUncertainty = 1;
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1991 2000"), 0));
+    m->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    const std::string log = logText(*m);
+    const std::string line = "\tCoefficients of EQ2 not drawn - covariance not positive definite";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos); // once
+    EXPECT_NE(log.find("5 successful repetitions,  0 failure(s)"), std::string::npos);
 }
 
 TEST_F(ModelStochasticTest, DeviationsAgainstActualsComeFromTheActualValues)
