@@ -1,4 +1,5 @@
-// model_stochastic_test.cpp: stochastic solves: a one-equation model replicated draw for draw by
+// model_stochastic_test.cpp: stochastic solves: Klein's model I against an independent simulation
+// in R (model/testdata/klein_stochastic.R), a one-equation model replicated draw for draw by
 // model/testdata/stochastic_replication.py (means, S.D.s, P-square and exact bounds, a large
 // level), the set-up's covariance sample, innovation covariance and factor, the failure allowance
 // of the repetition loop, deviations against Actuals and the mean joined to the history.
@@ -19,7 +20,12 @@
 #include "output/text_object.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -416,6 +422,141 @@ TEST_F(ModelStochasticTest, FailuresStopAtTheAllowance)
     m->solve();
     EXPECT_NE(logText(*m).find("0 successful repetitions,  1 failure(s)"), std::string::npos)
         << logText(*m);
+}
+
+// ---- Klein's model I against an independent simulation ------------------------------------------
+
+// The columns of a CSV file of model/testdata by name; the first column as text.
+std::vector<std::vector<std::string>> readRows(const std::string &file)
+{
+    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) / "model/testdata" / file);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');) {
+            cell.erase(std::remove(cell.begin(), cell.end(), '"'), cell.end());
+            cells.push_back(cell);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+class KleinStochasticTest : public ModelStochasticTest {
+protected:
+    void SetUp() override
+    {
+        ModelStochasticTest::SetUp();
+        makeWorkfile(freqAnnual, "1920", "1941");
+        const auto data = readRows("klein.csv");
+        ASSERT_GT(data.size(), 1u);
+        for (std::size_t c = 1; c < data[0].size(); ++c) {
+            std::vector<double> values;
+            for (std::size_t r = 1; r < data.size(); ++r)
+                values.push_back(data[r][c] == "NA" ? naValue : std::stod(data[r][c]));
+            std::string upper = data[0][c];
+            for (char &ch : upper)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            addSeries(upper.c_str(), values);
+        }
+        // klein_stochastic.R's rows: variable, year -> deterministic, mean,
+        // sd, lower, upper.
+        const auto rows = readRows("klein_stochastic.csv");
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            std::vector<double> values;
+            for (std::size_t c = 2; c < rows[r].size(); ++c)
+                values.push_back(std::stod(rows[r][c]));
+            reference[rows[r][0] + " " + rows[r][1]] = values;
+        }
+        ASSERT_EQ(reference.size(), 147u);
+    }
+    std::map<std::string, std::vector<double>> reference;
+};
+
+TEST_F(KleinStochasticTest, MomentsAndBoundsAgreeWithR)
+{
+    // The 2SLS estimates in full, their standard errors as the innovations'.
+    const std::vector<std::string> lines = {
+        "cn = 16.5547557653892 + 0.017302211799758*p + 0.216234040484946*p(-1) + "
+        "0.81018269759922*w",
+        "inv = 20.2782089393809 + 0.150221823898813*p + 0.615943577339844*p(-1) - "
+        "0.157787636545478*k(-1)",
+        "wp = 1.50029688602846 + 0.438859065137152*x + 0.146673821501541*x(-1) + "
+        "0.130395687203757*a",
+        "@identity x = cn + inv + g",
+        "@identity p = x - tx - wp",
+        "@identity k = k(-1) + inv",
+        "@identity w = wp + wg",
+        "@innov cn 1.13565858960637",
+        "@innov inv 1.30714908597909",
+        "@innov wp 0.76715532476279"};
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    Model *m = model(text, "KLEIN");
+    m->solveSpec().sampleText = vstring("1921 1941");
+    m->solveSpec().convergence = 1e-12;
+    m->solveSpec().repetitions = 10000;
+    m->solveSpec().stochastic = 1;
+    m->solveSpec().trackGrid = {1, 1, 1, 0, 0, 0, 0, 0, 0};
+    const char *const names[] = {"CN", "INV", "WP", "X", "P", "K", "W"};
+    const auto run = [&](int exact) {
+        std::map<std::string, std::vector<double>> out;
+        m->solveSpec().boundsFromAllDraws = exact;
+        selectRandomGenerator(mersenneTwisterType);
+        seedRandomGenerator(1921);
+        m->solve();
+        EXPECT_FALSE(errorPending()) << errorCode() << logText(*m);
+        for (const char *name : names)
+            for (const char *kind : {"_0M", "_0S", "_0H", "_0L"}) {
+                series *s = find((std::string(name) + kind).c_str());
+                out[std::string(name) + kind] =
+                    s ? std::vector<double>(s->storage(), s->storage() + 22)
+                      : std::vector<double>(22, naValue);
+            }
+        return out;
+    };
+    const auto p2 = run(0);
+    const auto exact = run(1);
+    const double r = 10000;
+    std::vector<double> p2Errors; // |P-square - exact| / S.D.
+    for (const char *name : names) {
+        std::string lower = name;
+        for (char &c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (int year = 1921; year <= 1941; ++year) {
+            const std::vector<double> &want = reference.at(lower + " " + std::to_string(year));
+            const double det = want[0], mean = want[1], sd = want[2], lo = want[3], hi = want[4];
+            const int t = year - 1920;
+            const double ourMean = exact.at(std::string(name) + "_0M")[t];
+            const double ourSd = exact.at(std::string(name) + "_0S")[t];
+            const std::string where = std::string(name) + " " + std::to_string(year);
+            // Means: 5 Monte Carlo standard errors of the difference, and of
+            // the deterministic solution (the model is linear).
+            EXPECT_NEAR(ourMean, mean, 5 * std::sqrt((ourSd * ourSd + sd * sd) / r)) << where;
+            EXPECT_NEAR(ourMean, det, 5 * ourSd / std::sqrt(r)) << where;
+            EXPECT_NEAR(ourSd, sd, 0.06 * sd) << where;
+            // Exact bounds within 15 % of the s.d. of R's quantiles.
+            EXPECT_NEAR(exact.at(std::string(name) + "_0L")[t], lo, 0.15 * sd) << where;
+            EXPECT_NEAR(exact.at(std::string(name) + "_0H")[t], hi, 0.15 * sd) << where;
+            for (const char *kind : {"_0L", "_0H"})
+                p2Errors.push_back(std::abs(p2.at(std::string(name) + kind)[t] -
+                                            exact.at(std::string(name) + kind)[t]) /
+                                   ourSd);
+            // The same draws: the same means.
+            EXPECT_EQ(p2.at(std::string(name) + "_0M")[t], ourMean) << where;
+        }
+    }
+    // The seven-marker estimate is no order statistic: on normal draws of
+    // 10,000 it strays beyond a tenth of the S.D. in about one channel of
+    // thirteen (and up to three quarters of it), so the share is checked.
+    std::sort(p2Errors.begin(), p2Errors.end());
+    ASSERT_EQ(p2Errors.size(), 294u);
+    EXPECT_LT(p2Errors[p2Errors.size() / 2], 0.05);
+    EXPECT_LT(p2Errors[p2Errors.size() * 9 / 10], 0.10);
+    EXPECT_LT(p2Errors.back(), 0.75);
 }
 
 // ---- Coefficient and exogenous uncertainty ------------------------------------------------------
