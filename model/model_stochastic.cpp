@@ -96,7 +96,8 @@ vstring Model::innovationSampleText()
     if (dates && !word.empty() && !errorPending()) {
         obs = dates->textToObs(vstring(word));
         if (errorPending()) {
-            clearError();
+            if (!dropRecoverableError())
+                return vstring("@ALL");
             obs = -1;
         }
     }
@@ -152,7 +153,8 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
                 continue;
             double r = forms[e] ? evaluateRpnAt(*forms[e], t) : naValue;
             if (errorPending()) {
-                clearError();
+                if (!dropRecoverableError())
+                    break;
                 r = naValue;
             }
             if (!std::isnan(r))
