@@ -8,15 +8,20 @@
 // Figures: see bench/README.md (model_stochastic_bench).
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
+#include "command/series_generation_commands.h"
 #include "command/testing/installed_services.h"
 #include "core/objects/current_workfile_hook.h"
 #include "core/text/error_state.h"
+#include "equation/equation_services.h"
 #include "model/model_object.h"
+#include "model/model_services.h"
 #include "numeric/misc/random.h"
 #include "workfile/store/workfile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -29,6 +34,9 @@ zolvin::Model *backwardModel()
         return made;
     zolvin::command_testing::installCommandSession();
     zolvin::installObjectCommands();
+    zolvin::installSeriesGenerationCommands();
+    zolvin::installEquationServices();
+    zolvin::installModelServices();
     bool ready = zolvin::executeCommandText(zolvin::vstring("CREATE Q 1900Q1 2920Q4"));
     const std::pair<const char *, double> levels[] = {
         {"Y", 100}, {"C", 60}, {"YD", 80}, {"T", 20},  {"I", 15}, {"M", 15},
@@ -45,18 +53,28 @@ zolvin::Model *backwardModel()
         for (int k = 1; k <= 60; ++k)
             add(p + "Z" + std::to_string(k), 10 + k % 7);
     }
-    ready = ready && zolvin::executeCommandText(zolvin::vstring("MODEL BACK")) &&
-            zolvin::executeCommandText(zolvin::vstring(std::string("BACK.MERGE(T) ") +
-                                                       ZOLVIN_SOURCE_DIR +
-                                                       "/bench/models/backward10_eqs.txt"));
-    if (!ready)
+    ready = ready && zolvin::executeCommandText(zolvin::vstring("MODEL BACK"));
+    if (!ready) {
+        std::fprintf(stderr, "set-up failed: error %d\n", zolvin::errorCode());
         return nullptr;
+    }
     made = dynamic_cast<zolvin::Model *>(
         zolvin::currentWorkfile()->findObject(zolvin::vstring("BACK"), 0, false));
-    if (made) {
-        made->solveSpec().roundResults = 0;
-        made->solveSpec().zeroSmall = 0;
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/bench/models/backward10_eqs.txt");
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+        text += line + "\r\n";
+    if (!made || !made->setText(text)) {
+        std::fprintf(stderr, "the model text was not taken\n");
+        return made = nullptr;
     }
+    made->compile();
+    if (zolvin::errorPending()) {
+        std::fprintf(stderr, "compile failed: error %d\n", zolvin::errorCode());
+        return made = nullptr;
+    }
+    made->solveSpec().roundResults = 0;
+    made->solveSpec().zeroSmall = 0;
     return made;
 }
 
