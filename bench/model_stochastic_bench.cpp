@@ -5,7 +5,8 @@
 // one deterministic solve of the same model over 4,000 quarters (the same periods' work without
 // the draws, resets, accumulation and filters). Goal: within 1.3 times the floor.
 //
-// Figures: see bench/README.md (model_stochastic_bench).
+// Figures (Release -O2, load average 17 to 20): 4.1 to 5.7 s against 1.4 to 2.3 s, 1.8 to 2.9
+// times, the goal not met; bench/README.md says where the time goes.
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/series_generation_commands.h"
@@ -88,6 +89,9 @@ void stochasticSolve(benchmark::State &state)
     zolvin::SolveSpec &spec = m->solveSpec();
     spec.stochastic = 1;
     spec.repetitions = 100;
+    // The generated data are not the model's: their residuals would drive
+    // the log-linear equations below zero; innovations of a hundredth of them.
+    spec.covarianceMultiplier = 1e-4;
     spec.trackGrid = {1, 1, 1, 0, 0, 0, 0, 0, 0};
     spec.sampleText = zolvin::vstring("2000Q1 2009Q4");
     zolvin::selectRandomGenerator(zolvin::mersenneTwisterType);

@@ -359,17 +359,20 @@ void ModSeries::resetForRepetition(int first, int last, bool alternate)
 {
     if (errorPending() || !model_ || variableKind_ == addFactorVariable)
         return;
-    const auto copyAll = [](series *to, series *from, const sample *exclusion) {
+    // Only the observations a repetition reads or writes: the solve sample
+    // and the lags before it (the rest of the working series is never read).
+    const int from0 = std::max(first + smallestLag_, 0);
+    const auto copyAll = [&](series *to, series *from, const sample *exclusion) {
         if (!to || !from)
             return;
         series *target = to->underlyingSeries();
         const series *source = from->underlyingSeries();
         if (target == source)
             return;
-        const int length = std::min(target->length(), source->length());
+        const int length = std::min({target->length(), source->length(), last + 1});
         double *out = target->storage();
         const double *in = source->storage();
-        for (int t = 0; t < length; ++t)
+        for (int t = from0; t < length; ++t)
             if (!exclusion || !exclusion->isIncluded(t))
                 out[t] = in[t];
     };

@@ -230,7 +230,8 @@ public:
     // sample: the sums of a row are kept relative to them.
     std::vector<double> &statisticShift(int row) { return shifts_[static_cast<std::size_t>(row)]; }
     // The start of a repetition over first .. last: an endogenous variable's
-    // working values from its actuals (outside the exclusion sample unless
+    // working values from its actuals over the sample and its lags (outside
+    // the exclusion sample unless
     // "Initialize from Actuals"; the alternate's whole series with
     // alternate), an exogenous one with a standard-error series shocked
     // around its base values (the same shock in the alternate). Nothing for
