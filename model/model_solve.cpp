@@ -16,6 +16,7 @@
 #include "model/model_members.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
+#include "model/solve_series_internal.h"
 #include "numeric/misc/na_comparisons.h"
 #include "output/text_object.h"
 #include "platform/ui/ui.h"
@@ -31,30 +32,8 @@
 
 namespace zolvin {
 
-namespace {
-
-vstring clockText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &parts);
-    return vstring(text);
-}
-
-double *valuesOf(ModSeries *variable, int kind, int &length)
-{
-    length = 0;
-    series *held = variable ? variable->heldSeries(kind) : nullptr;
-    if (!held)
-        return nullptr;
-    series *s = held->underlyingSeries();
-    length = s->length();
-    return s->storage();
-}
-
-} // namespace
+using solve_internal::clockText;
+using solve_internal::valuesOf;
 
 bool Model::hasOpenWindow() const
 {

@@ -18,6 +18,7 @@
 #include "model/model_object.h"
 #include "model/model_variables.h"
 #include "model/simulation_innov.h"
+#include "model/solve_series_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/misc/quantile_filter.h"
 #include "platform/ui/ui.h"
@@ -33,28 +34,9 @@
 
 namespace zolvin {
 
+using solve_internal::valuesOf;
+
 namespace {
-
-vstring timeText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &parts);
-    return vstring(text);
-}
-
-double *kindValues(ModSeries *variable, int kind, int &length)
-{
-    length = 0;
-    series *held = variable ? variable->heldSeries(kind) : nullptr;
-    if (!held)
-        return nullptr;
-    series *s = held->underlyingSeries();
-    length = s->length();
-    return s->storage();
-}
 
 vstring variableName(const EqNode &node)
 {
@@ -67,8 +49,8 @@ vstring formatRepetitionReport(int a, int b, int c)
 {
     vstring line = vstring("\tRepetitions ") + formatInt(c - a + 1) + "-" + formatInt(c);
     if (a == b)
-        return line + ": successful " + timeText();
-    return line + ": " + formatInt(a - b) + " failure(s) " + timeText();
+        return line + ": successful " + solve_internal::clockText();
+    return line + ": " + formatInt(a - b) + " failure(s) " + solve_internal::clockText();
 }
 
 bool Model::stochasticAlternate() const
@@ -281,7 +263,7 @@ void Model::setUpStochastic()
             for (int kind = 1; kind <= 2; ++kind) {
                 const bool on = kind == 1 ? tracksMean(row) : tracksStandardDeviation(row);
                 int length = 0;
-                double *x = kindValues(variable, row * seriesKindsPerRow + kind, length);
+                double *x = valuesOf(variable, row * seriesKindsPerRow + kind, length);
                 for (int t = first; on && x && t <= last && t < length; ++t)
                     if (solveSample_->isIncluded(t))
                         x[t] = 0.0;
@@ -404,8 +386,8 @@ void Model::accumulateRepetition()
         if (!node->tracked || !variable)
             continue;
         int length = 0;
-        const double *v = kindValues(variable, 0, length);
-        const double *w = alternateFlag ? kindValues(variable, seriesKindsPerRow, length) : nullptr;
+        const double *v = valuesOf(variable, 0, length);
+        const double *w = alternateFlag ? valuesOf(variable, seriesKindsPerRow, length) : nullptr;
         if (!v)
             continue;
         // One row: the sums relative to the first success's values.
@@ -418,10 +400,10 @@ void Model::accumulateRepetition()
                 x0 = x;
             const double d = x - x0;
             int n = 0;
-            if (double *sum = kindValues(variable, row * seriesKindsPerRow + 1, n); sum && t < n)
+            if (double *sum = valuesOf(variable, row * seriesKindsPerRow + 1, n); sum && t < n)
                 sum[t] += d;
             if (tracksStandardDeviation(row))
-                if (double *squares = kindValues(variable, row * seriesKindsPerRow + 2, n);
+                if (double *squares = valuesOf(variable, row * seriesKindsPerRow + 2, n);
                     squares && t < n)
                     squares[t] += d * d;
             if (QuantileFilter *filter = variable->quantileFilter(row))
@@ -458,22 +440,20 @@ void Model::finishStochasticStatistics(int successes)
                 continue;
             const int base = row * seriesKindsPerRow;
             int length = 0;
-            double *mean = kindValues(variable, base + 1, length);
+            double *mean = valuesOf(variable, base + 1, length);
             if (!mean)
                 continue;
             int actualLength = 0;
-            const double *actual = kindValues(variable, actualSeriesKind, actualLength);
+            const double *actual = valuesOf(variable, actualSeriesKind, actualLength);
             if (row < deviationsRow && actual && actual != mean)
                 for (int t = 0; t < first && t < length && t < actualLength; ++t)
                     mean[t] = actual[t];
             int sdLength = 0;
             double *sd =
-                tracksStandardDeviation(row) ? kindValues(variable, base + 2, sdLength) : nullptr;
+                tracksStandardDeviation(row) ? valuesOf(variable, base + 2, sdLength) : nullptr;
             int upperLength = 0, lowerLength = 0;
-            double *upper =
-                tracksBounds(row) ? kindValues(variable, base + 3, upperLength) : nullptr;
-            double *lower =
-                tracksBounds(row) ? kindValues(variable, base + 4, lowerLength) : nullptr;
+            double *upper = tracksBounds(row) ? valuesOf(variable, base + 3, upperLength) : nullptr;
+            double *lower = tracksBounds(row) ? valuesOf(variable, base + 4, lowerLength) : nullptr;
             QuantileFilter *filter = variable->quantileFilter(row);
             const std::vector<double> &shift = variable->statisticShift(row);
             for (int t = first; t <= last && t < length; ++t) {
@@ -514,7 +494,7 @@ void Model::clearStochasticStatistics()
             }
             for (const int kind : kinds) {
                 int length = 0;
-                double *x = kindValues(variable, kind, length);
+                double *x = valuesOf(variable, kind, length);
                 for (int t = 0; x && t < length; ++t)
                     x[t] = naValue;
             }
@@ -540,7 +520,7 @@ void Model::solveStochastic()
                            alternateScenarioName());
     else
         messages_->addLine(vstring("Scenario: ") + activeScenarioName());
-    messages_->addLine(vstring("Solve begin ") + timeText());
+    messages_->addLine(vstring("Solve begin ") + solve_internal::clockText());
     const int maximumFailures = static_cast<int>(R * fraction);
     while (successes < R) {
         const int failures = attempts - successes;
@@ -581,7 +561,7 @@ void Model::solveStochastic()
     if (blockAttempts > 0)
         messages_->addLine(formatRepetitionReport(blockAttempts, blockSuccesses, attempts));
     if (!logTermination())
-        messages_->addLine(vstring("Solve complete ") + timeText());
+        messages_->addLine(vstring("Solve complete ") + solve_internal::clockText());
     if (successes < R)
         messages_->addLine(
             vstring("Simulation terminated before specified successful repetitions"));
