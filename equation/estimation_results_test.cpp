@@ -181,16 +181,17 @@ TEST_F(EquationMembers, SimulationCoefficientsKeepTheCovarianceFactor)
     ASSERT_NE(coefs, nullptr);
     EXPECT_EQ(*coefs->elementAddress(0, 1), 2.0);
     // [0.25 0.1; 0.1 0.25] = L L' with L = [0.5 0; 0.2 sqrt(0.21)].
-    ASSERT_NE(coefs->factor(), nullptr);
-    EXPECT_DOUBLE_EQ(*coefs->factor()->elementAddress(0, 0), 0.5);
-    EXPECT_DOUBLE_EQ(*coefs->factor()->elementAddress(0, 1), 0.2);
-    EXPECT_DOUBLE_EQ(*coefs->factor()->elementAddress(1, 1), std::sqrt(0.21));
+    ASSERT_TRUE(coefs->hasFactor());
+    EXPECT_DOUBLE_EQ(coefs->lowerFactor(0, 0), 0.5);
+    EXPECT_DOUBLE_EQ(coefs->lowerFactor(1, 0), 0.2);
+    EXPECT_DOUBLE_EQ(coefs->lowerFactor(1, 1), std::sqrt(0.21));
     // A singular covariance leaves no factor and no error.
     *equation.results()->covariance->elementAddress(0, 1) = 0.25;
     made.reset(equation.makeSimulationCoef());
     coefs = dynamic_cast<SimulationCoef *>(made.get());
     ASSERT_NE(coefs, nullptr);
-    EXPECT_EQ(coefs->factor(), nullptr);
+    EXPECT_FALSE(coefs->hasFactor());
+    EXPECT_EQ(coefs->draw(), -1);
     EXPECT_FALSE(errorPending());
     Equation unestimated;
     EXPECT_EQ(unestimated.makeSimulationCoef(), nullptr);

@@ -4,6 +4,7 @@
 #include "model/model_members.h"
 
 #include "core/app/shell_services.h"
+#include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
@@ -11,15 +12,15 @@
 #include "model/model_object.h"
 #include "model/model_variables.h"
 #include "numeric/matrix/base_matrix.h"
+#include "numeric/matrix/vector.h"
 #include "output/text_object.h"
 #include "platform/ui/ui.h"
 #include "series/var_list.h"
-#include "core/dates/sample.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace zolvin {
@@ -140,6 +141,24 @@ void EqNode::releaseSolveState()
     excludeSamples[0].reset();
     excludeSamples[1].reset();
     innovationIndex = -1;
+    innovations = nullptr;
+}
+
+coefficient *EqNode::simulationCoef() const
+{
+    return dynamic_cast<coefficient *>(equation.sourceCoefficients().get());
+}
+
+int EqNode::drawCoefficients()
+{
+    coefficient *c = simulationCoef();
+    return c ? c->draw() : -1;
+}
+
+void EqNode::restoreCoefficients()
+{
+    if (coefficient *c = simulationCoef())
+        c->restoreMean();
 }
 
 // ---- ModNode ------------------------------------------------------------------------------------
@@ -166,8 +185,8 @@ void ModNode::clear()
 
 bool ModNode::isLink() const
 {
-    return kind != memberInline && kind != memberAddFactorLine &&
-           kind != memberInnovationLine && kind != memberComment && kind != memberError;
+    return kind != memberInline && kind != memberAddFactorLine && kind != memberInnovationLine &&
+           kind != memberComment && kind != memberError;
 }
 
 void ModNode::buildDescription()
@@ -216,8 +235,8 @@ void ModNode::listRow(vstring &name, int &kindOut, vstring &detail, int detailSi
             name = vstring("\"") + lowerText(vstring(text.view().substr(0, 21))) + " .. \"";
         if (!equations.empty()) {
             const int first = equations.front()->equationNumber + 1;
-            detail = vstring("Eq") + vstring(std::to_string(first)) + (equations.size() > 1 ? ".." : ":") +
-                     "\x01\x08" + description;
+            detail = vstring("Eq") + vstring(std::to_string(first)) +
+                     (equations.size() > 1 ? ".." : ":") + "\x01\x08" + description;
         } else {
             kindOut = memberError;
             detail = errorText + " in  \"" + text + " \"";
@@ -252,7 +271,8 @@ std::vector<vstring> ModNode::writeLines(bool addFactorLinesOnly) const
             continue;
         if (kind == memberInline || !node->identity) {
             if (standardErrorsDiffer(node->innovationSD, node->estimatedSE))
-                lines.push_back(vstring("@INNOV ") + name + "  " + numberText10(node->innovationSD));
+                lines.push_back(vstring("@INNOV ") + name + "  " +
+                                numberText10(node->innovationSD));
         } else {
             lines.push_back(vstring("@INNOV ") + name + "  IDENTITY");
         }
@@ -335,7 +355,8 @@ void Model::parseMember(ModNode &member)
     // 1. A lone "@", or "@" and a blank, starts a comment.
     member.text = member.text.trimmed();
     const std::string_view text = member.text.view();
-    if (text == "@" || (text.size() > 1 && text[0] == '@' && static_cast<unsigned char>(text[1]) < '!'))
+    if (text == "@" ||
+        (text.size() > 1 && text[0] == '@' && static_cast<unsigned char>(text[1]) < '!'))
         member.text = vstring("'") + vstring(text.substr(1));
     // 2. Read from scratch.
     (void)member.dropEquations();
@@ -471,8 +492,8 @@ void Model::readLink(ModNode &member)
     }
     // 4. The object.
     workfile *wf = currentWorkfile();
-    auto *linked = wf ? dynamic_cast<nobject *>(wf->findObject(name.upperCased(), 0, false))
-                      : nullptr;
+    auto *linked =
+        wf ? dynamic_cast<nobject *>(wf->findObject(name.upperCased(), 0, false)) : nullptr;
     if (!linked) {
         setErrorWithText(errNotDefined, name.upperCased(), vstring());
         (void)markMemberError(member);
@@ -532,8 +553,7 @@ void Model::readLink(ModNode &member)
         return;
     const EqNode &first = *member.equations.front();
     const vstring line2 = vstring("@ADD") + (first.equation.leftSideIsExpression() ? "(V)" : "") +
-                          " " + variableName(first.endogenous) + " " +
-                          addFactorName.upperCased();
+                          " " + variableName(first.endogenous) + " " + addFactorName.upperCased();
     auto addLine = std::make_unique<ModNode>();
     addLine->text = line2;
     addLine->kind = memberAddFactorLine;

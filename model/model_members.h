@@ -14,6 +14,7 @@ namespace zolvin {
 
 class ModNode;
 class ModSeries;
+class coefficient;
 class sample;
 class TextObject;
 
@@ -55,9 +56,21 @@ public:
     // The add factor's value at the observation; 0 while an error is pending,
     // without an add factor or where it is NA.
     double addFactorValue(int obs) const;
-    // The equation's innovation in the current draw: 0 until the stochastic
-    // solve draws them.
-    double currentInnovation() const { return 0.0; }
+    // The equation's innovation in the current draw of a stochastic solve:
+    // the innovation vector's element at the innovation index; 0 without an
+    // index or a vector (every deterministic solve).
+    double currentInnovation() const
+    {
+        return innovationIndex >= 0 && innovations ? innovations[innovationIndex] : 0.0;
+    }
+    // The linked equation's coefficient vector (its draws and estimates);
+    // null for an inline equation.
+    coefficient *simulationCoef() const;
+    bool hasSimulationCoef() const { return simulationCoef() != nullptr; }
+    // A new draw of the linked coefficients (the vector's answer: -1 when it
+    // cannot draw); back to the estimates.
+    int drawCoefficients();
+    void restoreCoefficients();
 
     // --- What its variables read (ModelEquationLink) ---
     bool isTracked() const override { return tracked != 0; }
@@ -70,23 +83,24 @@ public:
     // The exclusion samples and ARMA history go; no innovation index.
     void releaseSolveState();
 
-    ModNode *owner;                    // the member holding the equation
-    vstring sourceName;                // the linked object; empty inline
-    int sourceType = memberInline;     // its type code; 6 inline
-    std::int64_t sourceStamp = 0;      // its estimation time when read; 0 inline
-    RPNequation equation;              // compiled; model context this node
-    ModSeries *endogenous = nullptr;   // the variable it determines; the model's
-    int identity = 0;                  // 1: never stochastic
-    int tracked = 0;                   // the solution is kept in result series
-    int traced = 0;                    // written to the trace output
-    int equationNumber = -1;           // position in the compiled array; < 0 before
-    int addFactorType = 1;             // 1 intercept shift, 2 variable shift, 0 not applied
-    ModSeries *addFactor = nullptr;    // the add-factor variable; null when none
+    ModNode *owner;                            // the member holding the equation
+    vstring sourceName;                        // the linked object; empty inline
+    int sourceType = memberInline;             // its type code; 6 inline
+    std::int64_t sourceStamp = 0;              // its estimation time when read; 0 inline
+    RPNequation equation;                      // compiled; model context this node
+    ModSeries *endogenous = nullptr;           // the variable it determines; the model's
+    int identity = 0;                          // 1: never stochastic
+    int tracked = 0;                           // the solution is kept in result series
+    int traced = 0;                            // written to the trace output
+    int equationNumber = -1;                   // position in the compiled array; < 0 before
+    int addFactorType = 1;                     // 1 intercept shift, 2 variable shift, 0 not applied
+    ModSeries *addFactor = nullptr;            // the add-factor variable; null when none
     std::unique_ptr<sample> excludeSamples[2]; // of the first and second scenario; solve time
-    int innovationIndex = -1;          // in the innovation vector; -1 none
-    double innovationSD = naValue;     // in use
-    double estimatedSE = naValue;      // of the source estimate; NA inline
-    int recursive = 0;                 // 1: in a recursive block of the solver
+    int innovationIndex = -1;                  // in the innovation vector; -1 none
+    const double *innovations = nullptr;       // the stochastic solve's vector; null otherwise
+    double innovationSD = naValue;             // in use
+    double estimatedSE = naValue;              // of the source estimate; NA inline
+    int recursive = 0;                         // 1: in a recursive block of the solver
 };
 
 // One member of a model: a line of its specification (inline equation,

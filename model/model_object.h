@@ -21,6 +21,8 @@ class ModEqSpec;
 class ModNode;
 class ModSerList;
 class RPNsolver;
+class SimulationInnov;
+class TriangularMatrix;
 class sample;
 
 // View codes of the model (the keyword table's and the menus').
@@ -324,6 +326,11 @@ public:
     // passes for a model with leads) and the alternate scenario when asked;
     // the results rounded and labelled. Clean-up runs in every case.
     void solve();
+    // SOLVE's two ends: everything up to the periods (-1 when nothing was
+    // begun, 0 begun with the error pending, 1 ready), and the clean-up that
+    // every begun solve runs.
+    int beginSolve();
+    void endSolve();
     // The solve sample from the text (null: the solve options' text, else
     // the workfile's current sample), trimmed for the lags and leads; error
     // 1024 when nothing is left.
@@ -348,6 +355,34 @@ public:
     void setNewtonDenseInverse(bool on) { newtonDenseInverse_ = on; }
     // The passes of the last forward solution.
     int forwardPasses() const { return forwardPasses_; }
+
+    // --- Stochastic solve (model_stochastic.cpp) ---
+    // Innovation indices, cleared accumulators, quantile filters, the
+    // innovation covariance and its factor; the error state on failure.
+    void setUpStochastic();
+    // The estimation sample of the innovation covariance: the option's text,
+    // else the workfile's first observation to the one before the solve
+    // start ("@ALL" when that start is below the 11th observation or
+    // cannot be read).
+    vstring innovationSampleText();
+    // The innovation covariance over the sample for n stochastic equations:
+    // residual products at actual values summed where both exist, divided
+    // by the larger residual count, scaled and multiplied as the options
+    // say. Null with the error pending on failure.
+    std::unique_ptr<TriangularMatrix> innovationCovariance(const sample &smpl, int n,
+                                                           bool messages);
+    // The period's innovations into the vector.
+    void drawPeriodInnovations();
+    // The start of a repetition: variables reset (exogenous shocks drawn),
+    // linked coefficients drawn when asked.
+    void drawRepetitionUncertainty();
+    // The repetitions, their accumulation and the final statistics.
+    void solveStochastic();
+    void runRepetition();
+    void accumulateRepetition();
+    void finishStochasticStatistics(int successes);
+    void clearStochasticStatistics();
+    SimulationInnov *simulationInnov() const { return innovations_.get(); }
 
     // --- Record ---
     // The text as the record stores it (the model's own text, written from
@@ -375,7 +410,7 @@ private:
     int scenarioInSolve_ = 0; // 0 active, 1 alternate
     int parseProgress_ = 0;
     int compiling_ = 0;
-    int largestEndogenousLead_ = 0;            // of the variables; 1 or more: a forward solution
+    int largestEndogenousLead_ = 0; // of the variables; 1 or more: a forward solution
     // Member reading (model_members.cpp).
     void readLink(ModNode &member);
     void readModelLink(ModNode &member, Model &linked);
@@ -411,8 +446,12 @@ private:
     void clearSolution(int kind);
     void roundSolution(int kind);
     void labelSolutionSeries(int kind);
+    // Whether the alternate is solved and accumulated in a stochastic solve.
+    bool stochasticAlternate() const;
     std::unique_ptr<sample> solveSample_;
     std::unique_ptr<RPNsolver> solver_;
+    std::unique_ptr<SimulationInnov> innovations_; // while a stochastic solve runs
+    std::vector<EqNode *> undrawnLogged_;          // coefficient sets reported as not drawn
     bool newtonDenseInverse_ = false;
     int forwardPasses_ = 0;
     std::unique_ptr<ModEqSpec> members_;
@@ -421,6 +460,10 @@ private:
     std::unique_ptr<ScenarioFlagTarget> variableFlags_; // the flags onto variables_
     ScenarioFlagTarget *flagTarget_ = nullptr;          // variableFlags_ or one set by the caller
 };
+
+// "\tRepetitions " + (c - a + 1) + "-" + c + ": successful " + the time when
+// a = b, else ": " + (a - b) + " failure(s) " + the time.
+vstring formatRepetitionReport(int a, int b, int c);
 
 // The model's keyword table.
 const KeywordEntry *modelKeywordTable();

@@ -16,6 +16,7 @@
 #include "model/model_members.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
+#include "model/solve_series_internal.h"
 #include "numeric/misc/na_comparisons.h"
 #include "output/text_object.h"
 #include "platform/ui/ui.h"
@@ -24,37 +25,15 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
-#include <memory>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <memory>
 
 namespace zolvin {
 
-namespace {
-
-vstring clockText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &parts);
-    return vstring(text);
-}
-
-double *valuesOf(ModSeries *variable, int kind, int &length)
-{
-    length = 0;
-    series *held = variable ? variable->heldSeries(kind) : nullptr;
-    if (!held)
-        return nullptr;
-    series *s = held->underlyingSeries();
-    length = s->length();
-    return s->storage();
-}
-
-} // namespace
+using solve_internal::clockText;
+using solve_internal::valuesOf;
 
 bool Model::hasOpenWindow() const
 {
@@ -71,8 +50,11 @@ bool Model::bindVariables()
             continue;
         switch (variable->variableKind()) {
         case endogenousVariable:
+            // A stochastic solve works in the repetition's series (kind 0)
+            // and keeps its sums in the result series.
             if (variable->bindOutputs())
-                (void)variable->useSeriesKind(variable->mainSeriesKind(false));
+                (void)variable->useSeriesKind(
+                    solveSpec_.stochastic ? 0 : variable->mainSeriesKind(false));
             break;
         case exogenousVariable:
         case addFactorVariable:
@@ -126,8 +108,7 @@ void Model::switchVariables(int kind)
 {
     for (int i = 0; i < variables_->count() && !errorPending(); ++i) {
         ModSeries *variable = variables_->variable(i);
-        if (variable && variable->variableKind() != unusedVariable &&
-            variable->heldSeries(kind))
+        if (variable && variable->variableKind() != unusedVariable && variable->heldSeries(kind))
             (void)variable->useSeriesKind(kind);
     }
 }
@@ -191,17 +172,18 @@ void Model::buildExclusionSamples()
             const std::string_view w = word.view();
             if (const auto open = w.find('('); open != std::string_view::npos) {
                 const auto close = w.rfind(')');
-                inner = std::string(w.substr(open + 1, close == std::string_view::npos || close < open
-                                                           ? std::string_view::npos
-                                                           : close - open - 1));
+                inner =
+                    std::string(w.substr(open + 1, close == std::string_view::npos || close < open
+                                                       ? std::string_view::npos
+                                                       : close - open - 1));
             }
             inner.erase(std::remove(inner.begin(), inner.end(), '"'), inner.end());
             while (!inner.empty() && inner.front() == ' ')
                 inner.erase(inner.begin());
             while (!inner.empty() && inner.back() == ' ')
                 inner.pop_back();
-            auto excluded = std::make_unique<sample>(solveSample_ ? solveSample_->nobs() : 0,
-                                                     nullptr);
+            auto excluded =
+                std::make_unique<sample>(solveSample_ ? solveSample_->nobs() : 0, nullptr);
             if (!excluded->parse(vstring(inner.empty() ? std::string("@ALL") : inner), 0))
                 return;
             node->excludeSamples[row] = std::move(excluded);
@@ -369,10 +351,10 @@ void Model::runForwardPasses(int traceLevel)
         const auto now = std::chrono::steady_clock::now();
         if (!errorPending() &&
             (now - clock > std::chrono::milliseconds(500) || traceLevel > 1 || done)) {
-            vstring line = pass - lastReported < 2
-                               ? vstring("\tPass ") + formatInt(pass)
-                               : vstring("\tPass ") + formatInt(lastReported + 1) + " - " +
-                                     formatInt(pass);
+            vstring line =
+                pass - lastReported < 2
+                    ? vstring("\tPass ") + formatInt(pass)
+                    : vstring("\tPass ") + formatInt(lastReported + 1) + " - " + formatInt(pass);
             messages_->addLine(line + " successful " + clockText());
             clock = now;
             lastReported = pass;
@@ -457,17 +439,13 @@ void Model::solveDeterministic()
         labelSolutionSeries(6);
 }
 
-void Model::solve()
+int Model::beginSolve()
 {
     if (errorPending() || !ensureCompiled())
-        return;
+        return -1;
     if (solveSpec_.stochastic && largestEndogenousLead_ >= 1) {
         setErrorCode(errStochasticWithLeads);
-        return;
-    }
-    if (solveSpec_.stochastic) {
-        setErrorWithText(errNotAvailable, vstring("Stochastic simulation"), vstring());
-        return;
+        return -1;
     }
     platform::setStatusText("Initializing variables");
     scenarioInSolve_ = 0;
@@ -476,7 +454,12 @@ void Model::solve()
         buildExclusionSamples();
         if (bindVariables()) {
             fillLagWindows();
+            // Missing data always stop a stochastic repetition.
+            const int stopOnMissing = solveSpec_.stopOnMissing;
+            if (solveSpec_.stochastic)
+                solveSpec_.stopOnMissing = 1;
             solver_ = makeModelSolver(*this, solveSpec_.solverCode);
+            solveSpec_.stopOnMissing = stopOnMissing;
             if (auto *newton = dynamic_cast<NewtonSolver *>(solver_.get()))
                 newton->setDenseInverse(newtonDenseInverse_);
             if (solver_ && solveSpec_.solverCode != solverGaussSeidel)
@@ -487,25 +470,51 @@ void Model::solve()
     }
     if (!errorPending())
         logSolveHeader();
+    if (!errorPending() && solveSpec_.stochastic) {
+        setUpStochastic();
+        if (solver_ && !errorPending())
+            solver_->rebind();
+    }
     if (!errorPending() && armaCount_ > 0) {
         if (solveSpec_.ignoreArma)
             equations().resetArmaState();
         else
             (void)equations().computeArmaBackcasts(*solveSample_, solveSpec_.dynamic);
     }
-    if (!errorPending()) {
+    return errorPending() ? 0 : 1;
+}
+
+void Model::solve()
+{
+    const int begun = beginSolve();
+    if (begun < 0)
+        return;
+    if (begun > 0) {
         platform::setStatusText("Solving model");
-        solveDeterministic();
+        if (solveSpec_.stochastic)
+            solveStochastic();
+        else
+            solveDeterministic();
+    } else if (solveSpec_.stochastic) {
+        (void)logTermination();
     } else {
         clearSolution(0);
         if (alternateScenario() && solveSpec_.trackGrid[trackRowAlternate + trackMean])
             clearSolution(6);
     }
+    endSolve();
+}
+
+void Model::endSolve()
+{
     // Clean-up, the pending error set aside.
     GlobalErrorHolder keep;
     solver_.reset();
-    for (EqNode *node : equationArray_)
+    innovations_.reset();
+    for (EqNode *node : equationArray_) {
+        node->restoreCoefficients();
         node->releaseSolveState();
+    }
     equations().dropJacobian();
     equations().reset();
     platform::setStatusText("");

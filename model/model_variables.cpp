@@ -12,9 +12,12 @@
 #include "expr/rpn_equation.h"
 #include "expr/scalar_evaluation.h"
 #include "model/model_variable_context.h"
+#include "numeric/misc/quantile_filter.h"
+#include "numeric/misc/random.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -341,6 +344,73 @@ void ModSeries::reset()
     overrideFlags_ = 0;
     dependents_.detachAll();
     releaseSeries();
+    for (auto &filter : filters_)
+        filter.reset();
+    for (auto &shift : shifts_)
+        shift.clear();
+}
+
+void ModSeries::setQuantileFilter(int row, std::unique_ptr<QuantileFilter> filter)
+{
+    filters_[static_cast<std::size_t>(row)] = std::move(filter);
+}
+
+void ModSeries::resetForRepetition(int first, int last, bool alternate)
+{
+    if (errorPending() || !model_ || variableKind_ == addFactorVariable)
+        return;
+    // Only the observations a repetition reads or writes: the solve sample
+    // and the lags before it (the rest of the working series is never read).
+    const int from0 = std::max(first + smallestLag_, 0);
+    const auto copyAll = [&](series *to, series *from, const sample *exclusion) {
+        if (!to || !from)
+            return;
+        series *target = to->underlyingSeries();
+        const series *source = from->underlyingSeries();
+        if (target == source)
+            return;
+        const int length = std::min({target->length(), source->length(), last + 1});
+        double *out = target->storage();
+        const double *in = source->storage();
+        for (int t = from0; t < length; ++t)
+            if (!exclusion || !exclusion->isIncluded(t))
+                out[t] = in[t];
+    };
+    if (variableKind_ == endogenousVariable) {
+        series *actual = slots_[actualSeriesKind];
+        if (!actual)
+            return;
+        const sample *exclusion = equationLink_ ? equationLink_->exclusionSample(0) : nullptr;
+        if (model_->initExcludedFromActuals())
+            exclusion = nullptr;
+        copyAll(slots_[0], actual, exclusion);
+        if (alternate)
+            copyAll(slots_[seriesKindsPerRow], actual, nullptr);
+        return;
+    }
+    series *error = slots_[2];
+    if (!error || !slots_[0] || !slots_[1] || slots_[0] == slots_[1])
+        return;
+    series *se = error->underlyingSeries();
+    const double *sd = se->storage();
+    series *working = slots_[0]->underlyingSeries();
+    const double *base = slots_[1]->underlyingSeries()->storage();
+    series *alternateWorking = alternate && slots_[seriesKindsPerRow] &&
+                                       slots_[seriesKindsPerRow + 1] &&
+                                       slots_[seriesKindsPerRow] != slots_[seriesKindsPerRow + 1]
+                                   ? slots_[seriesKindsPerRow]->underlyingSeries()
+                                   : nullptr;
+    const double *alternateBase =
+        alternateWorking ? slots_[seriesKindsPerRow + 1]->underlyingSeries()->storage() : nullptr;
+    for (int t = std::max(first, 0); t <= last && t < se->length() && t < working->length(); ++t) {
+        const double s = sd[t];
+        if (std::isnan(s) || !(s > 0))
+            continue;
+        const double shock = drawStandardNormal() * s;
+        working->storage()[t] = base[t] + shock;
+        if (alternateWorking && t < alternateWorking->length())
+            alternateWorking->storage()[t] = alternateBase[t] + shock;
+    }
 }
 
 // ---- ModSeries: slots ---------------------------------------------------------------------------

@@ -8,8 +8,12 @@
 #include "series/series.h"
 
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace zolvin {
+
+class QuantileFilter;
 
 class ModelEquationLink;
 class ModelVariableContext;
@@ -214,7 +218,28 @@ public:
     // exclusion sample only, unless initExcludedFromActuals). False on error.
     bool bindForResidualCheck();
 
-    // Kind 100, no link, lags 0, no override flags, no dependents, nothing held.
+    // --- Stochastic solve ---
+    // The quantile filter of a result row (0 active, 1 alternate, 2
+    // deviations); null when none. Set by the stochastic set-up.
+    QuantileFilter *quantileFilter(int row) const
+    {
+        return filters_[static_cast<std::size_t>(row)].get();
+    }
+    void setQuantileFilter(int row, std::unique_ptr<QuantileFilter> filter);
+    // Per row, the first successful repetition's values over the solve
+    // sample: the sums of a row are kept relative to them.
+    std::vector<double> &statisticShift(int row) { return shifts_[static_cast<std::size_t>(row)]; }
+    // The start of a repetition over first .. last: an endogenous variable's
+    // working values from its actuals over the sample and its lags (outside
+    // the exclusion sample unless
+    // "Initialize from Actuals"; the alternate's whole series with
+    // alternate), an exogenous one with a standard-error series shocked
+    // around its base values (the same shock in the alternate). Nothing for
+    // an add factor or while an error is pending.
+    void resetForRepetition(int first, int last, bool alternate);
+
+    // Kind 100, no link, lags 0, no override flags, no dependents, nothing
+    // held, no filters.
     void reset();
     // Takes the label of the series (or, without one, of the workfile's series
     // of the variable's name when that changed since the variable last did)
@@ -249,6 +274,8 @@ private:
     int overrideFlags_ = 0;                       // overriddenInActive | overriddenInAlternate
     std::array<series *, seriesKindCount> slots_; // each non-null one holds a reference
     vstring uncertaintyText_;                     // empty: not stochastic
+    std::array<std::unique_ptr<QuantileFilter>, 3> filters_; // per result row; null when none
+    std::array<std::vector<double>, 3> shifts_; // per result row; empty before a success
 };
 
 // A model's variable list: its `ModSeries` sorted by name, owned, with the

@@ -236,12 +236,12 @@ TEST_F(VarViews, ModelLinkTextAndStandardErrors)
     std::unique_ptr<nobject> drawn(var.makeSimulationCoef(0));
     auto *coef = dynamic_cast<SimulationCoef *>(drawn.get());
     ASSERT_NE(coef, nullptr);
-    ASSERT_NE(coef->factor(), nullptr);
+    ASSERT_TRUE(coef->hasFactor());
     for (int j = 0; j < 7; ++j) {
         EXPECT_NEAR(*coef->elementAddress(0, j), fittedCoefficients1[j], 1e-12) << j;
         double variance = 0.0;
         for (int m = 0; m <= j; ++m) {
-            const double l = *coef->factor()->elementAddress(m, j);
+            const double l = coef->lowerFactor(j, m);
             variance += l * l;
         }
         EXPECT_NEAR(std::sqrt(variance), fittedStdErrors1[j], 1e-10) << j;

@@ -474,15 +474,15 @@ std::vector<Row> operationsTable()
                     {X, X, X, 0, 0, X},
                     KindValues{0, 0, 0, 0, 0, 0}});
 
-    rows.push_back({"126 coefficientNoOp",
+    rows.push_back({"126 restoreMean",
                     [](nvMatrix &m) {
-                        as<coefficient>(m).coefficientNoOp();
+                        as<coefficient>(m).restoreMean();
                         return 0.0;
                     },
                     {X, X, X, X, 0, X},
                     std::nullopt});
-    rows.push_back({"127 coefficientConstant",
-                    [](nvMatrix &m) { return double(as<coefficient>(m).coefficientConstant()); },
+    rows.push_back({"127 draw",
+                    [](nvMatrix &m) { return double(as<coefficient>(m).draw()); },
                     {X, X, X, X, 0, X},
                     KindValues{0, 0, 0, 0, -1, 0}});
     return rows;

@@ -138,9 +138,9 @@ int coefficient::recordTypeCode() const
     return coefficientRecordCode;
 }
 
-void coefficient::coefficientNoOp() {}
+void coefficient::restoreMean() {}
 
-int coefficient::coefficientConstant() const
+int coefficient::draw()
 {
     return -1;
 }

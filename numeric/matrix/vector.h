@@ -169,10 +169,11 @@ public:
     // its label and time stamp; it answers that C (null when the target has
     // none). Any other vector copies itself as every named object does.
     nobject *copyToWorkfile(workfile *target, const WorkfileCopy &how) override;
-    // An operation of the coefficient kind without effect.
-    virtual void coefficientNoOp();
-    // An operation of the coefficient kind answering -1.
-    virtual int coefficientConstant() const;
+    // Stochastic simulation's operations: put the estimates back (nothing in
+    // a plain coefficient vector) and draw new coefficients (a plain one
+    // answers -1 and does not move).
+    virtual void restoreMean();
+    virtual int draw();
 };
 
 } // namespace zolvin

@@ -4,7 +4,7 @@
 '! as the alternate; an alias of four characters after "_" and one already used refused; Baseline
 '! neither deleted nor given lists), edits the active scenario's overrides and exclusions (refused
 '! on Baseline), makes M2 from equation EQ1 (its text the link line ":EQ1"), copies M1 and saves
-'! the workfile. SOLVE, with S=S set, answers that stochastic simulation is not available yet;
+'! the workfile. SOLVE, with S=S set, stops with error 500 "Matrix has rank 0" (no stochastic equation);
 '! the equations view of the empty model shows no equations and the active scenario, Baseline.
 '! The second process loads the file: TEST is still there (870) and M2's text came back.
 '! Expected output and messages written by hand from the messages of the error codes.
