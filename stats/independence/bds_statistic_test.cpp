@@ -22,7 +22,7 @@
 namespace zolvin {
 namespace {
 
-std::vector<std::int32_t> orderOf(const std::vector<double> &x)
+std::vector<std::int32_t> bdsOrderOf(const std::vector<double> &x)
 {
     std::vector<std::int32_t> order(x.size());
     std::iota(order.begin(), order.end(), 0);
@@ -31,14 +31,14 @@ std::vector<std::int32_t> orderOf(const std::vector<double> &x)
     return order;
 }
 
-std::filesystem::path testdata()
+std::filesystem::path bdsTestdata()
 {
     return std::filesystem::path(ZOLVIN_SOURCE_DIR) / "stats/independence/testdata";
 }
 
-std::vector<double> daxReturns()
+std::vector<double> bdsDaxReturns()
 {
-    std::ifstream file(testdata() / "dax.csv");
+    std::ifstream file(bdsTestdata() / "dax.csv");
     std::string line;
     std::getline(file, line);
     std::vector<double> x;
@@ -48,14 +48,14 @@ std::vector<double> daxReturns()
     return x;
 }
 
-std::map<std::string, double> daxReference()
+std::map<std::string, double> bdsDaxReference()
 {
-    std::ifstream file(testdata() / "bds_reference.csv");
+    std::ifstream file(bdsTestdata() / "bds_reference.csv");
     std::string line;
     std::getline(file, line);
     std::map<std::string, double> values;
     while (std::getline(file, line)) {
-        const std::size_t comma = line.find(',');
+        const std::size_t comma = line.rfind(','); // names hold commas
         if (comma != std::string::npos)
             values[line.substr(0, comma)] = std::stod(line.substr(comma + 1));
     }
@@ -63,7 +63,7 @@ std::map<std::string, double> daxReference()
 }
 
 // The counts by the definitions: every pair of histories compared element by element.
-BdsCounts pairLoopCounts(const std::vector<double> &x, int D, double eps)
+BdsCounts bdsPairLoopCounts(const std::vector<double> &x, int D, double eps)
 {
     const int n = static_cast<int>(x.size());
     const auto close = [&](int s, int t) { return x[t] >= x[s] - eps && x[t] <= x[s] + eps; };
@@ -98,7 +98,7 @@ BdsCounts pairLoopCounts(const std::vector<double> &x, int D, double eps)
     return result;
 }
 
-void expectSameCounts(const BdsCounts &got, const BdsCounts &want, const std::string &what)
+void expectSameBdsCounts(const BdsCounts &got, const BdsCounts &want, const std::string &what)
 {
     EXPECT_EQ(got.pairSum, want.pairSum) << what;
     EXPECT_EQ(got.tripleSum, want.tripleSum) << what;
@@ -121,15 +121,15 @@ TEST(BdsCounting, BothMethodsMatchThePairLoopOnRandomSeriesWithTies)
         for (double &v : x)
             v = 0.25 * level(generator);
         const double eps = 0.25 * (series % 3);
-        const std::vector<std::int32_t> order = orderOf(x);
-        const BdsCounts want = pairLoopCounts(x, D, eps);
+        const std::vector<std::int32_t> order = bdsOrderOf(x);
+        const BdsCounts want = bdsPairLoopCounts(x, D, eps);
         BdsCounts matrix;
         BdsCounts ring;
         ASSERT_TRUE(countByBitMatrix(x, order, D, eps, matrix));
         ASSERT_TRUE(countByRowRing(x, order, D, eps, ring));
         const std::string what = "series " + std::to_string(series) + " n " + std::to_string(n);
-        expectSameCounts(matrix, want, "matrix " + what);
-        expectSameCounts(ring, want, "ring " + what);
+        expectSameBdsCounts(matrix, want, "matrix " + what);
+        expectSameBdsCounts(ring, want, "ring " + what);
     }
     EXPECT_FALSE(errorPending());
 }
@@ -154,7 +154,7 @@ TEST(BdsCounting, TheMemoryLimitChoosesTheMethod)
         std::vector<double> x(static_cast<std::size_t>(test.n));
         for (double &v : x)
             v = normal(generator);
-        const std::vector<std::int32_t> order = orderOf(x);
+        const std::vector<std::int32_t> order = bdsOrderOf(x);
         BdsCounts counts;
         BdsCountingKind used = BdsCountingKind::bitMatrix;
         ASSERT_TRUE(countCorrelationIntegrals(x, order, test.D, 0.5, test.limit, counts, &used));
@@ -164,7 +164,7 @@ TEST(BdsCounting, TheMemoryLimitChoosesTheMethod)
             ASSERT_TRUE(countByBitMatrix(x, order, test.D, 0.5, other));
         else
             ASSERT_TRUE(countByRowRing(x, order, test.D, 0.5, other));
-        expectSameCounts(counts, other, std::to_string(test.n));
+        expectSameBdsCounts(counts, other, std::to_string(test.n));
     }
 }
 
@@ -198,9 +198,9 @@ TEST(BdsCounting, CopyBitsShiftsAndClearsAboveTheCount)
 TEST(BdsEpsilon, MethodsAndTheEndsOfTheFractionOfPairs)
 {
     const std::vector<double> x{3, -1, 4, 1, 5, 9, 2, 6};
-    const std::vector<std::int32_t> order = orderOf(x);
-    // Mean 3.625, squares 74.875 over n = 8.
-    EXPECT_DOUBLE_EQ(bdsEpsilon(x, order, bdsStandardDeviations, 2), 2 * std::sqrt(74.875 / 8));
+    const std::vector<std::int32_t> order = bdsOrderOf(x);
+    // Mean 3.625, squares 67.875 over n = 8.
+    EXPECT_DOUBLE_EQ(bdsEpsilon(x, order, bdsStandardDeviations, 2), 2 * std::sqrt(67.875 / 8));
     EXPECT_DOUBLE_EQ(bdsEpsilon(x, order, bdsFractionOfRange, 0.5), 5.0);
     EXPECT_DOUBLE_EQ(bdsEpsilon(x, order, bdsFixedValue, 1.25), 1.25);
     EXPECT_DOUBLE_EQ(bdsEpsilon(x, order, 0, 1.25), 0.0);
@@ -219,13 +219,13 @@ TEST(BdsEpsilon, TiesEndTheSearchAtTheNearerFraction)
     // [31, 31] lies between; the high end is still the initial range (45 pairs), so the
     // current epsilon, the first guess 0.5, stays.
     const std::vector<double> two{0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
-    EXPECT_EQ(epsilonForPairFraction(two, orderOf(two), 0.7, 0.005, &achieved), 0.5);
+    EXPECT_EQ(epsilonForPairFraction(two, bdsOrderOf(two), 0.7, 0.005, &achieved), 0.5);
     EXPECT_DOUBLE_EQ(achieved, 20.0 / 45);
     // Three groups of four (0, 1, 2): 18 pairs at 0, 50 within 1, 66 in all; band [45, 46].
     // The first guess 1 gives 50 (too many) and becomes the high end; the next guess 0.92
     // gives 18; the interpolation then reaches the high end, which is nearer to 0.7 and kept.
     const std::vector<double> three{0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2};
-    EXPECT_EQ(epsilonForPairFraction(three, orderOf(three), 0.7, 0.005, &achieved), 1.0);
+    EXPECT_EQ(epsilonForPairFraction(three, bdsOrderOf(three), 0.7, 0.005, &achieved), 1.0);
     EXPECT_DOUBLE_EQ(achieved, 50.0 / 66);
 }
 
@@ -234,10 +234,10 @@ class DaxBds : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        x = daxReturns();
+        x = bdsDaxReturns();
         ASSERT_EQ(x.size(), 1859u);
-        order = orderOf(x);
-        reference = daxReference();
+        order = bdsOrderOf(x);
+        reference = bdsDaxReference();
         ASSERT_EQ(reference["n"], 1859);
     }
     double ref(const std::string &name)
@@ -260,7 +260,7 @@ TEST_F(DaxBds, CountsAndStatisticsAgreeWithTheDefinitions)
     BdsCounts ring;
     ASSERT_TRUE(countByBitMatrix(x, order, 4, eps, matrix));
     ASSERT_TRUE(countByRowRing(x, order, 4, eps, ring));
-    expectSameCounts(ring, matrix, "ring");
+    expectSameBdsCounts(ring, matrix, "ring");
     EXPECT_EQ(matrix.pairSum, 2004399);
     EXPECT_EQ(matrix.tripleSum, 2436412421);
     EXPECT_EQ(matrix.pairSum, ref("pairSum"));
@@ -320,7 +320,7 @@ TEST_F(DaxBds, TheResultRowsInTheirLayout)
         table.addDoubleRule(21);
         shown += table.toDisplayText().toStdString();
     }
-    std::ifstream file(testdata() / "bds_table_layout.txt");
+    std::ifstream file(bdsTestdata() / "bds_table_layout.txt");
     std::stringstream golden;
     golden << file.rdbuf();
     EXPECT_EQ(shown, golden.str());
@@ -329,7 +329,7 @@ TEST_F(DaxBds, TheResultRowsInTheirLayout)
 TEST(BdsStatistics, AConstantSeriesHasNoZStatistics)
 {
     const std::vector<double> x(40, 2.5);
-    const std::vector<std::int32_t> order = orderOf(x);
+    const std::vector<std::int32_t> order = bdsOrderOf(x);
     for (int method : {bdsFractionOfPairs, bdsStandardDeviations, bdsFractionOfRange})
         EXPECT_EQ(bdsEpsilon(x, order, method, 0.7), 0.0) << method;
     BdsCounts counts;

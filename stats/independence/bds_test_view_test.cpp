@@ -34,7 +34,7 @@
 namespace zolvin {
 namespace {
 
-std::vector<vstring> words(std::initializer_list<const char *> items)
+std::vector<vstring> bdsWords(std::initializer_list<const char *> items)
 {
     std::vector<vstring> result;
     for (const char *item : items)
@@ -42,7 +42,7 @@ std::vector<vstring> words(std::initializer_list<const char *> items)
     return result;
 }
 
-bool contains(const std::string &text, const std::string &part)
+bool bdsContains(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -77,7 +77,7 @@ TEST(BdsOptions, DefaultsAndOptionWords)
     for (const auto &test : cases) {
         BDSOptions record;
         record.epsilonText = "left over";
-        record.parse(test.n, words(test.options));
+        record.parse(test.n, bdsWords(test.options));
         const BDSOptions::Choice choice = record.evaluate();
         const std::string what =
             std::to_string(test.n) + " " + (test.options.size() ? *test.options.begin() : "none");
@@ -118,7 +118,7 @@ TEST(BdsBootstrapRule, TwoSidedOverTheComparedRepetitions)
 }
 
 // A clock whose elapsed time moves on by 0.6 s at every reading.
-class TickingClock final : public platform::Clock {
+class BdsTickingClock final : public platform::Clock {
 public:
     std::int64_t wallSeconds() override { return 1700000000; }
     bool localTime(std::int64_t, std::tm &out) override
@@ -138,18 +138,18 @@ private:
     std::int64_t elapsed_ = 0;
 };
 
-std::vector<std::string> statusTexts;
-bool breakOnRepetitions = false;
+std::vector<std::string> bdsStatusTexts;
+bool bdsBreakOnRepetitions = false;
 
-void recordStatus(const std::string &next)
+void recordBdsStatus(const std::string &next)
 {
-    statusTexts.push_back(next);
-    if (breakOnRepetitions && next.find(" repetitions...") != std::string::npos)
+    bdsStatusTexts.push_back(next);
+    if (bdsBreakOnRepetitions && next.find(" repetitions...") != std::string::npos)
         platform::requestBreak();
 }
 
 // A strongly dependent series: a slow sine with a little noise.
-std::vector<double> dependentSeries(int n)
+std::vector<double> bdsDependentSeries(int n)
 {
     std::mt19937 generator(3);
     std::normal_distribution<double> noise(0.0, 0.05);
@@ -159,7 +159,7 @@ std::vector<double> dependentSeries(int n)
     return x;
 }
 
-std::vector<double> dataStatistics(const std::vector<double> &x, int D)
+std::vector<double> bdsDataStatistics(const std::vector<double> &x, int D)
 {
     std::vector<std::int32_t> order(x.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -175,8 +175,8 @@ std::vector<double> dataStatistics(const std::vector<double> &x, int D)
 
 TEST(BdsBootstrap, StubbedResamplesCountBelowAndMissing)
 {
-    const std::vector<double> x = dependentSeries(120);
-    const std::vector<double> stats = dataStatistics(x, 3);
+    const std::vector<double> x = bdsDependentSeries(120);
+    const std::vector<double> stats = bdsDataStatistics(x, 3);
     ASSERT_GT(stats[4], 3.0); // z_2 of the sine: far from independence
     // Six repetitions: three shuffles (an independent order, w below the data's), the data
     // itself (w equal: neither below nor missing) and two constant resamples (z NA: missing).
@@ -208,23 +208,23 @@ TEST(BdsBootstrap, StubbedResamplesCountBelowAndMissing)
 
 TEST(BdsBootstrap, ProgressTextsAndABreak)
 {
-    const std::vector<double> x = dependentSeries(60);
-    const std::vector<double> stats = dataStatistics(x, 2);
-    TickingClock clock;
+    const std::vector<double> x = bdsDependentSeries(60);
+    const std::vector<double> stats = bdsDataStatistics(x, 2);
+    BdsTickingClock clock;
     platform::installClock(&clock);
-    statusTexts.clear();
-    platform::installStatusListener(recordStatus);
+    bdsStatusTexts.clear();
+    platform::installStatusListener(recordBdsStatus);
     std::vector<double> probabilities;
     ASSERT_TRUE(runBdsBootstrap(x, bdsFractionOfPairs, 0.7, 2, 3, stats, randomBdsResampler(),
                                 probabilities));
     // Every reading is more than half a second after the last: every repetition shows.
-    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Bootstrapping pvals...", "0 repetitions...",
-                                                     "1 repetitions...", "2 repetitions...",
-                                                     "Boostrap complete"}));
-    breakOnRepetitions = true;
+    EXPECT_EQ(bdsStatusTexts, (std::vector<std::string>{"Bootstrapping pvals...",
+                                                        "0 repetitions...", "1 repetitions...",
+                                                        "2 repetitions...", "Boostrap complete"}));
+    bdsBreakOnRepetitions = true;
     EXPECT_FALSE(runBdsBootstrap(x, bdsFractionOfPairs, 0.7, 2, 3, stats, randomBdsResampler(),
                                  probabilities));
-    breakOnRepetitions = false;
+    bdsBreakOnRepetitions = false;
     EXPECT_EQ(errorCode(), errUserBreak);
     clearError();
     (void)platform::takeBreakRequest();
@@ -238,9 +238,10 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
+        installBdsTestView(); // the dialog's template
         wf = &openWorkfile("BDS", freqUndated, "1", "80");
         x = seriesServices().makeNamedSeries(vstring("X"), true, true);
-        const std::vector<double> values = dependentSeries(80);
+        const std::vector<double> values = bdsDependentSeries(80);
         for (int obs = 0; obs < 80; ++obs)
             x->storage()[obs] = values[static_cast<std::size_t>(obs)];
         dialogState().dialogsAvailable = false;
@@ -248,7 +249,7 @@ protected:
     // The text of a run, or "error N".
     std::string run(std::initializer_list<const char *> options)
     {
-        std::unique_ptr<DenseTable> table(bdsTestView(*x, words(options)));
+        std::unique_ptr<DenseTable> table(bdsTestView(*x, bdsWords(options)));
         if (!table)
             return "error " + std::to_string(errorCode());
         return table->toDisplayText().toStdString();
@@ -286,7 +287,7 @@ TEST_F(BdsRun, OptionErrorsLeaveNothingBehind)
     EXPECT_EQ(shortVector->rowCount(), 5);
     // The largest dimension accepted: n - 1.
     const std::string text = run({"D=79", "M=V", "E=0.3"});
-    EXPECT_TRUE(contains(text, "BDS Test for X")) << text;
+    EXPECT_TRUE(bdsContains(text, "BDS Test for X")) << text;
     EXPECT_FALSE(errorPending());
 }
 
@@ -298,24 +299,24 @@ TEST_F(BdsRun, InteriorGapsAreRefused)
     // NA at the ends only shortens the sample.
     x->storage()[10] = 0.5;
     x->storage()[0] = naValue;
-    EXPECT_TRUE(contains(run({"D=3"}), "Included observations: 79"));
+    EXPECT_TRUE(bdsContains(run({"D=3"}), "Included observations: 79"));
     EXPECT_FALSE(errorPending());
 }
 
 TEST_F(BdsRun, TheVectorHoldsZThenStatisticsThenStandardErrors)
 {
     const std::string text = run({"D=3", "O=stats"});
-    ASSERT_TRUE(contains(text, "BDS Test for X")) << text;
+    ASSERT_TRUE(bdsContains(text, "BDS Test for X")) << text;
     auto *kept = dynamic_cast<Vector *>(wf->findObject(vstring("STATS"), 0, false));
     ASSERT_NE(kept, nullptr);
     ASSERT_EQ(kept->rowCount(), 6);
-    const std::vector<double> expected = dataStatistics(dependentSeries(80), 3);
+    const std::vector<double> expected = bdsDataStatistics(bdsDependentSeries(80), 3);
     const int from[6] = {4, 5, 0, 1, 2, 3};
     for (int i = 0; i < 6; ++i)
         EXPECT_DOUBLE_EQ(kept->storage()[i], expected[static_cast<std::size_t>(from[i])]) << i;
     // Filled again in place by a second run.
     kept->storage()[0] = 0;
-    ASSERT_TRUE(contains(run({"D=3", "O=STATS"}), "BDS Test for X"));
+    ASSERT_TRUE(bdsContains(run({"D=3", "O=STATS"}), "BDS Test for X"));
     EXPECT_DOUBLE_EQ(kept->storage()[0], expected[4]);
 }
 
@@ -324,7 +325,7 @@ TEST_F(BdsRun, AConstantSeriesShowsNaAndItsBootstrapCountsNothing)
     for (int obs = 0; obs < 80; ++obs)
         x->storage()[obs] = 4.0;
     seedRandomGenerator(5);
-    std::unique_ptr<DenseTable> table(bdsTestView(*x, words({"D=2", "B=20", "O=V"})));
+    std::unique_ptr<DenseTable> table(bdsTestView(*x, bdsWords({"D=2", "B=20", "O=V"})));
     ASSERT_NE(table, nullptr);
     // Row 7 (m = 2): w and its standard error 0; z, the normal and the bootstrap probability NA.
     const auto number = [&table](int col, int row) {
@@ -357,40 +358,41 @@ TEST_F(BdsRun, SeedsRepeatTheBootstrapAndLargeSamplesSkipIt)
     const std::string first = run({"D=3", "B=50"});
     seedRandomGenerator(7);
     const std::string second = run({"D=3", "B=50"});
-    EXPECT_TRUE(contains(first, "Bootstrap Prob.")) << first;
+    EXPECT_TRUE(bdsContains(first, "Bootstrap Prob.")) << first;
     EXPECT_EQ(first, second);
     // n >= 1000 and the bare word B: no repetitions, the one "Prob." column.
     SessionTest::TearDown();
     SessionTest::SetUp();
     wf = &openWorkfile("BIG", freqUndated, "1", "1000");
     x = seriesServices().makeNamedSeries(vstring("X"), true, true);
-    const std::vector<double> values = dependentSeries(1000);
+    const std::vector<double> values = bdsDependentSeries(1000);
     for (int obs = 0; obs < 1000; ++obs)
         x->storage()[obs] = values[static_cast<std::size_t>(obs)];
     dialogState().dialogsAvailable = false;
     const std::string big = run({"D=2", "B"});
-    EXPECT_FALSE(contains(big, "Bootstrap")) << big;
-    EXPECT_TRUE(contains(big, "Prob.")) << big;
-    EXPECT_FALSE(contains(big, "Normal Prob.")) << big;
+    EXPECT_FALSE(bdsContains(big, "Bootstrap")) << big;
+    EXPECT_TRUE(bdsContains(big, "Prob.")) << big;
+    EXPECT_FALSE(bdsContains(big, "Normal Prob.")) << big;
 }
 
 TEST_F(BdsRun, TheDialogOpensAgainUntilTheEntriesHold)
 {
     dialogState().dialogsAvailable = true;
-    statusTexts.clear();
-    platform::installStatusListener(recordStatus);
+    bdsStatusTexts.clear();
+    platform::installStatusListener(recordBdsStatus);
     driver.scriptDialog("BDSSPEC").type(2535, "1").press(1);
     driver.scriptDialog("BDSSPEC").type(2535, "3").type(2534, "-2").press(2533).press(1);
     driver.scriptDialog("BDSSPEC").type(2534, "0.4").press(1);
     const std::string text = run({"D=5"});
     platform::installStatusListener(nullptr);
-    EXPECT_TRUE(contains(text, "Raw epsilon")) << text;
-    EXPECT_TRUE(contains(text, "0.4")) << text;
+    EXPECT_TRUE(bdsContains(text, "Raw epsilon")) << text;
+    EXPECT_TRUE(bdsContains(text, "0.4")) << text;
     EXPECT_EQ(driver.dialogs().runs().size(), 3u);
-    EXPECT_NE(std::find(statusTexts.begin(), statusTexts.end(), "Illegal maximum dimension"),
-              statusTexts.end());
-    EXPECT_NE(std::find(statusTexts.begin(), statusTexts.end(), "Epsilon must be non-negative"),
-              statusTexts.end());
+    EXPECT_NE(std::find(bdsStatusTexts.begin(), bdsStatusTexts.end(), "Illegal maximum dimension"),
+              bdsStatusTexts.end());
+    EXPECT_NE(
+        std::find(bdsStatusTexts.begin(), bdsStatusTexts.end(), "Epsilon must be non-negative"),
+        bdsStatusTexts.end());
     // Cancel: the silent stop.
     EXPECT_EQ(run({}), "error 999");
     clearError();
