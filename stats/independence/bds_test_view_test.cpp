@@ -141,10 +141,14 @@ private:
 std::vector<std::string> bdsStatusTexts;
 bool bdsBreakOnRepetitions = false;
 
+bool bdsBreakOnObservation = false;
+
 void recordBdsStatus(const std::string &next)
 {
     bdsStatusTexts.push_back(next);
     if (bdsBreakOnRepetitions && next.find(" repetitions...") != std::string::npos)
+        platform::requestBreak();
+    if (bdsBreakOnObservation && next.rfind("Observation ", 0) == 0)
         platform::requestBreak();
 }
 
@@ -226,6 +230,34 @@ TEST(BdsBootstrap, ProgressTextsAndABreak)
                                  probabilities));
     bdsBreakOnRepetitions = false;
     EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    (void)platform::takeBreakRequest();
+    platform::installStatusListener(nullptr);
+    platform::installClock(nullptr);
+}
+
+TEST(BdsRowRing, ShowsTheObservationAndStopsOnABreak)
+{
+    const std::vector<double> x = bdsDependentSeries(50);
+    std::vector<std::int32_t> order(x.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::int32_t>(i);
+    std::sort(order.begin(), order.end(), [&x](int a, int b) { return x[a] < x[b]; });
+    BdsTickingClock clock;
+    platform::installClock(&clock);
+    bdsStatusTexts.clear();
+    platform::installStatusListener(recordBdsStatus);
+    BdsCounts counts;
+    ASSERT_TRUE(countByRowRing(x, order, 3, 0.3, counts));
+    ASSERT_GE(bdsStatusTexts.size(), 3u);
+    EXPECT_EQ(bdsStatusTexts[0], "Observation 0...");
+    EXPECT_EQ(bdsStatusTexts[1], "Observation 1...");
+    EXPECT_EQ(platform::statusText(), ""); // emptied at the end
+    bdsBreakOnObservation = true;
+    EXPECT_FALSE(countByRowRing(x, order, 3, 0.3, counts));
+    bdsBreakOnObservation = false;
+    EXPECT_EQ(errorCode(), errUserBreak);
+    EXPECT_EQ(platform::statusText(), "Observation 0...");
     clearError();
     (void)platform::takeBreakRequest();
     platform::installStatusListener(nullptr);
@@ -393,8 +425,17 @@ TEST_F(BdsRun, TheDialogOpensAgainUntilTheEntriesHold)
     EXPECT_NE(
         std::find(bdsStatusTexts.begin(), bdsStatusTexts.end(), "Epsilon must be non-negative"),
         bdsStatusTexts.end());
-    // Cancel: the silent stop.
+    // Cancel: the silent stop. The repetitions field follows the check box.
+    bool before = true;
+    bool after = false;
+    driver.scriptDialog("BDSSPEC")
+        .then([&before](platform::Dialog &dialog) { before = dialog.control(2536)->isEnabled(); })
+        .check(2537)
+        .then([&after](platform::Dialog &dialog) { after = dialog.control(2536)->isEnabled(); })
+        .press(2);
     EXPECT_EQ(run({}), "error 999");
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
     clearError();
     // OK twice with the same refused entries (a terminal's answer) fails as in a program.
     driver.scriptDialog("BDSSPEC").press(1);
