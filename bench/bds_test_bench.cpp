@@ -3,6 +3,14 @@
 // definitions (stats/independence/testdata/bds_reference.py: every pair of histories compared
 // element by element) over the same values and epsilon in the same run. The goal: the view
 // takes at most a tenth of the pair loop's time.
+//
+// Measured on 2026-12-16, -O2 unity build, `taskset -c 5`, load average 25 to 30, processor
+// time, median of 3 repetitions:
+//                    BDSTEST (epsilon search, counts, table)   pair loop    ratio
+//   10,000 obs       14.8 ms (bit matrix)                       2594 ms      0.006
+//   20,000 obs       182 ms (row ring)                          10635 ms     0.017
+// Where the ring's time goes: building each row from the window's complement (about 0.3 n
+// bits a row at a fraction of pairs of 0.7), which the matrix does a word at a time.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
