@@ -32,10 +32,11 @@
 #include "statespace/state_space_family.h"
 #include "stats/category/one_way_tabulation.h"
 #include "stats/distributions/edf_procedure.h"
+#include "stats/filters/filter_procedures.h"
+#include "stats/independence/bds_test_view.h"
+#include "stats/multivariate/multivariate_views.h"
 #include "stats/nonparametric/distribution_plots.h"
 #include "stats/nonparametric/kernel_density_view.h"
-#include "stats/filters/filter_procedures.h"
-#include "stats/multivariate/multivariate_views.h"
 #include "stats/unitroot/tables/unit_root_table_image.h"
 #include "stats/unitroot/unit_root_procedure.h"
 #include "stats/unitroot/unit_root_values.h"
@@ -95,6 +96,8 @@ void installLayerServices()
     installBuiltInUnitRootTable(unitRootTableImage(), unitRootTableImageSha256());
     // stats/: the EDF test view of series.
     installEdfTestView();
+    // stats/independence: the BDS independence test of series (BDSTEST).
+    installBdsTestView();
     // stats/nonparametric: the kernel density view of series (KDENSITY).
     installKernelDensityView();
     // stats/nonparametric: the QQ and distribution plot views of series and groups.
