@@ -28,6 +28,7 @@
 #include "command/command_line.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "model/model_members.h"
 #include "model/model_object.h"
 #include "platform/linalg/sparse_lu.h"
 #include "series/series.h"
@@ -496,11 +497,18 @@ private:
 
 // ---- The program ------------------------------------------------------------------------------
 
+// The last line that failed, with its error code.
+std::string lastFailure;
+
 bool run(const std::string &line)
 {
     const unsigned before = zolvin::shownCommandErrorCount();
     zolvin::RunCommandLine(zolvin::vstring(line));
-    return zolvin::shownCommandErrorCount() == before;
+    if (zolvin::shownCommandErrorCount() == before)
+        return true;
+    lastFailure =
+        "\"" + line + "\" failed: error " + std::to_string(zolvin::lastShownCommandErrorCode());
+    return false;
 }
 
 // The session with the workfile and model of the script, made once for every benchmark.
@@ -508,6 +516,7 @@ struct Fixture {
     zolvin::bench::AppSession session;
     EquationTable table;
     std::string failure; // empty when ready
+    std::string folder;  // the script's files
     int first = 0;       // 1960q1, 0-based in the workfile
     int last = 0;        // 2009q4
 
@@ -518,7 +527,8 @@ struct Fixture {
             return;
         }
         const char *regions = std::getenv("ZOLVIN_MODEL_REGIONS");
-        const std::string folder = session.file("");
+        folder = session.file("");
+        folder.pop_back(); // the separator
         const std::string command = std::string("python3 ") + ZOLVIN_SOURCE_DIR +
                                     "/bench/models/make_backward.py '" + folder + "' " +
                                     (regions ? regions : "100") + " > /dev/null";
@@ -530,16 +540,23 @@ struct Fixture {
             failure = "the table of equations could not be read";
             return;
         }
-        // The program's lines up to the model: the workfile and its series.
+        // The script's program up to the model (the workfile and its series), then the model,
+        // each run as a program: DELETE asks no question there.
         std::ifstream program(folder + "/backward.prg");
+        std::ofstream setUp(folder + "/set_up.prg");
         std::string line;
         while (std::getline(program, line) && line.rfind("model ", 0) != 0)
-            if (!line.empty() && line[0] != '\'' && !run(line)) {
-                failure = "the line failed: " + line;
-                return;
-            }
-        if (!run("smpl 1960q1 2009q4") || !makeModel()) {
-            failure = "the model could not be made";
+            setUp << line << "\n";
+        setUp << "smpl 1960q1 2009q4\n";
+        setUp.close();
+        std::ofstream remake(folder + "/remake.prg");
+        remake << "model back\nback.merge(t) " << folder << "/backward_eqs.txt\n";
+        remake.close();
+        std::ofstream drop(folder + "/delete.prg");
+        drop << "delete back\n";
+        drop.close();
+        if (!run("run " + folder + "/set_up.prg") || !makeModel()) {
+            failure = lastFailure;
             return;
         }
         zolvin::workfile *wf = zolvin::currentWorkfile();
@@ -549,13 +566,27 @@ struct Fixture {
             failure = "the workfile is not the script's";
     }
 
+    // The model made anew from the equations.
     bool makeModel()
     {
-        zolvin::workfile *wf = zolvin::currentWorkfile();
-        if (wf && wf->findObject(zolvin::vstring("BACK"), zolvin::typeModel, false) &&
-            !run("delete back"))
+        if (model() && (!run("run " + folder + "/delete.prg") || model()))
             return false;
-        return run("model back") && run("back.merge(t) backward_eqs.txt");
+        return run("run " + folder + "/remake.prg") && model() != nullptr;
+    }
+
+    // The last failed line, with the first member the model could not read.
+    std::string describeFailure() const
+    {
+        std::string text = lastFailure;
+        zolvin::Model *m = model();
+        for (int i = 0; m && i < m->members().count(); ++i)
+            if (const zolvin::ModNode *member = m->members().at(i);
+                member->kind == zolvin::memberError) {
+                text += " (" + std::string(member->text.view()) + ": " +
+                        std::string(member->errorText.view()) + ")";
+                break;
+            }
+        return text;
     }
 
     zolvin::Model *model() const
@@ -637,8 +668,7 @@ void modelSolve(benchmark::State &state, bool newton)
             }
         }
         if (!run(solveCommand(newton))) {
-            const std::string text =
-                "the solve failed: error " + std::to_string(zolvin::lastShownCommandErrorCode());
+            const std::string text = f.describeFailure();
             state.SkipWithError(text.c_str());
             break;
         }
@@ -718,8 +748,7 @@ void modelDenseInverse(benchmark::State &state)
     model->setNewtonDenseInverse(true);
     for (auto _ : state)
         if (!run(solveCommand(true))) {
-            const std::string text =
-                "the solve failed: error " + std::to_string(zolvin::lastShownCommandErrorCode());
+            const std::string text = f.describeFailure();
             state.SkipWithError(text.c_str());
             break;
         }
