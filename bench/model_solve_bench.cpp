@@ -25,16 +25,16 @@
 // core (`taskset -c N`) with the model and its floor in the same run: see bench/README.md.
 //
 // Figures of 2026-12-16 (Release -O2 unity build, 100 regions, 795 equations in the block;
-// processor time, median of 3 repetitions; two runs: taskset -c 5 at a load average of 21-28,
-// taskset -c 4 at 30-35):
-//                              run 1      run 2      times the floor
-//   floorGaussSeidel           236 ms     191 ms
-//   modelGaussSeidel/first     2.46 s     2.69 s     10.4 / 14.1   (goal 5, not met)
-//   modelGaussSeidel/second    1.98 s     2.39 s      8.4 / 12.5
-//   floorNewton                101 ms     176 ms     (88 to 187 ms over the repetitions)
-//   modelNewton/first          1.94 s     1.92 s     19 / 10.9     (goal 5, not met)
-//   modelNewton/second         1.39 s     1.19 s     13.7 / 6.7
-//   modelDenseInverse          0.39 s     0.49 s a quarter
+// processor time, median of 3 repetitions; three runs: taskset -c 5 at a load average of
+// 21-28, taskset -c 4 at 30-35, taskset -c 3 at 10-11):
+//                              run 1      run 2      run 3      times the floor
+//   floorGaussSeidel           236 ms     191 ms     138 ms
+//   modelGaussSeidel/first     2.46 s     2.69 s     2.15 s     10.4 / 14.1 / 15.6 (goal 5)
+//   modelGaussSeidel/second    1.98 s     2.39 s     1.60 s      8.4 / 12.5 / 11.6
+//   floorNewton                101 ms     176 ms      80 ms
+//   modelNewton/first          1.94 s     1.92 s     0.89 s     19 / 10.9 / 11.2   (goal 5)
+//   modelNewton/second         1.39 s     1.19 s     0.71 s     13.7 / 6.7 / 8.9
+//   modelDenseInverse          0.39 s     0.49 s     0.39 s a quarter
 // Where the model's time goes (callgrind, 10 regions): the interpreter's evaluation of one
 // equation at one observation (about 310 instructions for some fifteen of code) and the
 // solver's work around it (about 100): model and floor take the same sweeps, so the ratio is
