@@ -1307,6 +1307,8 @@ bool RPNequation::evaluateStripParts(int first, int count, double *out,
                                      std::vector<ObservationError> &errors, const sample *included,
                                      bool pump)
 {
+    if (!reserveStripBuffers())
+        return false;
     if (const int workers = stripWorkersFor(count); workers > 1) {
         if (evaluateStripsOnThreads(first, count, out, errors, workers, included, pump))
             return !errorPending();
@@ -1404,6 +1406,8 @@ bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
 void RPNequation::evaluatePieceInStrip(int from, int to, int start, int length, double *out,
                                        std::vector<ObservationError> &errors)
 {
+    if (!reserveStripBuffers())
+        return; // error 4 stays pending
     StripEvaluator evaluator(*this, errors, stripStack_.data(),
                              static_cast<int>(stripStack_.size() / stripLength), stripSlots_.data(),
                              stripScratch_.data());

@@ -573,6 +573,36 @@ TEST_F(TwoPathsTest, ChosenFormulas)
         EXPECT_TRUE(comparePaths(text)) << text;
 }
 
+// The strip buffers follow the code compiled last: one equation compiled again
+// with a deeper stack and subexpressions, then a shallow formula, gives in
+// strips the bits of the per-observation path each time.
+TEST_F(TwoPathsTest, StripBuffersFollowTheCodeCompiledLast)
+{
+    const char *formulas[] = {
+        "X1 + 1",
+        "X1 + (X2 + (X3 + (X1 * (X2 - (X3 / (X1 + (X2 * (X3 + (X1 - (X2 + 1))))))))))",
+        "A = X1 + 1 -> B = A*A -> B - A/X2 + (X3 + (X1 * (X2 - (A + (B * (X3 - 1))))))",
+        "X2",
+    };
+    RPNequation equation;
+    const int n = wf->obsCount();
+    for (const char *text : formulas) {
+        ASSERT_TRUE(compiles(equation, text)) << text;
+        ASSERT_TRUE(equation.canEvaluateInStrips()) << text;
+        std::vector<double> byObservation(n), inStrips(n);
+        std::vector<ObservationError> errorsByObservation, errorsInStrips;
+        ASSERT_TRUE(
+            equation.evaluateRangeByObservation(0, n, byObservation.data(), errorsByObservation));
+        ASSERT_TRUE(equation.evaluateRangeInStrips(0, n, inStrips.data(), errorsInStrips));
+        EXPECT_FALSE(errorPending()) << text;
+        int differing = 0;
+        for (int obs = 0; obs < n; ++obs)
+            differing += sameBits(byObservation[obs], inStrips[obs]) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << text;
+        EXPECT_EQ(errorsByObservation.size(), errorsInStrips.size()) << text;
+    }
+}
+
 // A lone uniform or normal draw that nothing able to fail precedes (operands,
 // +, -, *, negation and ABS, which give NA for NA and never an error) is
 // evaluated in strips, drawing each strip's values a block at a time: from the

@@ -177,11 +177,9 @@ bool RPNequation::bindData()
             dates_ = *wf->dates();
         // The work arrays only grow: every evaluation writes an entry before it
         // reads it, so a formula bound again (a program line run once more)
-        // keeps them without clearing tens of kilobytes each time.
+        // keeps them without clearing them each time. The strips are sized by
+        // `reserveStripBuffers` when first used.
         growTo(stack_, static_cast<std::size_t>(stackDepth_) + 2);
-        growTo(stripStack_, (static_cast<std::size_t>(stackDepth_) + 2) * stripLength);
-        growTo(stripSlots_, static_cast<std::size_t>(subexpressionSlotCount) * stripLength);
-        growTo(stripScratch_, stripLength);
     } catch (const std::bad_alloc &) {
         setErrorCode(errOutOfMemory);
         return false;
@@ -189,6 +187,22 @@ bool RPNequation::bindData()
     if (code_.empty())
         code_.push_back({});
     bound_ = true;
+    return true;
+}
+
+bool RPNequation::reserveStripBuffers()
+{
+    // Made at the first evaluation in strips, not at binding: a model binds
+    // thousands of equations that are evaluated one observation at a time,
+    // and tens of kilobytes of strips each would dominate its first solve.
+    try {
+        growTo(stripStack_, (static_cast<std::size_t>(stackDepth_) + 2) * stripLength);
+        growTo(stripSlots_, static_cast<std::size_t>(subexpressionSlotCount) * stripLength);
+        growTo(stripScratch_, stripLength);
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
     return true;
 }
 

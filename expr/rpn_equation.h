@@ -252,9 +252,9 @@ public:
 
     // --- Binding and state ---
     // Caches the data pointers of the series and coefficient members, the
-    // target's data, the workfile's dates, and sizes the value stack and the
-    // strip buffers. Error 20 without a current workfile when series are
-    // referenced; error 4 when memory runs out.
+    // target's data, the workfile's dates, and sizes the value stack (the
+    // strip buffers are sized when first used). Error 20 without a current
+    // workfile when series are referenced; error 4 when memory runs out.
     [[nodiscard]] bool bindData();
     // The target object: series member 0 (kind 1), coefficient member 0 (kind
     // 3); null otherwise.
@@ -521,6 +521,10 @@ private:
     // `evaluateRange` records it. A user break or out of memory stays pending.
     void evaluatePieceInStrip(int from, int to, int start, int length, double *out,
                               std::vector<ObservationError> &errors);
+    // Grows the strip buffers (stripStack_, stripSlots_, stripScratch_) to the
+    // bound code's needs; they only grow. False with error 4 when memory runs
+    // out.
+    [[nodiscard]] bool reserveStripBuffers();
     // Points the read values at the bound set's storage or the own vector.
     void refreshOwnCoefficientData();
     // The doubles behind ownCoefficientData_.
