@@ -191,7 +191,7 @@ void leadingBlock(const std::vector<double> &packed, int total, int np, Triangul
 }
 
 // The determinant of a k x k symmetric matrix by its Cholesky factor; 0 when
-// it is not positive definite.
+// it is not positive definite (a pivot ratio at or below the moment tolerance).
 double positiveDeterminant(const Matrix &s)
 {
     const int k = s.rowCount();
@@ -201,7 +201,8 @@ double positiveDeterminant(const Matrix &s)
         double d = lagCell(s, j, j);
         for (int h = 0; h < j; ++h)
             d -= l[static_cast<std::size_t>(j) * k + h] * l[static_cast<std::size_t>(j) * k + h];
-        if (!(d > 0.0))
+        // A pivot that loses all but a rounding share of its diagonal: rank lost.
+        if (!(d > lagMomentTolerance * lagCell(s, j, j)))
             return 0.0;
         const double root = std::sqrt(d);
         l[static_cast<std::size_t>(j) * k + j] = root;
