@@ -280,19 +280,18 @@ void computeLagOrderCriteria(VARhandler &handler, Matrix &criteria, int pmax)
     const double c0 = k * (1.0 + std::log(twoPi));
     const double t = tc;
     int selected[5] = {0, pmax, pmax, pmax, pmax}; // LR, FPE, AIC, SC, HQ
-    Matrix u(k, tc);
+    // The residuals of one order, one plain column per equation.
+    std::vector<std::vector<double>> u(static_cast<std::size_t>(k),
+                                       std::vector<double>(static_cast<std::size_t>(tc)));
     for (int p = pmax; p >= pmin && !errorPending(); --p) {
         const int r = p - pmin;
         showStatusMessage(text("Computing criteria for lag order: " + std::to_string(p)), false);
         const int np = k * p + mx;
         handler.k = np;
         double det = 0.0;
-        if (np == 0) {
-            for (int e = 0; e < k; ++e)
-                for (int row = 0; row < tc; ++row)
-                    lagCell(u, row, e) =
-                        data.y[static_cast<std::size_t>(e)][static_cast<std::size_t>(row)];
-        } else {
+        for (int e = 0; e < k; ++e)
+            u[static_cast<std::size_t>(e)] = data.y[static_cast<std::size_t>(e)];
+        if (np > 0) {
             TriangularMatrix block(np);
             leadingBlock(packed, order, np, block);
             (void)block.factorCholesky(0, lagMomentTolerance);
@@ -307,23 +306,23 @@ void computeLagOrderCriteria(VARhandler &handler, Matrix &criteria, int pmax)
                 block.solveCholesky(b, &rhs);
                 if (errorPending())
                     return;
-                const std::vector<double> &y = data.y[static_cast<std::size_t>(e)];
-                for (int row = 0; row < tc; ++row)
-                    lagCell(u, row, e) = y[static_cast<std::size_t>(row)];
+                double *ue = u[static_cast<std::size_t>(e)].data();
                 for (int j = 0; j < np; ++j) {
                     const double bj = *b.elementAddress(0, j);
-                    const std::vector<double> &x = data.x[static_cast<std::size_t>(j)];
+                    const double *x = data.x[static_cast<std::size_t>(j)].data();
                     for (int row = 0; row < tc; ++row)
-                        lagCell(u, row, e) -= bj * x[static_cast<std::size_t>(row)];
+                        ue[row] -= bj * x[row];
                 }
             }
         }
         Matrix sigma(k, k);
         for (int a = 0; a < k; ++a)
             for (int c = a; c < k; ++c) {
+                const double *ua = u[static_cast<std::size_t>(a)].data();
+                const double *uc = u[static_cast<std::size_t>(c)].data();
                 double sum = 0.0;
                 for (int row = 0; row < tc; ++row)
-                    sum += lagCell(u, row, a) * lagCell(u, row, c);
+                    sum += ua[row] * uc[row];
                 lagCell(sigma, a, c) = lagCell(sigma, c, a) = sum / t;
             }
         det = positiveDeterminant(sigma);

@@ -15,9 +15,11 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/cell.h"
+#include "output/correlogram_dialogs.h"
 #include "output/dense_table.h"
 #include "output/text_object.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/test_driver.h"
 #include "series/series.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
@@ -118,6 +120,7 @@ protected:
         installGraphBuilder(nullptr);
         programState().programRunning = false;
         programState().commandInProgress = false;
+        dialogState().dialogsAvailable = true;
         uninstallEquationServices();
         command_testing::uninstallCommandSession();
         platform::installClock(nullptr);
@@ -699,6 +702,84 @@ TEST_F(LagStructure, MakeSystemThroughTheCommand)
     EXPECT_EQ(view(unestimated, varProcMakeSystem, {vstring("N=SU")}), nullptr);
     EXPECT_EQ(errorCode(), 635);
     EXPECT_EQ(find("SU"), nullptr);
+    clearError();
+}
+
+} // namespace zolvin::lag_structure_testing
+
+namespace zolvin::lag_structure_testing {
+
+// The "LagSpec" prompt of an interactive LAGLEN: min(8, (T - k) / 10) until a
+// maximum lag is remembered, then that; Cancel gives nothing and no error.
+TEST_F(LagStructure, LagLengthPrompt)
+{
+    VAR &var = lutkepohl();
+    programState().programRunning = false;
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    platform::TestDriver driver;
+    installCorrelogramDialogs(); // the lag prompt's template
+    struct Prompt {
+        int remembered;
+        const char *preset;
+        const char *typed;
+        int kept;
+    };
+    // T = 73, k = 3: (73 - 3) / 10 = 7.
+    const Prompt prompts[] = {{0, "7", "3", 3}, {3, "3", "2", 2}, {-4, "7", "1", 1}};
+    for (const Prompt &p : prompts) {
+        SCOPED_TRACE(p.preset);
+        var.lagLengthMaxLag = p.remembered;
+        std::string preset;
+        driver.scriptDialog("LagSpec")
+            .then([&](platform::Dialog &dialog) {
+                auto *edit = dynamic_cast<platform::Edit *>(dialog.control(340));
+                preset = edit ? edit->text() : std::string();
+            })
+            .type(340, p.typed)
+            .press(1);
+        const auto made = view(var, varViewLagLength, {});
+        EXPECT_NE(made, nullptr);
+        EXPECT_EQ(preset, p.preset);
+        EXPECT_EQ(var.lagLengthMaxLag, p.kept);
+    }
+    driver.scriptDialog("LagSpec").press(2);
+    EXPECT_EQ(view(var, varViewLagLength, {}), nullptr);
+    EXPECT_FALSE(errorPending());
+    // A number given keeps the prompt away.
+    EXPECT_NE(view(var, varViewLagLength, {vstring("2")}), nullptr);
+    EXPECT_EQ(var.lagLengthMaxLag, 2);
+}
+
+// With fewer than 10 observations beyond k the preset is 0, and accepting it is error 1109.
+TEST_F(LagStructure, LagLengthPromptOfAShortSample)
+{
+    ASSERT_EQ(run("CREATE U 12"), 0);
+    std::vector<double> a(12), b(12);
+    for (int t = 0; t < 12; ++t) {
+        a[static_cast<std::size_t>(t)] = std::sin(1.3 * t) + 0.1 * t;
+        b[static_cast<std::size_t>(t)] = std::cos(0.4 * t * t);
+    }
+    makeSeries("A", a);
+    makeSeries("B", b);
+    ASSERT_EQ(run("var v.ls 1 1 a b"), 0);
+    VAR *var = asVAR(find("V"));
+    ASSERT_NE(var, nullptr);
+    programState().programRunning = false;
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    platform::TestDriver driver;
+    installCorrelogramDialogs(); // the lag prompt's template
+    std::string preset;
+    driver.scriptDialog("LagSpec")
+        .then([&](platform::Dialog &dialog) {
+            auto *edit = dynamic_cast<platform::Edit *>(dialog.control(340));
+            preset = edit ? edit->text() : std::string();
+        })
+        .press(1);
+    EXPECT_EQ(view(*var, varViewLagLength, {}), nullptr);
+    EXPECT_EQ(preset, "0");
+    EXPECT_EQ(errorCode(), 1109);
     clearError();
 }
 
