@@ -145,8 +145,11 @@ std::vector<std::vector<double>> listValues(const var_list &list, const std::vec
     for (int j = 0; j < list.count(); ++j) {
         std::vector<double> &column = columns[static_cast<std::size_t>(j)];
         column.reserve(obs.size());
-        for (const int t : obs)
-            column.push_back(list.memberValue(j, t));
+        const var_list::MemberColumn source = list.memberColumn(j);
+        for (const int t : obs) {
+            const double *value = source.at(t);
+            column.push_back(value ? *value : naValue);
+        }
     }
     return columns;
 }
