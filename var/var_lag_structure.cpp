@@ -17,6 +17,7 @@
 #include "equation/least_squares_kernel.h"
 #include "equation/views/graph_builder.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -51,7 +52,7 @@ constexpr double bestFit = -9;
 constexpr double probabilityFormat = 6.4;
 constexpr float bestFitField = -9.0F;
 // The pivot ratio below which a moment block counts as singular.
-constexpr double lagMomentTolerance = 1e-11;
+constexpr double lagMomentTolerance = choleskyTolerance;
 constexpr double twoPi = 6.283185307179586;
 // The five-percent level of the sequential LR test.
 constexpr double lrLevel = 0.05;
