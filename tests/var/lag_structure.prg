@@ -7,7 +7,9 @@
 '! var/testdata/lutkepohl_e1_lag_structure.py (lutkepohl_e1_lag_structure.csv, rows "laglen");
 '! LS holds the choices of LR, FPE, AIC, SC and HQ. ARROOTS: the inverse roots (rows "roots",
 '! 1 / statsmodels' roots). TESTEXOG: statsmodels' test_causality(kind='wald') (rows "exog"),
-'! probabilities from the chi-square with 2 and 4 df. LAGLEN(40) asks for more observations
+'! probabilities from the chi-square with 2 and 4 df. TESTLAGS: the Wald statistics of the
+'! same script (rows "lags"; the joint one also through statsmodels' cov_params), probabilities
+'! from the chi-square with 3 and 9 df. LAGLEN(40) asks for more observations
 '! than the 73 there are (3 * 40 + 1 regressors): error 29, and the program stops.
 '! fixture: var/testdata/lutkepohl_e1.csv
 '! status: nonzero
@@ -22,4 +24,5 @@ v.laglen(4, vname=ls)
 print ls
 v.arroots
 v.testexog
+v.testlags
 v.laglen(40)
