@@ -113,13 +113,15 @@ public:
     nobject *copy(const vstring &newName) override;
     // LS and EST (100) and EC (101) through `estimateFromCommand` (code 1
     // afterwards when the VAR is estimated), MAKERESIDS (110), CLEARTEXT (130)
-    // and APPEND (131) with the first option; the procedures of every object;
-    // the output view (1) is left to `makeView`; any other view or procedure
-    // error 950.
+    // and APPEND (131) with the first option; the views with options
+    // (IMPULSE, DECOMP, the residual tests, LAGLEN, ARROOTS, TESTLAGS,
+    // TESTEXOG) and MAKESYSTEM (113); the procedures of every object; the
+    // output view (1) and the views without options are left to `makeView`.
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
-    // View 1, the estimation output (error 635 "VAR" when not estimated);
-    // view 0 answers nothing; every other view error 950.
+    // View 1, the estimation output (error 635 "VAR" when not estimated),
+    // and the views and menu procedures of the window (13 and 14 MAKESYSTEM
+    // by variable and by lag, 27 the roots graph) with their defaults.
     viewObject *makeView(int viewCode, int flag) override;
     // The @-members (@R2(i), @COEFMAT, C(i,j), ...): a new scalar, matrix,
     // sym or string owned by the reference; the empty reference with the
