@@ -8,6 +8,7 @@
 #include "command/testing/installed_services.h"
 #include "core/app/program_state.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
@@ -21,6 +22,9 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/test_driver.h"
 #include "series/series.h"
+#include "system/system_codes.h"
+#include "system/system_object.h"
+#include "system/system_services.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
 #include "var/var_test_support_internal.h"
@@ -781,6 +785,38 @@ TEST_F(LagStructure, LagLengthPromptOfAShortSample)
     EXPECT_EQ(preset, "0");
     EXPECT_EQ(errorCode(), 1109);
     clearError();
+}
+
+} // namespace zolvin::lag_structure_testing
+
+namespace zolvin::lag_structure_testing {
+
+// The system MAKESYSTEM writes, estimated by least squares, gives back the VAR's coefficients.
+TEST_F(LagStructure, MadeSystemEstimatesTheVarCoefficients)
+{
+    installSystemServices();
+    VAR &var = lutkepohl();
+    EXPECT_EQ(view(var, varProcMakeSystem, {vstring("N=SV")}), nullptr);
+    ASSERT_FALSE(errorPending()) << errorCode();
+    System *system = asSystem(find("SV"));
+    ASSERT_NE(system, nullptr);
+    int code = systemProcLeastSquares;
+    std::vector<vstring> none(20);
+    std::unique_ptr<viewObject> estimated(system->runCommand(code, none, vstring()));
+    ASSERT_FALSE(errorPending()) << errorCode();
+    ASSERT_EQ(system->coefficientCount, 21);
+    ASSERT_NE(system->coefficientValues, nullptr);
+    command names(static_cast<const vstring &>(system->coefficientNames));
+    for (int c = 0; c < 21; ++c) {
+        // C(n) in the order of the names: equation (n - 1) / 7, row (n - 1) % 7.
+        const std::string name = names.nextToken().toStdString();
+        ASSERT_EQ(name.substr(0, 2), "C(") << name;
+        const int n = std::stoi(name.substr(2));
+        const double expected = element(*var.coefficients, (n - 1) % 7, (n - 1) / 7);
+        EXPECT_NEAR(*system->coefficientValues->elementAddress(0, c), expected,
+                    1e-12 * std::fabs(expected))
+            << name;
+    }
 }
 
 } // namespace zolvin::lag_structure_testing
