@@ -296,11 +296,9 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
     case varViewExogeneity:
     case varViewLagExclusion: {
         viewObject *view = code == varViewLagLength ? makeLagLengthTable(options)
-                           : code == varViewArRoots ? makeARRootsView(options, false)
-                                                    : makeLagTests(code == varViewLagExclusion
-                                                                       ? 0
-                                                                       : 1,
-                                                                   options);
+                           : code == varViewArRoots
+                               ? makeARRootsView(options, false)
+                               : makeLagTests(code == varViewLagExclusion ? 0 : 1, options);
         code = estimated != 0 ? varViewOutput : -1;
         return view;
     }
