@@ -601,7 +601,7 @@ TEST_F(LagStructure, LagTestEdges)
         EXPECT_EQ(cellText(*asTable(exog), 0, 0).substr(0, 4), "VEC ");
     }
     {
-        SCOPED_TRACE("one variable: TESTEXOG refused, TESTLAGS runs");
+        SCOPED_TRACE("one variable: TESTEXOG refused before any computation");
         VAR var;
         fillScalarVar(var, 0.5);
         EXPECT_EQ(view(var, varViewExogeneity, {}), nullptr);
