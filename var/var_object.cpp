@@ -251,12 +251,6 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
     if (code < 0)
         code = currentViewCode();
     const vstring firstOption = options.empty() ? vstring() : options[0];
-    // Views and procedures this version does not have: error 950 naming them.
-    const auto notAvailable = [this, &code] {
-        setErrorWithText(errNotAvailable,
-                         vstring(std::string_view("VAR " + viewWordFor(keywordTable, code))),
-                         vstring());
-    };
     switch (code) {
     case varViewImpulse:
     case varViewDecomp: {
@@ -298,17 +292,21 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
         return view;
     }
     case varViewLagLength:
+    case varViewArRoots:
     case varViewExogeneity:
-    case varViewLagExclusion:
-        notAvailable();
+    case varViewLagExclusion: {
+        viewObject *view = code == varViewLagLength ? makeLagLengthTable(options)
+                           : code == varViewArRoots
+                               ? makeARRootsView(options, false)
+                               : makeLagTests(code == varViewLagExclusion ? 0 : 1, options);
         code = estimated != 0 ? varViewOutput : -1;
-        return nullptr;
+        return view;
+    }
     case varProcMakeCointegration:
         makeCointegrationSeries(arguments);
         return nullptr;
-    case varViewArRoots:
     case varProcMakeSystem:
-        notAvailable();
+        makeSystem(options, 1);
         return nullptr;
     case varProcStructural:
         (void)estimateStructural(options);

@@ -47,9 +47,11 @@ inline constexpr int varViewMakeCointegration = 16; // MAKECOINT from the menu, 
 inline constexpr int varViewCointegrationGraph = 28; // COINTGRAPH
 inline constexpr int varViewStructuralOutput = 25;
 inline constexpr int varViewStructuralEstimate = 23; // SVAR from the menu
-// The views and procedures this version names but does not run (error 950).
 inline constexpr int varViewLagLength = 15;         // LAGLEN
 inline constexpr int varViewArRoots = 17;           // ARROOTS
+inline constexpr int varViewArRootsGraph = 27;      // ARROOTS(G) from the menu
+inline constexpr int varViewMakeSystem = 13;        // MAKESYSTEM from the menu, by variable
+inline constexpr int varViewMakeSystemByLag = 14;   // MAKESYSTEM from the menu, by lag
 inline constexpr int varViewQStatistics = 18;       // QSTATS
 inline constexpr int varViewNormality = 19;         // JBERA
 inline constexpr int varViewCorrelogram = 20;       // CORREL
@@ -111,13 +113,15 @@ public:
     nobject *copy(const vstring &newName) override;
     // LS and EST (100) and EC (101) through `estimateFromCommand` (code 1
     // afterwards when the VAR is estimated), MAKERESIDS (110), CLEARTEXT (130)
-    // and APPEND (131) with the first option; the procedures of every object;
-    // the output view (1) is left to `makeView`; any other view or procedure
-    // error 950.
+    // and APPEND (131) with the first option; the views with options
+    // (IMPULSE, DECOMP, the residual tests, LAGLEN, ARROOTS, TESTLAGS,
+    // TESTEXOG) and MAKESYSTEM (113); the procedures of every object; the
+    // output view (1) and the views without options are left to `makeView`.
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
-    // View 1, the estimation output (error 635 "VAR" when not estimated);
-    // view 0 answers nothing; every other view error 950.
+    // View 1, the estimation output (error 635 "VAR" when not estimated),
+    // and the views and menu procedures of the window (13 and 14 MAKESYSTEM
+    // by variable and by lag, 27 the roots graph) with their defaults.
     viewObject *makeView(int viewCode, int flag) override;
     // The @-members (@R2(i), @COEFMAT, C(i,j), ...): a new scalar, matrix,
     // sym or string owned by the reference; the empty reference with the
@@ -286,6 +290,33 @@ public:
     // or "CROSS" turns cross terms on; SAVE= or NAME=. No dialog. Errors as
     // makeNormalityTable.
     viewObject *makeWhiteTable(std::span<const vstring> options, bool cross);
+    // LAGLEN (view 15): the lag-order selection table of orders up to the
+    // maximum lag (a number option, else the dialog "LagSpec" where
+    // `shouldShowDialog` holds, else the remembered `lagLengthMaxLag`);
+    // VNAME= or VSAVE= saves the five choices, MNAME= or MSAVE= the criteria
+    // matrix. Null after Cancel (no error) or with the error pending: 635
+    // "VAR" not estimated, 1108 a VEC, 29 too few observations, 1109 a
+    // maximum lag below 1, 8 a name in use, 15 a near-singular moment block.
+    viewObject *makeLagLengthTable(std::span<const vstring> options);
+    // ARROOTS (view 17; the menu's graph 27 with graph set): the eigenvalues
+    // of the companion matrix by decreasing modulus as a table, or with "G"
+    // or "GRAPH" against the unit circle; SAVE= or NAME= saves them. Errors:
+    // 635 not estimated, 1106 a VAR without lags, 8, 998.
+    viewObject *makeARRootsView(std::span<const vstring> options, bool graph);
+    // TESTLAGS (mode 0, view 40) and TESTEXOG (mode 1, view 29): the Wald
+    // tables; the first option NAME= or SAVE= saves the statistics. Errors:
+    // 635 not estimated, 1106 no lags, 626 TESTEXOG of one variable, 8, 15.
+    viewObject *makeLagTests(int mode, std::span<const vstring> options);
+    // MAKESYSTEM (procedure 113; menu views 13 by variable, 14 by lag): a new
+    // system holding `makeSystemText`, named by N= (a failed rename shown,
+    // the system left unnamed) or shown. BYLAG orders by lag. Error 635 "VAR"
+    // when not estimated.
+    void makeSystem(std::span<const vstring> options, int mode);
+    // The equations with C(n) coefficients numbered over all equations, each
+    // line followed by an empty one; mode 1 terms by variable, 0 by lag; a
+    // VEC's cointegrating terms written out as their relations. Null while
+    // an error is pending.
+    std::unique_ptr<TextObject> makeSystemText(int mode) const;
     // Stores a new specification (see the argument names); no exogenous text
     // empties the list, no sample takes the current workfile's. A VEC hands
     // its trend case, exogenous text, lags and count to its cointegration

@@ -212,10 +212,10 @@ TEST_F(VarObject, RestrictionTextProcedures)
     }
     EXPECT_FALSE(var.svarRestrictionText);
 
-    // Views and procedures of later versions answer 950 (15: the lag-length table).
+    // A view with options of a VAR without estimates (15: the lag-length table) answers 635.
     int code = 15;
     EXPECT_EQ(var.runCommand(code, {}, vstring()), nullptr);
-    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
 }
 
 } // namespace

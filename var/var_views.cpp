@@ -73,15 +73,6 @@ std::string termText(const vstring &name)
     return std::string(term.view());
 }
 
-// Error 950 naming a view or procedure of the VAR that this version does not have.
-void setViewNotAvailable(VAR &var, int code)
-{
-    setErrorWithText(
-        errNotAvailable,
-        vstring(std::string_view("VAR " + viewWordFor(var.getAttributes().keywords, code))),
-        vstring());
-}
-
 } // namespace
 
 vstring formatLagIntervals(const command &lags)
@@ -493,14 +484,25 @@ viewObject *VAR::makeView(int viewCode, int flag)
             return nullptr;
         pane = varViewOutput;
         break;
-    case 13:
-    case 14:
+    case varViewMakeSystem:
+    case varViewMakeSystemByLag:
+        makeSystem({}, code == varViewMakeSystem ? 1 : 0);
+        if (!errorPending())
+            return nullptr;
+        break;
     case varViewLagLength:
     case varViewArRoots:
-    case 27:
+    case varViewArRootsGraph:
     case varViewExogeneity:
     case varViewLagExclusion:
-        setViewNotAvailable(*this, code);
+        view = code == varViewLagLength ? makeLagLengthTable({})
+               : code == varViewArRoots || code == varViewArRootsGraph
+                   ? makeARRootsView({}, code == varViewArRootsGraph)
+                   : makeLagTests(code == varViewLagExclusion ? 0 : 1, {});
+        // Cancel, or a graph the recorder keeps, shows nothing.
+        if (!view && !errorPending())
+            return nullptr;
+        pane = varViewOutput;
         break;
     case viewCodeLabel:
         break;

@@ -441,7 +441,7 @@ TEST_F(VarViews, RunCommandLeavesCodesAndErrors)
     const Case cases[] = {
         {"WHITE", "", 1, 0, true}, {"WHITE", "CROSS", 1, 0, true}, {"ENDOG", "G", 8, 0},
         {"ENDOG", "", 5, 0},       {"RESIDCOV", "", 2, 0},         {"DEFAULT", "", 1, 0},
-        {"SVAR", "", 0, 0},        {"ARROOTS", "", 17, 950},
+        {"SVAR", "", 0, 0},        {"ARROOTS", "", 1, 0, true},
     };
     const KeywordEntry *table = var.getAttributes().keywords;
     for (const Case &c : cases) {

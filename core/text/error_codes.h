@@ -389,6 +389,9 @@ namespace zolvin {
     X(errTooManyModelEquations,    1043,  text)                                                 \
     X(errModelLinkCycle,           1044,  text)     /* subject: the link; detail: the chain */  \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
+    X(errVarNeedsLag,              1106,  text)                                                 \
+    X(errLagLengthVarOnly,         1108,  text)                                                 \
+    X(errLagLengthNotPositive,     1109,  text)                                                 \
     X(errPortmanteauLagOrder,      1110,  text)                                                 \
     X(errNoRestrictionText,        1112,  text)                                                 \
     X(errRestrictionsDependent,    1113,  text)                                                 \

@@ -387,6 +387,9 @@ constexpr StringEntry stringTable[] = {
     {3043, "Model exceeds the limit of 30000 equations"},
     {3044, "links back to a model that is being read"},
     {3056, "Procedure requires a continuous sample"},
+    {3106, "This option requires at least one lag in the VAR specification."},
+    {3108, "Lag length tests are currently available only for unrestricted VARs."},
+    {3109, "Lag length to test must be a positive integer."},
     {3110, "Lag order of portmanteau test must be no less than the VAR maximum lag order and "
             "should not exceed the number of observations."},
     {3112, "No restriction was specified. Specify the restrictions from the dialog or use APPEND from a program."},
