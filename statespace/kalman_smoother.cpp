@@ -30,8 +30,8 @@ std::size_t smootherCell(int row, int col, int rows)
 }
 
 constexpr std::uint32_t smootherKindOrder[20] = {
-    2, 1, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 0x1000, 0x2000, 0x4000, 0x8000,
-    0x10000, 0x20000, 0x40000, 0x80000};
+    2,    1,    4,      8,      16,     32,     64,      128,     256,     512,
+    1024, 2048, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000, 0x40000, 0x80000};
 
 // The position of a kind's list; -1 for a bit that names none.
 int smootherListIndex(std::uint32_t kind)
@@ -206,8 +206,7 @@ void kalman_smoother::storeFullSym(std::uint32_t kind, int t, const double *full
 }
 
 // The square roots of the diagonal (negative elements as 0; NA stays NA).
-void kalman_smoother::storeRoots(std::uint32_t kind, int t, const double *full, int order,
-                                 int lead)
+void kalman_smoother::storeRoots(std::uint32_t kind, int t, const double *full, int order, int lead)
 {
     if ((computedKinds & kind) == 0 || errorPending())
         return;
@@ -273,7 +272,8 @@ void kalman_smoother::copyToMatrix(std::uint32_t kind, Matrix &matrix, int first
         return;
     const int width = isSingleBit(kind) ? kindWidth(kind) : 0;
     if (width == 0 || matrix.columnCount() < width || firstRow < 0 ||
-        static_cast<long long>(matrix.rowCount()) < static_cast<long long>(firstRow) + observations_) {
+        static_cast<long long>(matrix.rowCount()) <
+            static_cast<long long>(firstRow) + observations_) {
         setErrorCode(errInternal);
         return;
     }
@@ -630,8 +630,7 @@ void kalman_smoother::varianceStep(int t)
     } else {
         platform::lapack::multiply(false, false, m, m, m, 1.0, n_t_.data(), m, mt, m, 0.0,
                                    work_.data(), m);
-        platform::lapack::multiply(true, false, m, m, m, 1.0, mt, m, work_.data(), m, 0.0, next,
-                                   m);
+        platform::lapack::multiply(true, false, m, m, m, 1.0, mt, m, work_.data(), m, 0.0, next, m);
     }
     // + Z' F^-1 Z over the loaded columns of Z (Y = F^-1 Z first).
     double *y = scratch_.data();
@@ -791,8 +790,8 @@ void kalman_smoother::stateVarianceStep(int t)
         return;
     }
     {
-        const double *packed = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t))
-                                   ->storage();
+        const double *packed =
+            static_cast<const TriangularMatrix *>(filter_.result(0x8000, t))->storage();
         for (int col = 0; col < m; ++col)
             for (int row = col; row < m; ++row)
                 p_[smootherCell(row, col, m)] = p_[smootherCell(col, row, m)] =
@@ -807,12 +806,11 @@ void kalman_smoother::stateVarianceStep(int t)
         double *x = scratch_.data();
         for (int col : openColumns_) {
             const double *pColumn = &p_[smootherCell(0, col, m)];
-            platform::lapack::multiply(false, false, m, 1, m, 1.0, nPrev, m, pColumn, m, 0.0, x,
-                                       m);
+            platform::lapack::multiply(false, false, m, 1, m, 1.0, nPrev, m, pColumn, m, 0.0, x, m);
             double *target = &v[smootherCell(0, col, m)];
             std::memcpy(target, pColumn, sizeof(double) * static_cast<std::size_t>(m));
-            platform::lapack::multiply(false, false, m, 1, m, -1.0, p_.data(), m, x, m, 1.0,
-                                       target, m);
+            platform::lapack::multiply(false, false, m, 1, m, -1.0, p_.data(), m, x, m, 1.0, target,
+                                       m);
             for (int row = 0; row < m; ++row)
                 v[smootherCell(col, row, m)] = target[row];
         }
@@ -830,8 +828,8 @@ void kalman_smoother::stateVarianceStep(int t)
         platform::lapack::multiply(false, false, m, m, m, 1.0, nPrev, m, p_.data(), m, 0.0,
                                    work_.data(), m);
         std::memcpy(v, p_.data(), sizeof(double) * static_cast<std::size_t>(m) * m);
-        platform::lapack::multiply(false, false, m, m, m, -1.0, p_.data(), m, work_.data(), m,
-                                   1.0, v, m);
+        platform::lapack::multiply(false, false, m, m, m, -1.0, p_.data(), m, work_.data(), m, 1.0,
+                                   v, m);
         mirrorLower(m, v);
     }
     storeFullSym(0x2000, t, v, m, m);

@@ -23,32 +23,31 @@ class Vector;
 // Result kinds of the smoother: bits that callers combine; each is offered under its @-member
 // keyword.
 enum : std::uint32_t {
-    smootherStateWeight = 1,                      // @SM_R: r_t, m
-    smootherSmoothingError = 2,                   // @SM_E: u_t, n
-    smootherStateWeightVariance = 4,              // @SM_N: N_t, sym m
-    smootherErrorWeightVariance = 8,              // @SM_D: D_t, sym n
-    smootherDerivative = 16,                      // @SM_DERIV: sym m + n, not filled
-    smootherSignal = 32,                          // @SM_SIGNAL: Z a^ + d, n
-    smootherSignalVariance = 64,                  // @SM_SIGNALCOV: Z V Z', sym n
-    smootherSignalSe = 128,                       // @SM_SIGNALSE, n
-    smootherSignalDisturbance = 256,              // @SM_SIGNALERR: e^, n
-    smootherSignalDisturbanceVariance = 512,      // @SM_SIGNALERRCOV, sym n
-    smootherSignalDisturbanceSe = 1024,           // @SM_SIGNALERRSE, n
-    smootherSignalDisturbanceStd = 2048,          // @SM_SIGNALERRSTD, n
-    smootherState = 0x1000,                       // @SM_STATE: a^, m; N + 1 entries
-    smootherStateVariance = 0x2000,               // @SM_STATECOV: V, sym m; N + 1 entries
-    smootherStateSe = 0x4000,                     // @SM_STATESE, m; N + 1 entries
-    smootherStateDisturbance = 0x8000,            // @SM_STATEERR: w^, m
-    smootherStateDisturbanceVariance = 0x10000,   // @SM_STATEERRCOV, sym m
-    smootherStateDisturbanceSe = 0x20000,         // @SM_STATEERRSE, m
-    smootherStateDisturbanceStd = 0x40000,        // @SM_STATEERRSTD, m
-    smootherCrossCovariance = 0x80000,            // @SM_CROSSERRCOV, m x n
+    smootherStateWeight = 1,                    // @SM_R: r_t, m
+    smootherSmoothingError = 2,                 // @SM_E: u_t, n
+    smootherStateWeightVariance = 4,            // @SM_N: N_t, sym m
+    smootherErrorWeightVariance = 8,            // @SM_D: D_t, sym n
+    smootherDerivative = 16,                    // @SM_DERIV: sym m + n, not filled
+    smootherSignal = 32,                        // @SM_SIGNAL: Z a^ + d, n
+    smootherSignalVariance = 64,                // @SM_SIGNALCOV: Z V Z', sym n
+    smootherSignalSe = 128,                     // @SM_SIGNALSE, n
+    smootherSignalDisturbance = 256,            // @SM_SIGNALERR: e^, n
+    smootherSignalDisturbanceVariance = 512,    // @SM_SIGNALERRCOV, sym n
+    smootherSignalDisturbanceSe = 1024,         // @SM_SIGNALERRSE, n
+    smootherSignalDisturbanceStd = 2048,        // @SM_SIGNALERRSTD, n
+    smootherState = 0x1000,                     // @SM_STATE: a^, m; N + 1 entries
+    smootherStateVariance = 0x2000,             // @SM_STATECOV: V, sym m; N + 1 entries
+    smootherStateSe = 0x4000,                   // @SM_STATESE, m; N + 1 entries
+    smootherStateDisturbance = 0x8000,          // @SM_STATEERR: w^, m
+    smootherStateDisturbanceVariance = 0x10000, // @SM_STATEERRCOV, sym m
+    smootherStateDisturbanceSe = 0x20000,       // @SM_STATEERRSE, m
+    smootherStateDisturbanceStd = 0x40000,      // @SM_STATEERRSTD, m
+    smootherCrossCovariance = 0x80000,          // @SM_CROSSERRCOV, m x n
 };
 
 // The kinds that need the variance recursion.
 inline constexpr std::uint32_t smootherVarianceKinds =
-    4 | 8 | 64 | 128 | 512 | 1024 | 2048 | 0x2000 | 0x4000 | 0x10000 | 0x20000 | 0x40000 |
-    0x80000;
+    4 | 8 | 64 | 128 | 512 | 1024 | 2048 | 0x2000 | 0x4000 | 0x10000 | 0x20000 | 0x40000 | 0x80000;
 
 // Owned by the estimation handler next to its filter. Every operation returns at once, changing
 // nothing, while an error is pending; failures go through the error state.
@@ -111,7 +110,7 @@ private:
     int m_ = 0;
     int n_ = 0;
     int observations_ = 0;
-    bool variance_ = false;         // the pass runs the variance recursion
+    bool variance_ = false; // the pass runs the variance recursion
     bool disturbanceVariance_ = false;
 
     // The stacked system as the Part's objects and as dense copies.
@@ -122,13 +121,13 @@ private:
 
     // Quantities of the observation in hand, spread over all n signals.
     std::vector<double> v_, fInverse_, gain_; // v (n), F^-1 (n x n), L (m x n)
-    std::vector<double> r_, running_, u_;      // r_t, r_(t-1), u_t
-    std::vector<double> n_t_, nRunning_;       // N_t, N_(t-1) (m x m)
-    std::vector<double> nl_, d_t_;             // N_t L (m x n), D_t (n x n)
-    std::vector<double> disturbance_;          // (w^; e^)
-    std::vector<double> s_, dv_;               // S_t and Omega S_t Omega ((m + n)^2)
-    std::vector<double> p_, a_, v_t_, vNext_;  // P_t, a^, V_t, V_(t+1) (m x m)
-    std::vector<double> work_, work2_, m_t_;   // m x m work; M = T - L Z
+    std::vector<double> r_, running_, u_;     // r_t, r_(t-1), u_t
+    std::vector<double> n_t_, nRunning_;      // N_t, N_(t-1) (m x m)
+    std::vector<double> nl_, d_t_;            // N_t L (m x n), D_t (n x n)
+    std::vector<double> disturbance_;         // (w^; e^)
+    std::vector<double> s_, dv_;              // S_t and Omega S_t Omega ((m + n)^2)
+    std::vector<double> p_, a_, v_t_, vNext_; // P_t, a^, V_t, V_(t+1) (m x m)
+    std::vector<double> work_, work2_, m_t_;  // m x m work; M = T - L Z
     std::vector<double> scratch_;
     std::vector<int> mStart_, mRow_; // M's non-zeros by columns
     std::vector<double> mValue_;
@@ -136,8 +135,8 @@ private:
 
     // Rows of T that copy one state with coefficient 1 and no disturbance: V_t(j_r, j_s) =
     // V_(t+1)(r, s) for two such rows r and s (the columns j are the copied states).
-    std::vector<int> copyRow_;      // per column j of V_t: the row r copying it, or -1
-    std::vector<int> openColumns_;  // the columns no row copies
+    std::vector<int> copyRow_;     // per column j of V_t: the row r copying it, or -1
+    std::vector<int> openColumns_; // the columns no row copies
     bool copyRowsValid_ = false;
 
     std::array<std::vector<std::unique_ptr<nvMatrix>>, 20> lists_;
