@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace zolvin {
 
@@ -176,13 +177,7 @@ void kalman_filter::extractToMatrix(std::uint32_t kind, Matrix &matrix)
         setErrorCode(errInternal);
         return;
     }
-    run(kind);
-    if (errorPending() || pump_() != 0)
-        return;
-    for (int t = 0; t < observations_ && !errorPending(); ++t) {
-        MatrixRow row(matrix, t);
-        writeObservation(*this, kind, t, m_, n_, row);
-    }
+    extractRows(kind, [&](int t) { return std::make_unique<MatrixRow>(matrix, t); });
 }
 
 void kalman_filter::extractToSeries(std::uint32_t kind, std::span<const SeriesTarget> series,
@@ -195,13 +190,16 @@ void kalman_filter::extractToSeries(std::uint32_t kind, std::span<const SeriesTa
         setErrorCode(errInternal);
         return;
     }
+    extractRows(kind, [&](int t) { return std::make_unique<SeriesRow>(series, first + t); });
+}
+
+template <class MakeRow> void kalman_filter::extractRows(std::uint32_t kind, MakeRow makeRow)
+{
     run(kind);
     if (errorPending() || pump_() != 0)
         return;
-    for (int t = 0; t < observations_ && !errorPending(); ++t) {
-        SeriesRow row(series, first + t);
-        writeObservation(*this, kind, t, m_, n_, row);
-    }
+    for (int t = 0; t < observations_ && !errorPending(); ++t)
+        writeObservation(*this, kind, t, m_, n_, *makeRow(t));
 }
 
 } // namespace zolvin

@@ -169,6 +169,8 @@ public:
 
 private:
     friend class kalman_smoother; // works on the stored results and the system copies
+    // The filter run for the kind, then each observation through the writer makeRow(t) gives.
+    template <class MakeRow> void extractRows(std::uint32_t kind, MakeRow makeRow);
     void prepareStorage();
     // Copies c, T, Q, d, Z, H and G as last evaluated and finds the non-zeros of T and Z.
     void copySystem();

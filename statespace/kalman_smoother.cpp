@@ -321,7 +321,7 @@ void kalman_smoother::run(std::uint32_t kinds)
 {
     if (errorPending() || kinds == 0)
         return;
-    if ((kinds & ~computedKinds) == 0 && filter_.stale == 0)
+    if ((kinds & ~computedKinds) == 0 && filter_.stale == 0 && complete_)
         return;
     // Results kept from an earlier filter run would otherwise outlive it unnoticed.
     if (filter_.stale != 0)
@@ -334,7 +334,7 @@ void kalman_smoother::run(std::uint32_t kinds)
 
 void kalman_smoother::backwardPass(std::uint32_t kinds)
 {
-    if (errorPending() || ((kinds & ~computedKinds) == 0 && filter_.stale == 0))
+    if (errorPending() || ((kinds & ~computedKinds) == 0 && filter_.stale == 0 && complete_))
         return;
     runPass(kinds, false);
     clearStatusLine();
@@ -342,12 +342,15 @@ void kalman_smoother::backwardPass(std::uint32_t kinds)
 
 void kalman_smoother::fastPass(std::uint32_t kinds)
 {
-    if (errorPending() || ((kinds & ~computedKinds) == 0 && filter_.stale == 0))
+    if (errorPending() || ((kinds & ~computedKinds) == 0 && filter_.stale == 0 && complete_))
         return;
     const std::uint32_t before = computedKinds;
     runPass((kinds & ~(32u | 0x1000u)) | 256u | 0x8000u, true);
-    if (errorPending())
+    if (errorPending()) {
+        clearStatusLine();
         return;
+    }
+    complete_ = false;
     // x = a0 + P0 r_(-1): the smoothed state of the first observation.
     const int m = m_;
     Vector start(m);
@@ -371,6 +374,7 @@ void kalman_smoother::fastPass(std::uint32_t kinds)
     for (auto &entry : lists_[smootherListIndex(0x8000)])
         disturbances.push_back(static_cast<const Vector *>(entry.get()));
     filter_.forwardRecursion(start, signals, states, disturbances);
+    complete_ = !errorPending();
     const std::uint32_t kept = kinds | before;
     dropResults((32u | 256u | 0x1000u | 0x8000u) & ~kept);
     clearStatusLine();
@@ -380,6 +384,7 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
 {
     if (errorPending())
         return;
+    complete_ = false;
     const std::uint32_t wanted = computedKinds | kinds;
     variance_ = (wanted & smootherVarianceKinds) != 0;
     const bool states = !statesByRecursion && (wanted & (32u | 0x1000u)) != 0;
@@ -459,6 +464,7 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
             stateVarianceStep(t);
     }
     initialWeight = running_;
+    complete_ = !errorPending();
 }
 
 void kalman_smoother::setUpObservation(int t, bool first)

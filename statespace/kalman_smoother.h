@@ -61,7 +61,8 @@ public:
     // Makes the requested kinds available for every observation: nothing when every one is
     // computed and the filter is not stale; the full pass when a variance kind is requested,
     // the fast pass (weights, disturbances and one forward recursion) otherwise. When the
-    // filter is stale every kind computed before is computed again with the request.
+    // filter is stale, or the last pass stopped early, every kind computed before is computed
+    // again with the request.
     void run(std::uint32_t kinds);
     void backwardPass(std::uint32_t kinds);
     void fastPass(std::uint32_t kinds);
@@ -112,6 +113,9 @@ private:
     int observations_ = 0;
     bool variance_ = false; // the pass runs the variance recursion
     bool disturbanceVariance_ = false;
+    // The last pass ran to its end: a pass stopped by an error or a user break leaves lists
+    // partly filled, and the next request computes them again.
+    bool complete_ = false;
 
     // The stacked system as the Part's objects and as dense copies.
     std::unique_ptr<Vector> stackedConstant;

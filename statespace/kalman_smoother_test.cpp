@@ -11,6 +11,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "statespace/kalman_filter.h"
+#include "statespace/kalman_test_models.h"
 #include "statespace/ss_spec.h"
 #include "workfile/store/workfile.h"
 
@@ -22,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -30,6 +32,8 @@
 namespace zolvin {
 namespace smoother_test {
 namespace {
+
+using namespace kalman_testing;
 
 // --- Fixture files: a header row of names, then numbers ("NA": NA) ---
 
@@ -80,97 +84,6 @@ Table readTable(const std::string &file)
         table.rows.push_back(row);
     }
     return table;
-}
-
-std::vector<double> dataColumn(const std::string &file, int column = 0)
-{
-    std::vector<double> values;
-    for (const auto &row : readTable(file).rows)
-        values.push_back(row[column]);
-    return values;
-}
-
-// --- Models written as constants ---
-
-struct Model {
-    int m = 1;
-    int n = 1;
-    std::vector<double> t, c, q, z, d, h; // column-major
-};
-
-Model emptyModel(int m, int n)
-{
-    Model model;
-    model.m = m;
-    model.n = n;
-    model.t.assign(static_cast<std::size_t>(m) * m, 0.0);
-    model.c.assign(static_cast<std::size_t>(m), 0.0);
-    model.q.assign(static_cast<std::size_t>(m) * m, 0.0);
-    model.z.assign(static_cast<std::size_t>(n) * m, 0.0);
-    model.d.assign(static_cast<std::size_t>(n), 0.0);
-    model.h.assign(static_cast<std::size_t>(n) * n, 0.0);
-    return model;
-}
-
-Model localLevel()
-{
-    Model model = emptyModel(1, 1);
-    model.t = {1};
-    model.z = {1};
-    model.h = {15099};
-    model.q = {1469.1};
-    return model;
-}
-
-Model twoSignalModel()
-{
-    Model model = emptyModel(2, 2);
-    model.t = {0.7, -0.1, 0.2, 0.5};
-    model.c = {0.3, -0.2};
-    model.q = {0.5, 0.1, 0.1, 0.3};
-    model.z = {1.0, 0.3, 0.5, 1.0};
-    model.d = {1.0, -2.0};
-    model.h = {0.4, 0.05, 0.05, 0.2};
-    return model;
-}
-
-void writeModel(ss_spec &spec, const Model &model)
-{
-    const int m = model.m, n = model.n;
-    for (int col = 0; col < m; ++col) {
-        (void)spec.stateIntercept.setElementConstant(model.c[col], col);
-        for (int row = 0; row < m; ++row)
-            (void)spec.transitionMatrix.setElementConstant(model.t[col * m + row], row, col);
-        for (int row = col; row < m; ++row)
-            (void)spec.stateErrorVariance.setElementConstant(model.q[col * m + row], row, col);
-        for (int row = 0; row < n; ++row)
-            (void)spec.loadingMatrix.setElementConstant(model.z[col * n + row], row, col);
-    }
-    for (int col = 0; col < n; ++col) {
-        (void)spec.signalIntercept.setElementConstant(model.d[col], col);
-        for (int row = col; row < n; ++row)
-            (void)spec.signalErrorVariance.setElementConstant(model.h[col * n + row], row, col);
-    }
-    spec.fillDefaults();
-}
-
-Matrix signalRows(const std::vector<std::vector<double>> &rows)
-{
-    const int count = static_cast<int>(rows.size());
-    const int n = static_cast<int>(rows.front().size());
-    Matrix values(n, count);
-    for (int t = 0; t < count; ++t)
-        for (int j = 0; j < n; ++j)
-            values.storage()[j * count + t] = rows[t][j];
-    return values;
-}
-
-Matrix signalColumn(const std::vector<double> &values)
-{
-    std::vector<std::vector<double>> rows;
-    for (double x : values)
-        rows.push_back({x});
-    return signalRows(rows);
 }
 
 // A model, its signals, a filter from the given prior and a smoother over it.
@@ -294,9 +207,9 @@ constexpr std::uint32_t everyKind = 0xFFFFFu & ~16u;
 
 TEST_F(KalmanSmoother, NileLocalLevel)
 {
-    const std::vector<double> y = dataColumn("nile.csv");
+    const std::vector<double> y = readColumn("nile.csv");
     const Matrix signals = signalColumn(y);
-    Smoothed nile(localLevel(), signals, {0}, {1e6 * 15099});
+    Smoothed nile(localLevel(15099, 1469.1), signals, {0}, {1e6 * 15099});
     nile.smoother->run(everyKind);
     compareNile(nile, readTable("smoother_nile.csv"), y);
     // The figures named: statsmodels and R agree on the variance at 1871 to 3e-11.
@@ -327,13 +240,13 @@ TEST_F(KalmanSmoother, NileLocalLevel)
 
 TEST_F(KalmanSmoother, NileWithMissingYears)
 {
-    std::vector<double> y = dataColumn("nile.csv");
+    std::vector<double> y = readColumn("nile.csv");
     for (int t = 20; t < 40; ++t)
         y[t] = naValue;
     for (int t = 60; t < 80; ++t)
         y[t] = naValue;
     const Matrix signals = signalColumn(y);
-    Smoothed gap(localLevel(), signals, {0}, {1e6 * 15099});
+    Smoothed gap(localLevel(15099, 1469.1), signals, {0}, {1e6 * 15099});
     gap.smoother->run(everyKind);
     compareNile(gap, readTable("smoother_nile_gap.csv"), y);
     const Table r = readTable("smoother_r.csv");
@@ -362,7 +275,7 @@ TEST_F(KalmanSmoother, UkGasStructuralModel)
     model.q[1 * 5 + 1] = 1.733002995e-5;
     model.q[2 * 5 + 2] = 7.136943468e-4;
     model.h = {3.677977676e-4};
-    std::vector<double> gas = dataColumn("uk_gas.csv");
+    std::vector<double> gas = readColumn("uk_gas.csv");
     for (double &x : gas)
         x = std::log10(x);
     const Matrix signals = signalColumn(gas);
@@ -404,7 +317,7 @@ TEST_F(KalmanSmoother, PartlyMissingSignals)
 {
     const Table data = readTable("partial_data.csv");
     const Table expected = readTable("smoother_partial.csv");
-    const Matrix signals = signalRows(data.rows);
+    const Matrix signals = signalMatrix(data.rows);
     Smoothed partial(twoSignalModel(), signals, {0.5, -0.5}, {2.0, 0.3, 1.0});
     partial.smoother->run(everyKind);
     auto near = [](double actual, double x, const std::string &what) {
@@ -451,21 +364,12 @@ TEST_F(KalmanSmoother, PartlyMissingSignals)
 TEST_F(KalmanSmoother, AirlineModelStates)
 {
     Model model = emptyModel(27, 1);
-    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/statespace/testdata/airline_matrices.csv");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::stringstream stream(line);
-        std::string name, i, j, x;
-        std::getline(stream, name, ',');
-        std::getline(stream, i, ',');
-        std::getline(stream, j, ',');
-        std::getline(stream, x, ',');
-        auto &target = name == "T" ? model.t : name == "Q" ? model.q : model.z;
-        const int rows = name == "Z" ? 1 : 27;
-        target[std::stoi(j) * rows + std::stoi(i)] = std::stod(x);
+    for (const auto &row : readCsv("airline_matrices.csv")) {
+        const int i = std::stoi(row[1]), j = std::stoi(row[2]);
+        auto &target = row[0] == "T" ? model.t : row[0] == "Q" ? model.q : model.z;
+        target[j * (row[0] == "Z" ? 1 : 27) + i] = std::stod(row[3]);
     }
-    std::vector<double> air = dataColumn("air_passengers.csv");
+    std::vector<double> air = readColumn("air_passengers.csv");
     for (double &x : air)
         x = std::log(x);
     const Matrix signals = signalColumn(air);
@@ -494,18 +398,127 @@ TEST_F(KalmanSmoother, AirlineModelStates)
     EXPECT_LT(worst, 2.5e-8);
 }
 
+// --- The structured and the dense routes agree ---
+
+// An AR(20) in companion form (rows 1 .. 19 copy a state: V from V_(t+1) but for one column, M
+// through its non-zeros) and the same model in an orthogonal basis S (T -> S T S', Z -> Z S',
+// Q -> S Q S': every product dense). The smoothed states and variances must turn with S, the
+// signals and their variances stay; and V_t = P_t - P_t N_(t-1) P_t on the structured side.
+TEST_F(KalmanSmoother, StructuredAndDenseRoutesAgree)
+{
+    const int m = 20;
+    Model model = emptyModel(m, 1);
+    for (int j = 0; j < m; ++j)
+        model.t[j * m] = 0.9 * std::pow(0.5, j + 1) * (j % 3 == 1 ? -1 : 1);
+    for (int i = 1; i < m; ++i)
+        model.t[(i - 1) * m + i] = 1;
+    model.q[0] = 1;
+    model.z[0] = 1;
+    model.h = {0.5};
+    std::vector<double> s(m * m);
+    std::mt19937_64 engine(20);
+    std::normal_distribution<double> normal;
+    for (double &x : s)
+        x = normal(engine);
+    for (int col = 0; col < m; ++col) {
+        for (int prev = 0; prev < col; ++prev) {
+            double dot = 0;
+            for (int r = 0; r < m; ++r)
+                dot += s[col * m + r] * s[prev * m + r];
+            for (int r = 0; r < m; ++r)
+                s[col * m + r] -= dot * s[prev * m + r];
+        }
+        double norm = 0;
+        for (int r = 0; r < m; ++r)
+            norm += s[col * m + r] * s[col * m + r];
+        for (int r = 0; r < m; ++r)
+            s[col * m + r] /= std::sqrt(norm);
+    }
+    // A B C' for square column-major matrices of order m.
+    auto sandwich = [&](const std::vector<double> &a, const std::vector<double> &b,
+                        const std::vector<double> &c) {
+        std::vector<double> ab(m * m, 0.0), result(m * m, 0.0);
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j)
+                for (int k = 0; k < m; ++k)
+                    ab[j * m + i] += a[k * m + i] * b[j * m + k];
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j)
+                for (int k = 0; k < m; ++k)
+                    result[j * m + i] += ab[k * m + i] * c[k * m + j];
+        return result;
+    };
+    Model dense = model;
+    dense.t = sandwich(s, model.t, s);
+    dense.q = sandwich(s, model.q, s);
+    for (int col = 0; col < m; ++col)
+        dense.z[col] = s[col]; // Z S' with Z = e1': S(col, 0)
+    std::vector<double> y;
+    for (int t = 0; t < 30; ++t)
+        y.push_back(t == 11 ? naValue : std::sin(0.9 * t) + 0.2 * std::cos(2.1 * t));
+    const Matrix signals = signalColumn(y);
+    std::vector<double> identity;
+    for (int j = 0; j < m; ++j)
+        for (int i = j; i < m; ++i)
+            identity.push_back(i == j ? 1.0 : 0.0);
+    Smoothed structured(model, signals, std::vector<double>(m, 0.0), identity);
+    Smoothed rotated(dense, signals, std::vector<double>(m, 0.0), identity);
+    const std::uint32_t kinds = 4 | 32 | 64 | 256 | 0x1000 | 0x2000;
+    structured.smoother->run(kinds);
+    rotated.smoother->run(kinds);
+    auto full = [&](const double *packed) {
+        std::vector<double> x(m * m);
+        for (int j = 0; j < m; ++j)
+            for (int i = j; i < m; ++i)
+                x[j * m + i] = x[i * m + j] = packed[packedIndex(i, j, m)];
+        return x;
+    };
+    for (int t = 0; t <= 30; ++t) {
+        SCOPED_TRACE(t);
+        const double *a = structured.entry(0x1000, t);
+        for (int i = 0; i < m; ++i) {
+            double turned = 0;
+            for (int k = 0; k < m; ++k)
+                turned += s[k * m + i] * a[k];
+            EXPECT_NEAR(rotated.entry(0x1000, t)[i], turned, 1e-10);
+        }
+        const std::vector<double> v = full(structured.entry(0x2000, t));
+        const std::vector<double> turned = sandwich(s, v, s);
+        const std::vector<double> vRotated = full(rotated.entry(0x2000, t));
+        for (int i = 0; i < m * m; ++i)
+            EXPECT_NEAR(vRotated[i], turned[i], 1e-10) << i;
+        if (t == 30)
+            continue;
+        EXPECT_NEAR(rotated.entry(32, t)[0], structured.entry(32, t)[0], 1e-10);
+        EXPECT_NEAR(rotated.entry(64, t)[0], structured.entry(64, t)[0], 1e-10);
+        EXPECT_NEAR(rotated.entry(256, t)[0], structured.entry(256, t)[0], 1e-10);
+        const std::vector<double> n = full(structured.entry(4, t));
+        const std::vector<double> nTurned = sandwich(s, n, s);
+        const std::vector<double> nRotated = full(rotated.entry(4, t));
+        for (int i = 0; i < m * m; ++i)
+            EXPECT_NEAR(nRotated[i], nTurned[i], 1e-10) << i;
+        if (t == 0)
+            continue;
+        // V_t = P_t - P_t N_(t-1) P_t, formed here from the filter's P and the kept N.
+        const std::vector<double> p = full(structured.filterEntry(0x8000, t));
+        const std::vector<double> pnp = sandwich(p, full(structured.entry(4, t - 1)), p);
+        for (int i = 0; i < m * m; ++i)
+            EXPECT_NEAR(v[i], p[i] - pnp[i], 1e-10) << i;
+    }
+}
+
 // --- Passes ---
 
 TEST_F(KalmanSmoother, FastAndFullPasses)
 {
-    const Matrix signals = signalColumn(dataColumn("nile.csv"));
-    Smoothed fast(localLevel(), signals, {0}, {1e6 * 15099});
+    const Matrix signals = signalColumn(readColumn("nile.csv"));
+    Smoothed fast(localLevel(15099, 1469.1), signals, {0}, {1e6 * 15099});
     fast.smoother->run(0x1000);
     // The fast pass asked the filter for no state variances and kept only what was asked.
     EXPECT_EQ(fast.filter->resultCount(0x8000), 0);
     EXPECT_EQ(fast.smoother->computedKinds, 0x1000u);
     EXPECT_EQ(fast.smoother->resultCount(0x8000), 0);
-    Smoothed full(localLevel(), signals, {0}, {1e6 * 15099});
+    Smoothed full(localLevel(15099, 1469.1), signals, {0}, {1e6 * 15099});
     full.smoother->run(0x1000 | 0x2000);
     EXPECT_EQ(full.filter->resultCount(0x8000), 101);
     for (int t = 0; t <= 100; ++t)
@@ -571,6 +584,36 @@ TEST_F(KalmanSmoother, PumpEveryObservationAboveAThousandStates)
     EXPECT_EQ(big.entry(1, 3)[1], 0);
 }
 
+int breakCalls = 0;
+int breakingAtFirstCall()
+{
+    if (++breakCalls == 1)
+        setErrorCode(errUserBreak);
+    return errorCode();
+}
+
+// A user break stops the pass (the pump runs at observation 0 only with one state); the next
+// request computes the kinds again instead of answering with the lists it left.
+TEST_F(KalmanSmoother, BreakLeavesNothingHalfDone)
+{
+    const Matrix signals = signalColumn(readColumn("nile.csv"));
+    Smoothed broken(localLevel(15099, 1469.1), signals, {0}, {1e6 * 15099});
+    Smoothed clean(localLevel(15099, 1469.1), signals, {0}, {1e6 * 15099});
+    clean.smoother->run(0x1000 | 0x2000);
+    broken.filter->run(8 | 32 | 256 | 0x4000 | 0x8000);
+    broken.filter->setPump(&breakingAtFirstCall);
+    breakCalls = 0;
+    broken.smoother->run(0x1000 | 0x2000);
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    EXPECT_EQ(broken.entry(0x1000, 0)[0], 0);
+    EXPECT_EQ(broken.entry(0x1000, 1)[0], clean.entry(0x1000, 1)[0]);
+    broken.smoother->run(0x1000 | 0x2000);
+    EXPECT_EQ(breakCalls, 2);
+    EXPECT_EQ(broken.entry(0x1000, 0)[0], clean.entry(0x1000, 0)[0]);
+    EXPECT_EQ(broken.entry(0x2000, 0)[0], clean.entry(0x2000, 0)[0]);
+}
+
 // --- Copies and stores ---
 
 TEST_F(KalmanSmoother, CopiesIntoMatricesAndSeries)
@@ -582,7 +625,7 @@ TEST_F(KalmanSmoother, CopiesIntoMatricesAndSeries)
     model.z = {1, 0.5, 0.2};
     model.h = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     const Matrix signals =
-        signalRows({{1, 2, 3}, {1, naValue, 3}, {naValue, naValue, naValue}, {0.5, 1, -1}});
+        signalMatrix({{1, 2, 3}, {1, naValue, 3}, {naValue, naValue, naValue}, {0.5, 1, -1}});
     Smoothed small(model, signals, {0}, {1});
     const int n = 3, m = 1, N = 4;
     auto fresh = [](int columns, int rows, double fill) {
