@@ -262,6 +262,7 @@ constexpr std::uint32_t smootherFilterKinds = kalmanPredictionError | kalmanPred
 void filterPass(benchmark::State &state, const Model &model)
 {
     Prepared prepared(model, readColumn("big_ar_data.csv"));
+    prepared.filter->run(smootherFilterKinds); // the result objects made once, as below
     for (auto _ : state) {
         prepared.refresh();
         prepared.filter->run(smootherFilterKinds);

@@ -420,6 +420,7 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         p_.assign(mm, 0.0);
     }
     copyRowsValid_ = false;
+    unpackedAt_ = -1;
     // Entry N of the state kinds: the filter's prediction after the sample; P_N also starts the
     // state variances (V_N = P_N).
     if (N > 0) {
@@ -532,6 +533,22 @@ void kalman_smoother::loadStackedSystem()
             omega_[smootherCell(row, col, order)] = omega_[smootherCell(col, row, order)] =
                 packed[packedIndex(row, col, order)];
     stackedTransposed->transposeInPlace();
+    // T's non-zeros by columns and the columns where Z has a non-zero.
+    tStart_.assign(static_cast<std::size_t>(m) + 1, 0);
+    tRow_.clear();
+    tValue_.clear();
+    touched_.assign(static_cast<std::size_t>(m), 0);
+    for (int col = 0; col < m; ++col) {
+        tStart_[col] = static_cast<int>(tRow_.size());
+        for (int row = 0; row < m; ++row)
+            if (t_[smootherCell(row, col, m)] != 0) {
+                tRow_.push_back(row);
+                tValue_.push_back(t_[smootherCell(row, col, m)]);
+            }
+        for (int i = 0; i < n; ++i)
+            touched_[col] = touched_[col] || z_[smootherCell(i, col, n)] != 0 ? 1 : 0;
+    }
+    tStart_[m] = static_cast<int>(tRow_.size());
 }
 
 void kalman_smoother::weightStep(int t)
@@ -550,12 +567,11 @@ void kalman_smoother::weightStep(int t)
     }
     storeValues(1, t, r_.data());
     storeValues(2, t, u_.data());
-    // r_(t-1) = T' r + Z' u.
+    // r_(t-1) = T' r + Z' u, T through its non-zeros by columns.
     for (int col = 0; col < m; ++col) {
-        const double *tColumn = &t_[smootherCell(0, col, m)];
         double x = 0;
-        for (int row = 0; row < m; ++row)
-            x += tColumn[row] * r_[row];
+        for (int e = tStart_[col]; e < tStart_[col + 1]; ++e)
+            x += tValue_[e] * r_[tRow_[e]];
         for (int row = 0; row < n; ++row)
             x += z_[smootherCell(row, col, n)] * u_[row];
         running_[col] = x;
@@ -581,37 +597,48 @@ void kalman_smoother::varianceStep(int t)
     mirrorLower(n, d_t_.data());
     storeFullSym(4, t, n_t_.data(), m, m);
     storeFullSym(8, t, d_t_.data(), n, n);
-    // N_(t-1) = M' N M + Z' F^-1 Z with M = T - L Z.
+    // N_(t-1) = M' N M + Z' F^-1 Z with M = T - L Z: only the columns where Z has a non-zero
+    // differ from T's. With T sparse M is kept by the non-zeros of its columns, else whole.
+    const std::vector<char> &touched = touched_;
+    const bool sparse = tRow_.size() * 4 <= static_cast<std::size_t>(m) * m || m <= 16;
     double *mt = m_t_.data();
-    std::memcpy(mt, t_.data(), sizeof(double) * static_cast<std::size_t>(m) * m);
-    std::vector<char> &touched = touched_;
-    touched.assign(static_cast<std::size_t>(m), 0);
-    for (int col = 0; col < m; ++col)
-        for (int i = 0; i < n; ++i) {
-            const double z = z_[smootherCell(i, col, n)];
-            if (z == 0)
-                continue;
-            touched[col] = 1;
-            const double *l = &gain_[smootherCell(0, i, m)];
-            for (int row = 0; row < m; ++row)
-                mt[smootherCell(row, col, m)] -= l[row] * z;
-        }
-    // The non-zeros of M by columns.
+    if (!sparse)
+        std::memcpy(mt, t_.data(), sizeof(double) * static_cast<std::size_t>(m) * m);
     mStart_.assign(static_cast<std::size_t>(m) + 1, 0);
     mRow_.clear();
     mValue_.clear();
     for (int col = 0; col < m; ++col) {
         mStart_[col] = static_cast<int>(mRow_.size());
-        for (int row = 0; row < m; ++row)
-            if (mt[smootherCell(row, col, m)] != 0) {
-                mRow_.push_back(row);
-                mValue_.push_back(mt[smootherCell(row, col, m)]);
-            }
+        if (!touched[col]) {
+            if (sparse)
+                for (int e = tStart_[col]; e < tStart_[col + 1]; ++e) {
+                    mRow_.push_back(tRow_[e]);
+                    mValue_.push_back(tValue_[e]);
+                }
+            continue;
+        }
+        double *column = &mt[smootherCell(0, col, m)];
+        if (sparse)
+            std::memcpy(column, &t_[smootherCell(0, col, m)],
+                        sizeof(double) * static_cast<std::size_t>(m));
+        for (int i = 0; i < n; ++i) {
+            const double z = z_[smootherCell(i, col, n)];
+            if (z == 0)
+                continue;
+            const double *l = &gain_[smootherCell(0, i, m)];
+            for (int row = 0; row < m; ++row)
+                column[row] -= l[row] * z;
+        }
+        if (sparse)
+            for (int row = 0; row < m; ++row)
+                if (column[row] != 0) {
+                    mRow_.push_back(row);
+                    mValue_.push_back(column[row]);
+                }
     }
     mStart_[m] = static_cast<int>(mRow_.size());
-    const std::size_t nonZeros = mRow_.size();
     double *next = nRunning_.data();
-    if (nonZeros * 4 <= static_cast<std::size_t>(m) * m || m <= 16) {
+    if (sparse) {
         // X = N M from the non-zeros of each column of M; then the lower triangle of M' X.
         double *x = work_.data();
         for (int col = 0; col < m; ++col) {
@@ -731,11 +758,7 @@ void kalman_smoother::stateStep(int t)
         setErrorCode(errInternal);
         return;
     }
-    const double *packed = p->storage();
-    for (int col = 0; col < m; ++col)
-        for (int row = col; row < m; ++row)
-            p_[smootherCell(row, col, m)] = p_[smootherCell(col, row, m)] =
-                packed[packedIndex(row, col, m)];
+    unpackPredictedVariance(t);
     // a^ = a + P r_(t-1).
     for (int i = 0; i < m; ++i)
         a_[i] = a->storage()[i];
@@ -758,6 +781,23 @@ void kalman_smoother::stateStep(int t)
         }
         storeValues(32, t, signal);
     }
+}
+
+// P_t from the filter's packed entry t into both triangles, once per observation.
+void kalman_smoother::unpackPredictedVariance(int t)
+{
+    if (unpackedAt_ == t)
+        return;
+    const int m = m_;
+    const double *packed =
+        static_cast<const TriangularMatrix *>(filter_.result(0x8000, t))->storage();
+    for (int col = 0; col < m; ++col) {
+        double *column = &p_[smootherCell(0, col, m)];
+        for (int row = col; row < m; ++row)
+            column[row] = packed[packedIndex(row, col, m)];
+    }
+    mirrorLower(m, p_.data());
+    unpackedAt_ = t;
 }
 
 // The rows of T that copy one state unchanged: one entry, 1, and no disturbance (Q and G rows
@@ -795,14 +835,7 @@ void kalman_smoother::stateVarianceStep(int t)
         setErrorCode(errInternal);
         return;
     }
-    {
-        const double *packed =
-            static_cast<const TriangularMatrix *>(filter_.result(0x8000, t))->storage();
-        for (int col = 0; col < m; ++col)
-            for (int row = col; row < m; ++row)
-                p_[smootherCell(row, col, m)] = p_[smootherCell(col, row, m)] =
-                    packed[packedIndex(row, col, m)];
-    }
+    unpackPredictedVariance(t);
     if (!copyRowsValid_)
         findCopyRows();
     double *v = v_t_.data();

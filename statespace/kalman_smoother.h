@@ -106,6 +106,7 @@ private:
     void storeStandardised(std::uint32_t kind, int t, const double *values, const double *full,
                            int order, int lead);
     void findCopyRows();
+    void unpackPredictedVariance(int t);
 
     kalman_filter &filter_; // not owned
     int m_ = 0;
@@ -134,6 +135,8 @@ private:
     std::vector<double> work_, work2_, m_t_;  // m x m work; M = T - L Z
     std::vector<double> scratch_;
     std::vector<int> mStart_, mRow_; // M's non-zeros by columns
+    std::vector<int> tStart_, tRow_; // T's non-zeros by columns
+    std::vector<double> tValue_;
     std::vector<double> mValue_;
     std::vector<char> touched_; // the columns of Z with a non-zero
 
@@ -142,6 +145,7 @@ private:
     std::vector<int> copyRow_;     // per column j of V_t: the row r copying it, or -1
     std::vector<int> openColumns_; // the columns no row copies
     bool copyRowsValid_ = false;
+    int unpackedAt_ = -1; // the observation whose P_t is in p_
 
     std::array<std::vector<std::unique_ptr<nvMatrix>>, 20> lists_;
 };
