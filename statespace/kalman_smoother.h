@@ -118,7 +118,7 @@ private:
     // partly filled, and the next request computes them again.
     bool complete_ = false;
 
-    // The stacked system as the Part's objects and as dense copies.
+    // The stacked system as library objects and as dense copies.
     std::unique_ptr<Vector> stackedConstant;
     std::unique_ptr<Matrix> stackedTransposed;
     std::unique_ptr<TriangularMatrix> jointVariance;
