@@ -8,6 +8,13 @@
 //   denseProduct: one product of two 186 x 186 matrices by the linked BLAS's dgemm; the dense
 //     floor is 407 x (4 m^3 + 10 m^2) flops at its rate.
 //   smallLong: the local level at Nile's variances over 2,000,000 observations.
+//   structuredFilterPass, denseFilterPass: the filter run that the smoother's full pass needs
+//     (v, F^-1, the gain, a_t and P_t stored), from a fresh prior.
+//   structuredSmootherPass, denseSmootherPass: that filter run and the smoother's full pass
+//     for the smoothed states and their variances, into the objects of the first pass. The
+//     dense floor of the two together is 407 x 12 m^3 flops (4 m^3 for the filter's P, 4 m^3
+//     for N, 4 m^3 for V) at denseProduct's rate. The peer:
+//     bench/peer/kalman_smoother_statsmodels.py.
 // The peers' script is bench/peer/kalman_statsmodels.py (statsmodels' plain filter, scipy's
 // solve_discrete_lyapunov) and bench/peer/kalman_like.R (R's KalmanLike); the long series is
 // the same deterministic sequence on every side (Weyl sequences, see localLevelData).
@@ -19,6 +26,7 @@
 #include "numeric/matrix/vector.h"
 #include "platform/linalg/schur.h"
 #include "statespace/kalman_filter.h"
+#include "statespace/kalman_smoother.h"
 #include "statespace/ss_spec.h"
 
 #include <benchmark/benchmark.h>
@@ -148,7 +156,13 @@ struct Prepared {
                     spec.initialStateVariance.value(i, j);
         }
         filter->initialize(mean, variance);
+        prior = std::make_unique<Vector>(mean);
+        priorVariance = std::make_unique<TriangularMatrix>(variance);
     }
+    // The prior again: the stored results go stale.
+    void refresh() { filter->initialize(*prior, *priorVariance); }
+    std::unique_ptr<Vector> prior;
+    std::unique_ptr<TriangularMatrix> priorVariance;
     ss_spec spec;
     Matrix signals;
     MatrixSignalData data;
@@ -240,6 +254,61 @@ void smallLong(benchmark::State &state)
     state.counters["loglike"] = value;
 }
 BENCHMARK(smallLong)->Unit(benchmark::kMillisecond);
+
+constexpr std::uint32_t smootherFilterKinds = kalmanPredictionError | kalmanPredictionErrorInverse |
+                                              kalmanPredictionGain | kalmanPredictedState |
+                                              kalmanPredictedStateVariance;
+
+void filterPass(benchmark::State &state, const Model &model)
+{
+    Prepared prepared(model, readColumn("big_ar_data.csv"));
+    prepared.filter->run(smootherFilterKinds); // the result objects made once, as below
+    for (auto _ : state) {
+        prepared.refresh();
+        prepared.filter->run(smootherFilterKinds);
+    }
+    state.counters["p0"] = static_cast<const TriangularMatrix *>(
+                               prepared.filter->result(kalmanPredictedStateVariance, 406))
+                               ->storage()[0];
+}
+
+void smootherPass(benchmark::State &state, const Model &model)
+{
+    Prepared prepared(model, readColumn("big_ar_data.csv"));
+    kalman_smoother smoother(*prepared.filter);
+    smoother.run(smootherState | smootherStateVariance);
+    for (auto _ : state) {
+        prepared.refresh();
+        smoother.run(smootherState | smootherStateVariance);
+    }
+    state.counters["v0"] =
+        static_cast<const TriangularMatrix *>(smoother.result(smootherStateVariance, 0))
+            ->storage()[0];
+}
+
+void structuredFilterPass(benchmark::State &state)
+{
+    filterPass(state, bigAutoregression());
+}
+BENCHMARK(structuredFilterPass)->Unit(benchmark::kMillisecond);
+
+void structuredSmootherPass(benchmark::State &state)
+{
+    smootherPass(state, bigAutoregression());
+}
+BENCHMARK(structuredSmootherPass)->Unit(benchmark::kMillisecond);
+
+void denseFilterPass(benchmark::State &state)
+{
+    filterPass(state, rotated(bigAutoregression()));
+}
+BENCHMARK(denseFilterPass)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void denseSmootherPass(benchmark::State &state)
+{
+    smootherPass(state, rotated(bigAutoregression()));
+}
+BENCHMARK(denseSmootherPass)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 } // namespace zolvin

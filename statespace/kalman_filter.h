@@ -3,13 +3,17 @@
 // Gaussian log likelihood and the services the smoother uses.
 #pragma once
 
+#include "numeric/matrix/matrix_kernels.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace zolvin {
 
+class BaseMatrix;
 class Matrix;
 class nvMatrix;
 class ss_spec;
@@ -119,6 +123,23 @@ public:
     // The number of entries of a kind's list.
     int resultCount(std::uint32_t kind) const;
 
+    // --- Copies out (kalman_extract.cpp) ---
+    // Runs the filter for the kind and writes observation t into row t of the matrix, or into
+    // observation first + t of the series of the list (one per element, in element order). The
+    // kinds of the available signals are spread over all n: NA for a missing signal (0 in the
+    // gain); a sym as its packed lower triangle by columns, the gain by signals (state j of
+    // signal s at s m + j). Error 500, nothing written, for another kind or a target with
+    // fewer rows than N or fewer columns (series) than the kind's width.
+    void extractToMatrix(std::uint32_t kind, Matrix &matrix);
+    void extractToSeries(std::uint32_t kind, std::span<const SeriesTarget> series, int first);
+    // The number of values of one row of the kind; 0 for a kind that is none.
+    int kindWidth(std::uint32_t kind) const;
+    // The elements of the object, in storage order, into row t of the matrix or at the
+    // observation of the series of the list.
+    static void storeRow(Matrix &matrix, int t, const nvMatrix &object);
+    static void storeSeriesRow(std::span<const SeriesTarget> series, int observation,
+                               const nvMatrix &object);
+
     // --- Services for the smoother ---
     // (c; d), (T; Z) and [[Q, G], [G', H]] of the observation prepared last, over all n
     // signals; the targets are sized by the caller (m + n rows, m columns).
@@ -147,6 +168,9 @@ public:
     std::uint32_t computedKinds = 0; // kinds whose lists exist
 
 private:
+    friend class kalman_smoother; // works on the stored results and the system copies
+    // The filter run for the kind, then each observation through the writer makeRow(t) gives.
+    template <class MakeRow> void extractRows(std::uint32_t kind, MakeRow makeRow);
     void prepareStorage();
     // Copies c, T, Q, d, Z, H and G as last evaluated and finds the non-zeros of T and Z.
     void copySystem();

@@ -1,0 +1,889 @@
+// kalman_smoother.cpp: the fixed-interval smoother in disturbance form: the backward recursion
+// for the weights r and their variances N, the smoothed disturbances, states and signals with
+// their variances, the fast pass through the forward recursion, and the result lists.
+#include "statespace/kalman_smoother.h"
+
+#include "core/app/shell_services.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/packed_index.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "platform/linalg/schur.h"
+#include "statespace/kalman_filter.h"
+#include "statespace/ss_spec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace zolvin {
+
+namespace {
+
+std::size_t smootherCell(int row, int col, int rows)
+{
+    return static_cast<std::size_t>(col) * static_cast<std::size_t>(rows) +
+           static_cast<std::size_t>(row);
+}
+
+constexpr std::uint32_t smootherKindOrder[20] = {
+    2,    1,    4,      8,      16,     32,     64,      128,     256,     512,
+    1024, 2048, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000, 0x40000, 0x80000};
+
+// The position of a kind's list; -1 for a bit that names none.
+int smootherListIndex(std::uint32_t kind)
+{
+    for (int i = 0; i < 20; ++i)
+        if (smootherKindOrder[i] == kind)
+            return i;
+    return -1;
+}
+
+constexpr std::uint32_t smootherVectorKinds =
+    1 | 2 | 32 | 128 | 256 | 1024 | 2048 | 0x1000 | 0x4000 | 0x8000 | 0x20000 | 0x40000;
+constexpr std::uint32_t smootherSymKinds = 4 | 8 | 16 | 64 | 512 | 0x2000 | 0x10000;
+constexpr std::uint32_t smootherStateKinds = 0x1000 | 0x2000 | 0x4000;
+constexpr std::uint32_t disturbanceVarianceKinds =
+    512 | 1024 | 2048 | 0x10000 | 0x20000 | 0x40000 | 0x80000;
+
+// Entry lists of one kind hold N + 1 objects for the state kinds.
+bool isSingleBit(std::uint32_t kind)
+{
+    return kind != 0 && (kind & (kind - 1)) == 0;
+}
+
+// The lower triangle of a square matrix mirrored into its upper one.
+void mirrorLower(int order, double *full)
+{
+    for (int col = 0; col < order; ++col)
+        for (int row = col + 1; row < order; ++row)
+            full[smootherCell(col, row, order)] = full[smootherCell(row, col, order)];
+}
+
+} // namespace
+
+kalman_smoother::kalman_smoother(kalman_filter &filter) : filter_(filter)
+{
+    m_ = filter.m_;
+    n_ = filter.n_;
+    observations_ = filter.observations_;
+    if (errorPending() || m_ < 1 || n_ < 1)
+        return;
+    const int m = m_, n = n_, order = m + n;
+    const std::size_t mm = static_cast<std::size_t>(m) * m;
+    const std::size_t oo = static_cast<std::size_t>(order) * order;
+    stackedConstant = std::make_unique<Vector>(order);
+    stackedTransposed = std::make_unique<Matrix>(m, order);
+    jointVariance = std::make_unique<TriangularMatrix>(order);
+    t_.assign(mm, 0.0);
+    z_.assign(static_cast<std::size_t>(n) * m, 0.0);
+    c_.assign(static_cast<std::size_t>(m), 0.0);
+    d_.assign(static_cast<std::size_t>(n), 0.0);
+    omega_.assign(oo, 0.0);
+    v_.assign(static_cast<std::size_t>(n), 0.0);
+    fInverse_.assign(static_cast<std::size_t>(n) * n, 0.0);
+    gain_.assign(static_cast<std::size_t>(m) * n, 0.0);
+    r_.assign(static_cast<std::size_t>(m), 0.0);
+    running_.assign(static_cast<std::size_t>(m), 0.0);
+    u_.assign(static_cast<std::size_t>(n), 0.0);
+    disturbance_.assign(static_cast<std::size_t>(order), 0.0);
+    a_.assign(static_cast<std::size_t>(m), 0.0);
+    scratch_.assign(static_cast<std::size_t>(order) * std::max(order, 2), 0.0);
+    initialWeight.assign(static_cast<std::size_t>(m), 0.0);
+}
+
+kalman_smoother::~kalman_smoother()
+{
+    clearResults();
+}
+
+// --- Result storage ---
+
+int kalman_smoother::kindWidth(std::uint32_t kind) const
+{
+    const int m = m_, n = n_;
+    switch (kind) {
+    case 1:
+    case 0x1000:
+    case 0x4000:
+    case 0x8000:
+    case 0x20000:
+    case 0x40000:
+        return m;
+    case 2:
+    case 32:
+    case 128:
+    case 256:
+    case 1024:
+    case 2048:
+        return n;
+    case 4:
+    case 0x2000:
+    case 0x10000:
+        return m * (m + 1) / 2;
+    case 8:
+    case 64:
+    case 512:
+        return n * (n + 1) / 2;
+    case 16:
+        return (m + n) * (m + n + 1) / 2;
+    case 0x80000:
+        return m * n;
+    default:
+        return 0;
+    }
+}
+
+void kalman_smoother::allocateResults(std::uint32_t kinds)
+{
+    if (errorPending() || kinds == 0)
+        return;
+    const std::uint32_t old = computedKinds;
+    computedKinds |= kinds;
+    const std::uint32_t added = computedKinds & ~old;
+    if (added == 0)
+        return;
+    auto make = [this](std::uint32_t kind) -> std::unique_ptr<nvMatrix> {
+        if (kind == 0x80000)
+            return std::make_unique<Matrix>(n_, m_);
+        if (kind == 16)
+            return std::make_unique<TriangularMatrix>(m_ + n_);
+        const bool states = kind == 1 || kind == 4 || (kind >= 0x1000 && kind <= 0x40000);
+        const int order = states ? m_ : n_;
+        if (smootherSymKinds & kind)
+            return std::make_unique<TriangularMatrix>(order);
+        return std::make_unique<Vector>(order);
+    };
+    for (std::uint32_t bit = 1; bit <= 0x80000; bit <<= 1) {
+        const int index = smootherListIndex(bit);
+        if ((added & bit) == 0 || index < 0)
+            continue;
+        auto &list = lists_[index];
+        const int count = observations_ + ((bit & smootherStateKinds) ? 1 : 0);
+        list.reserve(static_cast<std::size_t>(count));
+        for (int t = 0; t < count && !errorPending(); ++t)
+            list.push_back(make(bit));
+    }
+}
+
+const nvMatrix *kalman_smoother::result(std::uint32_t kind, int t) const
+{
+    const int index = smootherListIndex(kind);
+    if (index < 0 || (computedKinds & kind) == 0 || t < 0 ||
+        t >= static_cast<int>(lists_[index].size()))
+        return nullptr;
+    return lists_[index][t].get();
+}
+
+int kalman_smoother::resultCount(std::uint32_t kind) const
+{
+    const int index = smootherListIndex(kind);
+    return index < 0 ? 0 : static_cast<int>(lists_[index].size());
+}
+
+void kalman_smoother::storeValues(std::uint32_t kind, int t, const double *values)
+{
+    if ((computedKinds & kind) == 0 || errorPending())
+        return;
+    auto *target = static_cast<BaseMatrix *>(lists_[smootherListIndex(kind)][t].get());
+    std::memcpy(target->storage(), values,
+                sizeof(double) * static_cast<std::size_t>(target->storedElementCount()));
+}
+
+void kalman_smoother::storeFullSym(std::uint32_t kind, int t, const double *full, int order,
+                                   int lead)
+{
+    if ((computedKinds & kind) == 0 || errorPending())
+        return;
+    auto *target = static_cast<TriangularMatrix *>(lists_[smootherListIndex(kind)][t].get());
+    double *packed = target->storage();
+    for (int col = 0; col < order; ++col)
+        for (int row = col; row < order; ++row)
+            packed[packedIndex(row, col, order)] = full[smootherCell(row, col, lead)];
+}
+
+// The square roots of the diagonal (negative elements as 0; NA stays NA).
+void kalman_smoother::storeRoots(std::uint32_t kind, int t, const double *full, int order, int lead)
+{
+    if ((computedKinds & kind) == 0 || errorPending())
+        return;
+    double *roots = scratch_.data();
+    for (int i = 0; i < order; ++i) {
+        const double x = full[smootherCell(i, i, lead)];
+        roots[i] = std::isfinite(x) && x < 0 ? 0.0 : std::sqrt(x);
+    }
+    storeValues(kind, t, roots);
+}
+
+// values(i) over the root of the diagonal element; NA where the root is NA or not above 0.
+void kalman_smoother::storeStandardised(std::uint32_t kind, int t, const double *values,
+                                        const double *full, int order, int lead)
+{
+    if ((computedKinds & kind) == 0 || errorPending())
+        return;
+    double *out = scratch_.data();
+    for (int i = 0; i < order; ++i) {
+        const double x = full[smootherCell(i, i, lead)];
+        const double root = std::isfinite(x) && x < 0 ? 0.0 : std::sqrt(x);
+        out[i] = !isNA(root) && root > 0 ? values[i] / root : naValue;
+    }
+    storeValues(kind, t, out);
+}
+
+void kalman_smoother::storeVector(std::uint32_t kind, int t, const BaseMatrix &object)
+{
+    if (errorPending() || (computedKinds & kind) == 0)
+        return;
+    if (!isSingleBit(kind) || (kind & smootherVectorKinds) == 0) {
+        setErrorCode(errInternal);
+        return;
+    }
+    storeValues(kind, t, object.storage());
+}
+
+void kalman_smoother::storeSym(std::uint32_t kind, int t, const BaseMatrix &object)
+{
+    if (errorPending() || (computedKinds & kind) == 0)
+        return;
+    if (!isSingleBit(kind) || (kind & smootherSymKinds) == 0) {
+        setErrorCode(errInternal);
+        return;
+    }
+    storeValues(kind, t, object.storage());
+}
+
+void kalman_smoother::storeCrossCovariance(std::uint32_t kind, int t, const BaseMatrix &object)
+{
+    if (errorPending() || (computedKinds & kind) == 0)
+        return;
+    if (kind != 0x80000) {
+        setErrorCode(errInternal);
+        return;
+    }
+    storeValues(kind, t, object.storage());
+}
+
+void kalman_smoother::copyToMatrix(std::uint32_t kind, Matrix &matrix, int firstRow)
+{
+    if (errorPending())
+        return;
+    const int width = isSingleBit(kind) ? kindWidth(kind) : 0;
+    if (width == 0 || matrix.columnCount() < width || firstRow < 0 ||
+        static_cast<long long>(matrix.rowCount()) <
+            static_cast<long long>(firstRow) + observations_) {
+        setErrorCode(errInternal);
+        return;
+    }
+    run(kind);
+    for (int t = 0; t < observations_ && !errorPending(); ++t)
+        kalman_filter::storeRow(matrix, firstRow + t, *result(kind, t));
+}
+
+void kalman_smoother::copyToSeries(std::uint32_t kind, std::span<const SeriesTarget> series,
+                                   int first)
+{
+    if (errorPending())
+        return;
+    const int width = isSingleBit(kind) ? kindWidth(kind) : 0;
+    if (width == 0 || series.size() < static_cast<std::size_t>(width)) {
+        setErrorCode(errInternal);
+        return;
+    }
+    run(kind);
+    for (int t = 0; t < observations_ && !errorPending(); ++t)
+        kalman_filter::storeSeriesRow(series, first + t, *result(kind, t));
+}
+
+void kalman_smoother::dropResults(std::uint32_t kinds)
+{
+    for (int i = 0; i < 20; ++i) {
+        const std::uint32_t kind = smootherKindOrder[i];
+        if ((kinds & kind) && (computedKinds & kind)) {
+            lists_[i].clear();
+            computedKinds &= ~kind;
+        }
+    }
+}
+
+void kalman_smoother::clearResults()
+{
+    for (auto &list : lists_)
+        list.clear();
+    computedKinds = 0;
+}
+
+// --- Passes ---
+
+void kalman_smoother::run(std::uint32_t kinds)
+{
+    if (errorPending() || kinds == 0)
+        return;
+    if ((kinds & ~computedKinds) == 0 && filter_.stale == 0 && complete_)
+        return;
+    // Results kept from an earlier filter run would otherwise outlive it unnoticed.
+    if (filter_.stale != 0)
+        kinds |= computedKinds;
+    if (kinds & smootherVarianceKinds)
+        backwardPass(kinds);
+    else
+        fastPass(kinds);
+}
+
+void kalman_smoother::backwardPass(std::uint32_t kinds)
+{
+    if (errorPending() || ((kinds & ~computedKinds) == 0 && filter_.stale == 0 && complete_))
+        return;
+    runPass(kinds, false);
+    clearStatusLine();
+}
+
+void kalman_smoother::fastPass(std::uint32_t kinds)
+{
+    if (errorPending() || ((kinds & ~computedKinds) == 0 && filter_.stale == 0 && complete_))
+        return;
+    const std::uint32_t before = computedKinds;
+    runPass((kinds & ~(32u | 0x1000u)) | 256u | 0x8000u, true);
+    if (errorPending()) {
+        clearStatusLine();
+        return;
+    }
+    complete_ = false;
+    // x = a0 + P0 r_(-1): the smoothed state of the first observation.
+    const int m = m_;
+    Vector start(m);
+    const double *a0 = filter_.initialState().storage();
+    const double *p0 = filter_.initialVariance().storage();
+    for (int i = 0; i < m; ++i) {
+        double x = a0[i];
+        for (int j = 0; j < m; ++j)
+            x += p0[i >= j ? packedIndex(i, j, m) : packedIndex(j, i, m)] * initialWeight[j];
+        start.storage()[i] = x;
+    }
+    allocateResults(32u | 0x1000u);
+    if (errorPending())
+        return;
+    std::vector<Vector *> signals, states;
+    std::vector<const Vector *> disturbances;
+    for (auto &entry : lists_[smootherListIndex(32)])
+        signals.push_back(static_cast<Vector *>(entry.get()));
+    for (auto &entry : lists_[smootherListIndex(0x1000)])
+        states.push_back(static_cast<Vector *>(entry.get()));
+    for (auto &entry : lists_[smootherListIndex(0x8000)])
+        disturbances.push_back(static_cast<const Vector *>(entry.get()));
+    filter_.forwardRecursion(start, signals, states, disturbances);
+    complete_ = !errorPending();
+    const std::uint32_t kept = kinds | before;
+    dropResults((32u | 256u | 0x1000u | 0x8000u) & ~kept);
+    clearStatusLine();
+}
+
+void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
+{
+    if (errorPending())
+        return;
+    complete_ = false;
+    const std::uint32_t wanted = computedKinds | kinds;
+    variance_ = (wanted & smootherVarianceKinds) != 0;
+    const bool states = !statesByRecursion && (wanted & (32u | 0x1000u)) != 0;
+    std::uint32_t filterKinds = 8 | 32 | 256;
+    if (variance_ || states)
+        filterKinds |= 0x4000 | 0x8000;
+    filter_.run(filterKinds);
+    allocateResults(kinds);
+    if (errorPending())
+        return;
+    disturbanceVariance_ = (computedKinds & disturbanceVarianceKinds) != 0;
+    showStatusText("Running Kalman smoother...");
+    const int m = m_, n = n_, N = observations_;
+    const std::size_t mm = static_cast<std::size_t>(m) * m;
+    const std::size_t oo = static_cast<std::size_t>(m + n) * (m + n);
+    std::fill(running_.begin(), running_.end(), 0.0);
+    if (variance_) {
+        n_t_.assign(mm, 0.0);
+        nRunning_.assign(mm, 0.0);
+        nl_.assign(static_cast<std::size_t>(m) * n, 0.0);
+        d_t_.assign(static_cast<std::size_t>(n) * n, 0.0);
+        work_.assign(mm, 0.0);
+        work2_.assign(mm, 0.0);
+        m_t_.assign(mm, 0.0);
+        p_.assign(mm, 0.0);
+        v_t_.assign(mm, 0.0);
+        vNext_.assign(mm, 0.0);
+        if (disturbanceVariance_) {
+            s_.assign(oo, 0.0);
+            dv_.assign(oo, 0.0);
+        }
+    } else if (states) {
+        p_.assign(mm, 0.0);
+    }
+    copyRowsValid_ = false;
+    unpackedAt_ = -1;
+    // Entry N of the state kinds: the filter's prediction after the sample; P_N also starts the
+    // state variances (V_N = P_N).
+    if (N > 0) {
+        const auto *aN = static_cast<const BaseMatrix *>(filter_.result(0x4000, N));
+        const auto *pN = static_cast<const TriangularMatrix *>(filter_.result(0x8000, N));
+        if (aN != nullptr && !statesByRecursion)
+            storeValues(0x1000, N, aN->storage());
+        if (pN != nullptr) {
+            const double *packed = pN->storage();
+            storeValues(0x2000, N, packed);
+            if (variance_)
+                for (int col = 0; col < m; ++col)
+                    for (int row = col; row < m; ++row)
+                        vNext_[smootherCell(row, col, m)] = vNext_[smootherCell(col, row, m)] =
+                            packed[packedIndex(row, col, m)];
+            if (computedKinds & 0x4000) {
+                double *roots = scratch_.data();
+                for (int i = 0; i < m; ++i) {
+                    const double x = packed[packedIndex(i, i, m)];
+                    roots[i] = std::isfinite(x) && x < 0 ? 0.0 : std::sqrt(x);
+                }
+                storeValues(0x4000, N, roots);
+            }
+        }
+    }
+    const int every = 1000 / m;
+    for (int t = N - 1; t >= 0 && !errorPending(); --t) {
+        if ((every == 0 || t % every == 0) && filter_.pump_() != 0)
+            break;
+        setUpObservation(t, t == N - 1);
+        if (errorPending())
+            break;
+        weightStep(t);
+        if (variance_)
+            varianceStep(t);
+        disturbanceStep(t);
+        if (variance_ && disturbanceVariance_)
+            disturbanceVarianceStep(t);
+        if (states)
+            stateStep(t);
+        if (variance_ && (computedKinds & (64 | 128 | 0x2000 | 0x4000)))
+            stateVarianceStep(t);
+    }
+    initialWeight = running_;
+    complete_ = !errorPending();
+}
+
+void kalman_smoother::setUpObservation(int t, bool first)
+{
+    filter_.prepareObservation(t);
+    if (errorPending())
+        return;
+    const int m = m_, n = n_;
+    std::fill(v_.begin(), v_.end(), 0.0);
+    std::fill(fInverse_.begin(), fInverse_.end(), 0.0);
+    std::fill(gain_.begin(), gain_.end(), 0.0);
+    if (filter_.missingCount[t] != n) {
+        const auto *v = static_cast<const Vector *>(filter_.result(8, t));
+        const auto *fi = static_cast<const TriangularMatrix *>(filter_.result(32, t));
+        const auto *l = static_cast<const Matrix *>(filter_.result(256, t));
+        if (v == nullptr || fi == nullptr || l == nullptr) {
+            setErrorCode(errInternal);
+            return;
+        }
+        const int k = v->length();
+        auto signal = [&](int i) { return k < n ? filter_.availableIndex[i] : i; };
+        for (int i = 0; i < k; ++i) {
+            const int si = signal(i);
+            v_[si] = v->storage()[i];
+            for (int j = 0; j <= i; ++j) {
+                const int sj = signal(j);
+                const double x = fi->storage()[packedIndex(i, j, k)];
+                fInverse_[smootherCell(si, sj, n)] = x;
+                fInverse_[smootherCell(sj, si, n)] = x;
+            }
+            std::memcpy(&gain_[smootherCell(0, si, m)], &l->storage()[smootherCell(0, i, m)],
+                        sizeof(double) * static_cast<std::size_t>(m));
+        }
+    }
+    if (first || filter_.timeVarying_) {
+        if (stackedTransposed->rowCount() != m + n || stackedTransposed->columnCount() != m)
+            stackedTransposed->resize(m, m + n, 0.0, false);
+        filter_.buildStackedSystem(t, *stackedConstant, *stackedTransposed, *jointVariance);
+        loadStackedSystem();
+        copyRowsValid_ = false;
+    }
+}
+
+// Dense copies of the stacked system: T and Z from [T; Z], c and d, Omega with both triangles.
+// [T; Z] is then transposed in place into [T', Z'].
+void kalman_smoother::loadStackedSystem()
+{
+    if (errorPending())
+        return;
+    const int m = m_, n = n_, order = m + n;
+    const double *tz = stackedTransposed->storage();
+    for (int col = 0; col < m; ++col) {
+        for (int row = 0; row < m; ++row)
+            t_[smootherCell(row, col, m)] = tz[smootherCell(row, col, order)];
+        for (int row = 0; row < n; ++row)
+            z_[smootherCell(row, col, n)] = tz[smootherCell(m + row, col, order)];
+    }
+    for (int i = 0; i < m; ++i)
+        c_[i] = stackedConstant->storage()[i];
+    for (int i = 0; i < n; ++i)
+        d_[i] = stackedConstant->storage()[m + i];
+    const double *packed = jointVariance->storage();
+    for (int col = 0; col < order; ++col)
+        for (int row = col; row < order; ++row)
+            omega_[smootherCell(row, col, order)] = omega_[smootherCell(col, row, order)] =
+                packed[packedIndex(row, col, order)];
+    stackedTransposed->transposeInPlace();
+    // T's non-zeros by columns and the columns where Z has a non-zero.
+    tStart_.assign(static_cast<std::size_t>(m) + 1, 0);
+    tRow_.clear();
+    tValue_.clear();
+    touched_.assign(static_cast<std::size_t>(m), 0);
+    for (int col = 0; col < m; ++col) {
+        tStart_[col] = static_cast<int>(tRow_.size());
+        for (int row = 0; row < m; ++row)
+            if (t_[smootherCell(row, col, m)] != 0) {
+                tRow_.push_back(row);
+                tValue_.push_back(t_[smootherCell(row, col, m)]);
+            }
+        for (int i = 0; i < n; ++i)
+            touched_[col] = touched_[col] || z_[smootherCell(i, col, n)] != 0 ? 1 : 0;
+    }
+    tStart_[m] = static_cast<int>(tRow_.size());
+}
+
+void kalman_smoother::weightStep(int t)
+{
+    const int m = m_, n = n_;
+    r_ = running_;
+    // u = F^-1 v - L' r.
+    for (int i = 0; i < n; ++i) {
+        double x = 0;
+        for (int j = 0; j < n; ++j)
+            x += fInverse_[smootherCell(i, j, n)] * v_[j];
+        const double *column = &gain_[smootherCell(0, i, m)];
+        for (int j = 0; j < m; ++j)
+            x -= column[j] * r_[j];
+        u_[i] = x;
+    }
+    storeValues(1, t, r_.data());
+    storeValues(2, t, u_.data());
+    // r_(t-1) = T' r + Z' u, T through its non-zeros by columns.
+    for (int col = 0; col < m; ++col) {
+        double x = 0;
+        for (int e = tStart_[col]; e < tStart_[col + 1]; ++e)
+            x += tValue_[e] * r_[tRow_[e]];
+        for (int row = 0; row < n; ++row)
+            x += z_[smootherCell(row, col, n)] * u_[row];
+        running_[col] = x;
+    }
+}
+
+void kalman_smoother::varianceStep(int t)
+{
+    const int m = m_, n = n_;
+    n_t_.swap(nRunning_); // N_t is the running variance of the step before
+    // N L and D = F^-1 + L' N L.
+    platform::lapack::multiply(false, false, m, n, m, 1.0, n_t_.data(), m, gain_.data(), m, 0.0,
+                               nl_.data(), m);
+    for (int col = 0; col < n; ++col)
+        for (int row = 0; row < n; ++row) {
+            double x = fInverse_[smootherCell(row, col, n)];
+            const double *l = &gain_[smootherCell(0, row, m)];
+            const double *nl = &nl_[smootherCell(0, col, m)];
+            for (int j = 0; j < m; ++j)
+                x += l[j] * nl[j];
+            d_t_[smootherCell(row, col, n)] = x;
+        }
+    mirrorLower(n, d_t_.data());
+    storeFullSym(4, t, n_t_.data(), m, m);
+    storeFullSym(8, t, d_t_.data(), n, n);
+    // N_(t-1) = M' N M + Z' F^-1 Z with M = T - L Z: only the columns where Z has a non-zero
+    // differ from T's. With T sparse M is kept by the non-zeros of its columns, else whole.
+    const std::vector<char> &touched = touched_;
+    const bool sparse = tRow_.size() * 4 <= static_cast<std::size_t>(m) * m || m <= 16;
+    double *mt = m_t_.data();
+    if (!sparse)
+        std::memcpy(mt, t_.data(), sizeof(double) * static_cast<std::size_t>(m) * m);
+    mStart_.assign(static_cast<std::size_t>(m) + 1, 0);
+    mRow_.clear();
+    mValue_.clear();
+    for (int col = 0; col < m; ++col) {
+        mStart_[col] = static_cast<int>(mRow_.size());
+        if (!touched[col]) {
+            if (sparse)
+                for (int e = tStart_[col]; e < tStart_[col + 1]; ++e) {
+                    mRow_.push_back(tRow_[e]);
+                    mValue_.push_back(tValue_[e]);
+                }
+            continue;
+        }
+        double *column = &mt[smootherCell(0, col, m)];
+        if (sparse)
+            std::memcpy(column, &t_[smootherCell(0, col, m)],
+                        sizeof(double) * static_cast<std::size_t>(m));
+        for (int i = 0; i < n; ++i) {
+            const double z = z_[smootherCell(i, col, n)];
+            if (z == 0)
+                continue;
+            const double *l = &gain_[smootherCell(0, i, m)];
+            for (int row = 0; row < m; ++row)
+                column[row] -= l[row] * z;
+        }
+        if (sparse)
+            for (int row = 0; row < m; ++row)
+                if (column[row] != 0) {
+                    mRow_.push_back(row);
+                    mValue_.push_back(column[row]);
+                }
+    }
+    mStart_[m] = static_cast<int>(mRow_.size());
+    double *next = nRunning_.data();
+    if (sparse) {
+        // X = N M from the non-zeros of each column of M; then the lower triangle of M' X.
+        double *x = work_.data();
+        for (int col = 0; col < m; ++col) {
+            double *__restrict target = &x[smootherCell(0, col, m)];
+            std::fill(target, target + m, 0.0);
+            for (int e = mStart_[col]; e < mStart_[col + 1]; ++e) {
+                const double value = mValue_[e];
+                const double *__restrict nColumn = &n_t_[smootherCell(0, mRow_[e], m)];
+                for (int row = 0; row < m; ++row)
+                    target[row] += value * nColumn[row];
+            }
+        }
+        for (int col = 0; col < m; ++col) {
+            const double *xColumn = &x[smootherCell(0, col, m)];
+            for (int row = col; row < m; ++row) {
+                double sum = 0;
+                for (int e = mStart_[row]; e < mStart_[row + 1]; ++e)
+                    sum += mValue_[e] * xColumn[mRow_[e]];
+                next[smootherCell(row, col, m)] = sum;
+            }
+        }
+    } else {
+        platform::lapack::multiply(false, false, m, m, m, 1.0, n_t_.data(), m, mt, m, 0.0,
+                                   work_.data(), m);
+        platform::lapack::multiply(true, false, m, m, m, 1.0, mt, m, work_.data(), m, 0.0, next, m);
+    }
+    // + Z' F^-1 Z over the loaded columns of Z (Y = F^-1 Z first).
+    double *y = scratch_.data();
+    for (int col = 0; col < m; ++col) {
+        if (!touched[col])
+            continue;
+        for (int i = 0; i < n; ++i) {
+            double sum = 0;
+            for (int j = 0; j < n; ++j)
+                sum += fInverse_[smootherCell(i, j, n)] * z_[smootherCell(j, col, n)];
+            y[i] = sum;
+        }
+        for (int row = col; row < m; ++row) {
+            if (!touched[row])
+                continue;
+            double sum = 0;
+            for (int i = 0; i < n; ++i)
+                sum += z_[smootherCell(i, row, n)] * y[i];
+            next[smootherCell(row, col, m)] += sum;
+        }
+    }
+    mirrorLower(m, next);
+    if (disturbanceVariance_) {
+        // S_t = [[N, -N L], [-L' N, D]].
+        const int order = m + n;
+        double *s = s_.data();
+        for (int col = 0; col < m; ++col)
+            for (int row = 0; row < m; ++row)
+                s[smootherCell(row, col, order)] = n_t_[smootherCell(row, col, m)];
+        for (int col = 0; col < n; ++col) {
+            for (int row = 0; row < m; ++row) {
+                const double x = -nl_[smootherCell(row, col, m)];
+                s[smootherCell(row, m + col, order)] = x;
+                s[smootherCell(m + col, row, order)] = x;
+            }
+            for (int row = 0; row < n; ++row)
+                s[smootherCell(m + row, m + col, order)] = d_t_[smootherCell(row, col, n)];
+        }
+    }
+}
+
+void kalman_smoother::disturbanceStep(int t)
+{
+    const int m = m_, n = n_, order = m + n;
+    // (w^; e^) = Omega (r; u).
+    for (int row = 0; row < order; ++row)
+        disturbance_[row] = 0;
+    for (int col = 0; col < order; ++col) {
+        const double x = col < m ? r_[col] : u_[col - m];
+        if (x == 0)
+            continue;
+        const double *column = &omega_[smootherCell(0, col, order)];
+        for (int row = 0; row < order; ++row)
+            disturbance_[row] += column[row] * x;
+    }
+    storeValues(0x8000, t, disturbance_.data());
+    storeValues(256, t, disturbance_.data() + m);
+}
+
+void kalman_smoother::disturbanceVarianceStep(int t)
+{
+    const int m = m_, n = n_, order = m + n;
+    // Omega S Omega.
+    double *x = scratch_.data();
+    platform::lapack::multiply(false, false, order, order, order, 1.0, s_.data(), order,
+                               omega_.data(), order, 0.0, x, order);
+    platform::lapack::multiply(false, false, order, order, order, 1.0, omega_.data(), order, x,
+                               order, 0.0, dv_.data(), order);
+    mirrorLower(order, dv_.data());
+    const double *signalBlock = &dv_[smootherCell(m, m, order)];
+    storeFullSym(512, t, signalBlock, n, order);
+    storeRoots(1024, t, signalBlock, n, order);
+    storeStandardised(2048, t, disturbance_.data() + m, signalBlock, n, order);
+    storeFullSym(0x10000, t, dv_.data(), m, order);
+    storeRoots(0x20000, t, dv_.data(), m, order);
+    storeStandardised(0x40000, t, disturbance_.data(), dv_.data(), m, order);
+    if (computedKinds & 0x80000) {
+        double *cross = x;
+        for (int col = 0; col < n; ++col)
+            for (int row = 0; row < m; ++row)
+                cross[smootherCell(row, col, m)] = dv_[smootherCell(row, m + col, order)];
+        storeValues(0x80000, t, cross);
+    }
+}
+
+void kalman_smoother::stateStep(int t)
+{
+    const int m = m_, n = n_;
+    const auto *a = static_cast<const BaseMatrix *>(filter_.result(0x4000, t));
+    const auto *p = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t));
+    if (a == nullptr || p == nullptr) {
+        setErrorCode(errInternal);
+        return;
+    }
+    unpackPredictedVariance(t);
+    // a^ = a + P r_(t-1).
+    for (int i = 0; i < m; ++i)
+        a_[i] = a->storage()[i];
+    for (int col = 0; col < m; ++col) {
+        const double x = running_[col];
+        if (x == 0)
+            continue;
+        const double *column = &p_[smootherCell(0, col, m)];
+        for (int row = 0; row < m; ++row)
+            a_[row] += column[row] * x;
+    }
+    storeValues(0x1000, t, a_.data());
+    if (computedKinds & 32) {
+        double *signal = scratch_.data();
+        for (int i = 0; i < n; ++i) {
+            double x = d_[i];
+            for (int j = 0; j < m; ++j)
+                x += z_[smootherCell(i, j, n)] * a_[j];
+            signal[i] = x;
+        }
+        storeValues(32, t, signal);
+    }
+}
+
+// P_t from the filter's packed entry t into both triangles, once per observation.
+void kalman_smoother::unpackPredictedVariance(int t)
+{
+    if (unpackedAt_ == t)
+        return;
+    const int m = m_;
+    const double *packed =
+        static_cast<const TriangularMatrix *>(filter_.result(0x8000, t))->storage();
+    for (int col = 0; col < m; ++col) {
+        double *column = &p_[smootherCell(0, col, m)];
+        for (int row = col; row < m; ++row)
+            column[row] = packed[packedIndex(row, col, m)];
+    }
+    mirrorLower(m, p_.data());
+    unpackedAt_ = t;
+}
+
+// The rows of T that copy one state unchanged: one entry, 1, and no disturbance (Q and G rows
+// zero). With them V_t(j_r, j_s) = V_(t+1)(r, s).
+void kalman_smoother::findCopyRows()
+{
+    const int m = m_, n = n_, order = m + n;
+    copyRow_.assign(static_cast<std::size_t>(m), -1);
+    for (int row = 0; row < m; ++row) {
+        int column = -1, entries = 0;
+        for (int col = 0; col < m; ++col)
+            if (t_[smootherCell(row, col, m)] != 0) {
+                ++entries;
+                column = col;
+            }
+        if (entries != 1 || t_[smootherCell(row, column, m)] != 1 || copyRow_[column] >= 0)
+            continue;
+        bool quiet = true;
+        for (int col = 0; col < order && quiet; ++col)
+            quiet = omega_[smootherCell(row, col, order)] == 0;
+        if (quiet)
+            copyRow_[column] = row;
+    }
+    openColumns_.clear();
+    for (int col = 0; col < m; ++col)
+        if (copyRow_[col] < 0)
+            openColumns_.push_back(col);
+    copyRowsValid_ = true;
+}
+
+void kalman_smoother::stateVarianceStep(int t)
+{
+    const int m = m_, n = n_;
+    if (p_.empty() || filter_.result(0x8000, t) == nullptr) {
+        setErrorCode(errInternal);
+        return;
+    }
+    unpackPredictedVariance(t);
+    if (!copyRowsValid_)
+        findCopyRows();
+    double *v = v_t_.data();
+    const double *nPrev = nRunning_.data(); // N_(t-1)
+    if (openColumns_.size() * 4 <= static_cast<std::size_t>(m)) {
+        // The open columns from V = P - P N P, one column at a time; the rest from V_(t+1).
+        double *x = scratch_.data();
+        for (int col : openColumns_) {
+            const double *pColumn = &p_[smootherCell(0, col, m)];
+            platform::lapack::multiply(false, false, m, 1, m, 1.0, nPrev, m, pColumn, m, 0.0, x, m);
+            double *target = &v[smootherCell(0, col, m)];
+            std::memcpy(target, pColumn, sizeof(double) * static_cast<std::size_t>(m));
+            platform::lapack::multiply(false, false, m, 1, m, -1.0, p_.data(), m, x, m, 1.0, target,
+                                       m);
+            for (int row = 0; row < m; ++row)
+                v[smootherCell(col, row, m)] = target[row];
+        }
+        for (int col = 0; col < m; ++col) {
+            const int r = copyRow_[col];
+            if (r < 0)
+                continue;
+            for (int row = 0; row < m; ++row) {
+                const int s = copyRow_[row];
+                if (s >= 0)
+                    v[smootherCell(row, col, m)] = vNext_[smootherCell(s, r, m)];
+            }
+        }
+    } else {
+        platform::lapack::multiply(false, false, m, m, m, 1.0, nPrev, m, p_.data(), m, 0.0,
+                                   work_.data(), m);
+        std::memcpy(v, p_.data(), sizeof(double) * static_cast<std::size_t>(m) * m);
+        platform::lapack::multiply(false, false, m, m, m, -1.0, p_.data(), m, work_.data(), m, 1.0,
+                                   v, m);
+        mirrorLower(m, v);
+    }
+    storeFullSym(0x2000, t, v, m, m);
+    storeRoots(0x4000, t, v, m, m);
+    if (computedKinds & (64 | 128)) {
+        // Z V Z'.
+        double *zv = work2_.data(); // n x m
+        platform::lapack::multiply(false, false, n, m, m, 1.0, z_.data(), n, v, m, 0.0, zv, n);
+        double *zvz = scratch_.data() + m; // n x n
+        platform::lapack::multiply(false, true, n, n, m, 1.0, zv, n, z_.data(), n, 0.0, zvz, n);
+        mirrorLower(n, zvz);
+        storeFullSym(64, t, zvz, n, n);
+        storeRoots(128, t, zvz, n, n);
+    }
+    v_t_.swap(vNext_);
+}
+
+} // namespace zolvin
