@@ -5,11 +5,12 @@
 // regressors, R'R and R'Y once and solves the 15 regressions by Cholesky (the yardstick: the
 // view should stay within two times its time).
 //
-// Figures (Release -O2 unity build, taskset -c 6, load average 17 to 19, median processor time
-// of 3 repetitions, three rounds on 2026-12-15): whiteCrossView 910-1,070 ms, plainCholeskyLoop
-// 229-249 ms: 3.9 to 4.3 times, the goal of 2 not met. About 45 % of the view is the 267 derived
-// series (fresh pages filled with NA, given back with madvise: the object allocator keeps 64
-// freed ranges), 25 % the moment matrix of the 252 regressors; bench/README.md says more.
+// Figures (Release -O2 unity build, taskset -c 7, load average 5 to 11, 2026-12-16): repeated
+// calls, median of 3 repetitions, three rounds: whiteCrossView 193-194 ms, plainCholeskyLoop
+// 205-216 ms (0.89 to 0.95 times); the first call of a fresh process 294-302 ms against the
+// loop's first 294-302 ms (about 1). The goal of 2 is met. The view's time had gone mostly to
+// the 267 derived series' fresh pages; the object allocator now keeps freed ranges of every
+// size within its budget, and the moment matrix sums four products at once.
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"

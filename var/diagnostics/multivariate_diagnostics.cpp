@@ -331,22 +331,28 @@ void multivariateDiagnostics::portmanteau(Matrix &out)
     }
 }
 
-void multivariateDiagnostics::serialCorrelationLM(const var_list &regressors, int lags, Matrix &out)
+sample multivariateDiagnostics::withoutMissingRegressors(const var_list &regressors) const
 {
-    if (errorPending() || T_ <= 0)
-        return;
-    const int m = regressors.count();
     sample narrowed(*sample_);
     for (int t = narrowed.first(); t <= narrowed.last(); ++t) {
         if (!narrowed.isIncluded(t))
             continue;
-        for (int q = 0; q < m; ++q)
+        for (int q = 0; q < regressors.count(); ++q)
             if (isNA(regressors.memberValue(q, t))) {
                 narrowed.setFlag(t, false);
                 break;
             }
     }
     narrowed.countObs();
+    return narrowed;
+}
+
+void multivariateDiagnostics::serialCorrelationLM(const var_list &regressors, int lags, Matrix &out)
+{
+    if (errorPending() || T_ <= 0)
+        return;
+    const int m = regressors.count();
+    sample narrowed = withoutMissingRegressors(regressors);
     const int rows = narrowed.included();
     const double c = static_cast<double>(rows - m - k_) - 0.5;
     if (c < 0.0 || rows <= 0) {

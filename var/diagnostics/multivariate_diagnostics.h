@@ -147,6 +147,8 @@ public:
                                  const TriangularMatrix &omegaInverse, Matrix &out);
 
 private:
+    // The engine's sample without the observations where a regressor is NA.
+    sample withoutMissingRegressors(const var_list &regressors) const;
     // The T x k residuals at the included observations (row r the r-th).
     Matrix residualMatrix() const;
     // S = C0, scaled by T/(T - d) when d > 0, as a full matrix; error 29 when d >= T.

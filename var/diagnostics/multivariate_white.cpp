@@ -142,17 +142,7 @@ void multivariateDiagnostics::whiteTest(const var_list &regressors, Matrix &out,
         return;
     // 1. Wn: the engine's observations where every regressor has a value.
     const int m = regressors.count();
-    sample narrowed(*sample_);
-    for (int t = narrowed.first(); t <= narrowed.last(); ++t) {
-        if (!narrowed.isIncluded(t))
-            continue;
-        for (int q = 0; q < m; ++q)
-            if (isNA(regressors.memberValue(q, t))) {
-                narrowed.setFlag(t, false);
-                break;
-            }
-    }
-    narrowed.countObs();
+    sample narrowed = withoutMissingRegressors(regressors);
     const int n = narrowed.included();
     if (n <= 0) {
         setErrorCode(errInsufficientObservations);

@@ -909,7 +909,7 @@ TEST_F(ResidualTests, WhiteMatchesTheReferences)
 // The computations' edge cases on small fixtures and other models.
 TEST_F(ResidualTests, NormalityAndWhiteEdgeCases)
 {
-    VAR &var = lutkepohl();
+    (void)lutkepohl(); // the workfile and its data, which the cases below use
     {
         SCOPED_TRACE("one variable: Urzua's joint statistic from the plain moments, 2 df");
         VAR &one = lutkepohl("dli");
