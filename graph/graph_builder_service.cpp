@@ -136,6 +136,11 @@ public:
         if (Graph *g = graphOf(graph))
             g->attributes().dualScaleCrossing = on ? 1 : 0;
     }
+    void setFrameSize(int graph, double width, double height) override
+    {
+        if (Graph *g = graphOf(graph))
+            g->attributes().setFrameSize(width, height, 0);
+    }
     void setGraphType(int graph, int type) override
     {
         if (Graph *g = graphOf(graph))

@@ -210,6 +210,27 @@ TEST_F(GraphBuilderServiceTest, ValueGraphsUnderAMultipleGraphKeepTheirSettings)
     EXPECT_FALSE(errorPending());
 }
 
+// A frame size of a preset (3 by 3 inches, the roots graph's) is kept as that preset; another
+// as a custom size.
+TEST_F(GraphBuilderServiceTest, FrameSizesArePresetsOrCustom)
+{
+    GraphBuilder &builder = graphBuilder();
+    const std::vector<std::vector<double>> data = {{0.1, -0.2, 0.05}, {1.0, 2.0, 3.0}};
+    const int square = builder.makeValuesGraph(data, {}, graphTypeXYPairs, -1);
+    builder.setFrameSize(square, 3.0, 3.0);
+    const std::unique_ptr<Graph> made = finished(square);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->attributes().frameSize, 3);
+    EXPECT_EQ(made->frameWidth(), 3 * 7200);
+    const int wide = builder.makeValuesGraph(data, {}, graphTypeXYPairs, -1);
+    builder.setFrameSize(wide, 5.0, 2.5);
+    const std::unique_ptr<Graph> custom = finished(wide);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->attributes().frameSize, 5);
+    EXPECT_EQ(custom->frameWidth(), 5 * 7200);
+    EXPECT_FALSE(errorPending());
+}
+
 // A value line on a spike panel: a DrawObj line across the plot at the value of the left axis,
 // in the colour, pattern and width given (the correlogram's bounds).
 TEST_F(GraphBuilderServiceTest, ValueLinesBecomeDrawingsOfTheValueAxis)

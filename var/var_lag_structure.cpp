@@ -16,6 +16,7 @@
 #include "core/text/number_text.h"
 #include "equation/least_squares_kernel.h"
 #include "equation/views/graph_builder.h"
+#include "graph/spec/graph_spec.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
@@ -60,8 +61,6 @@ constexpr double lrLevel = 0.05;
 constexpr int systemTextCapacity = 5000;
 // Points of the unit circle in the roots graph.
 constexpr int circlePoints = 128;
-// The XY graph of column pairs.
-constexpr int graphTypeXY = 2;
 
 inline double &lagCell(Matrix &m, int row, int column)
 {
@@ -627,7 +626,7 @@ std::unique_ptr<viewObject> makeInverseRootsGraph(const VAR &var, const Matrix &
     }
     const double a = largest >= 1.4 ? largest + 0.1 : 1.5;
     GraphBuilder &builder = graphBuilder();
-    const int graph = builder.makeValuesGraph(columns, {}, graphTypeXY, -1);
+    const int graph = builder.makeValuesGraph(columns, {}, graphTypeXYPairs, -1);
     if (errorPending())
         return nullptr;
     builder.setAxisScale(graph, 0, 0, false);
@@ -638,6 +637,7 @@ std::unique_ptr<viewObject> makeInverseRootsGraph(const VAR &var, const Matrix &
     builder.addValueLine(graph, 0, 0.0, 0, 0, 0.25);
     builder.addValueLine(graph, 2, 0.0, 0, 0, 0.25);
     builder.setOption(graph, 13, 0);
+    builder.setFrameSize(graph, 3.0, 3.0);
     builder.addTitle(graph, vstring("Inverse Roots of AR Characteristic Polynomial"), 12);
     if (errorPending())
         return nullptr;

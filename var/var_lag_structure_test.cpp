@@ -528,6 +528,8 @@ TEST_F(LagStructure, RootsGraphOnTheRecorder)
     EXPECT_TRUE(isNA(graph.values[3][127]));
     EXPECT_EQ(graph.axes[0].low, -1.5);
     EXPECT_EQ(graph.axes[0].high, 1.5);
+    EXPECT_EQ(graph.frameWidthInches, 3.0);
+    EXPECT_EQ(graph.frameHeightInches, 3.0);
     ASSERT_EQ(graph.titles.size(), 1U);
     EXPECT_EQ(graph.titles[0].first, "Inverse Roots of AR Characteristic Polynomial");
     EXPECT_EQ(graph.titles[0].second, 12);

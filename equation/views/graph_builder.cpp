@@ -183,6 +183,14 @@ void GraphRecorder::setDualScaleCrossing(int graph, bool on)
         g->dualScaleCrossing = on ? 1 : 0;
 }
 
+void GraphRecorder::setFrameSize(int graph, double width, double height)
+{
+    if (RecordedGraph *g = graphOf(graph)) {
+        g->frameWidthInches = width;
+        g->frameHeightInches = height;
+    }
+}
+
 void GraphRecorder::setGraphType(int graph, int type)
 {
     if (RecordedGraph *g = graphOf(graph))

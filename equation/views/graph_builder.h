@@ -64,6 +64,8 @@ struct RecordedGraph {
     };
     std::vector<ValueLine> valueLines;
     int dualScaleCrossing = -1;      // -1 not set, else 0 or 1
+    double frameWidthInches = 0;     // setFrameSize; 0 not set
+    double frameHeightInches = 0;
     int graphType = 16;
     int arrangedColumns = 0; // arrangeSubgraphs; 0 not arranged
 };
@@ -91,6 +93,7 @@ public:
     void setAxisZeroLine(int graph, int axis, bool on) override;
     void setAxisRange(int graph, int axis, int mode, double low, double high) override;
     void setDualScaleCrossing(int graph, bool on) override;
+    void setFrameSize(int graph, double width, double height) override;
     void setGraphType(int graph, int type) override;
     void arrangeSubgraphs(int graph, int columns) override;
     void addValueLine(int graph, int axis, double value, int colour, int linePattern,

@@ -68,6 +68,8 @@ public:
     }
     // The dual-scale crossing switch of the graph.
     virtual void setDualScaleCrossing(int /*graph*/, bool /*on*/) {}
+    // The graph's frame in inches (3 by 3 a preset, other sizes custom).
+    virtual void setFrameSize(int /*graph*/, double /*width*/, double /*height*/) {}
     // Graph type: 16 line, 32 bar.
     virtual void setGraphType(int /*graph*/, int /*type*/) {}
     // The sub-graphs of a multiple graph in a grid of the columns (-1: automatic).
