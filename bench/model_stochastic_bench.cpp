@@ -79,6 +79,19 @@ zolvin::Model *backwardModel()
     return made;
 }
 
+// Solves the model once per iteration; a failed solve ends the benchmark.
+void timeSolves(benchmark::State &state, zolvin::Model &m)
+{
+    for (auto _ : state) {
+        m.solve();
+        if (zolvin::errorPending()) {
+            state.SkipWithError("the solve failed");
+            zolvin::clearError();
+            break;
+        }
+    }
+}
+
 void stochasticSolve(benchmark::State &state)
 {
     zolvin::Model *m = backwardModel();
@@ -96,14 +109,7 @@ void stochasticSolve(benchmark::State &state)
     spec.sampleText = zolvin::vstring("2000Q1 2009Q4");
     zolvin::selectRandomGenerator(zolvin::mersenneTwisterType);
     zolvin::seedRandomGenerator(7);
-    for (auto _ : state) {
-        m->solve();
-        if (zolvin::errorPending()) {
-            state.SkipWithError("the solve failed");
-            zolvin::clearError();
-            break;
-        }
-    }
+    timeSolves(state, *m);
 }
 BENCHMARK(stochasticSolve)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -118,14 +124,7 @@ void deterministicFloor(benchmark::State &state)
     spec.stochastic = 0;
     spec.trackGrid = {1, 0, 0, 0, 0, 0, 0, 0, 0};
     spec.sampleText = zolvin::vstring("1901Q1 2900Q4");
-    for (auto _ : state) {
-        m->solve();
-        if (zolvin::errorPending()) {
-            state.SkipWithError("the solve failed");
-            zolvin::clearError();
-            break;
-        }
-    }
+    timeSolves(state, *m);
 }
 BENCHMARK(deterministicFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -9,22 +9,11 @@
 // median 612 ms (10 runs) in the same minute: 0.11 to 0.12 of its time, the goal of 0.1 about
 // met. What is left is mostly the residuals of the 13 orders (20 million products) and the
 // page faults of the copied columns.
-#include "command/command_interpreter.h"
-#include "command/object_declarations.h"
-#include "command/testing/installed_services.h"
-#include "core/objects/current_workfile_hook.h"
-#include "core/text/error_state.h"
-#include "equation/equation_services.h"
-#include "series/series.h"
-#include "var/var_object.h"
-#include "var/var_services.h"
-#include "workfile/store/workfile.h"
+#include "bench/var_session.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace {
@@ -50,43 +39,7 @@ struct Data {
 void lagLengthView(benchmark::State &state)
 {
     static const Data d;
-    zolvin::command_testing::installCommandSession();
-    zolvin::installObjectCommands();
-    zolvin::installEquationServices();
-    zolvin::installVarServices();
-    std::string names;
-    bool ready =
-        zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(observations)));
-    for (int i = 0; i < variables && ready; ++i) {
-        const std::string name = "Y" + std::to_string(i + 1);
-        names += " " + name;
-        ready = zolvin::executeCommandText(zolvin::vstring("SERIES " + name));
-        zolvin::series *s =
-            zolvin::currentWorkfile()->findSeries(zolvin::vstring(name), false, false);
-        for (int obs = 0; s && obs < observations; ++obs)
-            *s->elementAddress(0, obs) = d.y[i][static_cast<std::size_t>(obs)];
-    }
-    ready = ready && zolvin::executeCommandText(zolvin::vstring("VAR V.LS 1 2" + names));
-    zolvin::VAR *var =
-        ready ? zolvin::asVAR(zolvin::currentWorkfile()->findObject(zolvin::vstring("V"), 0, false))
-              : nullptr;
-    if (!var)
-        state.SkipWithError("the VAR was not estimated");
-    std::vector<zolvin::vstring> options(20);
-    options[0] = zolvin::vstring("12");
-    for (auto _ : state) {
-        if (!var)
-            break;
-        int code = zolvin::varViewLagLength;
-        std::unique_ptr<zolvin::viewObject> view(var->runCommand(code, options, zolvin::vstring()));
-        if (!view) {
-            state.SkipWithError("the view failed");
-            break;
-        }
-    }
-    zolvin::uninstallEquationServices();
-    zolvin::command_testing::uninstallCommandSession();
-    zolvin::clearError();
+    zolvin::bench_var::timeVarView(state, d.y, "1 2", zolvin::varViewLagLength, "12");
 }
 BENCHMARK(lagLengthView)->Unit(benchmark::kMillisecond);
 

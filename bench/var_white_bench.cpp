@@ -11,24 +11,13 @@
 // loop's first 294-302 ms (about 1). The goal of 2 is met. The view's time had gone mostly to
 // the 267 derived series' fresh pages; the object allocator now keeps freed ranges of every
 // size within its budget, and the moment matrix sums four products at once.
-#include "command/command_interpreter.h"
-#include "command/object_declarations.h"
-#include "command/testing/installed_services.h"
-#include "core/objects/current_workfile_hook.h"
-#include "core/text/error_state.h"
-#include "equation/equation_services.h"
-#include "series/series.h"
-#include "var/var_object.h"
-#include "var/var_services.h"
-#include "workfile/store/workfile.h"
+#include "bench/var_session.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace {
@@ -64,43 +53,7 @@ const Data &data()
 void whiteCrossView(benchmark::State &state)
 {
     const Data &d = data();
-    zolvin::command_testing::installCommandSession();
-    zolvin::installObjectCommands();
-    zolvin::installEquationServices();
-    zolvin::installVarServices();
-    std::string names;
-    bool ready =
-        zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(observations)));
-    for (int i = 0; i < variables && ready; ++i) {
-        const std::string name = "Y" + std::to_string(i + 1);
-        names += " " + name;
-        ready = zolvin::executeCommandText(zolvin::vstring("SERIES " + name));
-        zolvin::series *s =
-            zolvin::currentWorkfile()->findSeries(zolvin::vstring(name), false, false);
-        for (int obs = 0; s && obs < observations; ++obs)
-            *s->elementAddress(0, obs) = d.y[i][static_cast<std::size_t>(obs)];
-    }
-    ready = ready && zolvin::executeCommandText(zolvin::vstring("VAR V.LS 1 4" + names));
-    zolvin::VAR *var =
-        ready ? zolvin::asVAR(zolvin::currentWorkfile()->findObject(zolvin::vstring("V"), 0, false))
-              : nullptr;
-    if (!var)
-        state.SkipWithError("the VAR was not estimated");
-    std::vector<zolvin::vstring> options(20);
-    options[0] = zolvin::vstring("C");
-    for (auto _ : state) {
-        if (!var)
-            break;
-        int code = zolvin::varViewWhite;
-        std::unique_ptr<zolvin::viewObject> view(var->runCommand(code, options, zolvin::vstring()));
-        if (!view) {
-            state.SkipWithError("the view failed");
-            break;
-        }
-    }
-    zolvin::uninstallEquationServices();
-    zolvin::command_testing::uninstallCommandSession();
-    zolvin::clearError();
+    zolvin::bench_var::timeVarView(state, d.y, "1 4", zolvin::varViewWhite, "C");
 }
 BENCHMARK(whiteCrossView)->Unit(benchmark::kMillisecond);
 
