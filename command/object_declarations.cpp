@@ -14,6 +14,7 @@
 #include "command/sample_command.h"
 #include "command/series_generation_commands.h"
 #include "command/statement/table_statements.h"
+#include "command/system_model_commands.h"
 #include "command/workfile_commands.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -455,6 +456,7 @@ void installObjectCommands()
     installCommandHandler(CommandHandlerId::seriesToMatrix, seriesToMatrixCommand);
     installObjectOutputCommands();
     installFileWindowCommands();
+    installSystemModelCommands();
 }
 
 } // namespace zolvin

@@ -88,7 +88,7 @@ DeclarationKind &lastNewObjectType();
 
 // Installs the declaration handler and DELETE, COPY, RENAME, MTOS, STOM and
 // STOMNA in the command table, with the object output commands (DO, SHOW,
-// PRINT, FREEZE, OUTPUT, the view keywords) and CD and CLOSE (start-up).
+// PRINT, FREEZE, OUTPUT, the view keywords), CD and CLOSE, SYS and SOLVE (start-up).
 void installObjectCommands();
 
 } // namespace zolvin

@@ -85,6 +85,13 @@ public:
     {
         return renameDatabaseRecord(database, oldName, newName, options);
     }
+    // The file of a system or model that SYS or SOLVE did not find in the
+    // workfile: read as FETCH(I) reads it, without frequency conversion words.
+    bool fetchIndividualFile(const vstring &path) override
+    {
+        const DBGrpStorageOption scope(0, 0, 1);
+        return zolvin::fetchIndividualFile(path, 0);
+    }
     // A store from a window: the settings' group storage and precision
     // (bit 0x100 of the storage options stores single precision), as STORE
     // without options does.

@@ -875,19 +875,36 @@ void fetchFromDatabankFiles(const vstring &name, int method)
         setErrorWithText(errPathNotFound, vstring(), "- " + vstring(std::string_view(stem)));
         return;
     }
-    // Temporaries a killed STORE left beside the file go at its next fetch too.
-    platform::removeStaleTemporaries(found);
-    const vstring file{std::string_view(found)};
-    const vstring extension = getFileExtension(file).upperCased();
-    std::unique_ptr<HelperWF> holding =
-        extension == ".DB" ? loadHelperFromDBTextFile(file)
-                           : loadHelperWorkfileFromFile(file, vstring(), vstring());
-    // An individual file holds the whole group: both are taken.
-    if (holding && prepareHeldGroup(*holding, vstring(), method, 0x61))
-        HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, vstring());
+    (void)fetchIndividualFile(vstring(std::string_view(found)), method);
 }
 
 } // namespace
+
+bool fetchIndividualFile(const vstring &path, int method)
+{
+    if (errorPending())
+        return false;
+    std::string found;
+    if (!platform::findExistingPath(std::string(path.view()), found) ||
+        !platform::isExistingFile(found)) {
+        setErrorWithText(errPathNotFound, vstring(), "- " + path);
+        return false;
+    }
+    // Temporaries a killed STORE left beside the file go at its next fetch too.
+    platform::removeStaleTemporaries(found);
+    const vstring file{std::string_view(found)};
+    std::unique_ptr<HelperWF> holding =
+        getFileExtension(file).upperCased() == ".DB"
+            ? loadHelperFromDBTextFile(file)
+            : loadHelperWorkfileFromFile(file, vstring(), vstring());
+    if (!holding)
+        return false;
+    // An individual file holds the whole group: both are taken.
+    if (!prepareHeldGroup(*holding, vstring(), method, 0x61))
+        return !errorPending();
+    HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, vstring());
+    return !errorPending();
+}
 
 void fetchObjectList(const vstring &names, int method, const vstring &database, int startAnswer,
                      bool search)

@@ -77,6 +77,14 @@ bool writeDatabankFile(series &s, const vstring &path, bool overwrite);
 void fetchObjectList(const vstring &names, int method, const vstring &database, int startAnswer,
                      bool search);
 
+// Reads the object of the individual file at the path (absolute, its
+// extension given, letter case as typed; a file differing only in case is
+// found too) into the current workfile with the conversion method word, as
+// FETCH reads a file: a ".DB" text file holds a series, the others an object
+// image. False with the error pending: 40 "Path or file not found" with the
+// path for a missing file, the reader's error otherwise.
+bool fetchIndividualFile(const vstring &path, int method);
+
 // Installs the STORE, FETCH and UPDATE commands.
 void installStoreFetchCommands();
 

@@ -5,6 +5,7 @@
 #include "database/store_fetch.h"
 
 #include "command/command_interpreter.h"
+#include "command/system_model_commands.h"
 #include "command/testing/session_test.h"
 #include "core/app/program_state.h"
 #include "core/dates/basedate.h"
@@ -533,6 +534,37 @@ TEST_F(StoreFetchTest, IndividualFilesAreFoundByExtensionWhateverTheirCase)
     EXPECT_EQ(failing("FETCH NOFILE", text), errPathNotFound);
 }
 
+// The database hook's road for SYS and SOLVE: one file read by its path,
+// found whatever the case of its name, then looked up by kind.
+TEST_F(StoreFetchTest, OneFileByItsPathForTheObjectCommands)
+{
+    ASSERT_TRUE(run("CREATE A 1990 1993"));
+    ASSERT_TRUE(run("GENR GDP=@TREND"));
+    ASSERT_TRUE(run("GROUP G GDP"));
+    ASSERT_TRUE(run("STORE(I) G")) << shown();
+    std::filesystem::copy_file(folder.file("G.dbr"), folder.file("g.dbs"));
+    ASSERT_TRUE(run("DELETE G GDP"));
+    const int before = currentWorkfile()->objects()->count();
+    // A missing file: error 40 naming the path, nothing added.
+    const vstring missing(folder.file("Sub/Nosuch.DBS"));
+    EXPECT_FALSE(databaseHook().fetchIndividualFile(missing));
+    EXPECT_EQ(errorCode(), errPathNotFound);
+    EXPECT_EQ(errorDetail().toStdString(), "- " + folder.file("Sub/Nosuch.DBS"));
+    clearError();
+    EXPECT_EQ(currentWorkfile()->objects()->count(), before);
+    // The path's extension in another case still finds the file.
+    ASSERT_TRUE(databaseHook().fetchIndividualFile(vstring(folder.file("G.DBR")))) << shown();
+    EXPECT_NE(currentWorkfile()->findObject(vstring("G"), typeGroup, false), nullptr);
+    EXPECT_EQ(valuesOf("GDP"), (std::vector<double>{0, 1, 2, 3}));
+    ASSERT_TRUE(run("DELETE G GDP"));
+    // A system's file that holds a group: fetched, then not found as a system.
+    EXPECT_EQ(findOrFetchObject(vstring("g"), typeSystem), nullptr);
+    EXPECT_EQ(errorCode(), errNotDefined);
+    EXPECT_EQ(errorSubject().toStdString(), "G");
+    clearError();
+    EXPECT_NE(currentWorkfile()->findObject(vstring("G"), typeGroup, false), nullptr);
+}
+
 TEST_F(StoreFetchTest, FetchOutsideTheRangeAndUpdateKeepTypes)
 {
     ASSERT_TRUE(run("CREATE A 1990 2000"));
@@ -661,9 +693,9 @@ TEST_F(StoreFetchTest, TheShortRoadOfFetchEqualsTheGeneralOne)
         platform::DatabaseLibrary &library = platform::databaseLibrary();
         int handle = -1;
         int size = 0;
-        ASSERT_EQ(library.open_database_ex(handle, 1, folder.file("macro.zdb"), 0, 1, 3000, "",
-                                           "", ""),
-                  0);
+        ASSERT_EQ(
+            library.open_database_ex(handle, 1, folder.file("macro.zdb"), 0, 1, 3000, "", "", ""),
+            0);
         ASSERT_EQ(library.open_blob_by_name(handle, "EMPTY", 1, 1, size), 0);
         ASSERT_EQ(library.close_blob(handle), 0) << library.get_errmsg();
         (void)library.close_database(handle);

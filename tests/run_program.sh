@@ -22,8 +22,9 @@
 # Directives before the first part line hold for every part; fixture and mask hold for the
 # whole program wherever they stand. Standard output must equal NAME.out (NAME_PART.out), with
 # an estimation header's date and time written DATE and TIME and the working folder WORK;
-# standard error must equal NAME.err when there is one, else be empty. The first line of a
-# NAME.out or NAME.err, "'! source: ...", says where it came from and is not compared.
+# standard error, its working folder written WORK as well, must equal NAME.err when there is
+# one, else be empty. The first line of a NAME.out or NAME.err, "'! source: ...", says where it
+# came from and is not compared.
 zolvin="$1"
 program="$2"
 base="${program%.prg}"
@@ -131,6 +132,8 @@ while [ -f "$plan/$part" ]; do
     ) < "$input" > "$scratch/stdout" 2> "$scratch/stderr"
     rc=$?
     sed -f "$masks" "$scratch/stdout" > "$scratch/shown"
+    # A message naming a file of the working folder names it as WORK there too.
+    sed "s|$run|WORK|g" "$scratch/stderr" > "$scratch/errors"
 
     if ! grep -q '^stdout any$' "$directives"; then
         if [ ! -f "$expected.out" ]; then
@@ -142,7 +145,7 @@ while [ -f "$plan/$part" ]; do
     if grep -q '^stderr any$' "$directives"; then
         :
     elif [ -f "$expected.err" ]; then
-        golden "$expected.err" | diff -u - "$scratch/stderr" || fail "$label: standard error differs"
+        golden "$expected.err" | diff -u - "$scratch/errors" || fail "$label: standard error differs"
     elif [ -s "$scratch/stderr" ]; then
         fail "$label: standard error: $(cat "$scratch/stderr")"
     fi

@@ -93,4 +93,10 @@ bool DatabaseHook::renameInDatabase(const vstring &database, const vstring &oldN
     return false;
 }
 
+bool DatabaseHook::fetchIndividualFile(const vstring &path)
+{
+    reportNoDatabases();
+    return false;
+}
+
 } // namespace zolvin

@@ -99,6 +99,15 @@ public:
     // "Databases", false.
     virtual bool renameInDatabase(const vstring &database, const vstring &oldName,
                                   const vstring &newName, std::span<const vstring> options);
+    // Reads the one object of an individual file into the current workfile,
+    // as FETCH reads a file it is given: path is absolute, its letter case as
+    // typed, with its extension (matched without regard to case; a ".DB" file
+    // holds a series as text, the others an object image). The object takes
+    // the file's base name, upper case. False with the error pending: 40
+    // "Path or file not found" naming the path for a missing file, the
+    // reader's error for a bad one; the workfile is then as it was. Default:
+    // error 950 "Databases", false.
+    virtual bool fetchIndividualFile(const vstring &path);
 };
 
 // The installed hook (the defaults until the database layer installs its own).
