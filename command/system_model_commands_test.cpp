@@ -181,6 +181,7 @@ TEST_F(SystemModelCommands, MissingObjectsAreFetchedFromTheirFiles)
         {"sys(3) data/Kd", typeSystem, "/home/user/Work/data/Kd.DBS", "KD.3SLS() "},
         {"sys(s) data/k2.dbs", typeSystem, "/home/user/Work/data/k2.dbs", "K2.SUR() "},
         {"sys /tmp/Sub/S9.DbS", typeSystem, "/tmp/Sub/S9.DbS", "S9.LS() "},
+        {"sys(3) \"my data/Kq\" x", typeSystem, "/home/user/Work/my data/Kq.DBS", "KQ.3SLS() "},
         {"solve(d=s) mods/Mx", typeModel, "/home/user/Work/mods/Mx.DBL", "MX.SOLVE(D=S,) "},
         {"solve m2.dbl", typeModel, "/home/user/Work/m2.dbl", "M2.SOLVE() "},
     };

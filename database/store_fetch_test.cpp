@@ -5,12 +5,13 @@
 #include "database/store_fetch.h"
 
 #include "command/command_interpreter.h"
-#include "command/system_model_commands.h"
+#include "command/object_declarations.h"
 #include "command/testing/session_test.h"
 #include "core/app/program_state.h"
 #include "core/dates/basedate.h"
 #include "core/objects/database_hook.h"
 #include "core/objects/fetch_overwrite.h"
+#include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
@@ -538,6 +539,7 @@ TEST_F(StoreFetchTest, IndividualFilesAreFoundByExtensionWhateverTheirCase)
 // found whatever the case of its name, then looked up by kind.
 TEST_F(StoreFetchTest, OneFileByItsPathForTheObjectCommands)
 {
+    installObjectCommands();
     ASSERT_TRUE(run("CREATE A 1990 1993"));
     ASSERT_TRUE(run("GENR GDP=@TREND"));
     ASSERT_TRUE(run("GROUP G GDP"));
@@ -558,10 +560,9 @@ TEST_F(StoreFetchTest, OneFileByItsPathForTheObjectCommands)
     EXPECT_EQ(valuesOf("GDP"), (std::vector<double>{0, 1, 2, 3}));
     ASSERT_TRUE(run("DELETE G GDP"));
     // A system's file that holds a group: fetched, then not found as a system.
-    EXPECT_EQ(findOrFetchObject(vstring("g"), typeSystem), nullptr);
-    EXPECT_EQ(errorCode(), errNotDefined);
-    EXPECT_EQ(errorSubject().toStdString(), "G");
-    clearError();
+    std::string text;
+    EXPECT_EQ(failing("SYS(3) g", text), errNotDefined);
+    EXPECT_EQ(text, "G is not defined in \"SYS(3) G\"");
     EXPECT_NE(currentWorkfile()->findObject(vstring("G"), typeGroup, false), nullptr);
 }
 
