@@ -408,6 +408,23 @@ TEST_F(AddFactorTest, ControlErrors)
     EXPECT_EQ(takeError().first, int(errActiveScenarioProtected));
 }
 
+// The dialogs of the Procs menu: a program asks for none (80); the overrides
+// of a protected scenario are refused before anything opens (1028).
+TEST_F(AddFactorTest, DialogViewsInAProgram)
+{
+    Model *m = klein();
+    programState().programRunning = true;
+    for (int view : {modelViewControl, modelViewAddFactorAssign, modelViewAddFactorSet,
+                     modelViewAddFactorOverrides}) {
+        EXPECT_EQ(m->makeView(view, 0), nullptr);
+        EXPECT_EQ(takeError().first, int(errBatchMode)) << view;
+    }
+    m->scenarioCommand(vstring("Actuals"), {});
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(m->makeView(modelViewAddFactorOverrides, 0), nullptr);
+    EXPECT_EQ(takeError().first, int(errActiveScenarioProtected));
+}
+
 // y = 0.5 y(-1) + 2 u(-1) + z over 2000-2010: u reaches y a period later.
 class ControlLagTest : public AddFactorTest {
 protected:

@@ -2,7 +2,6 @@
 #include "model/model_object.h"
 
 #include "core/app/program_state.h"
-
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
@@ -80,10 +79,6 @@ constexpr Unavailable unavailable[] = {
     {modelViewSolveOptions, "The solve property sheet"},
     {modelViewMakeGroup, "Model result groups"},
     {modelViewMakeGraph, "Model result graphs"},
-    {modelViewControl, "Model control search"},
-    {modelViewAddFactorAssign, "Add factors"},
-    {modelViewAddFactorSet, "Add factors"},
-    {modelViewAddFactorOverrides, "Add factors"},
     {modelProcMakeGraph, "MAKEGRAPH of a model"},
     {modelProcMakeGroup, "MAKEGROUP of a model"},
 };
@@ -394,8 +389,14 @@ viewObject *Model::makeView(int viewCode, int flag)
                 setErrorCode(errActiveScenarioProtected);
             else if (programState().programRunning)
                 setErrorCode(errBatchMode);
+            else if (viewCode == modelViewControl)
+                openControlSearchDialog(nullptr);
+            else if (viewCode == modelViewAddFactorAssign)
+                addFactorAssignDialog();
+            else if (viewCode == modelViewAddFactorSet)
+                setAddFactorsDialog();
             else
-                notAvailable(viewCode);
+                addFactorOverrideDialog();
             break;
         default:
             if (unavailableName(viewCode))

@@ -406,6 +406,20 @@ public:
     // missing; 1004 when it is in use), replaces or (empty name) removes it.
     void setAddFactorName(EqNode &node, const vstring &name);
 
+    // --- Dialogs (model_dialogs.cpp) ---
+    // View 36: GlobalAFAssign, then the assignment it chooses over all equations.
+    void addFactorAssignDialog();
+    // View 37: GlobalAFSet, then the values it chooses.
+    void setAddFactorsDialog();
+    // View 38: GlobalAFOverride: every factor overridden or none in the active
+    // scenario (1028 for a protected one, before anything opens).
+    void addFactorOverrideDialog();
+    // View 35: LEVERSEARCH, filled from the variable (an endogenous one as the
+    // target and trajectory, another as the control), then `solveControl`.
+    void openControlSearchDialog(ModSeries *variable);
+    // FactorInit for the equation's factor, then the initialisation it chooses.
+    void initializeAddFactor(EqNode &node);
+
     // --- Control search (model_control.cpp) ---
     // CONTROL: the next three words are control, target and trajectory.
     void runControlProcedure(const vstring &arguments);
