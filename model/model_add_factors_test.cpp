@@ -9,9 +9,12 @@
 #include "core/text/na.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "model/message_log.h"
+#include "model/model_dialogs.h"
 #include "model/model_members.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/test_driver.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -413,16 +417,112 @@ TEST_F(AddFactorTest, ControlErrors)
 TEST_F(AddFactorTest, DialogViewsInAProgram)
 {
     Model *m = klein();
+    m->scenarioCommand(vstring("ctl"), std::vector<vstring>{vstring("N")});
     programState().programRunning = true;
     for (int view : {modelViewControl, modelViewAddFactorAssign, modelViewAddFactorSet,
                      modelViewAddFactorOverrides}) {
-        EXPECT_EQ(m->makeView(view, 0), nullptr);
+        // The equations view stands in; the error stays for the command.
+        std::unique_ptr<viewObject> fallback(m->makeView(view, 1));
         EXPECT_EQ(takeError().first, int(errBatchMode)) << view;
     }
     m->scenarioCommand(vstring("Actuals"), {});
     ASSERT_FALSE(errorPending()) << errorCode();
-    EXPECT_EQ(m->makeView(modelViewAddFactorOverrides, 0), nullptr);
+    std::unique_ptr<viewObject> fallback(m->makeView(modelViewAddFactorOverrides, 1));
     EXPECT_EQ(takeError().first, int(errActiveScenarioProtected));
+}
+
+// The dialogs through the scripted driver: GlobalAFAssign's defaults,
+// GlobalAFSet's enable rules with and without overrides, FactorInit's
+// Baseline only for an overridden factor, LEVERSEARCH filled from a variable.
+TEST_F(AddFactorTest, DialogsThroughScriptedAnswers)
+{
+    using namespace modeldlg;
+    platform::TestDriver driver;
+    Model *m = klein();
+    run(*m, modelProcAddAssign, "@all");
+    ASSERT_EQ(factors(*m), "CN_A:1 INV_A:1 WP_A:1 X_A:1 P_A:1 K_A:1 W_A:1 ");
+    // The assignment dialog's defaults drop the identities' factors.
+    driver.scriptDialog("GlobalAFAssign").press(1);
+    m->addFactorAssignDialog();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(factors(*m), "CN_A:1 INV_A:1 WP_A:1 ");
+
+    // Set values without overrides: the baseline choice, the overrides and the
+    // baseline factors are disabled; Cancel changes nothing.
+    m->scenarioCommand(vstring("ctl"), std::vector<vstring>{vstring("N")});
+    bool inspected = false;
+    driver.scriptDialog("GlobalAFSet").then([&](platform::Dialog &dialog) {
+        EXPECT_FALSE(dialog.control(setBaseline)->isEnabled());
+        EXPECT_FALSE(dialog.control(setOverridesOnly)->isEnabled());
+        EXPECT_FALSE(dialog.control(setAllBaseline)->isEnabled());
+        EXPECT_EQ(dialog.control(setAllActive)->caption(), "All ctl factors");
+        EXPECT_EQ(dialog.control(setOverridesOnly)->caption(), "ctl overrides");
+        inspected = true;
+        dialog.pressButton(2);
+    });
+    m->setAddFactorsDialog();
+    EXPECT_TRUE(inspected);
+    // With an override all are enabled; choosing the baseline factors while
+    // the baseline method is chosen falls back to zero and disables it.
+    m->overrideCommand(vstring("cn_a"), {});
+    inspected = false;
+    driver.scriptDialog("GlobalAFSet")
+        .then([&](platform::Dialog &dialog) {
+            EXPECT_TRUE(dialog.control(setBaseline)->isEnabled());
+            EXPECT_TRUE(dialog.control(setAllBaseline)->isEnabled());
+        })
+        .check(setBaseline)
+        .check(setAllBaseline)
+        .then([&](platform::Dialog &dialog) {
+            const auto *baseline = dynamic_cast<platform::Button *>(dialog.control(setBaseline));
+            const auto *zero = dynamic_cast<platform::Button *>(dialog.control(setZero));
+            EXPECT_FALSE(baseline->isChecked());
+            EXPECT_TRUE(zero->isChecked());
+            EXPECT_FALSE(baseline->isEnabled());
+            inspected = true;
+            dialog.pressButton(2);
+        });
+    m->setAddFactorsDialog();
+    EXPECT_TRUE(inspected);
+    // OK with "no residual at actuals" sets the factors like ADDINIT(V=N).
+    driver.scriptDialog("GlobalAFSet").check(setNoResidual).press(1);
+    m->setAddFactorsDialog();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_NEAR(value("cn_a_2", 1941), -1.893174, 1e-12);
+    EXPECT_NEAR(value("inv_a", 1941), 0.363551, 1e-12);
+
+    // FactorInit: Baseline enabled for the overridden CN_A only.
+    for (const char *name : {"CN", "INV"}) {
+        bool seen = false;
+        driver.scriptDialog("FactorInit").then([&](platform::Dialog &dialog) {
+            const bool overridden = std::string(name) == "CN";
+            EXPECT_EQ(dialog.control(initBaseline)->isEnabled(), overridden) << name;
+            EXPECT_EQ(dialog.control(initGroup)->caption(),
+                      overridden ? "Set Add Factor CN_A_2 to:" : "Set Add Factor INV_A to:");
+            seen = true;
+            dialog.pressButton(2);
+        });
+        m->initializeAddFactor(*equationOf(*m, name));
+        EXPECT_TRUE(seen) << name;
+    }
+
+    // LEVERSEARCH from an endogenous and from an exogenous variable.
+    for (const char *name : {"X", "G"}) {
+        bool seen = false;
+        driver.scriptDialog("LEVERSEARCH").then([&](platform::Dialog &dialog) {
+            const auto text = [&](int id) { return dialog.control(id)->caption(); };
+            const bool endogenous = std::string(name) == "X";
+            EXPECT_EQ(text(leverTarget), endogenous ? name : "");
+            EXPECT_EQ(text(leverTrajectory), endogenous ? name : "");
+            EXPECT_EQ(text(leverControl), endogenous ? "" : name);
+            EXPECT_EQ(text(leverSample), "1920 1941");
+            seen = true;
+            dialog.pressButton(2);
+        });
+        m->openControlSearchDialog(m->variables().findVariable(vstring(name)));
+        EXPECT_TRUE(seen) << name;
+    }
+    EXPECT_FALSE(errorPending()) << errorCode();
 }
 
 // y = 0.5 y(-1) + 2 u(-1) + z over 2000-2010: u reaches y a period later.
