@@ -405,11 +405,16 @@ TEST_F(AddFactorTest, ControlErrors)
         EXPECT_EQ(takeError(), std::make_pair(c.error, std::string(c.subject))) << c.arguments;
     }
     EXPECT_EQ(find("g_0"), nullptr);
-    // Under Actuals an override does not help either.
+    // Under Actuals the control's series is its actual data: refused too.
     m->scenarioCommand(vstring("Actuals"), {});
-    m->overrideCommand(vstring("g"), {});
-    run(*m, modelProcControl, "g x x");
-    EXPECT_EQ(takeError().first, int(errActiveScenarioProtected));
+    ASSERT_FALSE(errorPending()) << errorCode();
+    const double g1930 = value("g", 1930);
+    addSeriesOf("XT", [this](int t) { return 1.02 * find("x")->storage()[t]; });
+    run(*m, modelProcControl, "g x xt");
+    EXPECT_EQ(takeError(), std::make_pair(int(errControlIncomplete),
+                                          std::string(" Control Variable is not overridden in "
+                                                      "the active scenario.")));
+    EXPECT_EQ(value("g", 1930), g1930);
 }
 
 // The dialogs of the Procs menu: a program asks for none (80); the overrides
