@@ -69,7 +69,7 @@ DialogTemplate factorInitTemplate()
 
 DialogTemplate assignTemplate()
 {
-    DialogTemplate form{"GlobalAFAssign", "Add Factor Assignment", {320, 260}, {}};
+    DialogTemplate form{"GlobalAFAssign", "Add Factor Assignment", {380, 260}, {}};
     auto &c = form.controls;
     c.push_back(
         item(ControlKind::staticText, -1, "Global add factor equation assignment", 8, 6, 300));
@@ -89,12 +89,12 @@ DialogTemplate assignTemplate()
     c.push_back(item(ControlKind::check, assignKeepTypes,
                      "Do not change existing factors types.  Selection applies only to new "
                      "factors",
-                     16, 128, 290, 24));
+                     16, 128, 356, 14));
     addButtons(form, 160);
     c.push_back(item(ControlKind::staticText, -1,
                      "Add factors for specific equa- tions can be assigned from the equation's "
                      "properties dialog.",
-                     8, 190, 300, 30));
+                     8, 190, 360, 30));
     return form;
 }
 
