@@ -496,6 +496,23 @@ TEST_F(AddFactorTest, DialogsThroughScriptedAnswers)
     EXPECT_NEAR(value("cn_a_2", 1941), -1.893174, 1e-12);
     EXPECT_NEAR(value("inv_a", 1941), 0.363551, 1e-12);
 
+    // Overrides: all, with their series made (NA), then none again.
+    driver.scriptDialog("GlobalAFOverride").check(overrideAll).press(1);
+    m->addFactorOverrideDialog();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(m->activeScenario()->overrideList.upperCased().trimmed().toStdString().find(
+                  "INV_A") != std::string::npos,
+              true)
+        << m->activeScenario()->overrideList.toStdString();
+    ASSERT_NE(find("inv_a_2"), nullptr);
+    EXPECT_TRUE(isNA(value("inv_a_2", 1941)));
+    driver.scriptDialog("GlobalAFOverride").check(overrideNone).press(1);
+    m->addFactorOverrideDialog();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_TRUE(m->activeScenario()->overrideList.trimmed().isEmpty())
+        << m->activeScenario()->overrideList.toStdString();
+    m->overrideCommand(vstring("cn_a"), {});
+
     // FactorInit: Baseline enabled for the overridden CN_A only.
     for (const char *name : {"CN", "INV"}) {
         bool seen = false;
