@@ -331,16 +331,6 @@ bool RPNequation::computeResiduals(series &residuals, const sample &smpl)
     return true;
 }
 
-bool RPNequation::solveForTarget(series &target, int obs)
-{
-    (void)target;
-    (void)obs;
-    if (errorPending())
-        return false;
-    setErrorWithText(errNotAvailable, vstring("Solving an equation for its target"), vstring());
-    return false;
-}
-
 namespace {
 
 bool hasArmaTerms(const std::vector<Instruction> &code)

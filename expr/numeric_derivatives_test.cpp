@@ -239,10 +239,43 @@ TEST_F(DerivativeTest, EntriesWaitingForOtherParts)
     // No ARMA terms: nothing to prepare.
     EXPECT_TRUE(equation.prepareArmaTerms());
     EXPECT_TRUE(equation.computeArmaBackcast(all, 0));
-    EXPECT_FALSE(equation.solveForTarget(*y, 3));
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    clearError();
+}
+
+// Solving for one element: a right-hand series, the dependent series itself,
+// an NA start, and an equation without a root (1007, NA, nothing else moved).
+TEST_F(DerivativeTest, SolveForTarget)
+{
+    // Y is 6 at observation 3: LOG(X) + 1 = 6 at X = e^5.
+    RPNequation logEquation;
+    ASSERT_TRUE(compiles(logEquation, "Y = LOG(X) + 1", compileHasLeftSide));
+    EXPECT_TRUE(logEquation.solveForTarget(*x, 3));
+    EXPECT_NEAR(x->storage()[3], std::exp(5.0), 1e-13 * std::exp(5.0));
+    EXPECT_EQ(x->storage()[2], 3.0);
     EXPECT_EQ(y->storage()[3], 6.0);
+
+    // The dependent series itself, from NA: Y = 3 X(-1) - 2 with X = 3 at 2.
+    RPNequation linear;
+    ASSERT_TRUE(compiles(linear, "Y = 3*X(-1) - 2", compileHasLeftSide));
+    y->storage()[3] = naValue;
+    EXPECT_TRUE(linear.solveForTarget(*y, 3));
+    EXPECT_NEAR(y->storage()[3], 3.0 * 3.0 - 2.0, 1e-14);
+    y->storage()[3] = 6.0;
+
+    // -X^2 never reaches 6.
+    RPNequation noRoot;
+    ASSERT_TRUE(compiles(noRoot, "Y = -X^2", compileHasLeftSide));
+    EXPECT_FALSE(noRoot.solveForTarget(*x, 3));
+    EXPECT_EQ(errorCode(), errNoControlInterval);
+    EXPECT_TRUE(isNA(x->storage()[3]));
+    EXPECT_EQ(x->storage()[4], 5.0);
+    clearError();
+
+    // Nothing while an error is pending.
+    x->storage()[3] = 4.0;
+    setErrorCode(errSyntax);
+    EXPECT_FALSE(logEquation.solveForTarget(*x, 3));
+    EXPECT_EQ(x->storage()[3], 4.0);
+    clearError();
 }
 
 } // namespace

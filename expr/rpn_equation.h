@@ -423,9 +423,15 @@ public:
     // either is NA). False with the error pending when binding or an
     // evaluation fails; the loop stops there.
     [[nodiscard]] bool computeResiduals(series &residuals, const sample &smpl);
-    // Sets the target value at the observation so that the equation holds:
-    // error 950 until the model's line search is available.
+    // Sets the value of the series at the observation so that the equation
+    // holds there: from its current value (0 when NA) a root of
+    // `targetResidualAt` is bracketed and refined (numeric/roots). True when
+    // solved; false with the root finder's error (1007, 1031) pending and
+    // NA in the element, or at once while an error is pending.
     [[nodiscard]] bool solveForTarget(series &target, int obs);
+    // The first series member's value at the observation (at its lag) minus
+    // the equation's value there; NA when either is NA. Binds first.
+    double targetResidualAt(int obs);
     // The ARMA state of the equation: nothing without ARMA terms; error 950
     // for an equation that has them.
     [[nodiscard]] bool prepareArmaTerms();
@@ -554,10 +560,10 @@ private:
     std::shared_ptr<std::vector<double>> ownCoefficients_; // values behind @COEF; shared
     std::shared_ptr<BaseMatrix> sourceCoefficients_;       // bound set; null: the own vector
     double *ownCoefficientData_ = nullptr; // the values read: the set's storage or the vector's
-    bool refersToTarget_ = false;                          // the right side reads series member 0
-    int boundsCheck_ = 0; // the caller's switch; reads are always checked
-    bool readsValues_ = true; // the last compile took values into its code, or failed
-    int stackDepth_ = 0;  // value-stack entries the code needs
+    bool refersToTarget_ = false;          // the right side reads series member 0
+    int boundsCheck_ = 0;                  // the caller's switch; reads are always checked
+    bool readsValues_ = true;              // the last compile took values into its code, or failed
+    int stackDepth_ = 0;                   // value-stack entries the code needs
     // Equation forms.
     std::unique_ptr<RPNequation> separateResidualForm_; // lhs-(rhs); null when none or own
     bool ownResidualForm_ = false;                      // the equation is its residual form

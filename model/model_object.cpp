@@ -1,6 +1,7 @@
 // model_object.cpp: the model's construction, copy, keyword table, views and procedure dispatch.
 #include "model/model_object.h"
 
+#include "core/app/program_state.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
@@ -78,15 +79,8 @@ constexpr Unavailable unavailable[] = {
     {modelViewSolveOptions, "The solve property sheet"},
     {modelViewMakeGroup, "Model result groups"},
     {modelViewMakeGraph, "Model result graphs"},
-    {modelViewControl, "Model control search"},
-    {modelViewAddFactorAssign, "Add factors"},
-    {modelViewAddFactorSet, "Add factors"},
-    {modelViewAddFactorOverrides, "Add factors"},
     {modelProcMakeGraph, "MAKEGRAPH of a model"},
     {modelProcMakeGroup, "MAKEGROUP of a model"},
-    {modelProcControl, "CONTROL of a model"},
-    {modelProcAddAssign, "ADDASSIGN of a model"},
-    {modelProcAddInit, "ADDINIT of a model"},
 };
 
 const char *unavailableName(int code)
@@ -258,7 +252,7 @@ bool trackFlag(const SolveSpec &spec, int row, int column)
 {
     if (row < activeScenarioRow || row > deviationsRow)
         return false;
-    const int rowStart = row == activeScenarioRow     ? trackRowActive
+    const int rowStart = row == activeScenarioRow      ? trackRowActive
                          : row == alternateScenarioRow ? trackRowAlternate
                                                        : trackRowDeviations;
     return spec.trackGrid[static_cast<std::size_t>(rowStart + column)] != 0;
@@ -384,6 +378,26 @@ viewObject *Model::makeView(int viewCode, int flag)
             break;
         case modelViewLabel:
             break; // the label view of every object
+        case modelViewControl:
+        case modelViewAddFactorAssign:
+        case modelViewAddFactorSet:
+        case modelViewAddFactorOverrides:
+            // Dialogs: the overrides of a protected scenario are refused
+            // before anything opens; a program asks for no input.
+            if (viewCode == modelViewAddFactorOverrides && activeScenario() &&
+                activeScenario()->isProtected())
+                setErrorCode(errActiveScenarioProtected);
+            else if (programState().programRunning)
+                setErrorCode(errBatchMode);
+            else if (viewCode == modelViewControl)
+                openControlSearchDialog(nullptr);
+            else if (viewCode == modelViewAddFactorAssign)
+                addFactorAssignDialog();
+            else if (viewCode == modelViewAddFactorSet)
+                setAddFactorsDialog();
+            else
+                addFactorOverrideDialog();
+            break;
         default:
             if (unavailableName(viewCode))
                 notAvailable(viewCode);
@@ -424,6 +438,15 @@ viewObject *Model::runCommand(int &code, std::span<const vstring> options, const
         return nullptr;
     case modelProcUnlink:
         unlinkCommand(arguments);
+        return nullptr;
+    case modelProcAddAssign:
+        addAssignCommand(arguments, options);
+        return nullptr;
+    case modelProcAddInit:
+        addInitCommand(arguments, options);
+        return nullptr;
+    case modelProcControl:
+        runControlProcedure(arguments);
         return nullptr;
     default:
         break;

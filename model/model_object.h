@@ -20,10 +20,12 @@ class MessageLog;
 class ModEqSpec;
 class ModNode;
 class ModSerList;
+class ModSeries;
 class RPNsolver;
 class SimulationInnov;
 class TriangularMatrix;
 class sample;
+class series;
 
 // View codes of the model (the keyword table's and the menus').
 inline constexpr int modelViewEquations = 0;
@@ -64,6 +66,15 @@ inline constexpr int modelProcControl = 111;
 inline constexpr int modelProcAddAssign = 112;
 inline constexpr int modelProcAddInit = 113;
 inline constexpr int modelProcUnlink = 114;
+
+// Add-factor assignment choices and set-value methods.
+inline constexpr int addFactorIntercept = 0;
+inline constexpr int addFactorVariableShift = 1;
+inline constexpr int addFactorNone = 2;
+inline constexpr int addFactorZero = 0;
+inline constexpr int addFactorNoResidualAtActuals = 1;
+inline constexpr int addFactorEqualToBaseline = 2;
+inline constexpr int addFactorNoResidualAtActives = 3;
 
 // Variable kinds as the scenario flags read them.
 inline constexpr int modelVariableEndogenous = 0;
@@ -356,6 +367,73 @@ public:
     // The passes of the last forward solution.
     int forwardPasses() const { return forwardPasses_; }
 
+    // --- Add factors (model_add_factors.cpp) ---
+    // The endogenous variables of the equations the text names: "@ALL"/"@A",
+    // "@STOCHASTIC"/"@S", "@IDENTITY"/"@I" (with addFactorsOnly those
+    // without a factor passed over), or endogenous names (6 not a variable,
+    // 1019 not endogenous, 1032 no factor with addFactorsOnly); no word 1033.
+    // The text is upper-cased in place. False on error, the list holding the
+    // names before it.
+    bool selectAddFactorEquations(vstring &text, std::vector<ModSeries *> &list,
+                                  bool addFactorsOnly);
+    // Gives each variable's equation a factor NAME_A of the choice's type
+    // (addFactorIntercept, addFactorVariableShift), changes an existing one's
+    // type only with changeExistingTypes, or removes it (addFactorNone, or
+    // an identity with dropIdentities); with createBaseline the baseline
+    // series is made (NA) when missing. Then recompiles, an error kept pending.
+    void assignAddFactors(const std::vector<ModSeries *> &variables, int choice,
+                          bool changeExistingTypes, bool createBaseline, bool dropIdentities);
+    // ADDASSIGN: options N (remove), V (variable shift), C (change types).
+    void addAssignCommand(const vstring &text, std::span<const vstring> options);
+    // Sets the factors of the variables' equations over the sample text
+    // (upper-cased in place, "@ALL" when empty) by the method: zero or the
+    // baseline series (every observation between the sample's ends), or no
+    // residual at actuals / at the active scenario's values (included
+    // observations). baselineTarget writes the baseline series instead of
+    // the active scenario's; the baseline method and overridesOnly pass over
+    // factors not overridden. 851 names the missing baseline series.
+    void setAddFactorValues(const std::vector<ModSeries *> &variables, vstring &sampleText,
+                            int method, bool baselineTarget, bool overridesOnly);
+    // ADDINIT: V=N / B / A, S=O / B, over the workfile's sample.
+    void addInitCommand(const vstring &text, std::span<const vstring> options);
+    // The equation's factor of the series kind solved, observation by
+    // observation from the last, so that the equation has no residual at the
+    // actual (atActuals) or active scenario's values; NA where data are
+    // missing, and NA with a report on the status line and in the message
+    // log where no value solves it.
+    void solveAddFactor(EqNode &node, const sample &range, bool atActuals, int kind);
+    // Attaches the variable of the name as the equation's factor (made when
+    // missing; 1004 when it is in use), replaces or (empty name) removes it.
+    void setAddFactorName(EqNode &node, const vstring &name);
+
+    // --- Dialogs (model_dialogs.cpp) ---
+    // View 36: GlobalAFAssign, then the assignment it chooses over all equations.
+    void addFactorAssignDialog();
+    // View 37: GlobalAFSet, then the values it chooses.
+    void setAddFactorsDialog();
+    // View 38: GlobalAFOverride: every factor overridden or none in the active
+    // scenario (1028 for a protected one, before anything opens).
+    void addFactorOverrideDialog();
+    // View 35: LEVERSEARCH, filled from the variable (an endogenous one as the
+    // target and trajectory, another as the control), then `solveControl`.
+    void openControlSearchDialog(ModSeries *variable);
+    // FactorInit for the equation's factor, then the initialisation it chooses.
+    void initializeAddFactor(EqNode &node);
+
+    // --- Control search (model_control.cpp) ---
+    // CONTROL: the next three words are control, target and trajectory.
+    void runControlProcedure(const vstring &arguments);
+    // Checks the names (849), suspends stochastic solving, refuses a control
+    // that is not overridden in the active scenario (849: the search writes
+    // the series the model reads, which would otherwise be the actuals) and
+    // searches; the status line then names the control's series.
+    void solveControl(const vstring &controlName, const vstring &targetName,
+                      const vstring &trajectoryName, const vstring &sampleText);
+    // The search itself: per period the control value that brings the
+    // target's solution to the trajectory (847, 848 for the wrong kinds).
+    void searchControl(ModSeries &control, ModSeries &target, series &trajectory,
+                       const vstring *sampleText);
+
     // --- Stochastic solve (model_stochastic.cpp) ---
     // Innovation indices, cleared accumulators, quantile filters, the
     // innovation covariance and its factor; the error state on failure.
@@ -428,6 +506,13 @@ private:
     void dropUnusedVariables();
     void appendLinesAsMembers(const std::vector<vstring> &lines);
 
+    // Control search (model_control.cpp): the delay after which the target
+    // reacts to the control over the solve sample (-1: none found), and the
+    // log's header.
+    int detectControlLag(ModSeries &control, ModSeries &target);
+    void logControlSearchHeader(const ModSeries &control, const ModSeries &target,
+                                const series &trajectory);
+
     // Solving (model_solve.cpp).
     bool bindVariables();
     // The lags before the solve sample and the leads after it that a
@@ -464,6 +549,9 @@ private:
 // "\tRepetitions " + (c - a + 1) + "-" + c + ": successful " + the time when
 // a = b, else ": " + (a - b) + " failure(s) " + the time.
 vstring formatRepetitionReport(int a, int b, int c);
+
+// The text of the current workfile's sample; "@ALL" without one.
+vstring workfileSampleText();
 
 // The model's keyword table.
 const KeywordEntry *modelKeywordTable();

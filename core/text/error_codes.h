@@ -350,6 +350,10 @@ namespace zolvin {
     X(errBadLineShade,             841,   text)     /* "Bad Line/Shade specification" */        \
     X(errNoEquationsFound,         844,   text)     /* detail: the linked name */               \
     X(errDateScaleOption,          846,   text)                                                 \
+    X(errControlIsEndogenous,      847,   text)     /* subject: the control */                  \
+    X(errTargetIsExogenous,        848,   text)     /* subject: the target */                   \
+    X(errControlIncomplete,        849,   text)     /* subject: what is missing */              \
+    X(errBaselineNotFound,         851,   text)     /* detail: the names */                     \
     X(errScenarioNotFound,         853,   text)     /* detail: "- " and the name */             \
     X(errBadSolveOption,           854,   text)     /* detail: the option */                    \
     X(errStochasticWithLeads,      855,   text)                                                 \
@@ -368,6 +372,7 @@ namespace zolvin {
     X(errEncryptedProgram,         1001,  text)     /* printing or showing an encrypted program */\
     X(errAddFactorIsVariable,      1004,  text)     /* subject: the add factor */               \
     X(errLaggedEndogenous,         1005,  text)     /* subject: the variable */                 \
+    X(errNoControlInterval,        1007,  text)     /* detail: a pending message */             \
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errUnrecognizedOption,       1014,  text)     /* subject: the word; detail: the command */\
     X(errIllegalAddFactor,         1016,  text)                                                 \
@@ -383,6 +388,9 @@ namespace zolvin {
     X(errActiveScenarioProtected,  1028,  text)                                                 \
     X(errSameScenarios,            1029,  text)                                                 \
     X(errDestinationProtected,     1030,  text)                                                 \
+    X(errNoRootFound,              1031,  text)     /* detail: a pending message */             \
+    X(errNoAddFactor,              1032,  text)                                                 \
+    X(errNoAddFactorEquations,     1033,  text)                                                 \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errNoUnlinkEquations,        1039,  text)                                                 \
