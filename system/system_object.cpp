@@ -429,8 +429,13 @@ viewObject *System::runCommand(int &code, std::span<const vstring> given, const 
         return nullptr;
     case systemProcAppend:
         appendLineShown(arguments);
-        if (errorPending() || !syncFromWindow())
+        if (errorPending())
             return nullptr;
+        if (!syncFromWindow()) {
+            if (!errorPending())
+                setErrorCode(errSilent);
+            return nullptr;
+        }
         clearResults();
         code = systemViewSpecification;
         return nullptr;
