@@ -110,13 +110,12 @@ void writeCommonOptions(System &system, const EqOpTransfer &record)
 
 using Controls = std::vector<platform::ControlTemplate>;
 
-// Both templates carry the same controls; the GMM one lays the kernel and
-// bandwidth group out first. Radios that follow one another form a group, so
-// each group is closed by a static text.
-platform::DialogTemplate sysEstTemplate(const char *name, bool timeSeries)
+// Both templates carry the same controls in the same places. Radios that follow one another form a
+// group, so each group is closed by a static text.
+platform::DialogTemplate sysEstTemplate(const char *name)
 {
-    const int kernelTop = timeSeries ? 96 : 150;
-    const int iterationTop = timeSeries ? 150 : 96;
+    const int kernelTop = 96;
+    const int iterationTop = 96;
     platform::DialogTemplate form{name, "System Estimation", {380, 230}, {}};
     form.controls = {
         {ControlKind::staticText, -1, "Estimation method", {8, 4, 180, 14}},
@@ -160,7 +159,7 @@ platform::DialogTemplate sysEstTemplate(const char *name, bool timeSeries)
         {ControlKind::radio,
          sysFixedBandwidthRadio,
          "&Fixed: ",
-         {100, kernelTop + 24, 140, kernelTop + 34}},
+         {100, kernelTop + 24, 134, kernelTop + 34}},
         {ControlKind::radio,
          sysAndrewsRadio,
          "&Andrews",
@@ -168,48 +167,48 @@ platform::DialogTemplate sysEstTemplate(const char *name, bool timeSeries)
         {ControlKind::radio,
          sysNeweyWestRadio,
          "&Variable - Newey-West",
-         {100, kernelTop + 48, 220, kernelTop + 58}},
-        {ControlKind::edit, sysBandwidthEdit, "", {142, kernelTop + 24, 170, kernelTop + 34}},
+         {100, kernelTop + 48, 206, kernelTop + 58}},
+        {ControlKind::edit, sysBandwidthEdit, "", {136, kernelTop + 23, 164, kernelTop + 35}},
         {ControlKind::staticText,
          sysFixedLabel,
          "&NW for Newey-",
-         {230, kernelTop + 24, 300, kernelTop + 34}},
+         {100, kernelTop + 62, 185, kernelTop + 72}},
         {ControlKind::staticText,
          sysFixedUnitLabel,
          "West or a number",
-         {230, kernelTop + 36, 300, kernelTop + 46}},
+         {100, kernelTop + 72, 185, kernelTop + 82}},
         {ControlKind::staticText,
          sysIterateWeightsLabel,
          "Iterate weights and coefs",
-         {190, iterationTop, 370, iterationTop + 10}},
+         {210, iterationTop, 370, iterationTop + 10}},
         {ControlKind::radio,
          sysSimultaneousRadio,
          "Simultaneous updating",
-         {198, iterationTop + 12, 370, iterationTop + 22}},
+         {218, iterationTop + 12, 370, iterationTop + 22}},
         {ControlKind::radio,
          sysSequentialRadio,
          "Sequential updating",
-         {198, iterationTop + 24, 370, iterationTop + 34}},
+         {218, iterationTop + 24, 370, iterationTop + 34}},
         {ControlKind::staticText,
          sysUpdateWeightsOnceLabel,
          "Update weights once, then...",
-         {190, iterationTop + 36, 370, iterationTop + 46}},
+         {210, iterationTop + 36, 370, iterationTop + 46}},
         {ControlKind::radio,
          sysIterateCoefficientsRadio,
          "Iterate coefs to convergence",
-         {198, iterationTop + 48, 370, iterationTop + 58}},
+         {218, iterationTop + 48, 370, iterationTop + 58}},
         {ControlKind::radio,
          sysUpdateOnceRadio,
          "Update coefs once",
-         {198, iterationTop + 60, 370, iterationTop + 70}},
+         {218, iterationTop + 60, 370, iterationTop + 70}},
         {ControlKind::staticText,
          sysNoWeightsLabel,
          "No weights in estimation",
-         {190, iterationTop + 72, 370, iterationTop + 82}},
+         {210, iterationTop + 72, 370, iterationTop + 82}},
         {ControlKind::radio,
          sysTwoStepRadio,
          "2SLS estimates/GMM S.E.",
-         {198, iterationTop + 84, 370, iterationTop + 94}},
+         {218, iterationTop + 84, 370, iterationTop + 94}},
         {ControlKind::staticText, -1, "", {0, 0, 0, 0}},
         {ControlKind::pushButton, sysOptionsButton, "O&ptions", {8, 208, 70, 222}},
         {ControlKind::defaultButton, okButton, "&OK", {230, 208, 295, 222}},
@@ -376,8 +375,8 @@ void SysEstDialog::runOptions()
 
 void installSystemDialogs()
 {
-    platform::registerDialogTemplate(sysEstTemplate("SysEstimate", false));
-    platform::registerDialogTemplate(sysEstTemplate("GMMEstimate", true));
+    platform::registerDialogTemplate(sysEstTemplate("SysEstimate"));
+    platform::registerDialogTemplate(sysEstTemplate("GMMEstimate"));
 }
 
 // ---- The system's side -------------------------------------------------------------------------
