@@ -556,6 +556,32 @@ TEST_F(SystemWindows, ProgramsTakeEditsOverWithoutAsking)
     window->shutDown();
 }
 
+TEST_F(SystemWindows, SavingTheWorkfileWritesTheStoredTextWhenTheQuestionIsDeclined)
+{
+    platform::ScratchFolder folder;
+    const std::string path = folder.file("klein.zf1");
+    System &klein = systemNamed("KLEIN");
+    estimateBy("SYSTEM KLEIN.SUR");
+    TSystemWindow *window = windowOf(klein);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1000));
+    typeIntoPane(*window, "' unsaved note");
+    const std::string stored = storedText(klein);
+    platform::scriptedQuestions().queueAnswer(platform::buttonCancel);
+    ASSERT_TRUE(executeCommandText(vstring("SAVE " + path))) << lastQuestion();
+    EXPECT_TRUE(wasAsked("YNCQuestion", "Save changes?"));
+    // Declined: the record carries the stored text and the estimates; the edit stays in the pane.
+    EXPECT_EQ(storedText(klein), stored);
+    EXPECT_NE(klein.hasEstimates, 0);
+    EXPECT_NE(textPane(*window).editor()->text().find("unsaved note"), std::string::npos);
+    window->shutDown();
+    ASSERT_TRUE(executeCommandText(vstring("CLOSE UNTITLED")));
+    ASSERT_TRUE(executeCommandText(vstring("LOAD " + path))) << lastQuestion();
+    System &loaded = systemNamed("KLEIN");
+    EXPECT_EQ(storedText(loaded), stored);
+    EXPECT_NE(loaded.hasEstimates, 0);
+}
+
 // ---- MergeText -----------------------------------------------------------------------------
 
 TEST_F(SystemWindows, MergeTextAppendsAFileThroughThePane)
