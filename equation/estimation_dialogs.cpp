@@ -1061,7 +1061,8 @@ void installEstimationDialogs()
         estimationTemplate("EqOrderedSpec", distributionControls(true)));
     platform::registerDialogTemplate(estimationTemplate("EqTobitSpec", censoredControls()));
     platform::registerDialogTemplate(estimationTemplate("EqCountSpec", countControls()));
-    for (const char *name : {"LSOptions", "BaseEqOptions", "ARCHOptions", "BinaryOptions"})
+    for (const char *name :
+         {"LSOptions", "BaseEqOptions", "ARCHOptions", "BinaryOptions", "SysFimlOptions"})
         platform::registerDialogTemplate(optionsTemplate(name));
 }
 

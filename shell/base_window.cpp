@@ -59,6 +59,7 @@ TSubWindow *makePaneFor(viewObject &view, TBaseWindow &window)
         kind = tablePane;
         break;
     case 6: // TEXT
+    case 9: // SYSTEM: its specification is its text, edited in the pane
         kind = textPane;
         break;
     case 32: // DATABASE

@@ -17,9 +17,11 @@
 #include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
+#include "shell/system_window.h"
 #include "shell/view_window.h"
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
+#include "system/system_object.h"
 #include "workfile/store/workfile.h"
 
 #include <cctype>
@@ -606,10 +608,13 @@ void installObjectWindows()
     registerObjectDialogTemplates();
     static ObjectWindowHook hook;
     installWindowHook(&hook);
+    installSystemWindows();
 }
 
 TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
 {
+    if (System *system = asSystem(&object))
+        return new TSystemWindow(client, *system);
     return new TNOBWindow(client, object);
 }
 

@@ -140,9 +140,12 @@ TokenParts splitToken(const std::string &token)
 
 SysHandler::SysHandler(System &system) : system_(system)
 {
-    (void)system_.syncFromWindow();
-    if (errorPending())
+    // A declined save-changes question stops silently.
+    if (!system_.syncFromWindow()) {
+        if (!errorPending())
+            setErrorCode(errSilent);
         return;
+    }
     releaseWorkData();
     (void)setUp();
 }

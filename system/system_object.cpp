@@ -4,6 +4,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
+#include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -76,14 +77,13 @@ const KeywordEntry keywordTable[] = {
     {nullptr, -1},
 };
 
+// The class's registered record (its window's bar, untitled window and close
+// settings); before registration the extension is set here.
 NobAttr &systemAttributes()
 {
-    static NobAttr attributes = [] {
-        NobAttr made;
-        made.keywords = keywordTable;
-        made.defaultExtension = ".dbs";
-        return made;
-    }();
+    NobAttr &attributes = classAttributes(AttributeClassKind::system, keywordTable);
+    if (*attributes.defaultExtension == '\0')
+        attributes.defaultExtension = ".dbs";
     return attributes;
 }
 
@@ -429,8 +429,13 @@ viewObject *System::runCommand(int &code, std::span<const vstring> given, const 
         return nullptr;
     case systemProcAppend:
         appendLineShown(arguments);
-        if (errorPending() || !syncFromWindow())
+        if (errorPending())
             return nullptr;
+        if (!syncFromWindow()) {
+            if (!errorPending())
+                setErrorCode(errSilent);
+            return nullptr;
+        }
         clearResults();
         code = systemViewSpecification;
         return nullptr;

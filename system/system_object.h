@@ -113,6 +113,19 @@ public:
     vstring methodName() const;
     static const char *methodName(int method);
 
+    // --- Window ---
+    // The estimation dialog ("SysEstimate", or "GMMEstimate" for GMM with a
+    // HAC matrix), again for each switch of template, until OK or Cancel:
+    // 1 after OK (settings and option strings updated), 0 after Cancel (the
+    // settings as they were when the dialog opened) or an error.
+    int openEstimationDialog();
+    // The text of an open window taken over. An estimated system whose
+    // window holds edits asks first ("YNCQuestion"), unless a program runs:
+    // Yes clears the results and takes the text; No drops the edits and
+    // Cancel keeps them in the window, both answering false without an error.
+    // False with the error pending when storing failed.
+    bool syncFromWindow() override;
+
     // --- Handler ---
     // A new handler over the system, set up, as `handler`; false with the
     // set-up error pending (the handler is then released).

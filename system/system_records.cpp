@@ -104,7 +104,8 @@ bool writeSystem(object &obj, workIOFile &file, ObjEntry &entry)
         setErrorCode(errNoRecordWriter);
         return false;
     }
-    if (errorPending() || !system->syncFromWindow())
+    // A declined save-changes question writes the stored text.
+    if (errorPending() || (!system->syncFromWindow() && errorPending()))
         return false;
     System &s = *system;
     const int n = std::min(std::max(s.messageCount, 0), systemMessageSlots);

@@ -3,6 +3,7 @@
 
 #include "system/logl_records.h"
 #include "system/pool_records.h"
+#include "system/system_dialog.h"
 #include "system/system_estimation.h"
 #include "system/system_records.h"
 
@@ -14,6 +15,7 @@ void installSystemServices()
     installLoglRecords();
     installPoolRecords();
     installSystemEstimators();
+    installSystemDialogs();
 }
 
 } // namespace zolvin
