@@ -13,7 +13,9 @@
 #include "graph/spec/graph_builder.h"
 #include "graph/spec/graph_spec.h"
 #include "numeric/matrix/matrix.h"
+#include "core/text/na.h"
 #include "series/series.h"
+#include "series/series_list.h"
 
 #include <algorithm>
 #include <memory>
@@ -51,6 +53,15 @@ public:
         graph->fillFromColumns(smpl, std::span<const std::span<const double>>(columns), names);
         graph->syncAttributes(false);
         return keep(std::move(graph), parent);
+    }
+
+    int makeMultipleResidGraph(const series_list &group, const vstring &names,
+                               std::span<const double> bands, const sample &smpl) override
+    {
+        auto graph = std::make_unique<MultipleResidGraph>(group, names, bands, smpl, naValue);
+        if (errorPending())
+            return -1;
+        return keep(std::move(graph), -1);
     }
 
     int makeValuesGraph(std::span<const std::vector<double>> columns,

@@ -94,11 +94,24 @@ TEST_F(SystemViews, Refusals)
         EXPECT_EQ(errorDetail(), vstring("in regression portion of system specification"));
         clearError();
     }
-    for (int method : {systemMethodGmmEstimation, systemMethodFiml}) {
-        auto system = systemOf("inst z\ny1 = c(1) + c(2)*x", method);
-        EXPECT_EQ(makeSystemDerivativeView(*system, true), nullptr);
-        EXPECT_EQ(errorCode(), errNotAvailable) << method;
-        clearError();
+}
+
+// The gradients of GMM and FIML: the view is made with the method's line.
+TEST_F(SystemViews, GradientsOfGmmAndFiml)
+{
+    for (const auto &[method, line] :
+         {std::pair{systemMethodGmmEstimation, "Method: Generalized Method of Moments"},
+          std::pair{systemMethodFiml, "Method: Full Information Maximum Likelihood"}}) {
+        c()[0] = 0.5;
+        c()[1] = 0.25;
+        c()[2] = 1.0;
+        c()[3] = 0.1;
+        auto system = systemOf("inst z x\ny1 = c(1) + c(2)*x\ny2 = c(3) + c(4)*z", method);
+        std::unique_ptr<Table> table = makeSystemDerivativeView(*system, true);
+        ASSERT_NE(table, nullptr) << errorCode();
+        const std::string shown = text(*table);
+        EXPECT_NE(shown.find(line), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(" NA"), std::string::npos) << shown;
     }
 }
 
