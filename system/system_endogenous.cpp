@@ -158,8 +158,8 @@ std::unique_ptr<Table> System::makeJacobianView(bool description, const vstring 
                     title += "(t = " + (dated ? "\"" + date + "\"" : date) + ")";
                 }
             }
-            if (!errorPending() && set.computeJacobian(obs, solverRelativeStep,
-                                                      solverMinimumStep, 0)) {
+            if (!errorPending() &&
+                set.computeJacobian(obs, solverRelativeStep, solverMinimumStep, 0)) {
                 values = std::make_unique<Matrix>(n, n);
                 for (int i = 0; i < n; ++i)
                     for (int j = 0; j < n; ++j)
@@ -178,8 +178,8 @@ std::unique_ptr<Table> System::makeJacobianView(bool description, const vstring 
     if (description)
         return std::make_unique<VStringMatrixTable>(texts.release(), &columnLabels, &rowLabels,
                                                     &title, true);
-    return std::make_unique<LabeledMatrixTable>(values.release(), currentWorkfile(),
-                                                &columnLabels, &rowLabels, &title, true);
+    return std::make_unique<LabeledMatrixTable>(values.release(), currentWorkfile(), &columnLabels,
+                                                &rowLabels, &title, true);
 }
 
 } // namespace zolvin

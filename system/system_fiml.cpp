@@ -35,9 +35,15 @@ double logTwoPi()
 
 namespace {
 
-// The steps of the Jacobian's numeric elements: in the likelihood, in the
-// contributions of the numeric scores and in the analytic scores.
-constexpr double likelihoodRelativeStep = 1e-5;
+// The steps of the Jacobian's numeric elements. The likelihood and the
+// contributions take a relative step of 1e-3, extrapolated over h and h/2
+// (truncation of order h^4): at 1e-5 the rounding of each element, about
+// 1e-11, adds noise of 1e-9 to a likelihood of 20 observations, which is
+// more than a converging run's last steps change it, and the numeric
+// scores, differenced over coefficient steps of 1e-5, would resolve nothing
+// below it.
+constexpr double likelihoodRelativeStep = 1e-3;
+constexpr double contributionRelativeStep = 1e-3;
 constexpr double likelihoodMinimumStep = 1e-7;
 constexpr double contributionMinimumStep = 1e-9;
 constexpr double scoreRelativeStep = 1e-6;
@@ -67,7 +73,8 @@ double luLogAbsDeterminant(std::vector<double> a, int m, std::vector<double> *in
             const double f = a[static_cast<std::size_t>(r) * m + c] / p;
             a[static_cast<std::size_t>(r) * m + c] = f;
             for (int j = c + 1; j < m; ++j)
-                a[static_cast<std::size_t>(r) * m + j] -= f * a[static_cast<std::size_t>(c) * m + j];
+                a[static_cast<std::size_t>(r) * m + j] -=
+                    f * a[static_cast<std::size_t>(c) * m + j];
         }
     }
     if (!inverse)
@@ -249,7 +256,9 @@ bool SystemFiml::analyzeJacobian()
         }
     }
     clearStatusLine();
-    auto varies = [](const Element &e) { return e.kind != elementConstant && e.kind != elementFixed; };
+    auto varies = [](const Element &e) {
+        return e.kind != elementConstant && e.kind != elementFixed;
+    };
     jacobianIncomplete_ = false;
     jacobianConstant_ = true;
     for (const Element &e : jacobianElements_) {
@@ -393,7 +402,8 @@ double SystemFiml::logLikelihood()
         return fimlFailureValue;
     }
     const double n = observations_;
-    const double value = -0.5 * n * equations_ * (1.0 + logTwoPi()) - 0.5 * n * logDetSigma_ + lambda;
+    const double value =
+        -0.5 * n * equations_ * (1.0 + logTwoPi()) - 0.5 * n * logDetSigma_ + lambda;
     return isNA(value) || !std::isfinite(value) ? fimlFailureValue : value;
 }
 
@@ -406,7 +416,7 @@ double SystemFiml::contributions(std::vector<double> &out)
         return fimlFailureValue;
     double constant = -0.5 * m * logTwoPi() - 0.5 * logDetSigma_;
     if (jacobianConstant_) {
-        if (!evaluateJacobian(0, likelihoodRelativeStep, contributionMinimumStep, false))
+        if (!evaluateJacobian(0, contributionRelativeStep, contributionMinimumStep, false))
             return fimlFailureValue;
         const double logDet = logAbsDeterminant(nullptr);
         if (isNA(logDet))
@@ -418,7 +428,7 @@ double SystemFiml::contributions(std::vector<double> &out)
     for (int p = 0; p < n; ++p) {
         double l = constant;
         if (!jacobianConstant_) {
-            if (!evaluateJacobian(p, likelihoodRelativeStep, contributionMinimumStep, false))
+            if (!evaluateJacobian(p, contributionRelativeStep, contributionMinimumStep, false))
                 return fimlFailureValue;
             const double logDet = logAbsDeterminant(nullptr);
             if (isNA(logDet))
@@ -556,9 +566,9 @@ bool SystemFiml::fillInformation(const std::vector<double> &scores, std::vector<
         int r = 0;
         for (int col = 0; col < m; ++col)
             for (int row = col; row < m; ++row, ++r) {
-                const double value = *sigma_.elementAddress(row, col) -
-                                     e[static_cast<std::size_t>(row) * n + p] *
-                                         e[static_cast<std::size_t>(col) * n + p];
+                const double value =
+                    *sigma_.elementAddress(row, col) - e[static_cast<std::size_t>(row) * n + p] *
+                                                           e[static_cast<std::size_t>(col) * n + p];
                 vt[static_cast<std::size_t>(r)] = row == col ? 0.5 * value : value;
             }
         for (int c = 0; c < k_; ++c) {
@@ -566,7 +576,8 @@ bool SystemFiml::fillInformation(const std::vector<double> &scores, std::vector<
             for (int b = 0; b <= c; ++b)
                 a[static_cast<std::size_t>(c) * k_ + b] += s[c] * s[b];
             for (int x = 0; x < pairs; ++x)
-                cross[static_cast<std::size_t>(x) * k_ + c] += vt[static_cast<std::size_t>(x)] * s[c];
+                cross[static_cast<std::size_t>(x) * k_ + c] +=
+                    vt[static_cast<std::size_t>(x)] * s[c];
         }
         for (int x = 0; x < pairs; ++x)
             for (int y = 0; y <= x; ++y)
@@ -606,8 +617,8 @@ bool SystemFiml::information(std::vector<double> &gradient, TriangularMatrix &in
         return false;
     }
     std::vector<double> scores;
-    const bool done = analyticScores() ? analyticInformation(gradient, scores)
-                                       : numericScores(scores);
+    const bool done =
+        analyticScores() ? analyticInformation(gradient, scores) : numericScores(scores);
     if (!done)
         return false;
     return fillInformation(scores, gradient, info);

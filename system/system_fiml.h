@@ -100,7 +100,7 @@ private:
     int equations_ = 0;
     int observations_ = 0;
     int k_ = 0;
-    std::vector<Element> jacobianElements_;          // m x m by rows
+    std::vector<Element> jacobianElements_;                 // m x m by rows
     std::vector<std::vector<Element>> jacobianDerivatives_; // [c][i * m + j]
     bool jacobianIncomplete_ = false;
     bool jacobianDerivativesIncomplete_ = false;

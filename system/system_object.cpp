@@ -390,6 +390,8 @@ viewObject *System::makeView(int viewCode, int flag)
     case systemViewMakeResiduals:
         makeResiduals(vstring(), {});
         return nullptr;
+    case systemViewResidualGraphs:
+        return attachView(code, makeResidualGraphs(), nullptr, report);
     case systemViewMakeModel:
         (void)makeSystemModel({}, vstring());
         return nullptr;
@@ -405,9 +407,8 @@ viewObject *System::makeView(int viewCode, int flag)
     }
     case systemViewJacobian:
     case systemViewJacobianValues:
-        return attachView(
-            code, makeJacobianView(code == systemViewJacobian, vstring()).release(), nullptr,
-            report);
+        return attachView(code, makeJacobianView(code == systemViewJacobian, vstring()).release(),
+                          nullptr, report);
     default:
         break;
     }

@@ -131,6 +131,13 @@ public:
     // the coefficients keep their values.
     void makeResiduals(const vstring &names, std::span<const vstring> options);
 
+    // Residual graphs: one per equation at the estimates over the system
+    // sample, titled by the equations' names, with bands at their standard
+    // errors of regression, through the graph builder; the residual series
+    // made for it are deleted again. Null without a view (the recorder) or
+    // with the error pending (635 "System" without estimates).
+    viewObject *makeResidualGraphs();
+
     // WALD: the Wald test of the comma-separated restrictions at the
     // estimates (put into the coefficients for the test, the earlier values
     // back afterwards), titled "System: " and the name ("Untitled" without

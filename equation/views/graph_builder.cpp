@@ -2,8 +2,8 @@
 #include "equation/views/graph_builder.h"
 
 #include "core/dates/sample.h"
-#include "graph/spec/graph_spec.h"
 #include "core/text/command.h"
+#include "graph/spec/graph_spec.h"
 #include "series/series.h"
 #include "series/series_list.h"
 

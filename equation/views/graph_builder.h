@@ -23,11 +23,11 @@ struct RecordedGraph {
         vstring text;
         int x = 0, y = 0, points = 0, frameStyle = 0, justification = 0;
     };
-    bool multiple = false; // made by makeMultipleGraph or makeMultipleResidGraph
-    bool residual = false; // made by makeMultipleResidGraph: names, values, titles and bands
+    bool multiple = false;     // made by makeMultipleGraph or makeMultipleResidGraph
+    bool residual = false;     // made by makeMultipleResidGraph: names, values, titles and bands
     std::vector<double> bands; // the residual graphs' band values
-    int parent = -1;       // handle of the parent; -1 none
-    int first = 0;         // the sample's first and last observation
+    int parent = -1;           // handle of the parent; -1 none
+    int first = 0;             // the sample's first and last observation
     int last = -1;
     std::vector<vstring> names;                   // the plotted series' names
     std::vector<std::vector<double>> values;      // their values over first .. last
@@ -66,8 +66,8 @@ struct RecordedGraph {
         double width = 0;
     };
     std::vector<ValueLine> valueLines;
-    int dualScaleCrossing = -1;      // -1 not set, else 0 or 1
-    double frameWidthInches = 0;     // setFrameSize; 0 not set
+    int dualScaleCrossing = -1;  // -1 not set, else 0 or 1
+    double frameWidthInches = 0; // setFrameSize; 0 not set
     double frameHeightInches = 0;
     int graphType = 16;
     int arrangedColumns = 0; // arrangeSubgraphs; 0 not arranged
