@@ -240,3 +240,24 @@ TEST_F(SystemProcedureViews, ResidualGraphsLeaveNoSeries)
 
 } // namespace
 } // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// MAKEMODEL needs estimates (635); the model layer makes the model at them
+// and the user's coefficient values come back whatever it answers.
+TEST_F(SystemProcedureViews, MakeModelAtTheEstimates)
+{
+    auto system = systemOf("y1 = c(1) + c(2)*x\ny2 = c(3) + c(4)*z", systemMethodLeastSquares);
+    EXPECT_EQ(system->makeSystemModel({}, vstring("M1")), nullptr);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    clearError();
+    ASSERT_TRUE(system->estimate({})) << errorCode();
+    c()[0] = 42.0;
+    (void)system->makeSystemModel({}, vstring("M1"));
+    clearError();
+    EXPECT_EQ(c()[0], 42.0);
+}
+
+} // namespace
+} // namespace zolvin
