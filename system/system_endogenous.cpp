@@ -20,6 +20,7 @@
 #include "system/system_object.h"
 #include "workfile/store/workfile.h"
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -102,8 +103,12 @@ vstring jacobianElementText(const SetJacobian &jacobian, int i, int j)
     if (e < 0)
         return vstring("0");
     const int kind = jacobian.kind(e);
-    if (kind == elementConstant)
-        return formatNumberInField(jacobian.value(e), -9.0f).trimmed();
+    if (kind == elementConstant) {
+        // As the symbolic library writes a number: 1, -0.5.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", jacobian.value(e));
+        return vstring(text);
+    }
     if (const RPNequation *element = jacobian.elementEquation(e))
         return element->text();
     return vstring("NA");
@@ -124,6 +129,10 @@ std::unique_ptr<Table> System::makeJacobianView(bool description, const vstring 
         return handler_->equationCount();
     }();
     vstring rowLabels;
+    // The equations' names as set-up gives them (also before an estimation).
+    vstring columnLabels(equationNames);
+    if (n > 0)
+        columnLabels = vstring(handler_->results.equationNames);
     std::unique_ptr<vstringMatrix> texts;
     std::unique_ptr<Matrix> values;
     RPNArray &set = equations();
@@ -174,7 +183,6 @@ std::unique_ptr<Table> System::makeJacobianView(bool description, const vstring 
     }
     if (errorPending())
         return nullptr;
-    const vstring columnLabels(equationNames);
     if (description)
         return std::make_unique<VStringMatrixTable>(texts.release(), &columnLabels, &rowLabels,
                                                     &title, true);

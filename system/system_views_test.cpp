@@ -187,6 +187,9 @@ TEST_F(SystemProcedureViews, JacobianDescriptionAndValues)
     ASSERT_NE(description, nullptr) << errorCode();
     std::string shown = text(*description);
     EXPECT_NE(shown.find("Jacobian Description"), std::string::npos) << shown;
+    // The elements' texts: -c(2) by Y2 in the first equation, 1 on the diagonal.
+    EXPECT_NE(shown.find("-C(2)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Equation(1)"), std::string::npos) << shown;
     std::unique_ptr<Table> values = linear->makeJacobianView(false, vstring());
     ASSERT_NE(values, nullptr) << errorCode();
     shown = text(*values);
