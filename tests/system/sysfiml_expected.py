@@ -5,7 +5,8 @@
 # the residual checks print 0 by construction (the sum of the squared MAKERESIDS series minus the
 # equation's SSR); the Jacobian of the residuals by CONS, I and WP is formed here from R's
 # coefficients (row CONS: 1 - c2, -c2, c2 - c4; row I: -c6, 1 - c6, c6; row WP: -c10, -c10, 1).
-# Nothing here reads the program's output.
+# MAKEENDOG's group is shown with the fixture's CONS, I and WP. Nothing here reads the program's
+# output.
 #
 # Rerun from the repository root after the reference file changes:
 #   /usr/bin/python3 tests/system/sysfiml_expected.py
@@ -66,5 +67,24 @@ for a in range(3):
     label = " " * ((12 - len(names[a])) // 2) + names[a]
     lines.append(("%-11s" % label + "".join("%11s " % cell(v) for v in jacobian[a])).rstrip())
 lines.append(rule)
+
+
+def sheet_value(x):
+    # A spreadsheet value: ten significant digits, at least one before the point.
+    before = max(int(math.floor(math.log10(abs(x)))) + 1, 1) if x != 0 else 1
+    return "%.*f" % (10 - before, x)
+
+
+# MAKEENDOG's group shown: CONS, I and WP of the fixture, 1920-1941.
+with open(os.path.join(ROOT, "system", "testdata", "klein_data.csv"), newline="") as f:
+    data = list(csv.DictReader(f))
+sheet_rule = "=" * (13 * 4)
+lines += [sheet_rule, ("".join(" " * ((13 - len(t)) // 2) + t + " " * (13 - len(t) - (13 - len(t)) // 2)
+                              for t in ("obs", "CONS", "I", "WP"))).rstrip(), sheet_rule]
+for row in data:
+    year = row["YEAR"]
+    lines.append((" " * ((13 - len(year)) // 2) + year).ljust(13) +
+                 "".join("%12s " % sheet_value(float(row[n])) for n in ("CONS", "I", "WP")).rstrip())
+lines.append(sheet_rule)
 with open(os.path.join(HERE, "sysfiml_klein.out"), "w") as out:
     out.write("\n".join(lines) + "\n")

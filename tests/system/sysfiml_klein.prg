@@ -5,7 +5,8 @@
 '! standard errors (the inverse of the information A - C'V^-1 C) and @LOGL are R's, formatted by
 '! tests/system/sysfiml_expected.py. MAKERESIDS with three names writes each equation's residuals
 '! at the estimates (their squares sum to the equation's SSR); JACOBIAN(V) shows the Jacobian of
-'! the residuals by CONS, I and WP at the estimates, the same at every observation (no "(t = ").
+'! the residuals by CONS, I and WP at the estimates, the same at every observation (no "(t = "); MAKEENDOG makes the
+'! group KGROUP of CONS, I and WP.
 '! fixture: system/testdata/klein_data.csv
 create a 1920 1941
 read klein_data.csv 14
@@ -45,3 +46,5 @@ klein.makeresids r1 r2 r3
 = @round(@abs(@sumsq(r2) - klein.@ssr(2)) * 1e6) / 1e6
 = @round(@abs(@sumsq(r3) - klein.@ssr(3)) * 1e6) / 1e6
 klein.jacobian(v)
+klein.makeendog kgroup
+show kgroup
