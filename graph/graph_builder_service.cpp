@@ -5,6 +5,7 @@
 
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "graph/graph_device.h"
 #include "graph/line_shade.h"
 #include "graph/multiple_graph.h"
@@ -14,6 +15,7 @@
 #include "graph/spec/graph_spec.h"
 #include "numeric/matrix/matrix.h"
 #include "series/series.h"
+#include "series/series_list.h"
 
 #include <algorithm>
 #include <memory>
@@ -51,6 +53,15 @@ public:
         graph->fillFromColumns(smpl, std::span<const std::span<const double>>(columns), names);
         graph->syncAttributes(false);
         return keep(std::move(graph), parent);
+    }
+
+    int makeMultipleResidGraph(const series_list &group, const vstring &names,
+                               std::span<const double> bands, const sample &smpl) override
+    {
+        auto graph = std::make_unique<MultipleResidGraph>(group, names, bands, smpl, naValue);
+        if (errorPending())
+            return -1;
+        return keep(std::move(graph), -1);
     }
 
     int makeValuesGraph(std::span<const std::vector<double>> columns,
@@ -247,7 +258,8 @@ Matrix columnsMatrix(const GraphSpec &spec)
     data.resize(static_cast<int>(spec.columns.size()), rows, 0.0, false);
     for (std::size_t col = 0; col < spec.columns.size(); ++col)
         for (int row = 0; row < rows && row < static_cast<int>(spec.columns[col].size()); ++row)
-            data.column(static_cast<int>(col))[row] = spec.columns[col][static_cast<std::size_t>(row)];
+            data.column(static_cast<int>(col))[row] =
+                spec.columns[col][static_cast<std::size_t>(row)];
     return data;
 }
 

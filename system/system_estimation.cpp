@@ -29,6 +29,7 @@
 #include "system/one_equation_builder.h"
 #include "system/sys_handler.h"
 #include "system/system_codes.h"
+#include "system/system_fiml.h"
 #include "system/system_gmm.h"
 #include "system/system_stack.h"
 #include "workfile/store/workfile.h"
@@ -170,6 +171,7 @@ private:
     bool refineGmmStep(std::span<const double> regressors, int m);
     bool finishTwoStepGmm();
     bool isGmm() const { return method_ == systemMethodGmmEstimation; }
+    bool runFiml();
     bool refineLinearStep(std::span<const double> regressors, int m);
     bool applyRefinement(Vector &rhs, int m);
     double coefficientChange(double lastStep) const;
@@ -212,22 +214,23 @@ private:
     std::span<const double> linearRegressors_; // a linear system's step regressors, made once
     std::unique_ptr<SystemGmm> gmm_;           // GMM: the moments and their weighting
     bool gmmForm_ = false;                     // GMM steps, from the second weight iteration on
+    bool bhhh_ = false;                        // FIML by the line search
 };
 
 bool SystemIteration::run(std::span<const vstring> options)
 {
     if (errorPending())
         return false;
-    if (method_ == systemMethodFiml) {
-        setErrorWithText(errNotAvailable, "System estimation by " + system_.methodName(),
-                         vstring());
-        return false;
-    }
     if (!parseOptions(options) || !applyStartingValues())
         return false;
     setIterationLimits();
     writeHeaderLines();
     stack_ = std::make_unique<SystemStack>(handler_);
+    if (method_ == systemMethodFiml) {
+        const bool done = runFiml();
+        showStatusText("", false);
+        return done;
+    }
     if (isGmm()) {
         gmm_ = std::make_unique<SystemGmm>(handler_, *stack_, gmmWeightingSettings(system_));
     }
@@ -243,6 +246,28 @@ bool SystemIteration::run(std::span<const vstring> options)
     const bool done = finishResults();
     showStatusText("", false);
     return done;
+}
+
+bool SystemIteration::runFiml()
+{
+    SystemFiml fiml(handler_, *stack_);
+    if (!fiml.prepare())
+        return false;
+    writeSettingsLines();
+    if (errorPending())
+        return false;
+    auto inverse = std::make_unique<TriangularMatrix>(stack_->coefficientCount());
+    if (fiml.estimate(bhhh_, *inverse) < 0)
+        return false;
+    const double logL = fiml.logLikelihood();
+    if (errorPending())
+        return false;
+    results_.logLikelihood = logL == fimlFailureValue ? naValue : logL;
+    results_.coefficientCovariance = std::move(inverse);
+    covariance_.resizeOrder(handler_.equationCount(), 0.0, false);
+    if (!stack_->computeResidualCovariance(covariance_))
+        return false;
+    return finishResults();
 }
 
 bool SystemIteration::parseOptions(std::span<const vstring> given)
@@ -278,6 +303,7 @@ bool SystemIteration::parseOptions(std::span<const vstring> given)
         return false;
     }
     mode_ = system_.iterationMode;
+    bhhh_ = hasOptionWord("B", options.data());
     readGmmOptions(options.data(), system_);
     return true;
 }
@@ -342,6 +368,8 @@ void SystemIteration::writeHeaderLines()
     if (maxWeightIterations_ > 2 && !isGmm() && method_ != systemMethodFiml)
         method += "Iterative ";
     method += system_.methodName();
+    if (method_ == systemMethodFiml)
+        method += bhhh_ ? " (BHHH)" : " (Marquardt)";
     handler_.addMessage(method, false);
     const sample &all = handler_.estimationSample();
     vstring description = handler_.sampleDescription(0);

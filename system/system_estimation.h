@@ -7,12 +7,13 @@
 
 namespace zolvin {
 
-// The estimator behind LS, WLS, SUR, TSLS, WTSLS and 3SLS: the options (C=,
+// The estimator behind LS, WLS, SUR, TSLS, WTSLS, 3SLS and GMM: the options (C=,
 // M=, L=, DERIV=, SHOWOPTS and the mode words O, I, S, C, E), the PARAM
 // starting values, the header lines, an outer loop over weighting matrices
 // (identity, then diag(1/sigma_ii) or the inverse residual covariance) with
 // Gauss-Newton coefficient steps inside it, the equation statistics and the
-// coefficient covariance. GMM and FIML answer error 950.
+// coefficient covariance. FIML runs the likelihood optimiser instead
+// (system_fiml.h), with the option B by the line search.
 class SystemIterationEstimator final : public SystemEstimatorHook {
 public:
     // Errors: 730 for the mode E with another method than GMM; 88 for a bad

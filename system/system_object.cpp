@@ -7,6 +7,7 @@
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
+#include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -15,6 +16,7 @@
 #include "output/table.h"
 #include "output/text_object.h"
 #include "series/coef_list.h"
+#include "series/series_list.h"
 #include "system/sys_handler.h"
 #include "system/system_codes.h"
 #include "system/system_records.h"
@@ -388,6 +390,25 @@ viewObject *System::makeView(int viewCode, int flag)
     case systemViewMakeResiduals:
         makeResiduals(vstring(), {});
         return nullptr;
+    case systemViewResidualGraphs:
+        return attachView(code, makeResidualGraphs(), nullptr, report);
+    case systemViewMakeModel:
+        (void)makeSystemModel({}, vstring());
+        return nullptr;
+    case systemViewMakeEndogenous:
+        makeEndogenousGroup(vstring());
+        return nullptr;
+    case systemViewEndogenous:
+    case systemViewEndogenousGraph: {
+        std::unique_ptr<series_list> group = endogenousGroup();
+        viewObject *view = code == systemViewEndogenous ? makeSpreadsheetView(group.get())
+                                                        : makeGraphView(group.get());
+        return attachView(code, view, nullptr, report);
+    }
+    case systemViewJacobian:
+    case systemViewJacobianValues:
+        return attachView(code, makeJacobianView(code == systemViewJacobian, vstring()).release(),
+                          nullptr, report);
     default:
         break;
     }
@@ -457,14 +478,21 @@ viewObject *System::runCommand(int &code, std::span<const vstring> given, const 
         makeResiduals(arguments, given);
         return nullptr;
     case systemProcMakeModel:
-        if (hasEstimates == 0) {
+        (void)makeSystemModel(given, arguments);
+        return nullptr;
+    case systemProcMakeEndogenous:
+        makeEndogenousGroup(arguments);
+        return nullptr;
+    case systemViewJacobian: {
+        const bool values = hasOptionLetter('V', given);
+        if (values)
+            code = systemViewJacobianValues;
+        if (values && hasEstimates == 0) {
             setErrorWithCStrings(errEstimatesInvalid, "System", nullptr);
             return nullptr;
         }
-        [[fallthrough]];
-    case systemProcMakeEndogenous:
-        setErrorWithText(errNotAvailable, vstring("This procedure of systems"), vstring());
-        return nullptr;
+        return makeJacobianView(!values, arguments).release();
+    }
     default:
         if (code < systemProcEstimate && hasEstimates == 0 && !isViewWithoutEstimates(code)) {
             // The command's error; its window falls back to the specification.

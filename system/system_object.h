@@ -14,8 +14,10 @@ class coef_list;
 class DenseTable;
 class EqEstimates;
 class Equation;
+class series_list;
 class SysHandler;
 class System;
+class Table;
 class TextObject;
 class Vector;
 
@@ -142,12 +144,39 @@ public:
     // the coefficients keep their values.
     void makeResiduals(const vstring &names, std::span<const vstring> options);
 
+    // Residual graphs: one per equation at the estimates over the system
+    // sample, titled by the equations' names, with bands at their standard
+    // errors of regression, through the graph builder; the residual series
+    // made for it are deleted again. Null without a view (the recorder) or
+    // with the error pending (635 "System" without estimates).
+    viewObject *makeResidualGraphs();
+
     // WALD: the Wald test of the comma-separated restrictions at the
     // estimates (put into the coefficients for the test, the earlier values
     // back afterwards), titled "System: " and the name ("Untitled" without
     // one). Null without an error for an empty text; error 635 "System"
     // without estimates; the test's errors.
     std::unique_ptr<DenseTable> waldTest(const vstring &restrictions);
+
+    // The endogenous variables: the left-hand variables of the equations as
+    // last estimated (their instruments dropped), else of the specification
+    // compiled with 0x9006, one per variable. Error 416 when there are none.
+    std::unique_ptr<series_list> endogenousGroup();
+    // MAKEENDOG: the endogenous group, renamed to the name when one is given
+    // (a failed rename shown), shown in its window unless it got its name
+    // while a program runs.
+    void makeEndogenousGroup(const vstring &name);
+    // MAKEMODEL at the estimates (put into the coefficients for it, the
+    // earlier values back afterwards): error 635 "System" without estimates.
+    nobject *makeSystemModel(std::span<const vstring> options, const vstring &modelName);
+    // JACOBIAN: the Jacobian of the residuals lhs - (rhs) with respect to the
+    // endogenous variables at the estimates: the elements' texts
+    // (description), or their values at the system sample's first
+    // observation, at the observation the text names when the Jacobian
+    // varies ("(t = " and the date in the title). Rows the variables,
+    // columns the equations' names. Error 41 for an observation outside the
+    // workfile; the set-up errors.
+    std::unique_ptr<Table> makeJacobianView(bool description, const vstring &observation);
 
     // --- Estimates in the workfile coefficients ---
     // Nothing without estimates. Makes the coefficient list from

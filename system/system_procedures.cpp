@@ -3,8 +3,11 @@
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
+#include "core/objects/object.h"
+#include "core/objects/program_hook.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "equation/views/graph_builder.h"
 #include "equation/views/wald_view.h"
 #include "output/dense_table.h"
 #include "series/series.h"
@@ -16,6 +19,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace zolvin {
 
@@ -104,6 +108,60 @@ void System::makeResiduals(const vstring &names, std::span<const vstring> option
     // Untitled: shown in its window, or dropped while a program runs (the series stay).
     if (!inProgram && group->show(nullptr, 0))
         (void)group.release();
+}
+
+viewObject *System::makeResidualGraphs()
+{
+    if (errorPending())
+        return nullptr;
+    if (hasEstimates == 0) {
+        setErrorWithCStrings(errEstimatesInvalid, "System", nullptr);
+        return nullptr;
+    }
+    releaseHandler();
+    pushEstimates(true);
+    std::unique_ptr<series_list> group;
+    std::unique_ptr<sample> over;
+    if (makeHandler()) {
+        group = makeSystemResidualGroup(*handler_, vstring());
+        over = std::make_unique<sample>(handler_->estimationSample());
+    }
+    std::unique_ptr<viewObject> graph;
+    if (group && !errorPending()) {
+        // The bands at the equations' standard errors of regression.
+        std::vector<double> bands;
+        for (int i = 0; i < group->count(); ++i)
+            bands.push_back(regressionStandardError(i));
+        GraphBuilder &builder = graphBuilder();
+        const int made =
+            builder.makeMultipleResidGraph(*group, vstring(equationNames), bands, *over);
+        if (made >= 0 && !errorPending())
+            graph = builder.finishGraph(made);
+    }
+    {
+        // The residual series were only for the graph.
+        GlobalErrorHolder held;
+        if (group) {
+            std::vector<series *> members;
+            for (int i = 0; i < group->count(); ++i)
+                members.push_back(dynamic_cast<series *>(group->getMember(i)));
+            group.reset();
+            for (series *member : members) {
+                if (!member)
+                    continue;
+                if (programState().programRunning) {
+                    (void)member->removeFromWorkfile();
+                    programHook().releaseObjectLater(member);
+                } else {
+                    (void)releaseObject(member);
+                }
+            }
+        }
+        (void)dropRecoverableError();
+        releaseHandler();
+        restoreCoefficients();
+    }
+    return errorPending() ? nullptr : graph.release();
 }
 
 std::unique_ptr<DenseTable> System::waldTest(const vstring &restrictions)

@@ -1,5 +1,6 @@
 // system_residuals.cpp: the stacked layout of a system: fitted values, residuals with the AR
 // filter, the residual covariance, the weighting matrix and the weighted moments of a step.
+#include "system/system_fiml.h"
 #include "system/system_gmm.h"
 #include "system/system_stack.h"
 
@@ -299,9 +300,11 @@ bool SystemStack::gradientAtCurrent(TriangularMatrix &covariance, std::vector<do
         return computeResidualCovariance(covariance);
     }
     if (method == systemMethodFiml) {
-        setErrorWithText(errNotAvailable, vstring("Gradients of ") + System::methodName(method),
-                         vstring());
-        return false;
+        // The score of the concentrated likelihood and its information matrix.
+        SystemFiml fiml(handler_, *this);
+        if (!fiml.prepare() || !fiml.information(g, moments))
+            return false;
+        return computeResidualCovariance(covariance);
     }
     if (!analyzeDerivatives() || !computeResiduals(true) || !computeResidualCovariance(covariance))
         return false;

@@ -115,7 +115,8 @@ public:
     // g = -2 X'We and M = X'WX at the current coefficients, W the weighting
     // of the method at the residual covariance there (identity for LS and
     // TSLS), X the step regressors. The covariance is recomputed into
-    // covariance. GMM and FIML: error 950.
+    // covariance. GMM: the gradient of q'Wq and G W G'; FIML: the score of
+    // the likelihood and its information matrix.
     bool gradientAtCurrent(TriangularMatrix &covariance, std::vector<double> &g,
                            TriangularMatrix &moments);
 

@@ -169,11 +169,6 @@ std::vector<double> newtonDirection(TriangularMatrix &moments, const std::vector
 std::unique_ptr<DenseTable> gradientsTable(System &system, SysHandler &handler, SystemStack &stack,
                                            bool estimated)
 {
-    const int method = system.method;
-    if (method == systemMethodGmmEstimation || method == systemMethodFiml) {
-        setErrorWithText(errNotAvailable, "Gradients of " + system.methodName(), vstring());
-        return nullptr;
-    }
     if (!stack.analyzeDerivatives())
         return nullptr;
     const int k = handler.hasAR() ? stack.coefficientCount() : stack.structuralCount();

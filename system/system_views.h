@@ -12,7 +12,7 @@ class Table;
 // made over a fresh handler with the estimates, when there are any, in the
 // workfile coefficients; the coefficients' own values are put back before it
 // returns. Null with the error pending: 24 for a system without regression
-// coefficients (derivatives view), 950 for the gradients of GMM and FIML,
+// coefficients (derivatives view),
 // the errors of set-up and of the derivative analysis. Errors of the
 // gradient itself are cleared and leave NA cells.
 std::unique_ptr<Table> makeSystemDerivativeView(System &system, bool gradients);

@@ -6,12 +6,17 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "equation/equation_services.h"
+#include "equation/views/graph_builder.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/vector.h"
 #include "output/table.h"
+#include "series/series_list.h"
+#include "system/one_equation_builder.h"
 #include "system/system_codes.h"
+#include "system/system_estimation.h"
 #include "system/system_object.h"
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -94,11 +99,24 @@ TEST_F(SystemViews, Refusals)
         EXPECT_EQ(errorDetail(), vstring("in regression portion of system specification"));
         clearError();
     }
-    for (int method : {systemMethodGmmEstimation, systemMethodFiml}) {
-        auto system = systemOf("inst z\ny1 = c(1) + c(2)*x", method);
-        EXPECT_EQ(makeSystemDerivativeView(*system, true), nullptr);
-        EXPECT_EQ(errorCode(), errNotAvailable) << method;
-        clearError();
+}
+
+// The gradients of GMM and FIML: the view is made with the method's line.
+TEST_F(SystemViews, GradientsOfGmmAndFiml)
+{
+    for (const auto &[method, line] :
+         {std::pair{systemMethodGmmEstimation, "Method: Generalized Method of Moments"},
+          std::pair{systemMethodFiml, "Method: Full Information Maximum Likelihood"}}) {
+        c()[0] = 0.5;
+        c()[1] = 0.25;
+        c()[2] = 1.0;
+        c()[3] = 0.1;
+        auto system = systemOf("inst z x\ny1 = c(1) + c(2)*x\ny2 = c(3) + c(4)*z", method);
+        std::unique_ptr<Table> table = makeSystemDerivativeView(*system, true);
+        ASSERT_NE(table, nullptr) << errorCode();
+        const std::string shown = text(*table);
+        EXPECT_NE(shown.find(line), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(" NA"), std::string::npos) << shown;
     }
 }
 
@@ -124,6 +142,124 @@ TEST_F(SystemViews, GradientsOfAnUnestimatedSystem)
     EXPECT_EQ(c()[0], 0.25);
     EXPECT_EQ(c()[1], -1.5);
     EXPECT_EQ(c()[2], 3.0);
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// The procedures over an estimated system: the fixture's series and the
+// estimators installed.
+class SystemProcedureViews : public SystemViews {
+protected:
+    void SetUp() override
+    {
+        SystemViews::SetUp();
+        installSystemEstimators();
+        installGraphBuilder(&graphRecorder());
+        graphRecorder().clear();
+    }
+    void TearDown() override
+    {
+        installGraphBuilder(nullptr);
+        installSystemEstimatorHook(nullptr);
+        installOneEquationSystemHook(nullptr);
+        SystemViews::TearDown();
+    }
+    std::unique_ptr<System> estimated(const std::string &text)
+    {
+        auto system = systemOf(text, systemMethodLeastSquares);
+        EXPECT_TRUE(system->estimate({})) << errorCode();
+        return system;
+    }
+};
+
+// The Jacobian by the endogenous variables: its texts, and its values at the
+// estimates, with "(t = " only where it varies with the observation.
+TEST_F(SystemProcedureViews, JacobianDescriptionAndValues)
+{
+    auto linear = estimated("y1 = c(1) + c(2)*y2 + c(3)*z\ny2 = c(4) + c(5)*x");
+    const double b2 = *linear->coefficientValues->elementAddress(0, 1);
+    const double kept = c()[1] = 7.0;
+    std::unique_ptr<Table> description = linear->makeJacobianView(true, vstring());
+    ASSERT_NE(description, nullptr) << errorCode();
+    std::string shown = text(*description);
+    EXPECT_NE(shown.find("Jacobian Description"), std::string::npos) << shown;
+    // The elements' texts: -c(2) by Y2 in the first equation, 1 on the diagonal.
+    EXPECT_NE(shown.find("-C(2)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Equation(1)"), std::string::npos) << shown;
+    std::unique_ptr<Table> values = linear->makeJacobianView(false, vstring());
+    ASSERT_NE(values, nullptr) << errorCode();
+    shown = text(*values);
+    EXPECT_EQ(shown.find("(t = "), std::string::npos) << shown;
+    // Element (1, 2) is -c(2) at the estimates; the coefficients keep their values.
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.6f", -b2);
+    EXPECT_NE(shown.find(std::string(expected).substr(0, 6)), std::string::npos) << shown;
+    EXPECT_EQ(c()[1], kept);
+
+    auto nonlinear = estimated("y1 = c(1) + c(2)*log(y2) + c(3)*z\ny2 = c(4) + c(5)*x");
+    values = nonlinear->makeJacobianView(false, vstring("1965"));
+    ASSERT_NE(values, nullptr) << errorCode();
+    shown = text(*values);
+    EXPECT_NE(shown.find("(t = \"1965\")"), std::string::npos) << shown;
+    EXPECT_EQ(nonlinear->makeJacobianView(false, vstring("2100")), nullptr);
+    EXPECT_EQ(errorCode(), errIllegalSample);
+    clearError();
+}
+
+// ENDOG: the left-hand variables, one per equation.
+TEST_F(SystemProcedureViews, EndogenousGroup)
+{
+    auto system = systemOf("y1 = c(1) + c(2)*y2\ny2 = c(3) + c(4)*z", systemMethodLeastSquares);
+    std::unique_ptr<series_list> group = system->endogenousGroup();
+    ASSERT_NE(group, nullptr) << errorCode();
+    ASSERT_EQ(group->count(), 2);
+    EXPECT_EQ(group->getMemberText(0), vstring("Y1"));
+    EXPECT_EQ(group->getMemberText(1), vstring("Y2"));
+}
+
+// Residual graphs: one per equation with bands at the equations' S.E.,
+// titled by their names; no residual series left behind.
+TEST_F(SystemProcedureViews, ResidualGraphsLeaveNoSeries)
+{
+    auto system = estimated("y1 = c(1) + c(2)*x\ny2 = c(3) + c(4)*z");
+    (void)system->makeResidualGraphs();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    const auto &graphs = graphRecorder().graphs();
+    ASSERT_EQ(graphs.size(), 1u);
+    ASSERT_TRUE(graphs[0].residual);
+    ASSERT_EQ(graphs[0].bands.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const double se = *system->equationStatistics->elementAddress(i, systemRowStandardError);
+        EXPECT_DOUBLE_EQ(graphs[0].bands[static_cast<std::size_t>(i)], se);
+    }
+    EXPECT_EQ(graphs[0].values[0].size(), 20u);
+    EXPECT_EQ(wf->findObject(vstring("RESID01"), 0, false), nullptr);
+    EXPECT_EQ(wf->findObject(vstring("RESID02"), 0, false), nullptr);
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// MAKEMODEL needs estimates (635); the model layer makes the model at them
+// and the user's coefficient values come back whatever it answers.
+TEST_F(SystemProcedureViews, MakeModelAtTheEstimates)
+{
+    auto system = systemOf("y1 = c(1) + c(2)*x\ny2 = c(3) + c(4)*z", systemMethodLeastSquares);
+    EXPECT_EQ(system->makeSystemModel({}, vstring("M1")), nullptr);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    clearError();
+    ASSERT_TRUE(system->estimate({})) << errorCode();
+    c()[0] = 42.0;
+    (void)system->makeSystemModel({}, vstring("M1"));
+    clearError();
+    EXPECT_EQ(c()[0], 42.0);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "equation/views/graph_builder.h"
 
 #include "core/dates/sample.h"
+#include "core/text/command.h"
 #include "graph/spec/graph_spec.h"
 #include "series/series.h"
+#include "series/series_list.h"
 
 #include <algorithm>
 
@@ -49,6 +51,29 @@ int GraphRecorder::makeLineGraph(std::span<const series *const> members,
             values.push_back(member && obs < member->length() ? member->storage()[obs] : 0.0);
         made.values.push_back(std::move(values));
     }
+    graphs_.push_back(std::move(made));
+    return static_cast<int>(graphs_.size()) - 1;
+}
+
+int GraphRecorder::makeMultipleResidGraph(const series_list &group, const vstring &names,
+                                          std::span<const double> bands, const sample &smpl)
+{
+    RecordedGraph made;
+    made.multiple = true;
+    made.residual = true;
+    made.first = smpl.first();
+    made.last = smpl.last();
+    command words(names);
+    for (int i = 0; i < group.count(); ++i) {
+        const auto *member = dynamic_cast<const series *>(group.getMember(i));
+        made.names.push_back(group.getMemberText(i));
+        std::vector<double> values;
+        for (int obs = made.first; obs <= made.last; ++obs)
+            values.push_back(member && obs < member->length() ? member->storage()[obs] : 0.0);
+        made.values.push_back(std::move(values));
+        made.titles.emplace_back(words.nextToken() + " Residuals", 0.0);
+    }
+    made.bands.assign(bands.begin(), bands.end());
     graphs_.push_back(std::move(made));
     return static_cast<int>(graphs_.size()) - 1;
 }

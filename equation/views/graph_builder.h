@@ -14,6 +14,7 @@ namespace zolvin {
 
 class sample;
 class series;
+class series_list;
 class viewObject;
 
 // What the recorder keeps of one graph.
@@ -22,9 +23,11 @@ struct RecordedGraph {
         vstring text;
         int x = 0, y = 0, points = 0, frameStyle = 0, justification = 0;
     };
-    bool multiple = false; // made by makeMultipleGraph
-    int parent = -1;       // handle of the parent; -1 none
-    int first = 0;         // the sample's first and last observation
+    bool multiple = false;     // made by makeMultipleGraph or makeMultipleResidGraph
+    bool residual = false;     // made by makeMultipleResidGraph: names, values, titles and bands
+    std::vector<double> bands; // the residual graphs' band values
+    int parent = -1;           // handle of the parent; -1 none
+    int first = 0;             // the sample's first and last observation
     int last = -1;
     std::vector<vstring> names;                   // the plotted series' names
     std::vector<std::vector<double>> values;      // their values over first .. last
@@ -63,8 +66,8 @@ struct RecordedGraph {
         double width = 0;
     };
     std::vector<ValueLine> valueLines;
-    int dualScaleCrossing = -1;      // -1 not set, else 0 or 1
-    double frameWidthInches = 0;     // setFrameSize; 0 not set
+    int dualScaleCrossing = -1;  // -1 not set, else 0 or 1
+    double frameWidthInches = 0; // setFrameSize; 0 not set
     double frameHeightInches = 0;
     int graphType = 16;
     int arrangedColumns = 0; // arrangeSubgraphs; 0 not arranged
@@ -100,6 +103,8 @@ public:
                       double width) override;
     int makeValuesGraph(std::span<const std::vector<double>> columns,
                         std::span<const vstring> names, int graphType, int parent) override;
+    int makeMultipleResidGraph(const series_list &group, const vstring &names,
+                               std::span<const double> bands, const sample &smpl) override;
 
     // The graphs recorded since the last `clear`, by handle.
     const std::vector<RecordedGraph> &graphs() const { return graphs_; }

@@ -12,6 +12,7 @@ namespace zolvin {
 
 class sample;
 class series;
+class series_list;
 class viewObject;
 
 // The graph-building calls of the views that make their graphs step by step. Graphs are
@@ -79,6 +80,18 @@ public:
     virtual void addValueLine(int /*graph*/, int /*axis*/, double /*value*/, int /*colour*/,
                               int /*linePattern*/, double /*width*/)
     {
+    }
+
+    // --- Residual graphs ---
+    // One residual graph per series of the group over the sample, titled by
+    // the next word of the names and " Residuals", with lines at plus and
+    // minus the series' band value (none where it is NA) and at zero. -1 with
+    // the error pending when none is made (822 for a band beyond the
+    // plottable range). The default makes none and sets no error.
+    virtual int makeMultipleResidGraph(const series_list & /*group*/, const vstring & /*names*/,
+                                       std::span<const double> /*bands*/, const sample & /*smpl*/)
+    {
+        return -1;
     }
 
     // --- Graphs of plain values ---
