@@ -75,6 +75,15 @@ bool loglNeedsEstimates(int code)
     }
 }
 
+// Whether an option is the one letter (either case).
+bool loglHasOptionWord(std::span<const vstring> options, char letter)
+{
+    for (const vstring &option : options)
+        if (option.trimmed().upperCased() == vstring(std::string(1, letter)))
+            return true;
+    return false;
+}
+
 void loglNotEstimated()
 {
     setErrorWithCStrings(errEstimatesInvalid, "LogL", nullptr);
@@ -415,6 +424,16 @@ viewObject *LogL::makeView(int viewCode, int flag)
         return attachView(code, nullptr, nullptr, report);
     case loglViewLabel:
         return attachView(code, nullptr, nullptr, report);
+    case loglViewCheckDerivatives:
+        return attachView(code, checkDerivativesView().release(), nullptr, report);
+    case loglViewGradientSummary:
+        return attachView(code, gradientSummaryView().release(), nullptr, report);
+    case loglViewGradients:
+    case loglViewGradientGraph:
+        return attachView(code, gradientView(code == loglViewGradients), nullptr, report);
+    case loglViewMakeGradients:
+        makeGradientGroup(vstring(), {});
+        return attachView(loglViewOutput, outputTable().release(), nullptr, report);
     default:
         if (!errorPending())
             setErrorWithText(errNotAvailable, vstring("This view of likelihood objects"),
@@ -443,9 +462,23 @@ viewObject *LogL::runCommand(int &code, std::span<const vstring> given, const vs
         if (!errorPending())
             showStatusText("Coefficient vector has been updated from LogL.");
         return nullptr;
-    case loglViewGradients:
+    case loglViewCheckDerivatives:
+    case loglViewGradients: {
+        // GRADS: G the graph (winning over T), T the sheet, else the summary.
+        viewObject *view = nullptr;
+        if (code == loglViewCheckDerivatives)
+            view = checkDerivativesView().release();
+        else if (loglHasOptionWord(given, 'G'))
+            view = gradientView(false);
+        else if (loglHasOptionWord(given, 'T'))
+            view = gradientView(true);
+        else
+            view = gradientSummaryView().release();
+        code = hasEstimates() ? loglViewOutput : loglViewSpecification;
+        return view;
+    }
     case loglProcMakeGradients:
-        setErrorWithText(errNotAvailable, vstring("Gradients of likelihood objects"), vstring());
+        makeGradientGroup(arguments, given);
         return nullptr;
     case loglProcEstimate:
         if (estimate(given))
