@@ -95,6 +95,21 @@ public:
     // cleared, the sample is the workfile's current one, then a handler is
     // built and runs. False with the error pending.
     bool estimate(std::span<const vstring> options);
+    // The window's Estimate: the "MLAdvEst" dialog filled from the options,
+    // flags and sample text; OK takes the pane's text (no question), clears
+    // the results, takes the dialog's sample and rebuilds the options from
+    // its answer, applies the PARAM statements and estimates. False after
+    // Cancel (nothing changed) or with the error pending.
+    bool estimateFromDialog();
+    // Brings the options into effect: the BHHH, SHOWOPTS and fast-derivative
+    // flags and the optimiser's current iteration limit and criterion.
+    void applyOptions();
+    // The save-changes question: with edits in the text pane, valid
+    // estimates and no program running, "YNCQuestion" asks; Cancel keeps the
+    // edits and No drops them (both false); Yes clears the results. Then the
+    // pane's text is taken.
+    bool syncFromWindow() override;
+
     // The next note line (those past the tenth are dropped).
     void addNote(const vstring &line);
     // Whether the options ask for BHHH steps (one of them starts with B).

@@ -9,8 +9,10 @@
 
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "equation/views/graph_builder.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/scalar.h"
@@ -20,11 +22,14 @@
 #include "numeric/optim/maximizer.h"
 #include "output/dense_table.h"
 #include "platform/testing/test_files.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "system/logl_handler.h"
+#include "system/ml_estimation_dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1077,6 +1082,144 @@ TEST_F(LoglViewTest, MakeGradientSeries)
     programState().programRunning = false;
     ASSERT_FALSE(errorPending()) << errorMessageText().text();
     EXPECT_NE(wf->findObject("P4", 0, false), nullptr);
+}
+
+// --- The estimation dialog ----------------------------------------------------------------
+
+class LoglDialogTest : public LoglViewTest {
+protected:
+    void SetUp() override
+    {
+        LoglViewTest::SetUp();
+        registerMLEstimationDialog();
+    }
+    static std::string field(platform::Dialog &dialog, int id)
+    {
+        auto *edit = dynamic_cast<platform::Edit *>(dialog.control(id));
+        return edit ? edit->text() : std::string("(no field)");
+    }
+    int runsOf(const std::string &name)
+    {
+        int count = 0;
+        for (const auto &ran : driver.dialogs().runs())
+            count += ran.templateName == name ? 1 : 0;
+        return count;
+    }
+    std::vector<std::string> optionWords() const
+    {
+        std::vector<std::string> words;
+        for (const vstring &option : logl->options)
+            if (!option.isEmpty())
+                words.push_back(option.toStdString());
+        return words;
+    }
+
+    platform::TestDriver driver;
+};
+
+// Bad fields bring the dialog back with the settings' defaults (the sample: the workfile's)
+// and the last message on the status line; Cancel then changes nothing and clears it.
+TEST_F(LoglDialogTest, BadFieldsComeBackWithDefaultsAndCancelChangesNothing)
+{
+    loadSpector();
+    LogL &l = probit({1, 2, 3, 4});
+    estimateProbit();
+    const std::vector<std::string> before = optionWords();
+    const double logLikelihood = l.logLikelihood;
+    std::string iterations, convergence, sampleText, status;
+    driver.scriptDialog("MLAdvEst")
+        .type(mlIterationsEdit, "0")
+        .type(mlConvergenceEdit, "0")
+        .type(mlSampleEdit, "")
+        .press(1);
+    driver.scriptDialog("MLAdvEst").then([&](platform::Dialog &dialog) {
+        iterations = field(dialog, mlIterationsEdit);
+        convergence = field(dialog, mlConvergenceEdit);
+        sampleText = field(dialog, mlSampleEdit);
+        status = platform::statusText();
+        dialog.EndDialog(2);
+    });
+    EXPECT_FALSE(l.estimateFromDialog());
+    EXPECT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(runsOf("MLAdvEst"), 2);
+    EXPECT_EQ(iterations, formatInt(zolvinIni().maxIterations).toStdString());
+    EXPECT_EQ(convergence, formatNumber(zolvinIni().convergenceTolerance).toStdString());
+    EXPECT_EQ(sampleText, "1901 1932");
+    EXPECT_EQ(status, "Please provide a valid estimation sample");
+    EXPECT_EQ(platform::statusText(), "");
+    EXPECT_TRUE(l.hasEstimates());
+    EXPECT_EQ(l.logLikelihood, logLikelihood);
+    EXPECT_EQ(optionWords(), before);
+
+    // The two number fields alone: the convergence message is the last one.
+    driver.scriptDialog("MLAdvEst")
+        .type(mlIterationsEdit, "0")
+        .type(mlConvergenceEdit, "0")
+        .press(1);
+    driver.scriptDialog("MLAdvEst").then([&](platform::Dialog &dialog) {
+        status = platform::statusText();
+        dialog.EndDialog(2);
+    });
+    EXPECT_FALSE(l.estimateFromDialog());
+    EXPECT_EQ(status, "Convergence criterion must be positive number");
+}
+
+// BHHH, Speed, Display settings and 50 iterations become the options in order and the BHHH
+// method line; the dialog's estimation starts from PARAM's values, ML from the coefficients.
+TEST_F(LoglDialogTest, AnswerBecomesTheOptionsAndParamStartsTheDialogsEstimation)
+{
+    loadSpector();
+    LogL &l = probit({1, 2, 3, 4});
+    l.appendLine("param c(1) 0.5");
+    setCoefficients({0, 0, 0, 0});
+    bool numericEnabled = true;
+    driver.scriptDialog("MLAdvEst")
+        .then([&](platform::Dialog &dialog) {
+            numericEnabled = dialog.control(mlNumericOnlyCheck)->isEnabled();
+            return true;
+        })
+        .check(mlBhhhRadio)
+        .check(mlSpeedRadio)
+        .check(mlShowSettingsCheck)
+        .type(mlIterationsEdit, "50")
+        .type(mlConvergenceEdit, "1e-8")
+        .press(1);
+    ASSERT_TRUE(l.estimateFromDialog()) << errorMessageText().text();
+    EXPECT_FALSE(numericEnabled);
+    EXPECT_EQ(optionWords(),
+              (std::vector<std::string>{"B", "M=50", "C=1e-08", "DERIV=F", "+SHOWOPTS"}));
+    EXPECT_EQ(mlAdvEstTransfer().bhhh, 1);
+    EXPECT_EQ(mlAdvEstTransfer().marquardt, 0);
+    EXPECT_EQ(mlAdvEstTransfer().speed, 1);
+    EXPECT_EQ(mlAdvEstTransfer().accuracy, 0);
+    std::unique_ptr<DenseTable> table = l.outputTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(cellOf(*table, 0, 1), "Method: Maximum Likelihood (BHHH)");
+    const std::vector<std::string> lines = notes();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "Initial Values: C(1)=0.50000, C(2)=0.00000, C(3)=0.00000, "
+                        "C(4)=0.00000");
+    EXPECT_LT(relative(l.coefficients->storage()[1], refValue("probit_coef2")), 1e-4);
+
+    // The ML command keeps the options and starts from the coefficients as they are.
+    setCoefficients({0, 0, 0, 0});
+    std::vector<vstring> none;
+    ASSERT_TRUE(l.estimate(none)) << errorMessageText().text();
+    ASSERT_GE(notes().size(), 5u);
+    EXPECT_EQ(notes()[4], "Initial Values: C(1)=0.00000, C(2)=0.00000, C(3)=0.00000, "
+                          "C(4)=0.00000");
+
+    // The next dialog shows the options kept.
+    std::string iterations;
+    int bhhh = 0;
+    driver.scriptDialog("MLAdvEst").then([&](platform::Dialog &dialog) {
+        iterations = field(dialog, mlIterationsEdit);
+        bhhh = dynamic_cast<platform::Button *>(dialog.control(mlBhhhRadio))->isChecked();
+        dialog.EndDialog(2);
+    });
+    EXPECT_FALSE(l.estimateFromDialog());
+    EXPECT_EQ(iterations, "50");
+    EXPECT_EQ(bhhh, 1);
 }
 
 } // namespace
