@@ -14,12 +14,14 @@
 #include "platform/ui/window.h"
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
+#include "shell/mle_window.h"
 #include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
 #include "shell/view_window.h"
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
+#include "system/logl_object.h"
 #include "workfile/store/workfile.h"
 
 #include <cctype>
@@ -610,6 +612,8 @@ void installObjectWindows()
 
 TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
 {
+    if (LogL *logl = asLogL(&object))
+        return new TMLEWindow(client, *logl);
     return new TNOBWindow(client, object);
 }
 
