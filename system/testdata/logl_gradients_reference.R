@@ -29,8 +29,8 @@ scores <- function(b) {
   lam <- ifelse(d$GRADE == 1, dnorm(xb) / pnorm(xb), -dnorm(xb) / pnorm(-xb))
   X * lam
 }
-numeric <- function(b, i) {
-  h <- max(abs(b[i]) * 1.4901161193847656e-08, 1e-10)
+numeric <- function(b, i, relative = 1.4901161193847656e-08, minimum = 1e-10) {
+  h <- max(abs(b[i]) * relative, minimum)
   shifted <- function(s) { bb <- b; bb[i] <- bb[i] + s; contrib(bb) }
   g1 <- (shifted(h) - shifted(-h)) / (2 * h)
   g2 <- (shifted(h / 2) - shifted(-h / 2)) / h
@@ -56,6 +56,9 @@ dflip <- -g2 - numeric(bhat, 2)
 put("flip_absolute2", dflip[which.max(abs(dflip))])
 put("flip_percent2", 100 * max(abs(dflip / numeric(bhat, 2))))
 put("est_sumsq1", sum(scores(bhat)[, 1]^2))
+# At zero with steps of 1e-4 (@derivstep @all 1e-4 1e-4): the numeric sums, rounding-free to
+# far more digits than the tables show.
+for (i in 1:4) put(sprintf("zero_numsum_h4_%d", i), sum(numeric(c(0, 0, 0, 0), i, 1e-4, 1e-4)))
 # At zero over the first 20 students only (a workfile sample of 1901 1920).
 z20 <- colSums(scores(c(0, 0, 0, 0))[1:20, ])
 for (i in 1:4) put(sprintf("zero20_sum%d", i), z20[[i]])
