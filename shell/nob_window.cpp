@@ -11,6 +11,7 @@
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
 #include "output/table.h"
+#include "output/text_object.h"
 #include "platform/ui/window.h"
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
@@ -551,8 +552,10 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
     // A table object shown as itself (a frozen table) opens the window of
     // table objects, which holds it; an unnamed one goes with that window.
     // A text object likewise opens its window, an editor of its text.
+    // So do the objects written as text (likelihoods, systems, models) shown as their text.
     if ((!view || view == &object) && windowsShown() &&
         (object.typeCode() == typeTable || object.typeCode() == typeText ||
+         dynamic_cast<const TextObject *>(&object) ||
          (object.typeCode() == typeGraph && object.nameText().isEmpty()))) {
         if (auto *window = dynamic_cast<TBaseWindow *>(object.window())) {
             window->activate();

@@ -465,6 +465,13 @@ viewObject *LogL::makeView(int viewCode, int flag)
     }
     switch (code) {
     case loglViewSpecification:
+        if (errorPending()) {
+            // The text stands in for a view that needs estimates, the error kept for the
+            // command: `attachView` would destroy a view made under an error, here the object.
+            setPaneCode(code);
+            setButtonBar(getAttributes().buttonBar.get());
+            return this;
+        }
         return attachView(code, this, nullptr, report);
     case loglViewOutput:
         return attachView(code, outputTable().release(), nullptr, report);

@@ -631,7 +631,15 @@ TEST_F(LoglTest, MembersViewsAndCopies)
         logl->appendLine(line);
     ASSERT_TRUE(logl->rename(vstring("L1"), true, true));
     LogL *l1 = logl.release();
-    // Never estimated.
+    // Never estimated. A view that needs estimates (SHOW's default, the output) gives 635
+    // and the text itself, which stays alive: the object is not taken for a failed view.
+    EXPECT_EQ(l1->makeDetachedView(loglViewOutput), nullptr);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    clearError();
+    EXPECT_EQ(l1->makeView(loglViewOutput, 1), l1);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    clearError();
+    EXPECT_EQ(l1->typeCode(), loglTypeCode);
     EXPECT_EQ(l1->outputTable(), nullptr);
     EXPECT_EQ(errorCode(), errEstimatesInvalid);
     EXPECT_EQ(errorSubject(), "LogL");
