@@ -68,30 +68,34 @@ std::map<std::string, std::vector<double>> readCsv(const std::string &name)
     return columns;
 }
 
-// name -> value of logl_reference.csv.
-const std::map<std::string, double> &reference()
+// name -> value of a file of name,value lines under a header line.
+std::map<std::string, double> readNamedValues(const std::string &file)
 {
-    static const std::map<std::string, double> values = [] {
-        std::map<std::string, double> made;
-        std::ifstream in(testdata("logl_reference.csv"));
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            const std::size_t comma = line.find(',');
-            std::string name = line.substr(0, comma);
-            name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-            made[name] = std::stod(line.substr(comma + 1));
-        }
-        return made;
-    }();
-    return values;
+    std::map<std::string, double> made;
+    std::ifstream in(testdata(file));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const std::size_t comma = line.find(',');
+        std::string name = line.substr(0, comma);
+        name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+        made[name] = std::stod(line.substr(comma + 1));
+    }
+    return made;
 }
 
+double namedValue(const std::map<std::string, double> &values, const std::string &name)
+{
+    auto found = values.find(name);
+    EXPECT_NE(found, values.end()) << name;
+    return found == values.end() ? naValue : found->second;
+}
+
+// A figure of logl_reference.csv.
 double refValue(const std::string &name)
 {
-    auto found = reference().find(name);
-    EXPECT_NE(found, reference().end()) << name;
-    return found == reference().end() ? naValue : found->second;
+    static const std::map<std::string, double> values = readNamedValues("logl_reference.csv");
+    return namedValue(values, name);
 }
 
 double relative(double value, double expected)
@@ -715,25 +719,12 @@ TEST_F(LoglTest, MembersViewsAndCopies)
 
 // --- Derivative views -------------------------------------------------------------------
 
-// name -> value of logl_gradients_reference.csv.
+// A figure of logl_gradients_reference.csv.
 double gradientRef(const std::string &name)
 {
-    static const std::map<std::string, double> values = [] {
-        std::map<std::string, double> made;
-        std::ifstream in(testdata("logl_gradients_reference.csv"));
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            const std::size_t comma = line.find(',');
-            std::string name = line.substr(0, comma);
-            name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-            made[name] = std::stod(line.substr(comma + 1));
-        }
-        return made;
-    }();
-    auto found = values.find(name);
-    EXPECT_NE(found, values.end()) << name;
-    return found == values.end() ? naValue : found->second;
+    static const std::map<std::string, double> values =
+        readNamedValues("logl_gradients_reference.csv");
+    return namedValue(values, name);
 }
 
 std::string cellOf(Table &table, int col, int row)

@@ -13,6 +13,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/views/graph_builder.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "output/dense_table.h"
@@ -32,8 +33,6 @@ namespace zolvin {
 
 namespace {
 
-// Pivot tolerance of the Newton direction's factorisation.
-constexpr double loglNewtonTolerance = 1e-11;
 // Room of a list of gradient series.
 constexpr int loglGradientRoom = 30;
 // Point size of the gradient graph's title.
@@ -223,7 +222,7 @@ std::unique_ptr<DenseTable> LogLHandler::gradientSummaryTable()
     for (int i = 0; i < k; ++i)
         sums[static_cast<std::size_t>(i)] = *moments.elementAddress(0, i + 1);
     // (sum g g')^-1 (sum g): the block from column 1 factored, column 0 the right-hand side.
-    if (moments.factorCholesky(1, loglNewtonTolerance) != -1 || errorPending())
+    if (moments.factorCholesky(1, choleskyTolerance) != -1 || errorPending())
         return nullptr;
     Vector direction(k);
     moments.solveCholesky(direction, nullptr);

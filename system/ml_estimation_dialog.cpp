@@ -116,7 +116,7 @@ int validateMLEstimationInput(MLAdvEstTransfer &record)
     int usable = 1;
     const int iterations = evaluateIntegerExpression(vstring(record.iterations).upperCased());
     const bool iterationsFailed = errorPending();
-    clearError();
+    (void)dropRecoverableError();
     if (iterationsFailed || iterations < 1) {
         showStatusText("Maximum number of iterations must be a positive integer");
         record.iterations =
@@ -124,7 +124,7 @@ int validateMLEstimationInput(MLAdvEstTransfer &record)
         usable = 0;
     }
     const double convergence = evaluateScalarExpression(vstring(record.convergence).upperCased());
-    clearError();
+    (void)dropRecoverableError();
     if (isNA(convergence) || !(convergence > 0.0)) {
         showStatusText("Convergence criterion must be positive number");
         record.convergence = fieldText(formatNumber(zolvinIni().convergenceTolerance),
@@ -181,10 +181,10 @@ std::array<vstring, 20> mlEstimationOptions(const MLAdvEstTransfer &record)
     if (record.bhhh)
         options[next++] = vstring("B");
     const int iterations = evaluateIntegerExpression(vstring(record.iterations).upperCased());
-    clearError();
+    (void)dropRecoverableError();
     options[next++] = "M=" + formatInt(iterations);
     const double convergence = evaluateScalarExpression(vstring(record.convergence).upperCased());
-    clearError();
+    (void)dropRecoverableError();
     options[next++] = "C=" + formatNumber(convergence);
     options[next++] = vstring(record.speed ? "DERIV=F" : "DERIV=A");
     options[next++] = vstring(record.showSettings ? "+SHOWOPTS" : "-SHOWOPTS");
