@@ -118,10 +118,23 @@ ObservationSheet::ObservationSheet(const nobject &object)
     if (errorPending() || !wf || !wf->currentSample())
         return;
     const sample &current = *wf->currentSample();
+    fill(object, current, shownObservations(current, (object.optionByte(0) & 0x1) != 0));
+}
+
+ObservationSheet::ObservationSheet(const nobject &object, const sample &shown)
+    : DenseTable(1, 1, observationColumnWidth, true)
+{
+    setKindCode(spreadsheetKind);
+    if (errorPending())
+        return;
+    fill(object, shown, shownObservations(shown, true));
+}
+
+void ObservationSheet::fill(const nobject &object, const sample &dates,
+                            const std::vector<int> &observations)
+{
     const auto *group = dynamic_cast<const series_list *>(&object);
     const auto *single = dynamic_cast<const series *>(&object);
-    const std::vector<int> observations =
-        shownObservations(current, (object.optionByte(0) & 0x1) != 0);
     const int dayFirst = dateDisplayOptions().dayFirst ? 1 : 0;
     const int columns = group ? group->count() : 1;
     // Sized once: growing a row at a time would copy the table for every observation.
@@ -129,7 +142,7 @@ ObservationSheet::ObservationSheet(const nobject &object)
         return;
     setCString(0, 0, "obs");
     for (std::size_t i = 0; i < observations.size(); ++i)
-        setText(0, static_cast<int>(i) + 1, current.obsToText(observations[i], 0, 0, dayFirst));
+        setText(0, static_cast<int>(i) + 1, dates.obsToText(observations[i], 0, 0, dayFirst));
     for (int col = 0; col < columns; ++col) {
         setText(col + 1, 0, group ? group->getMemberText(col) : object.nameText());
         setColumnWidth(col + 1, observationColumnWidth);

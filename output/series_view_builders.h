@@ -6,9 +6,12 @@
 #include "output/dense_table.h"
 #include "output/text_object.h"
 
+#include <vector>
+
 namespace zolvin {
 
 class nobject;
+class sample;
 struct SeriesHistogram;
 
 // The spreadsheet of a group until the live group sheets exist (a series
@@ -21,8 +24,14 @@ class ObservationSheet : public DenseTable {
 public:
     // Filled from the object; a series is one column, a group one per member.
     explicit ObservationSheet(const nobject &object);
+    // Filled over the observations the sample includes (a view limited to
+    // the sample of an estimation).
+    ObservationSheet(const nobject &object, const sample &shown);
 
     bool isLive() const override; // true
+
+private:
+    void fill(const nobject &object, const sample &dates, const std::vector<int> &observations);
 };
 
 // The histogram of a series as text until graphs exist: the statistics text,

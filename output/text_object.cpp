@@ -257,7 +257,28 @@ void TextObject::appendText(const TextObject *other)
 
 void TextObject::appendTextShown(const TextObject *other)
 {
-    appendText(other);
+    if (errorPending() || !other)
+        return;
+    if (!shownPane_) {
+        appendText(other);
+        return;
+    }
+    // The other text may be this one: copy it first.
+    const std::string copied(other->view());
+    std::string_view rest(copied);
+    while (!rest.empty()) {
+        std::size_t end = rest.find_first_of("\r\n");
+        const std::string_view line = rest.substr(0, end);
+        shownPane_->appendLine(line);
+        if (end == std::string_view::npos)
+            break;
+        // CR LF, LF CR or a lone CR or LF ends the line.
+        const char first = rest[end];
+        ++end;
+        if (end < rest.size() && (rest[end] == '\r' || rest[end] == '\n') && rest[end] != first)
+            ++end;
+        rest.remove_prefix(end);
+    }
 }
 
 void TextObject::appendObjectBytes(const bufferObject &source)

@@ -26,6 +26,10 @@ public:
     virtual bool storeText(bool force) = 0;
     // Adds a line at the end of what the pane shows.
     virtual void appendLine(std::string_view line) = 0;
+    // Whether the pane holds edits not yet stored into the text.
+    virtual bool hasEdits() const { return false; }
+    // Drops the pane's edits: the pane shows the text as stored again.
+    virtual void discardEdits() {}
 };
 
 // Line-reading modes of `TextObject::readLine`.
@@ -56,7 +60,7 @@ public:
     void assign(const TextObject &other);
 
     // --- Object protocol ---
-    int typeCode() const override;      // 6, TEXT
+    int typeCode() const override; // 6, TEXT
     // The workfile record type the text is written with: 33; texts that
     // specify equation sets write 43.
     virtual int textRecordType() const;
@@ -97,6 +101,8 @@ public:
     virtual void appendLineShown(const vstring &line);
     // The other text's whole text, no separator; nothing for null.
     void appendText(const TextObject *other);
+    // Through the pane showing the text, line by line, so that the pane holds
+    // it as an edit; without one `appendText`.
     void appendTextShown(const TextObject *other);
     // Another object's payload bytes less its last (the terminator).
     void appendObjectBytes(const bufferObject &source);

@@ -78,7 +78,8 @@ TSubWindow *makePaneFor(viewObject &view, TBaseWindow &window)
     if (kind == graphPane)
         if (auto *graph = dynamic_cast<Graph *>(&view))
             return makeGraphPane(*graph, window);
-    if (kind == textPane)
+    // The objects written as text (likelihoods, systems, models) show it in a text pane too.
+    if (kind == textPane || kind == plainPane)
         if (auto *text = dynamic_cast<TextObject *>(&view))
             return new TTextSubWindow(&window, text);
     if (kind != plainPane)
@@ -662,8 +663,8 @@ void TBaseWindow::createButtons(const ButtonBar &bar)
     const int extra = static_cast<int>(charWidth * 0.8 + 3);
     const int height = state.sharedButtonBarHeight - 5;
     // Labels are measured in the face the buttons draw them in, not by the fixed font table.
-    const platform::LogicalFont font = state.sharedGuiFont ? *state.sharedGuiFont
-                                                           : platform::guiFont();
+    const platform::LogicalFont font =
+        state.sharedGuiFont ? *state.sharedGuiFont : platform::guiFont();
     std::string text = platform::loadString(bar.labelStringId()).value_or("");
     if (text.size() > 512)
         text.resize(512);

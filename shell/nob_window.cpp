@@ -11,9 +11,11 @@
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
 #include "output/table.h"
+#include "output/text_object.h"
 #include "platform/ui/window.h"
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
+#include "shell/mle_window.h"
 #include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
@@ -21,6 +23,7 @@
 #include "shell/view_window.h"
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
+#include "system/logl_object.h"
 #include "system/system_object.h"
 #include "workfile/store/workfile.h"
 
@@ -551,8 +554,10 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
     // A table object shown as itself (a frozen table) opens the window of
     // table objects, which holds it; an unnamed one goes with that window.
     // A text object likewise opens its window, an editor of its text.
+    // So do the objects written as text (likelihoods, systems, models) shown as their text.
     if ((!view || view == &object) && windowsShown() &&
         (object.typeCode() == typeTable || object.typeCode() == typeText ||
+         dynamic_cast<const TextObject *>(&object) ||
          (object.typeCode() == typeGraph && object.nameText().isEmpty()))) {
         if (auto *window = dynamic_cast<TBaseWindow *>(object.window())) {
             window->activate();
@@ -615,6 +620,8 @@ TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
 {
     if (System *system = asSystem(&object))
         return new TSystemWindow(client, *system);
+    if (LogL *logl = asLogL(&object))
+        return new TMLEWindow(client, *logl);
     return new TNOBWindow(client, object);
 }
 

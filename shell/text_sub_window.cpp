@@ -153,6 +153,19 @@ void TTextSubWindow::appendLine(std::string_view line)
     (void)editor_->replaceSelection(inserted);
 }
 
+bool TTextSubWindow::hasEdits() const
+{
+    return !encryptedDisplay_ && editor_ && editor_->isModified();
+}
+
+void TTextSubWindow::discardEdits()
+{
+    if (encryptedDisplay_ || !editor_)
+        return;
+    setEditorText(text_ ? text_->view() : std::string_view());
+    editor_->setModified(false);
+}
+
 void TTextSubWindow::insertText(const TextObject *text)
 {
     if (errorPending() || !text)

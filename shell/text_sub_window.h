@@ -50,6 +50,10 @@ public:
     // Adds a line at the end of the editor: a line break first when the last
     // line ends in a character above 31, then the text and a line break.
     void appendLine(std::string_view line) override;
+    // The editor's modified flag (false under the encrypted display).
+    bool hasEdits() const override;
+    // The editor shows the object's text again, its modified flag cleared.
+    void discardEdits() override;
     // Inserts the object's text at the caret; nothing for null or while an error is pending.
     void insertText(const TextObject *text);
     // Stores the editor text (not forced), then shows "Encrypted program" for good.

@@ -139,12 +139,7 @@ bool LogLHandler::compileSpecification()
 
 void LogLHandler::applyOptions()
 {
-    const auto &options = owner_.options;
-    owner_.bhhh = owner_.usesBhhh() ? 1 : 0;
-    EqOpTransfer parsed;
-    parsed.parseCommonOptions(options.data());
-    owner_.fastDerivatives = parsed.fastDerivatives;
-    owner_.showOptions = parsed.showOptions;
+    owner_.applyOptions();
 }
 
 bool LogLHandler::setUpSample()

@@ -12,10 +12,12 @@
 namespace zolvin {
 
 class coef_list;
+class DenseTable;
 class ExpressionSampleTextScope;
 class LogL;
 class sample;
 class series;
+class series_list;
 
 // Compile flags of a likelihood's equations: target = expression, a
 // missing target made, every coefficient listed.
@@ -76,6 +78,27 @@ public:
     coef_list *coefficientList() const { return coefficients_.get(); }
     // "analytic", "accurate numeric", "fast mixed", ...
     vstring derivativeKind() const;
+    // The sample of the operation.
+    const sample *estimationSample() const { return sample_.get(); }
+
+    // --- Derivative views (logl_views.cpp) ---
+    // The user's @DERIV series against numeric derivatives at the current
+    // coefficients: per coefficient the steps, the sums of both over the
+    // sample and the largest signed absolute and the largest relative
+    // difference. Null with the error pending.
+    std::unique_ptr<DenseTable> derivativeCheckTable();
+    // Sum and mean of each coefficient's scores and the Newton direction
+    // (sum g g')^-1 (sum g); error 15 (no table) when the outer product is
+    // near singular.
+    std::unique_ptr<DenseTable> gradientSummaryTable();
+    // The per-observation scores as series, written at the included
+    // observations only. Temporary: new unnamed series labelled by the words
+    // of names; otherwise the named series (an existing one used, a missing
+    // one made), a missing word taking the first free GRAD01, GRAD02 ....
+    // A word with a lead or lag is error 706. Null on any error (the series
+    // made stay).
+    std::unique_ptr<series_list> makeGradientSeries(const vstring &names, bool temporary);
+
     // Steps taken by the numeric derivatives, when a test asks for them.
     std::vector<double> *stepLog = nullptr;
 

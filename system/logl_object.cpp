@@ -2,12 +2,14 @@
 // used in the workfile coefficients, copies, the output table, the views and procedures.
 #include "system/logl_object.h"
 
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
+#include "equation/estimation_options.h"
 #include "equation/views/wald_view.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -17,6 +19,7 @@
 #include "series/coef_list.h"
 #include "system/logl_handler.h"
 #include "system/logl_text.h"
+#include "system/ml_estimation_dialog.h"
 #include "workfile/store/workfile.h"
 
 #include <cmath>
@@ -73,6 +76,15 @@ bool loglNeedsEstimates(int code)
     default:
         return false;
     }
+}
+
+// Whether an option is the one letter (either case).
+bool loglHasOptionWord(std::span<const vstring> options, char letter)
+{
+    for (const vstring &option : options)
+        if (option.trimmed().upperCased() == vstring(std::string(1, letter)))
+            return true;
+    return false;
 }
 
 void loglNotEstimated()
@@ -194,6 +206,63 @@ bool LogL::estimate(std::span<const vstring> given)
     if (errorPending())
         clearResults();
     return !errorPending() && hasEstimates();
+}
+
+void LogL::applyOptions()
+{
+    bhhh = usesBhhh() ? 1 : 0;
+    EqOpTransfer parsed;
+    parsed.parseCommonOptions(options.data());
+    fastDerivatives = parsed.fastDerivatives;
+    showOptions = parsed.showOptions;
+}
+
+bool LogL::estimateFromDialog()
+{
+    if (errorPending())
+        return false;
+    applyOptions();
+    MLDialogSettings settings;
+    settings.bhhh = bhhh != 0;
+    settings.showOptions = showOptions != 0;
+    settings.fastDerivatives = fastDerivatives != 0;
+    settings.sampleText = vstring(sampleText);
+    if (runMLEstimationDialog(settings) != 1)
+        return false;
+    const MLAdvEstTransfer &record = mlAdvEstTransfer();
+    // The pane's text as it stands: the dialog's OK is the answer to any question.
+    if (!TextObject::syncFromWindow())
+        return false;
+    clearResults();
+    sampleText = command(vstring(record.sample));
+    const std::array<vstring, 20> answer = mlEstimationOptions(record);
+    for (std::size_t i = 0; i < options.size(); ++i)
+        options[i] = i < answer.size() ? answer[i] : vstring();
+    (void)hasParamStatement(*this);
+    if (makeHandler())
+        (void)handler_->estimate();
+    releaseHandler();
+    if (errorPending())
+        clearResults();
+    return !errorPending() && hasEstimates();
+}
+
+bool LogL::syncFromWindow()
+{
+    TextPaneLink *pane = shownPane();
+    if (pane && pane->hasEdits() && hasEstimates() && !programState().programRunning) {
+        const int answer = showQuestionDialog(
+            "YNCQuestion", vstring("Changes have been made to the LogL object. Saving changes "
+                                   "will invalidate estimates.\n\nSave changes?"));
+        if (answer == answerNo) {
+            pane->discardEdits();
+            return false;
+        }
+        if (answer != answerYes)
+            return false;
+        clearResults();
+    }
+    return TextObject::syncFromWindow();
 }
 
 bool LogL::ensureCoefficientList(bool fresh)
@@ -396,6 +465,13 @@ viewObject *LogL::makeView(int viewCode, int flag)
     }
     switch (code) {
     case loglViewSpecification:
+        if (errorPending()) {
+            // The text stands in for a view that needs estimates, the error kept for the
+            // command: `attachView` would destroy a view made under an error, here the object.
+            setPaneCode(code);
+            setButtonBar(getAttributes().buttonBar.get());
+            return this;
+        }
         return attachView(code, this, nullptr, report);
     case loglViewOutput:
         return attachView(code, outputTable().release(), nullptr, report);
@@ -415,6 +491,16 @@ viewObject *LogL::makeView(int viewCode, int flag)
         return attachView(code, nullptr, nullptr, report);
     case loglViewLabel:
         return attachView(code, nullptr, nullptr, report);
+    case loglViewCheckDerivatives:
+        return attachView(code, checkDerivativesView().release(), nullptr, report);
+    case loglViewGradientSummary:
+        return attachView(code, gradientSummaryView().release(), nullptr, report);
+    case loglViewGradients:
+    case loglViewGradientGraph:
+        return attachView(code, gradientView(code == loglViewGradients), nullptr, report);
+    case loglViewMakeGradients:
+        makeGradientGroup(vstring(), {});
+        return attachView(loglViewOutput, outputTable().release(), nullptr, report);
     default:
         if (!errorPending())
             setErrorWithText(errNotAvailable, vstring("This view of likelihood objects"),
@@ -443,9 +529,23 @@ viewObject *LogL::runCommand(int &code, std::span<const vstring> given, const vs
         if (!errorPending())
             showStatusText("Coefficient vector has been updated from LogL.");
         return nullptr;
-    case loglViewGradients:
+    case loglViewCheckDerivatives:
+    case loglViewGradients: {
+        // GRADS: G the graph (winning over T), T the sheet, else the summary.
+        viewObject *view = nullptr;
+        if (code == loglViewCheckDerivatives)
+            view = checkDerivativesView().release();
+        else if (loglHasOptionWord(given, 'G'))
+            view = gradientView(false);
+        else if (loglHasOptionWord(given, 'T'))
+            view = gradientView(true);
+        else
+            view = gradientSummaryView().release();
+        code = hasEstimates() ? loglViewOutput : loglViewSpecification;
+        return view;
+    }
     case loglProcMakeGradients:
-        setErrorWithText(errNotAvailable, vstring("Gradients of likelihood objects"), vstring());
+        makeGradientGroup(arguments, given);
         return nullptr;
     case loglProcEstimate:
         if (estimate(given))

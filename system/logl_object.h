@@ -17,8 +17,10 @@ namespace zolvin {
 class coef_list;
 class DenseTable;
 class LogLHandler;
+class series_list;
 class TriangularMatrix;
 class Vector;
+class viewObject;
 
 // Type code of the likelihood object (core/objects/type_codes.h's "LOGL").
 inline constexpr int loglTypeCode = 14;
@@ -67,13 +69,17 @@ public:
     // Text, sample, options, notes and results (independent copies of the
     // estimates and covariance); an estimated copy opens on its output.
     nobject *copy(const vstring &newName) override;
-    // 0 the text, 1 the output, 2 the covariance, 3 an empty Wald test, 9
-    // UPDATECOEFS, 80 the label; 1, 2, 3 and 9 need estimates (635 "LogL",
-    // the text shown instead); the gradient and derivative views and the
-    // model answer 950.
+    // 0 the text, 1 the output, 2 the covariance, 3 an empty Wald test, 4
+    // the derivative check, 5 and 10 the gradients as a sheet and a graph, 8
+    // MAKEGRADS with GRAD names (the output shown), 9 UPDATECOEFS, 11 the
+    // gradient summary, 80 the label; 1, 2, 3, 8 and 9 need estimates (635
+    // "LogL", the text shown instead); the model answers 950.
     viewObject *makeView(int viewCode, int flag) override;
-    // 3 WALD with the restrictions, 101 ML/EST, 102 APPEND/ADD, 104
-    // MAKEMODEL (950 until models take a likelihood), the common procedures.
+    // 3 WALD with the restrictions, 4 CHECKDERIV, 5 GRADS (option G the
+    // graph, winning over T the sheet, else the summary; these views leave
+    // the output, or the text, as the current view), 101 ML/EST, 102
+    // APPEND/ADD, 103 MAKEGRADS with the names and N=, 104 MAKEMODEL (950
+    // until models take a likelihood), the common procedures.
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
     ObjectRef evaluateDataMember(const vstring &member) override;
@@ -89,6 +95,21 @@ public:
     // cleared, the sample is the workfile's current one, then a handler is
     // built and runs. False with the error pending.
     bool estimate(std::span<const vstring> options);
+    // The window's Estimate: the "MLAdvEst" dialog filled from the options,
+    // flags and sample text; OK takes the pane's text (no question), clears
+    // the results, takes the dialog's sample and rebuilds the options from
+    // its answer, applies the PARAM statements and estimates. False after
+    // Cancel (nothing changed) or with the error pending.
+    bool estimateFromDialog();
+    // Brings the options into effect: the BHHH, SHOWOPTS and fast-derivative
+    // flags and the optimiser's current iteration limit and criterion.
+    void applyOptions();
+    // The save-changes question: with edits in the text pane, valid
+    // estimates and no program running, "YNCQuestion" asks; Cancel keeps the
+    // edits and No drops them (both false); Yes clears the results. Then the
+    // pane's text is taken.
+    bool syncFromWindow() override;
+
     // The next note line (those past the tenth are dropped).
     void addNote(const vstring &line);
     // Whether the options ask for BHHH steps (one of them starts with B).
@@ -98,6 +119,28 @@ public:
     // The Wald test of the restrictions at the estimates; the coefficients
     // keep their values. Error 635 without estimates.
     std::unique_ptr<DenseTable> waldTest(const vstring &restrictions);
+    // --- Derivative views (logl_views.cpp) ---
+    // Each builds a handler at the estimates (without valid estimates at the
+    // current coefficients) and releases it, the user's coefficient values
+    // back, before it answers. Null with the error pending.
+    // The derivative check; unestimated over the workfile's current sample.
+    std::unique_ptr<DenseTable> checkDerivativesView();
+    // The gradient summary over the sample of the last estimation (none:
+    // the workfile's current sample).
+    std::unique_ptr<DenseTable> gradientSummaryView();
+    // The per-observation gradients as a read-only sheet over the sample, or
+    // a multiple line graph over the observations where none is NA titled at
+    // 24 points (from the graph builder; it may show none).
+    viewObject *gradientView(bool sheet);
+    // The gradient series (`LogLHandler::makeGradientSeries`); with
+    // needEstimates error 635 "LogL" unless the estimates are valid.
+    std::unique_ptr<series_list> makeGradientSeries(const vstring &names, bool temporary,
+                                                    bool needEstimates);
+    // MAKEGRADS: the series and their group, named by the option N=; the
+    // group is shown outside programs; in a program an unnamed group is
+    // dropped (its series stay).
+    void makeGradientGroup(const vstring &names, std::span<const vstring> options);
+
     // The criteria from L, k and n: NA when n is 0 or less (or unknown).
     double akaike() const;
     double schwarz() const;
@@ -140,6 +183,10 @@ public:
 
 private:
     bool ensureCoefficientList(bool fresh);
+    // The frame of the derivative views: the estimates in (kept aside) and a
+    // handler made; `endDerivativeFrame` releases it and puts the values back.
+    bool beginDerivativeFrame();
+    void endDerivativeFrame();
 
     std::unique_ptr<LogLHandler> handler_;       // while an operation runs
     std::unique_ptr<coef_list> coefficientList_; // the coefficients of coefficientNames

@@ -3,11 +3,17 @@
 // log likelihood and outer-product standard errors; the statements read by the handler, the
 // numeric steps, evaluation order, convergence notes, the @-members, views and copies.
 // References: system/testdata/logl_reference.R writes logl_reference.csv from spector.csv and
-// norris.csv (R 4.2.2; see its header).
+// norris.csv (R 4.2.2; see its header); logl_gradients_reference.R writes the scores, sums,
+// Newton directions and numeric derivatives of the derivative views (logl_gradients_*.csv).
 #include "system/logl_object.h"
 
+#include "core/app/program_state.h"
+#include "core/dates/sample.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "equation/views/graph_builder.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -16,9 +22,14 @@
 #include "numeric/optim/maximizer.h"
 #include "output/dense_table.h"
 #include "platform/testing/test_files.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "series/coef_list.h"
+#include "series/series.h"
+#include "series/series_list.h"
 #include "system/logl_handler.h"
+#include "system/ml_estimation_dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,30 +68,34 @@ std::map<std::string, std::vector<double>> readCsv(const std::string &name)
     return columns;
 }
 
-// name -> value of logl_reference.csv.
-const std::map<std::string, double> &reference()
+// name -> value of a file of name,value lines under a header line.
+std::map<std::string, double> readNamedValues(const std::string &file)
 {
-    static const std::map<std::string, double> values = [] {
-        std::map<std::string, double> made;
-        std::ifstream in(testdata("logl_reference.csv"));
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            const std::size_t comma = line.find(',');
-            std::string name = line.substr(0, comma);
-            name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-            made[name] = std::stod(line.substr(comma + 1));
-        }
-        return made;
-    }();
-    return values;
+    std::map<std::string, double> made;
+    std::ifstream in(testdata(file));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const std::size_t comma = line.find(',');
+        std::string name = line.substr(0, comma);
+        name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+        made[name] = std::stod(line.substr(comma + 1));
+    }
+    return made;
 }
 
+double namedValue(const std::map<std::string, double> &values, const std::string &name)
+{
+    auto found = values.find(name);
+    EXPECT_NE(found, values.end()) << name;
+    return found == values.end() ? naValue : found->second;
+}
+
+// A figure of logl_reference.csv.
 double refValue(const std::string &name)
 {
-    auto found = reference().find(name);
-    EXPECT_NE(found, reference().end()) << name;
-    return found == reference().end() ? naValue : found->second;
+    static const std::map<std::string, double> values = readNamedValues("logl_reference.csv");
+    return namedValue(values, name);
 }
 
 double relative(double value, double expected)
@@ -620,7 +635,15 @@ TEST_F(LoglTest, MembersViewsAndCopies)
         logl->appendLine(line);
     ASSERT_TRUE(logl->rename(vstring("L1"), true, true));
     LogL *l1 = logl.release();
-    // Never estimated.
+    // Never estimated. A view that needs estimates (SHOW's default, the output) gives 635
+    // and the text itself, which stays alive: the object is not taken for a failed view.
+    EXPECT_EQ(l1->makeDetachedView(loglViewOutput), nullptr);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    clearError();
+    EXPECT_EQ(l1->makeView(loglViewOutput, 1), l1);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    clearError();
+    EXPECT_EQ(l1->typeCode(), loglTypeCode);
     EXPECT_EQ(l1->outputTable(), nullptr);
     EXPECT_EQ(errorCode(), errEstimatesInvalid);
     EXPECT_EQ(errorSubject(), "LogL");
@@ -692,6 +715,510 @@ TEST_F(LoglTest, MembersViewsAndCopies)
     ASSERT_NE(dynamic_cast<const Scalar *>(aic.obj), nullptr);
     EXPECT_TRUE(isNA(dynamic_cast<const Scalar *>(aic.obj)->value()));
     aic.release();
+}
+
+// --- Derivative views -------------------------------------------------------------------
+
+// A figure of logl_gradients_reference.csv.
+double gradientRef(const std::string &name)
+{
+    static const std::map<std::string, double> values =
+        readNamedValues("logl_gradients_reference.csv");
+    return namedValue(values, name);
+}
+
+std::string cellOf(Table &table, int col, int row)
+{
+    const std::optional<vstring> text = table.cellText(col, row, true);
+    return text ? text->toStdString() : std::string();
+}
+
+std::string trimmedCell(Table &table, int col, int row)
+{
+    std::string text = cellOf(table, col, row);
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The number of a cell; NA for "NA" or an empty cell.
+double numberOf(Table &table, int col, int row)
+{
+    const std::string text = trimmedCell(table, col, row);
+    return text.empty() || text == "NA" ? naValue : std::stod(text);
+}
+
+// The row at or after from whose column 0 reads the text (trimmed); -1 when none.
+int rowOf(Table &table, const std::string &text, int from = 0)
+{
+    for (int row = from; row < table.rowCount(); ++row)
+        if (trimmedCell(table, 0, row) == text)
+            return row;
+    return -1;
+}
+
+// The title rows before the one starting with "LogL: ", joined by blanks (the title is wrapped).
+std::string titleOf(Table &table)
+{
+    std::string title;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const std::string text = trimmedCell(table, 0, row);
+        if (text.rfind("LogL: ", 0) == 0)
+            break;
+        title += (title.empty() ? "" : " ") + text;
+    }
+    return title;
+}
+
+bool tableHas(Table &table, const std::string &text)
+{
+    return table.textForm(false).toStdString().find(text) != std::string::npos;
+}
+
+class LoglViewTest : public LoglTest {
+protected:
+    // The probit; its scores as @DERIV series for the coefficients listed (1-based).
+    LogL &probit(std::initializer_list<int> analytic)
+    {
+        LogL &l = make({});
+        for (const char *line : probitLines)
+            l.appendLine(line);
+        std::string deriv = "@deriv";
+        if (analytic.size() > 0) {
+            l.appendLine(probitDerivLines[0]);
+            for (const int i : analytic) {
+                l.appendLine(probitDerivLines[i]);
+                deriv += " c(" + std::to_string(i) + ") g" + std::to_string(i);
+            }
+            l.appendLine(vstring(deriv));
+        }
+        return l;
+    }
+    void estimateProbit()
+    {
+        setCoefficients({0, 0, 0, 0});
+        ASSERT_EQ(estimate({"C=1e-12"}), "");
+    }
+};
+
+// The summary at zero coefficients over the workfile sample: the scores' sums and means and
+// (sum g g')^-1 sum g from R, with user, numeric (steps of 1e-10 at zero: five digits) and
+// mixed derivatives; at the estimates the sums vanish.
+TEST_F(LoglViewTest, GradientSummaryAgainstR)
+{
+    loadSpector();
+    const struct {
+        std::initializer_list<int> analytic;
+        double tolerance;
+        const char *line;
+        const char *numericLine;
+    } cases[] = {
+        {{1, 2, 3, 4}, 1e-7, "Computed using user specified derivatives", nullptr},
+        {{}, 1e-4, nullptr, "Uses accurate numeric derivatives where necessary"},
+        {{1, 3},
+         1e-4,
+         "Computed using user specified derivatives where provided",
+         "Uses accurate numeric derivatives where necessary"},
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(cs.analytic.size());
+        LogL &l = probit(cs.analytic);
+        setCoefficients({0, 0, 0, 0});
+        std::unique_ptr<DenseTable> table = l.gradientSummaryView();
+        ASSERT_NE(table, nullptr) << errorMessageText().text();
+        EXPECT_EQ(titleOf(*table),
+                  "Gradient of objective function at current parameters (invalid estimates)");
+        const int named = rowOf(*table, "LogL: Untitled");
+        ASSERT_GT(named, 0);
+        EXPECT_EQ(cellOf(*table, 0, named + 1), "Method: Maximum likelihood");
+        EXPECT_EQ(tableHas(*table, "Computed using"), cs.line != nullptr);
+        if (cs.line)
+            EXPECT_TRUE(tableHas(*table, cs.line));
+        EXPECT_EQ(tableHas(*table, "Uses accurate"), cs.numericLine != nullptr);
+        const int head = rowOf(*table, "Coefficient");
+        ASSERT_GT(head, 0);
+        EXPECT_EQ(trimmedCell(*table, 3, head), "Newton Dir.");
+        for (int i = 1; i <= 4; ++i) {
+            const int row = head + 1 + i;
+            const std::string at = std::to_string(i);
+            EXPECT_EQ(trimmedCell(*table, 0, row), "C(" + at + ")");
+            EXPECT_LT(relative(numberOf(*table, 1, row), gradientRef("zero_sum" + at)),
+                      cs.tolerance);
+            EXPECT_LT(relative(numberOf(*table, 2, row), gradientRef("zero_mean" + at)),
+                      cs.tolerance);
+            EXPECT_LT(relative(numberOf(*table, 3, row), gradientRef("zero_newton" + at)),
+                      cs.tolerance);
+            const bool user =
+                std::find(cs.analytic.begin(), cs.analytic.end(), i) != cs.analytic.end();
+            EXPECT_EQ(cellOf(*table, 4, row), user ? "    - user -" : "    - numeric -");
+        }
+        // The coefficients stay where they were.
+        EXPECT_EQ(coef(2), 0.0);
+    }
+
+    // At the estimates.
+    LogL &l = probit({1, 2, 3, 4});
+    estimateProbit();
+    setCoefficients({1, 1, 1, 1});
+    std::unique_ptr<DenseTable> table = l.gradientSummaryView();
+    ASSERT_NE(table, nullptr) << errorMessageText().text();
+    EXPECT_EQ(titleOf(*table), "Gradient of objective function at estimated parameters");
+    const int head = rowOf(*table, "Coefficient");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(std::fabs(numberOf(*table, 1, head + 2 + i)), 1e-6) << i;
+    EXPECT_EQ(coef(1), 1.0);
+}
+
+// Two coefficients with the same scores make the outer product singular: error 15, no table.
+TEST_F(LoglViewTest, SingularOuterProductGivesNoSummary)
+{
+    loadSpector();
+    make({"xb = c(1) + c(2) + c(3)*gpa",
+          "lf = grade*log(@cnorm(xb)) + (1 - grade)*log(1 - "
+          "@cnorm(xb))",
+          "@logl lf"});
+    setCoefficients({0, 0, 0});
+    EXPECT_EQ(logl->gradientSummaryView(), nullptr);
+    EXPECT_EQ(errorCode(), 15);
+    clearError();
+}
+
+// The check table: steps, values, both sums and the largest differences; a @DERIV series
+// with its sign flipped shows -2 g2 at its largest (R); without @DERIV series NA columns.
+TEST_F(LoglViewTest, DerivativeCheck)
+{
+    loadSpector();
+    LogL &l = probit({1, 2, 3, 4});
+    estimateProbit();
+    ASSERT_TRUE(l.rename(vstring("L1"), true, true));
+    std::unique_ptr<DenseTable> table = l.checkDerivativesView();
+    ASSERT_NE(table, nullptr) << errorMessageText().text();
+    EXPECT_EQ(cellOf(*table, 0, 0), "Log-Likelihood derivative testing");
+    EXPECT_EQ(cellOf(*table, 0, 1), "LogL: L1");
+    EXPECT_EQ(cellOf(*table, 0, 2), "Two-sided accurate numeric derivatives");
+    EXPECT_EQ(cellOf(*table, 0, 3), "Evaluated at estimated parameters");
+    int row = rowOf(*table, "Coefficient");
+    ASSERT_EQ(row, 5);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(trimmedCell(*table, 1, row + i), "G" + std::to_string(i));
+        EXPECT_NEAR(numberOf(*table, 2, row + i), 1.49e-8, 1e-10);
+        EXPECT_NEAR(numberOf(*table, 3, row + i), 1e-10, 1e-16);
+        EXPECT_LT(
+            relative(numberOf(*table, 4, row + i), gradientRef("est_coef" + std::to_string(i))),
+            1e-6);
+    }
+    EXPECT_EQ(trimmedCell(*table, 3, row + 6), "Maximum Difference*");
+    row = rowOf(*table, "Coefficient", row + 1);
+    ASSERT_GT(row, 0);
+    for (int i = 1; i <= 4; ++i) {
+        const double numeric = numberOf(*table, 1, row + i);
+        const double user = numberOf(*table, 2, row + i);
+        // The numeric steps (1.5e-8 |b|, 7.7e-10 for C(3)) leave rounding of some 1e-7 in
+        // each of the 32 terms.
+        EXPECT_NEAR(numeric, user, 1e-5) << i;
+        EXPECT_LT(std::fabs(user), 1e-6) << i;
+    }
+    const int note = rowOf(*table, "*Note: analytic and numeric derivatives may differ slightly at "
+                                   "estimated");
+    ASSERT_GT(note, 0);
+    EXPECT_EQ(cellOf(*table, 0, note + 1), "parameters due to limits on numeric precision");
+
+    // C(2)'s score with its sign flipped.
+    logl->appendLine("g2 = -lam*gpa");
+    table = l.checkDerivativesView();
+    ASSERT_NE(table, nullptr) << errorMessageText().text();
+    row = rowOf(*table, "Coefficient", 6);
+    EXPECT_LT(relative(numberOf(*table, 3, row + 2), gradientRef("flip_absolute2")), 1e-6);
+    EXPECT_LT(relative(numberOf(*table, 4, row + 2), gradientRef("flip_percent2")), 1e-6);
+    EXPECT_LT(std::fabs(numberOf(*table, 3, row + 1)), 1e-4);
+
+    // No @DERIV series, unestimated, at zero over a workfile sample of 20 students.
+    LogL &plain = probit({});
+    setCoefficients({0, 0, 0, 0});
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1901 1920"), 0));
+    table = plain.checkDerivativesView();
+    ASSERT_NE(table, nullptr) << errorMessageText().text();
+    EXPECT_EQ(cellOf(*table, 0, 3), "Evaluated at current parameters (invalid estimates)");
+    EXPECT_EQ(plain.sampleText.toStdString(), "1901 1920");
+    EXPECT_FALSE(tableHas(*table, "*Note"));
+    row = rowOf(*table, "Coefficient", 6);
+    for (int i = 1; i <= 4; ++i) {
+        const double expected = gradientRef("zero20_sum" + std::to_string(i));
+        // Steps of 1e-10 at zero: five digits, 1e-5 near a zero sum.
+        EXPECT_NEAR(numberOf(*table, 1, row + i), expected, 1e-4 * std::fabs(expected) + 1e-5);
+        for (int col = 2; col <= 4; ++col)
+            EXPECT_TRUE(isNA(numberOf(*table, col, row + i))) << col;
+    }
+}
+
+// GRADS(T) is the scores at the estimates over the estimation sample (R); GRADS(G) a graph of
+// one line per coefficient without NA, titled at 24 points; G wins over T.
+TEST_F(LoglViewTest, GradientSheetAndGraph)
+{
+    loadSpector();
+    const auto scores = readCsv("logl_gradients_scores.csv");
+    for (const bool analytic : {true, false}) {
+        SCOPED_TRACE(analytic);
+        LogL &l = analytic ? probit({1, 2, 3, 4}) : probit({});
+        estimateProbit();
+        // The views work at the stored estimates: R's, so that the scores compare exactly.
+        for (int i = 0; i < 4; ++i)
+            l.coefficients->storage()[i] = gradientRef("est_coef" + std::to_string(i + 1));
+        setCoefficients({0.5, 0.5, 0.5, 0.5});
+        int code = loglViewGradients;
+        const vstring sheetOption[] = {vstring("t")};
+        std::unique_ptr<viewObject> view(l.runCommand(code, sheetOption, vstring()));
+        EXPECT_EQ(code, loglViewOutput);
+        auto *sheet = dynamic_cast<Table *>(view.get());
+        ASSERT_NE(sheet, nullptr) << errorMessageText().text();
+        EXPECT_EQ(sheet->title().toStdString(), "Gradients at estimated parameters");
+        ASSERT_EQ(sheet->rowCount(), 33);
+        EXPECT_EQ(trimmedCell(*sheet, 1, 0), "C(1)");
+        for (int obs = 0; obs < 32; ++obs)
+            for (int i = 0; i < 4; ++i) {
+                const double expected =
+                    scores.at("GRAD" + std::to_string(i + 1))[static_cast<std::size_t>(obs)];
+                EXPECT_NEAR(numberOf(*sheet, i + 1, obs + 1), expected,
+                            (analytic ? 1e-8 : 1e-6) * std::max(1.0, std::fabs(expected)))
+                    << obs << " " << i;
+            }
+        EXPECT_EQ(coef(1), 0.5);
+
+        graphRecorder().clear();
+        const vstring both[] = {vstring("T"), vstring("G")};
+        code = loglViewGradients;
+        view.reset(l.runCommand(code, both, vstring()));
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        const auto &graphs = graphRecorder().graphs();
+        ASSERT_EQ(graphs.size(), 5u);
+        ASSERT_EQ(graphs[0].texts.size(), 1u);
+        EXPECT_EQ(graphs[0].texts[0].text.toStdString(), "Gradients at estimated parameters");
+        EXPECT_EQ(graphs[0].texts[0].points, 24);
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(graphs[i].parent, 0);
+            ASSERT_EQ(graphs[i].names.size(), 1u);
+            EXPECT_EQ(graphs[i].names[0].toStdString(), "C(" + std::to_string(i) + ")");
+            EXPECT_EQ(graphs[i].first, 0);
+            EXPECT_EQ(graphs[i].last, 31);
+            for (const double value : graphs[i].values[0])
+                EXPECT_FALSE(isNA(value));
+        }
+        EXPECT_EQ(coef(1), 0.5);
+    }
+}
+
+// MAKEGRADS: named and GRAD series with the group of N=; values outside the estimation
+// sample kept; a lagged name, an unestimated object; an unnamed group in a program.
+TEST_F(LoglViewTest, MakeGradientSeries)
+{
+    loadSpector();
+    const auto scores = readCsv("logl_gradients_scores.csv");
+    LogL &l = probit({1, 2, 3, 4});
+    // Never estimated.
+    int code = loglProcMakeGradients;
+    const vstring named[] = {vstring("N=GG")};
+    (void)l.runCommand(code, named, vstring("g1"));
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    EXPECT_EQ(errorSubject(), "LogL");
+    clearError();
+
+    estimateProbit();
+    for (int i = 0; i < 4; ++i)
+        l.coefficients->storage()[i] = gradientRef("est_coef" + std::to_string(i + 1));
+    addSeries("H1", std::vector<double>(32, 7.0));
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1901 1920"), 0)) << errorMessageText().text();
+    (void)l.runCommand(code, named, vstring("gg1"));
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    // The series of the full-sample estimates, GG1 then GRAD01 .. GRAD03.
+    auto *group = dynamic_cast<series_list *>(wf->findObject("GG", 0, false));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->count(), 4);
+    const char *names[] = {"GG1", "GRAD01", "GRAD02", "GRAD03"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(group->getMemberText(i).toStdString(), names[i]);
+        auto *made = dynamic_cast<series *>(wf->findObject(names[i], 0, false));
+        ASSERT_NE(made, nullptr) << names[i];
+        for (int obs = 0; obs < 32; ++obs) {
+            const double expected =
+                scores.at("GRAD" + std::to_string(i + 1))[static_cast<std::size_t>(obs)];
+            EXPECT_NEAR(made->storage()[obs], expected, 1e-8 * std::max(1.0, std::fabs(expected)));
+        }
+    }
+
+    // Over an estimation sample of 28: an existing series keeps the other observations.
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1905 1932"), 0));
+    setCoefficients({0, 0, 0, 0});
+    ASSERT_EQ(estimate({"C=1e-12"}), "");
+    const vstring none[] = {vstring()};
+    code = loglProcMakeGradients;
+    (void)l.runCommand(code, none, vstring("h1"));
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    auto *g1 = dynamic_cast<series *>(wf->findObject("H1", 0, false));
+    ASSERT_NE(g1, nullptr);
+    for (int obs = 0; obs < 32; ++obs)
+        if (obs >= 4)
+            EXPECT_NE(g1->storage()[obs], 7.0) << obs;
+        else
+            EXPECT_EQ(g1->storage()[obs], 7.0) << obs;
+    EXPECT_NE(wf->findObject("GRAD04", 0, false), nullptr);
+
+    // A lead or lag in the names.
+    for (const char *bad : {"h1(-1)", "h1 h2(1)"}) {
+        code = loglProcMakeGradients;
+        (void)l.runCommand(code, none, vstring(bad));
+        EXPECT_EQ(errorCode(), errNotAllowed) << bad;
+        EXPECT_EQ(errorSubject(), "Leads and lags");
+        EXPECT_TRUE(errorMessageText().toStdString().find("in output series list") !=
+                    std::string::npos);
+        clearError();
+    }
+
+    // In a program the unnamed group goes, its series stay.
+    programState().programRunning = true;
+    code = loglProcMakeGradients;
+    (void)l.runCommand(code, none, vstring("p1 p2 p3 p4"));
+    programState().programRunning = false;
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_NE(wf->findObject("P4", 0, false), nullptr);
+}
+
+// --- The estimation dialog ----------------------------------------------------------------
+
+class LoglDialogTest : public LoglViewTest {
+protected:
+    void SetUp() override
+    {
+        LoglViewTest::SetUp();
+        registerMLEstimationDialog();
+    }
+    static std::string field(platform::Dialog &dialog, int id)
+    {
+        auto *edit = dynamic_cast<platform::Edit *>(dialog.control(id));
+        return edit ? edit->text() : std::string("(no field)");
+    }
+    int runsOf(const std::string &name)
+    {
+        int count = 0;
+        for (const auto &ran : driver.dialogs().runs())
+            count += ran.templateName == name ? 1 : 0;
+        return count;
+    }
+    std::vector<std::string> optionWords() const
+    {
+        std::vector<std::string> words;
+        for (const vstring &option : logl->options)
+            if (!option.isEmpty())
+                words.push_back(option.toStdString());
+        return words;
+    }
+
+    platform::TestDriver driver;
+};
+
+// Bad fields bring the dialog back with the settings' defaults (the sample: the workfile's)
+// and the last message on the status line; Cancel then changes nothing and clears it.
+TEST_F(LoglDialogTest, BadFieldsComeBackWithDefaultsAndCancelChangesNothing)
+{
+    loadSpector();
+    LogL &l = probit({1, 2, 3, 4});
+    estimateProbit();
+    const std::vector<std::string> before = optionWords();
+    const double logLikelihood = l.logLikelihood;
+    std::string iterations, convergence, sampleText, status;
+    driver.scriptDialog("MLAdvEst")
+        .type(mlIterationsEdit, "0")
+        .type(mlConvergenceEdit, "0")
+        .type(mlSampleEdit, "")
+        .press(1);
+    driver.scriptDialog("MLAdvEst").then([&](platform::Dialog &dialog) {
+        iterations = field(dialog, mlIterationsEdit);
+        convergence = field(dialog, mlConvergenceEdit);
+        sampleText = field(dialog, mlSampleEdit);
+        status = platform::statusText();
+        dialog.EndDialog(2);
+    });
+    EXPECT_FALSE(l.estimateFromDialog());
+    EXPECT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(runsOf("MLAdvEst"), 2);
+    EXPECT_EQ(iterations, formatInt(zolvinIni().maxIterations).toStdString());
+    EXPECT_EQ(convergence, formatNumber(zolvinIni().convergenceTolerance).toStdString());
+    EXPECT_EQ(sampleText, "1901 1932");
+    EXPECT_EQ(status, "Please provide a valid estimation sample");
+    EXPECT_EQ(platform::statusText(), "");
+    EXPECT_TRUE(l.hasEstimates());
+    EXPECT_EQ(l.logLikelihood, logLikelihood);
+    EXPECT_EQ(optionWords(), before);
+
+    // The two number fields alone: the convergence message is the last one.
+    driver.scriptDialog("MLAdvEst")
+        .type(mlIterationsEdit, "0")
+        .type(mlConvergenceEdit, "0")
+        .press(1);
+    driver.scriptDialog("MLAdvEst").then([&](platform::Dialog &dialog) {
+        status = platform::statusText();
+        dialog.EndDialog(2);
+    });
+    EXPECT_FALSE(l.estimateFromDialog());
+    EXPECT_EQ(status, "Convergence criterion must be positive number");
+}
+
+// BHHH, Speed, Display settings and 50 iterations become the options in order and the BHHH
+// method line; the dialog's estimation starts from PARAM's values, ML from the coefficients.
+TEST_F(LoglDialogTest, AnswerBecomesTheOptionsAndParamStartsTheDialogsEstimation)
+{
+    loadSpector();
+    LogL &l = probit({1, 2, 3, 4});
+    l.appendLine("param c(1) 0.5");
+    setCoefficients({0, 0, 0, 0});
+    bool numericEnabled = true;
+    driver.scriptDialog("MLAdvEst")
+        .then([&](platform::Dialog &dialog) {
+            numericEnabled = dialog.control(mlNumericOnlyCheck)->isEnabled();
+            return true;
+        })
+        .check(mlBhhhRadio)
+        .check(mlSpeedRadio)
+        .check(mlShowSettingsCheck)
+        .type(mlIterationsEdit, "50")
+        .type(mlConvergenceEdit, "1e-8")
+        .press(1);
+    ASSERT_TRUE(l.estimateFromDialog()) << errorMessageText().text();
+    EXPECT_FALSE(numericEnabled);
+    EXPECT_EQ(optionWords(),
+              (std::vector<std::string>{"B", "M=50", "C=1e-08", "DERIV=F", "+SHOWOPTS"}));
+    EXPECT_EQ(mlAdvEstTransfer().bhhh, 1);
+    EXPECT_EQ(mlAdvEstTransfer().marquardt, 0);
+    EXPECT_EQ(mlAdvEstTransfer().speed, 1);
+    EXPECT_EQ(mlAdvEstTransfer().accuracy, 0);
+    std::unique_ptr<DenseTable> table = l.outputTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(cellOf(*table, 0, 1), "Method: Maximum Likelihood (BHHH)");
+    const std::vector<std::string> lines = notes();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "Initial Values: C(1)=0.50000, C(2)=0.00000, C(3)=0.00000, "
+                        "C(4)=0.00000");
+    EXPECT_LT(relative(l.coefficients->storage()[1], refValue("probit_coef2")), 1e-4);
+
+    // The ML command keeps the options and starts from the coefficients as they are.
+    setCoefficients({0, 0, 0, 0});
+    std::vector<vstring> none;
+    ASSERT_TRUE(l.estimate(none)) << errorMessageText().text();
+    ASSERT_GE(notes().size(), 5u);
+    EXPECT_EQ(notes()[4], "Initial Values: C(1)=0.00000, C(2)=0.00000, C(3)=0.00000, "
+                          "C(4)=0.00000");
+
+    // The next dialog shows the options kept.
+    std::string iterations;
+    int bhhh = 0;
+    driver.scriptDialog("MLAdvEst").then([&](platform::Dialog &dialog) {
+        iterations = field(dialog, mlIterationsEdit);
+        bhhh = dynamic_cast<platform::Button *>(dialog.control(mlBhhhRadio))->isChecked();
+        dialog.EndDialog(2);
+    });
+    EXPECT_FALSE(l.estimateFromDialog());
+    EXPECT_EQ(iterations, "50");
+    EXPECT_EQ(bhhh, 1);
 }
 
 } // namespace

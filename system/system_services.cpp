@@ -2,6 +2,7 @@
 #include "system/system_services.h"
 
 #include "system/logl_records.h"
+#include "system/ml_estimation_dialog.h"
 #include "system/pool_records.h"
 #include "system/system_dialog.h"
 #include "system/system_estimation.h"
@@ -13,6 +14,7 @@ void installSystemServices()
 {
     installSystemRecords();
     installLoglRecords();
+    registerMLEstimationDialog();
     installPoolRecords();
     installSystemEstimators();
     installSystemDialogs();
