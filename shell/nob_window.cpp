@@ -9,11 +9,13 @@
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
+#include "model/model_object.h"
 #include "output/dense_table.h"
 #include "output/table.h"
 #include "platform/ui/window.h"
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
+#include "shell/model_window.h"
 #include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
@@ -610,6 +612,8 @@ void installObjectWindows()
 
 TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
 {
+    if (auto *model = dynamic_cast<Model *>(&object))
+        return new TModelWindow(client, *model);
     return new TNOBWindow(client, object);
 }
 
