@@ -12,6 +12,7 @@
 #include "model/message_log.h"
 #include "model/model_members.h"
 #include "model/model_variables.h"
+#include "model/solve_sheet.h"
 #include "output/dense_table.h"
 #include "workfile/store/workfile.h"
 
@@ -74,9 +75,6 @@ constexpr Unavailable unavailable[] = {
     {modelViewStoreSeries, "Storing model series"},
     {modelViewFetchSeries, "Fetching model series"},
     {modelViewDeleteSeries, "Deleting model series"},
-    {modelViewMergeDialog, "Model merge"},
-    {modelViewScenarios, "The scenario property sheet"},
-    {modelViewSolveOptions, "The solve property sheet"},
     {modelViewMakeGroup, "Model result groups"},
     {modelViewMakeGraph, "Model result graphs"},
     {modelProcMakeGraph, "MAKEGRAPH of a model"},
@@ -398,6 +396,10 @@ viewObject *Model::makeView(int viewCode, int flag)
             else
                 addFactorOverrideDialog();
             break;
+        case modelViewMergeDialog:
+        case modelViewScenarios:
+        case modelViewSolveOptions:
+            return runDialogView(viewCode, flag);
         default:
             if (unavailableName(viewCode))
                 notAvailable(viewCode);

@@ -476,6 +476,10 @@ private:
     void buildMembers(bool withDefaultScenarios);
     // The 950 of a view or procedure a later part builds.
     void notAvailable(int code);
+    // Views 30 to 32: the merge dialog, the scenario sheet or the solve
+    // sheet (the batch-mode error when no dialog may open), then the
+    // current view made again.
+    viewObject *runDialogView(int viewCode, int flag);
     void editActiveList(bool excludes, const vstring &arguments, std::span<const vstring> options);
     bool isModelVariable(const vstring &name) const;
 

@@ -4,6 +4,7 @@
 // the copy of a model, the solve options echo, and the views and procedures of this version.
 #include "model/model_object.h"
 
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
@@ -551,11 +552,19 @@ TEST_F(ModelObjectTest, ViewsOfThisVersionAndTheOnesStillToCome)
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(std::string(rows->view()).substr(0, 24), "Equations: 0    Errors: ");
     // The others fall back to the equations view with their error pending.
-    for (const int code : {modelViewVariables, 31, 32}) {
+    for (const int code : {modelViewVariables}) {
         std::unique_ptr<viewObject> fallback(model.makeView(code, 1));
         EXPECT_EQ(errorCode(), errNotAvailable) << code;
         clearError();
     }
+    // The dialogs of views 30 to 32 open no dialog in a running program.
+    programState().programRunning = true;
+    for (const int code : {30, 31, 32}) {
+        std::unique_ptr<viewObject> fallback(model.makeView(code, 1));
+        EXPECT_EQ(errorCode(), errBatchMode) << code;
+        clearError();
+    }
+    programState().programRunning = false;
     int code = modelProcSolve;
     // The block view and SOLVE need a model free of error members.
     std::unique_ptr<viewObject> blocks(model.makeView(modelViewBlocks, 1));

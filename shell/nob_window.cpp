@@ -9,6 +9,7 @@
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
+#include "model/model_object.h"
 #include "output/dense_table.h"
 #include "output/table.h"
 #include "output/text_object.h"
@@ -16,6 +17,7 @@
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
 #include "shell/mle_window.h"
+#include "shell/model_window.h"
 #include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
@@ -622,6 +624,8 @@ TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
         return new TSystemWindow(client, *system);
     if (LogL *logl = asLogL(&object))
         return new TMLEWindow(client, *logl);
+    if (auto *model = dynamic_cast<Model *>(&object))
+        return new TModelWindow(client, *model);
     return new TNOBWindow(client, object);
 }
 

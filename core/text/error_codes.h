@@ -385,6 +385,7 @@ namespace zolvin {
     X(errNoSolveObservations,      1024,  text)                                                 \
     X(errNoOutputFileName,         1025,  text)     /* output redirected to a file of no name */\
     X(errIllegalInnovation,        1026,  text)                                                 \
+    X(errStochasticToActuals,      1027,  text)                                                 \
     X(errActiveScenarioProtected,  1028,  text)                                                 \
     X(errSameScenarios,            1029,  text)                                                 \
     X(errDestinationProtected,     1030,  text)                                                 \

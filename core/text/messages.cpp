@@ -383,6 +383,7 @@ constexpr StringEntry stringTable[] = {
     {3024, "Sample endpoints adjusted for lags & leads leaving no observations to solve"},
     {3025, "No filename provided for output redirection"},
     {3026, "Illegal @INNOV specification"},
+    {3027, "Can not solve to Actuals by stochastic simualtion"},
     {3028, "The currently active Scenario is write protected. Overrides and excludes can not be modified. Change the active Scenario."},
     {3029, "Source and Destination scenarios are the same."},
     {3030, "Destination scenario is write protected"},

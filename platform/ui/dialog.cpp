@@ -375,6 +375,12 @@ DialogScript &DialogScript::choose(int controlId, int index)
     return *this;
 }
 
+DialogScript &DialogScript::page(int index)
+{
+    steps_.push_back([index](Dialog &dialog) { return dialog.selectPage(index); });
+    return *this;
+}
+
 DialogScript &DialogScript::press(int controlId)
 {
     steps_.push_back([controlId](Dialog &dialog) { return dialog.pressButton(controlId); });

@@ -61,7 +61,10 @@ public:
     int result() const { return result_; }
 
     // The control with the id; null when none.
-    Window *control(int controlId) const { return childWithId(controlId); }
+    virtual Window *control(int controlId) const { return childWithId(controlId); }
+    // Shows the page of the index as a user's choice of its tab: false for a
+    // dialog without pages (see PropertySheet).
+    virtual bool selectPage(int index) { return false; }
     // Clicks the button with the id, as a user would; false when there is no
     // enabled button with it.
     bool pressButton(int controlId);
@@ -139,6 +142,8 @@ public:
     DialogScript &press(int controlId);
     // Chooses the item of a drop-down list as a user would.
     DialogScript &choose(int controlId, int index);
+    // Chooses the tab of a property sheet's page (0 the first).
+    DialogScript &page(int index);
     // Any other step, such as opening a further dialog.
     DialogScript &then(std::function<void(Dialog &)> step);
 

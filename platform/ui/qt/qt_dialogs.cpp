@@ -4,6 +4,7 @@
 #include "platform/draw/device_context.h"
 #include "platform/draw/font_table.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
 
@@ -15,7 +16,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -111,12 +115,24 @@ void fitWrappedTexts(QDialog &window)
         window.setFixedSize(window.width(), window.height() + grown);
 }
 
+// The text without its mnemonic marks: "&" before a letter goes, "&&" is one "&".
+std::string labelWithoutMarks(const std::string &text)
+{
+    std::string shown;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '&' && at + 1 < text.size())
+            ++at;
+        shown += text[at];
+    }
+    return shown;
+}
+
 // One dialog's widgets beside the library's controls.
 struct Shown {
     QDialog window;
-    QLabel *message = nullptr;          // the line that names a refused field
-    std::map<QWidget *, Window *> of;   // widget -> control
-    int pressed = 0;                    // the button a user pressed; 0: closed
+    QLabel *message = nullptr;        // the line that names a refused field
+    std::map<QWidget *, Window *> of; // widget -> control
+    int pressed = 0;                  // the button a user pressed; 0: closed
 };
 
 bool readBack(Shown &shown, Dialog &dialog);
@@ -129,99 +145,203 @@ void showControls(Shown &shown)
         widget->setEnabled(control->isEnabled());
         if (auto *line = qobject_cast<QLineEdit *>(widget))
             line->setText(QString::fromStdString(static_cast<Control *>(control)->text()));
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->isCheckable())
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget);
+                 button && button->isCheckable())
             button->setChecked(static_cast<Button *>(control)->isChecked());
+        // What a property page's notifications change besides: texts,
+        // lists refilled, controls shown or hidden.
+        if (!dynamic_cast<PropertyPage *>(control->parent()))
+            continue;
+        widget->setVisible(control->isVisible());
+        if (auto *label = qobject_cast<QLabel *>(widget); label && label->pixmap().isNull())
+            label->setText(
+                QString::fromStdString(labelWithoutMarks(static_cast<Control *>(control)->text())));
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            button->setText(QString::fromStdString(static_cast<Control *>(control)->text()));
+        else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            const QSignalBlocker quiet(combo);
+            const auto *list = static_cast<DropDownList *>(control);
+            combo->clear();
+            for (const std::string &item : list->items())
+                combo->addItem(QString::fromStdString(item));
+            combo->setCurrentIndex(list->selected());
+        }
     }
+}
+
+// The widget of one control under the parent widget, at its place in dialog units.
+void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *parent,
+                      DialogUnits scale)
+{
+    QWidget *widget = nullptr;
+    const QString text = QString::fromStdString(control->text());
+    if (auto *button = dynamic_cast<Button *>(control)) {
+        QAbstractButton *made = nullptr;
+        switch (button->kind()) {
+        case ButtonKind::push:
+        case ButtonKind::defaultPush: {
+            auto *push = new QPushButton(text, parent);
+            push->setDefault(button->kind() == ButtonKind::defaultPush);
+            push->setAutoDefault(false);
+            const int id = button->childId();
+            // Only notes the press: the library's button runs after Qt's loop.
+            QObject::connect(push, &QPushButton::clicked, &shown.window, [&shown, id] {
+                shown.pressed = id;
+                shown.window.done(id);
+            });
+            made = push;
+            break;
+        }
+        case ButtonKind::check:
+            made = new QCheckBox(text, parent);
+            break;
+        case ButtonKind::radio:
+            made = new QRadioButton(text, parent);
+            made->setAutoExclusive(false);
+            break;
+        }
+        made->setEnabled(button->isEnabled());
+        if (made->isCheckable()) {
+            made->setChecked(button->isChecked());
+            // A page's check boxes and radio buttons notify their page at
+            // once, as its other controls may follow them.
+            if (dynamic_cast<PropertyPage *>(control->parent())) {
+                QObject::connect(made, &QAbstractButton::clicked, &shown.window,
+                                 [&shown, &dialog, button](bool) {
+                                     if (!readBack(shown, dialog))
+                                         return;
+                                     // The widget has the new state: the click sets it again.
+                                     const bool wanted = button->isChecked();
+                                     button->setChecked(
+                                         button->kind() == ButtonKind::radio ? false : !wanted);
+                                     (void)button->click();
+                                     showControls(shown);
+                                 });
+            }
+        }
+        widget = made;
+    } else if (dynamic_cast<Edit *>(control)) {
+        widget = new QLineEdit(text, parent);
+    } else if (auto *list = dynamic_cast<DropDownList *>(control)) {
+        auto *combo = new QComboBox(parent);
+        for (const std::string &item : list->items())
+            combo->addItem(QString::fromStdString(item));
+        combo->setCurrentIndex(list->selected());
+        // A user's choice is the list's notification to the dialog, with
+        // what was typed read in first: the dialog may end on it (the
+        // estimation dialog switches method) or change other controls.
+        QObject::connect(combo, &QComboBox::activated, &shown.window,
+                         [&shown, &dialog, list](int index) {
+                             if (!readBack(shown, dialog))
+                                 return;
+                             (void)list->choose(index);
+                             if (dialog.isEnded())
+                                 shown.window.done(0);
+                             else
+                                 showControls(shown);
+                         });
+        widget = combo;
+    } else if (QStyle::StandardPixmap pixmap; iconNamed(*control, pixmap)) {
+        // The icon the template names, drawn as the desktop's own.
+        auto *icon = new QLabel(parent);
+        const QRect place = pixelRect(control->windowRect(), scale);
+        const int side = std::min(place.width(), place.height());
+        icon->setPixmap(shown.window.style()->standardIcon(pixmap).pixmap(side, side));
+        widget = icon;
+    } else {
+        // A page's labels show their mnemonic marks as the buttons do: not at all.
+        QString shownText = text;
+        if (dynamic_cast<PropertyPage *>(control->parent()))
+            shownText = QString::fromStdString(labelWithoutMarks(control->text()));
+        auto *label = new QLabel(shownText, parent);
+        // A message longer than its line wraps; fitWrappedTexts makes room.
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = label;
+    }
+    const Rect rect = control->windowRect();
+    QRect place = pixelRect(rect, scale);
+    // A drop-down list's template height holds its open list: closed, it is one line high.
+    if (qobject_cast<QComboBox *>(widget))
+        place.setHeight(std::min(place.height(), widget->sizeHint().height()));
+    widget->setGeometry(place);
+    widget->setEnabled(control->isEnabled());
+    if (dynamic_cast<PropertyPage *>(control->parent()))
+        widget->setVisible(control->isVisible());
+    shown.of[widget] = control;
+}
+
+// A property sheet: one tab a page, the sheet's own buttons below.
+void buildSheet(Shown &shown, PropertySheet &sheet, DialogUnits scale)
+{
+    auto *tabs = new QTabWidget(&shown.window);
+    int pageWidth = 0;
+    int pageHeight = 0;
+    for (int index = 0; index < sheet.pageCount(); ++index) {
+        PropertyPage *page = sheet.page(index);
+        auto *area = new QWidget;
+        for (Window *child : page->children())
+            if (auto *control = dynamic_cast<Control *>(child))
+                addControlWidget(shown, sheet, control, area, scale);
+        const QRect size = pixelRect(page->windowRect(), scale);
+        pageWidth = std::max(pageWidth, size.width());
+        pageHeight = std::max(pageHeight, size.height());
+        tabs->addTab(area, QString::fromStdString(page->title()));
+    }
+    const int tabBar = tabs->tabBar()->sizeHint().height();
+    tabs->setGeometry(scale.across, scale.down / 2, pageWidth + scale.across * 2,
+                      pageHeight + tabBar + scale.down);
+    tabs->setCurrentIndex(std::max(sheet.activeIndex(), 0));
+    const int below = tabs->geometry().bottom() + scale.down;
+    // OK and Cancel at the right under the pages, as the sheet orders them.
+    int right = tabs->geometry().right();
+    std::vector<Control *> buttons;
+    for (Window *child : sheet.children())
+        if (auto *control = dynamic_cast<Control *>(child))
+            buttons.push_back(control);
+    for (auto at = buttons.rbegin(); at != buttons.rend(); ++at) {
+        addControlWidget(shown, sheet, *at, &shown.window, scale);
+        const QRect place = pixelRect((*at)->windowRect(), scale);
+        for (const auto &[made, of] : shown.of)
+            if (of == *at)
+                made->setGeometry(right - place.width() + 1, below, place.width(), place.height());
+        right -= place.width() + scale.across;
+    }
+    const int width = tabs->geometry().right() + scale.across;
+    const int height = below + pixelRect({0, 0, 0, 14}, scale).height() + scale.down;
+    shown.window.setFixedSize(width, height + scale.down);
+    // Choosing a tab is the sheet's page change, which the page left may refuse.
+    QObject::connect(tabs, &QTabWidget::currentChanged, &shown.window,
+                     [&shown, &sheet, tabs](int index) {
+                         if (index == sheet.activeIndex())
+                             return;
+                         if (!readBack(shown, sheet) || !sheet.selectPage(index)) {
+                             const QSignalBlocker quiet(tabs);
+                             tabs->setCurrentIndex(sheet.activeIndex());
+                         }
+                         showControls(shown);
+                     });
+    shown.message = new QLabel(&shown.window);
+    // The message line of a refused field: left of the buttons.
+    shown.message->setGeometry(scale.across, below, width / 2, scale.down * 2);
 }
 
 void build(Shown &shown, Dialog &dialog)
 {
     const DialogUnits scale = dialogUnits();
     const DialogTemplate *dialogTemplate = dialog.dialogTemplate();
-    shown.window.setWindowTitle(QString::fromStdString(dialogTemplate ? dialogTemplate->caption
-                                                                      : dialog.caption()));
+    shown.window.setWindowTitle(
+        QString::fromStdString(dialogTemplate ? dialogTemplate->caption : dialog.caption()));
+    if (auto *sheet = dynamic_cast<PropertySheet *>(&dialog)) {
+        buildSheet(shown, *sheet, scale);
+        return;
+    }
     const Size size = dialogTemplate ? dialogTemplate->size : Size{200, 100};
     const QRect area = pixelRect({0, 0, size.width, size.height}, scale);
     shown.window.setFixedSize(area.width(), area.height() + scale.down * 2);
-    for (Window *child : dialog.children()) {
-        auto *control = dynamic_cast<Control *>(child);
-        if (!control)
-            continue;
-        QWidget *widget = nullptr;
-        const QString text = QString::fromStdString(control->text());
-        if (auto *button = dynamic_cast<Button *>(control)) {
-            QAbstractButton *made = nullptr;
-            switch (button->kind()) {
-            case ButtonKind::push:
-            case ButtonKind::defaultPush: {
-                auto *push = new QPushButton(text, &shown.window);
-                push->setDefault(button->kind() == ButtonKind::defaultPush);
-                push->setAutoDefault(false);
-                const int id = button->childId();
-                // Only notes the press: the library's button runs after Qt's loop.
-                QObject::connect(push, &QPushButton::clicked, &shown.window, [&shown, id] {
-                    shown.pressed = id;
-                    shown.window.done(id);
-                });
-                made = push;
-                break;
-            }
-            case ButtonKind::check:
-                made = new QCheckBox(text, &shown.window);
-                break;
-            case ButtonKind::radio:
-                made = new QRadioButton(text, &shown.window);
-                made->setAutoExclusive(false);
-                break;
-            }
-            made->setEnabled(button->isEnabled());
-            if (made->isCheckable())
-                made->setChecked(button->isChecked());
-            widget = made;
-        } else if (dynamic_cast<Edit *>(control)) {
-            widget = new QLineEdit(text, &shown.window);
-        } else if (auto *list = dynamic_cast<DropDownList *>(control)) {
-            auto *combo = new QComboBox(&shown.window);
-            for (const std::string &item : list->items())
-                combo->addItem(QString::fromStdString(item));
-            combo->setCurrentIndex(list->selected());
-            // A user's choice is the list's notification to the dialog, with
-            // what was typed read in first: the dialog may end on it (the
-            // estimation dialog switches method) or change other controls.
-            QObject::connect(combo, &QComboBox::activated, &shown.window,
-                             [&shown, &dialog, list](int index) {
-                                 if (!readBack(shown, dialog))
-                                     return;
-                                 (void)list->choose(index);
-                                 if (dialog.isEnded())
-                                     shown.window.done(0);
-                                 else
-                                     showControls(shown);
-                             });
-            widget = combo;
-        } else if (QStyle::StandardPixmap pixmap; iconNamed(*control, pixmap)) {
-            // The icon the template names, drawn as the desktop's own.
-            auto *icon = new QLabel(&shown.window);
-            const QRect place = pixelRect(control->windowRect(), scale);
-            const int side = std::min(place.width(), place.height());
-            icon->setPixmap(shown.window.style()->standardIcon(pixmap).pixmap(side, side));
-            widget = icon;
-        } else {
-            auto *label = new QLabel(text, &shown.window);
-            // A message longer than its line wraps; fitWrappedTexts makes room.
-            label->setWordWrap(true);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            widget = label;
-        }
-        const Rect rect = control->windowRect();
-        QRect place = pixelRect(rect, scale);
-        // A drop-down list's template height holds its open list: closed, it is one line high.
-        if (qobject_cast<QComboBox *>(widget))
-            place.setHeight(std::min(place.height(), widget->sizeHint().height()));
-        widget->setGeometry(place);
-        widget->setEnabled(control->isEnabled());
-        shown.of[widget] = control;
-    }
+    for (Window *child : dialog.children())
+        if (auto *control = dynamic_cast<Control *>(child))
+            addControlWidget(shown, dialog, control, &shown.window, scale);
     shown.message = new QLabel(&shown.window);
     shown.message->setGeometry(4, area.height(), area.width() - 8, scale.down * 2);
     fitWrappedTexts(shown.window);
@@ -236,10 +356,9 @@ bool readBack(Shown &shown, Dialog &dialog)
             auto *edit = static_cast<Edit *>(control);
             const std::string text = line->text().toStdString();
             if (!edit->type(text)) {
-                const std::string field =
-                    fieldLabel(dialog.dialogTemplate(), edit->childId());
-                shown.message->setText(QString::fromStdString(refusedFieldMessage(
-                    field, edit->textLimit(), static_cast<int>(text.size()))));
+                const std::string field = fieldLabel(dialog.dialogTemplate(), edit->childId());
+                shown.message->setText(QString::fromStdString(
+                    refusedFieldMessage(field, edit->textLimit(), static_cast<int>(text.size()))));
                 line->setFocus();
                 return false;
             }
@@ -287,6 +406,7 @@ void QtDialogs::runDialog(Dialog &dialog)
             continue;
         if (!dialog.pressButton(shown.pressed))
             return;
+        showControls(shown);
     }
 }
 

@@ -2,16 +2,19 @@
 // field named and the dialog left open; within it the text comes back to the dialog's record.
 #include "platform/ui/qt/qt_dialogs.h"
 
-#include "platform/ui/qt/qt_test_desktop_internal.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/qt/qt_test_desktop_internal.h"
 #include "platform/ui/resources.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -198,3 +201,103 @@ TEST(QtDialogs, AChoiceInADropDownListReachesTheDialog)
 }
 
 } // namespace
+
+namespace {
+
+// A page of a check box whose click the page follows at once (it renames the
+// label 601), and an edit of the sheet's record.
+class DesktopPage final : public PropertyPage {
+public:
+    DesktopPage(const char *templateName, int &flag, std::string &text)
+        : PropertyPage(templateName), flag_(flag), text_(text)
+    {
+        addCommand(600, [this] {
+            auto *box = dynamic_cast<Button *>(control(600));
+            if (auto *label = dynamic_cast<Control *>(control(601)))
+                label->setText(box && box->isChecked() ? "on" : "off");
+        });
+    }
+
+protected:
+    void exchange(Transfer &transfer) override
+    {
+        transfer.check(600, flag_);
+        transfer.edit(602, text_, 0);
+    }
+
+private:
+    int &flag_;
+    std::string &text_;
+};
+
+// The tabs of the open property sheet; null when none is open.
+QTabWidget *openTabs()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+            if (auto *tabs = dialog->findChild<QTabWidget *>())
+                return tabs;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(QtDialogs, APropertySheetIsATabbedDialogOfItsPages)
+{
+    testDesktop();
+    // A step an earlier test left waiting (its dialog ended first) runs now, with nothing open.
+    QCoreApplication::processEvents();
+    for (const char *name : {"DesktopPageA", "DesktopPageB"})
+        registerDialogTemplate({name,
+                                name[11] == 'A' ? "First" : "Second",
+                                {200, 80},
+                                {{ControlKind::check, 600, "&Flag", {4, 4, 100, 16}},
+                                 {ControlKind::staticText, 601, "off", {110, 4, 190, 14}},
+                                 {ControlKind::edit, 602, "", {4, 20, 190, 32}}}});
+    QtDialogs dialogs;
+    installDialogDriver(&dialogs);
+    int flagA = 0, flagB = 0;
+    std::string textA, textB;
+    PropertySheet sheet(nullptr, "Desktop Sheet");
+    sheet.addPage(new DesktopPage("DesktopPageA", flagA, textA));
+    sheet.addPage(new DesktopPage("DesktopPageB", flagB, textB));
+    QStringList tabs;
+    QString followed;
+    // Each step once the sheet is up, one a turn of its loop.
+    std::vector<std::function<void(QTabWidget &)>> steps = {
+        [&](QTabWidget &tabWidget) {
+            for (int i = 0; i < tabWidget.count(); ++i)
+                tabs << tabWidget.tabText(i);
+            tabWidget.widget(0)->findChild<QCheckBox *>()->click();
+        },
+        [&](QTabWidget &tabWidget) {
+            followed = tabWidget.widget(0)->findChildren<QLabel *>()[0]->text();
+            tabWidget.widget(0)->findChild<QLineEdit *>()->setText("first");
+            tabWidget.setCurrentIndex(1);
+        },
+        [&](QTabWidget &tabWidget) {
+            EXPECT_EQ(sheet.activeIndex(), 1);
+            tabWidget.widget(1)->findChild<QLineEdit *>()->setText("second");
+            for (QPushButton *button : tabWidget.parentWidget()->findChildren<QPushButton *>())
+                if (button->text() == "OK")
+                    button->click();
+        },
+    };
+    std::size_t next = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QTabWidget *tabWidget = openTabs();
+        if (tabWidget && next < steps.size())
+            steps[next++](*tabWidget);
+    });
+    poll.start(5);
+    const int result = sheet.Execute();
+    installDialogDriver(nullptr);
+    EXPECT_EQ(result, buttonOk);
+    EXPECT_EQ(tabs, (QStringList{"First", "Second"}));
+    EXPECT_EQ(followed.toStdString(), "on");
+    EXPECT_EQ(flagA, 1);
+    EXPECT_EQ(flagB, 0);
+    EXPECT_EQ(textA, "first");
+    EXPECT_EQ(textB, "second");
+}

@@ -1,0 +1,150 @@
+// property_sheet_test.cpp: property sheets scripted page by page: activation, the may-close
+// query, OK moving every page's record, Cancel moving none.
+#include "platform/ui/property_sheet.h"
+
+#include "platform/ui/test_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace zolvin::platform {
+namespace {
+
+struct SheetRecord {
+    int flag = 0;
+    std::string text;
+    std::string other;
+};
+
+void registerPageTemplates()
+{
+    registerDialogTemplate({"TestPageA",
+                            "First",
+                            {200, 80},
+                            {{ControlKind::check, 500, "&Flag", {4, 4, 100, 16}},
+                             {ControlKind::edit, 501, "", {4, 20, 190, 32}}}});
+    registerDialogTemplate(
+        {"TestPageB", "Second", {240, 100}, {{ControlKind::edit, 501, "", {4, 4, 190, 16}}}});
+}
+
+// A page of its own stretch of the record; it counts its activations and
+// may refuse to close or to be left.
+class TestPage : public PropertyPage {
+public:
+    TestPage(const char *templateName, SheetRecord &record, bool first)
+        : PropertyPage(templateName), record_(record), first_(first)
+    {
+    }
+    void SetActive() override { ++activations; }
+    bool KillActive() override { return mayLeave; }
+    bool CanClosePage() override { return mayClose; }
+
+    int activations = 0;
+    bool mayLeave = true;
+    bool mayClose = true;
+
+protected:
+    void exchange(Transfer &transfer) override
+    {
+        if (first_) {
+            transfer.check(500, record_.flag);
+            transfer.edit(501, record_.text, 0);
+        } else {
+            transfer.edit(501, record_.other, 16);
+        }
+    }
+
+private:
+    SheetRecord &record_;
+    bool first_;
+};
+
+struct Sheet {
+    explicit Sheet(SheetRecord &record) : sheet(nullptr, "Test Sheet")
+    {
+        first = new TestPage("TestPageA", record, true);
+        second = new TestPage("TestPageB", record, false);
+        sheet.addPage(first);
+        sheet.addPage(second);
+    }
+    PropertySheet sheet;
+    TestPage *first;
+    TestPage *second;
+};
+
+TEST(PropertySheet, OkMovesEveryPageAndCancelNone)
+{
+    TestDriver driver;
+    registerPageTemplates();
+    SheetRecord record;
+    record.text = "old";
+    record.other = "kept";
+    {
+        Sheet made(record);
+        // The same id on two pages: each step reaches the active page's control.
+        driver.scriptDialog("Test Sheet")
+            .check(500)
+            .type(501, "new")
+            .page(1)
+            .type(501, "b")
+            .press(1);
+        EXPECT_EQ(made.sheet.Execute(), 1);
+        EXPECT_EQ(made.sheet.tabTitles(), (std::vector<std::string>{"First", "Second"}));
+        EXPECT_EQ(made.first->activations, 1);
+        EXPECT_EQ(made.second->activations, 1);
+    }
+    EXPECT_EQ(record.flag, 1);
+    EXPECT_EQ(record.text, "new");
+    EXPECT_EQ(record.other, "b");
+    {
+        Sheet made(record);
+        driver.scriptDialog("Test Sheet").check(500, false).page(1).type(501, "c").press(2);
+        EXPECT_EQ(made.sheet.Execute(), 2);
+    }
+    EXPECT_EQ(record.flag, 1);
+    EXPECT_EQ(record.other, "b");
+}
+
+TEST(PropertySheet, PagesRefuseToBeLeftOrClosed)
+{
+    TestDriver driver;
+    registerPageTemplates();
+    SheetRecord record;
+    Sheet made(record);
+    made.first->mayLeave = false;
+    made.second->mayClose = false;
+    int activeAfterOk = -1;
+    driver.scriptDialog("Test Sheet")
+        .page(1) // refused: the first page may not be left
+        .then([&](Dialog &) {
+            made.first->mayLeave = true;
+            EXPECT_EQ(made.sheet.activeIndex(), 0);
+        })
+        .check(500)
+        .press(1) // refused by the second page, which becomes active
+        .then([&](Dialog &dialog) {
+            activeAfterOk = made.sheet.activeIndex();
+            EXPECT_FALSE(dialog.isEnded());
+        })
+        .press(2);
+    EXPECT_EQ(made.sheet.Execute(), 2);
+    EXPECT_EQ(activeAfterOk, 1);
+    EXPECT_EQ(record.flag, 0);
+    EXPECT_EQ(driver.dialogs().runs().back().refusedSteps, 1);
+}
+
+TEST(PropertySheet, AnEditWithoutLimitGivesBackAnyLength)
+{
+    TestDriver driver;
+    registerPageTemplates();
+    SheetRecord record;
+    record.text = std::string(70000, 'X');
+    record.other = std::string(40, 'Y'); // over the second page's limit: cut when shown
+    Sheet made(record);
+    driver.scriptDialog("Test Sheet").press(1);
+    EXPECT_EQ(made.sheet.Execute(), 1);
+    EXPECT_EQ(record.text.size(), 70000u);
+    EXPECT_EQ(record.other.size(), 15u);
+}
+
+} // namespace
+} // namespace zolvin::platform

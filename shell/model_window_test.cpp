@@ -1,0 +1,260 @@
+// model_window_test.cpp: the model's window over the started application with Klein's model I
+// (model/testdata: the data and R's dynamic solution, klein_solve.R): its caption and bar, the
+// Solve command through the sheet to the log, the text view rebuilt after APPEND, Merge of an
+// object and of a text file, and the log shown while the solve runs.
+#include "shell/model_window.h"
+
+#include "command/command_interpreter.h"
+#include "core/objects/view_object.h"
+#include "core/text/error_state.h"
+#include "model/message_log.h"
+#include "model/model_object.h"
+#include "platform/clock/clock.h"
+#include "platform/testing/scratch_folder.h"
+#include "series/series.h"
+#include "shell/shell_test_fixture_internal.h"
+#include "shell/start_up.h"
+#include "shell/sub_window.h"
+#include "shell/text_sub_window.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+using platform::scriptedQuestions;
+
+const char *const kleinLines[] = {
+    "cn = 16.555 + 0.017302*p + 0.21623*p(-1) + 0.81018*w",
+    "inv = 20.278 + 0.15022*p + 0.61594*p(-1) - 0.15779*k(-1)",
+    "wp = 1.5003 + 0.43886*x + 0.14667*x(-1) + 0.13040*a",
+    "@identity x = cn + inv + g",
+    "@identity p = x - tx - wp",
+    "@identity k = k(-1) + inv",
+    "@identity w = wp + wg",
+};
+
+class ModelWindowTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        windowBaseState() = WindowBaseState();
+        installLayerServices();
+        start();
+        openWorkfiles().removeAll();
+        run("create kw a 1920 1941");
+        loadKleinData();
+        run("model klein");
+        for (const char *line : kleinLines)
+            klein().appendLine(vstring(line));
+        ASSERT_FALSE(errorPending());
+        scriptedQuestions().clearAsked();
+        dialogState().dialogsAvailable = true;
+    }
+    void TearDown() override
+    {
+        openWorkfiles().removeAll();
+        ShellTest::TearDown();
+        windowBaseState() = WindowBaseState();
+    }
+    static void run(const char *text)
+    {
+        ErrorLog::reset();
+        const bool done = executeCommandText(vstring(text));
+        EXPECT_TRUE(done) << text << " error " << ErrorLog::stopCode() << " "
+                          << (scriptedQuestions().asked().empty()
+                                  ? std::string()
+                                  : scriptedQuestions().asked().back().text);
+    }
+    // The columns of model/testdata/klein.csv as series of the workfile.
+    static void loadKleinData()
+    {
+        const std::string path =
+            (std::filesystem::path(ZOLVIN_SOURCE_DIR) / "model/testdata/klein.csv").string();
+        run(("read \"" + path + "\" 12").c_str());
+    }
+    static Model &klein()
+    {
+        return *dynamic_cast<Model *>(currentWorkfile()->findObject(vstring("KLEIN"), 0, false));
+    }
+    static TModelWindow *windowOfKlein()
+    {
+        run("show klein");
+        return dynamic_cast<TModelWindow *>(klein().window());
+    }
+    static std::string paneText(TBaseWindow &window)
+    {
+        viewObject *view = window.pane() ? window.pane()->getView() : nullptr;
+        return view ? std::string(view->textForm(true).view()) : std::string();
+    }
+    static double valueOf(const char *name, int year)
+    {
+        auto *found =
+            dynamic_cast<series *>(currentWorkfile()->findObject(vstring(name), 0, false));
+        return found ? found->storage()[year - 1920] : -999;
+    }
+    static std::vector<std::string> errorsShown()
+    {
+        std::vector<std::string> shown;
+        for (const platform::Question &asked : scriptedQuestions().asked())
+            if (asked.templateName == "ErrorBox" || asked.templateName == "BigErrorBox")
+                shown.push_back(asked.text);
+        return shown;
+    }
+    static std::string lastLine(const std::string &text)
+    {
+        std::string trimmed = text;
+        while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r'))
+            trimmed.pop_back();
+        return trimmed.substr(trimmed.find_last_of('\n') + 1);
+    }
+};
+
+TEST_F(ModelWindowTest, OpensWithTheModelsCaptionBarAndViews)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->caption(), "Model: KLEIN   Workfile: KW");
+    EXPECT_EQ(window->buttonBarLabels(),
+              "View Procs Objects Print Name Freeze Solve Equations Variables Text");
+    // Equations shows view 0.
+    ASSERT_TRUE(window->dispatchCommand(1000));
+    EXPECT_EQ(klein().currentViewCode(), modelViewEquations);
+    EXPECT_NE(paneText(*window).find("Equations: 7"), std::string::npos);
+    // View: Solve Options... and Scenarios... open their sheets; the view stays.
+    driver.scriptDialog("Model Solution").press(2);
+    driver.scriptDialog("Scenario Specification").press(2);
+    ASSERT_TRUE(window->dispatchCommand(1032));
+    ASSERT_TRUE(window->dispatchCommand(1031));
+    const auto &runs = driver.dialogs().runs();
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(runs[runs.size() - 2].templateName, "Model Solution");
+    EXPECT_EQ(runs.back().templateName, "Scenario Specification");
+    EXPECT_EQ(klein().currentViewCode(), modelViewEquations);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(ModelWindowTest, SolveRunsTheSheetThenTheSolveAndShowsTheLog)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    run("smpl 1921 1941");
+    driver.scriptDialog("Model Solution").press(1);
+    ASSERT_TRUE(window->dispatchCommand(212));
+    EXPECT_TRUE(errorsShown().empty());
+    // R's dynamic solution (klein_solve.R: 69.7775757311677), rounded to 7 digits.
+    EXPECT_EQ(valueOf("CN_0", 1941), 69.77758);
+    ASSERT_NE(window->pane(), nullptr);
+    EXPECT_EQ(window->pane()->getView(), static_cast<viewObject *>(&klein().messages()));
+    EXPECT_EQ(lastLine(paneText(*window)).substr(0, 14), "Solve complete");
+
+    // Two iterations do not converge: the log says so and the error is shown.
+    driver.scriptDialog("Model Solution").page(4).type(798, "2").press(1);
+    ASSERT_TRUE(window->dispatchCommand(212));
+    EXPECT_EQ(lastLine(paneText(*window)), "Solve terminated - Convergence not achieved");
+    ASSERT_EQ(errorsShown().size(), 1u);
+    EXPECT_NE(errorsShown()[0].find("Convergence not achieved"), std::string::npos);
+    EXPECT_FALSE(errorPending());
+
+    // Cancel solves nothing: the log stays as it was.
+    const std::string before(klein().messages().view());
+    driver.scriptDialog("Model Solution").press(2);
+    ASSERT_TRUE(window->dispatchCommand(212));
+    EXPECT_EQ(std::string(klein().messages().view()), before);
+}
+
+TEST_F(ModelWindowTest, MergeTakesAnObjectOrATextFile)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    run("model eqcn");
+    driver.scriptDialog("ModelMerge").type(737, "EQCN").press(1);
+    ASSERT_TRUE(window->dispatchCommand(225));
+    EXPECT_FALSE(errorPending());
+    EXPECT_NE(klein().specificationText().find(":EQCN"), std::string::npos);
+
+    platform::ScratchFolder folder;
+    const std::string path = folder.file("extra.txt");
+    std::ofstream(path) << "@identity y2 = x + 1\n\n@identity y3 = x + 2\n";
+    driver.scriptDialog("ModelMerge").check(736).type(737, path).press(1);
+    ASSERT_TRUE(window->dispatchCommand(225));
+    const std::string text = klein().specificationText();
+    EXPECT_NE(text.find("@IDENTITY y2 = x + 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("@IDENTITY y3 = x + 2"), std::string::npos);
+    EXPECT_NE(text.find(":EQCN"), std::string::npos);
+}
+
+// A clock whose elapsed time moves on a second at each reading, so that
+// every busy-time pump call is due to paint and serve timers.
+class SteppingClock final : public platform::Clock {
+public:
+    std::int64_t wallSeconds() override { return 1700000000; }
+    bool localTime(std::int64_t seconds, std::tm &out) override
+    {
+        const std::time_t t = static_cast<std::time_t>(seconds);
+        return gmtime_r(&t, &out) != nullptr;
+    }
+    bool wallSecondsOfLocalTime(const std::tm &, std::int64_t &seconds) override
+    {
+        seconds = wallSeconds();
+        return true;
+    }
+    std::int64_t elapsedNanoseconds() override { return elapsed_ += 1000000000; }
+    void pause(int) override {}
+
+private:
+    std::int64_t elapsed_ = 0;
+};
+
+// A window whose timer reads the log at busy-time pump calls.
+class PumpProbe final : public platform::Window {
+public:
+    PumpProbe() : Window(nullptr) {}
+    std::function<void()> onTimer;
+
+protected:
+    void EvTimer(int) override { onTimer(); }
+};
+
+TEST_F(ModelWindowTest, TheLogIsShownWhileTheSolveRuns)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    run("smpl 1921 1941");
+    SteppingClock clock;
+    const platform::ScopedClock installed(clock);
+    PumpProbe probe;
+    ASSERT_TRUE(probe.Create());
+    std::vector<std::string> seen;
+    probe.onTimer = [&] {
+        if (klein().messages().isActive())
+            seen.push_back(paneText(*window));
+    };
+    // Each reading moves the clock a second: the timer comes at most every few pump calls.
+    probe.setTimer(1, 3000);
+    driver.scriptDialog("Model Solution").page(3).check(844).press(1);
+    ASSERT_TRUE(window->dispatchCommand(212));
+    probe.killTimer(1);
+    EXPECT_NE(lastLine(paneText(*window)).find("Solve complete"), std::string::npos);
+    // Read during the solve: the pane shows the first periods' block lines already, and
+    // not yet the end.
+    bool early = false;
+    for (const std::string &text : seen)
+        early = early || (text.find("1921") != std::string::npos &&
+                          text.find("Block") != std::string::npos &&
+                          text.find("Solve complete") == std::string::npos);
+    EXPECT_TRUE(early) << seen.size() << " readings; last:\n"
+                       << (seen.empty() ? std::string() : seen.back());
+}
+
+} // namespace
+} // namespace zolvin
