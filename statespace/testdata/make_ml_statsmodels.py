@@ -53,7 +53,7 @@ def fit_level(y, start):
     return best.x, -best.fun
 
 
-def opg_errors(c, y):
+def opg_covariance(c, y):
     scores = []
     for i in range(len(c)):
         h = max(abs(c[i]) * 1e-6, 1e-9) * 100
@@ -62,13 +62,18 @@ def opg_errors(c, y):
         down[i] -= h
         scores.append((level_terms(up, y) - level_terms(down, y)) / (2 * h))
     s = np.nan_to_num(np.array(scores).T)
-    return np.sqrt(np.diag(np.linalg.inv(s.T @ s)))
+    return np.linalg.inv(s.T @ s)
 
 
 nile = pd.read_csv('nile.csv')['nile'].to_numpy(dtype=float)
 c, logl = fit_level(nile, np.array([9.6, 7.3]))
-se = opg_errors(c, nile)
+cov = opg_covariance(c, nile)
+se = np.sqrt(np.diag(cov))
 n = len(nile)
+h, q = np.exp(c)
+res = filtered(nile, one, one, q * one, h * one, [0.0], 1e6 * max(1.0, h, q) * one)
+results.update({'nile_cov_12': cov[0, 1], 'nile_final_state': res.predicted_state[0, n],
+                'nile_final_rmse': np.sqrt(res.predicted_state_cov[0, 0, n])})
 results.update({'nile_c1': c[0], 'nile_c2': c[1], 'nile_var_e': np.exp(c[0]),
                 'nile_var_w': np.exp(c[1]), 'nile_loglik': logl, 'nile_se_c1': se[0],
                 'nile_se_c2': se[1], 'nile_aic': (-2 * logl + 4) / n,
