@@ -5,6 +5,7 @@
 #include "statespace/ss_handler.h"
 
 #include "core/dates/sample.h"
+#include "equation/views/graph_builder.h"
 #include "expr/expression_services.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/matrix.h"
@@ -456,6 +457,23 @@ TEST_F(Estimation, GradientsAtTheEstimates)
     for (int obs = 0; obs < 100; ++obs)
         sum += g1->storage()[obs];
     EXPECT_LT(std::fabs(sum), 1e-3);
+
+    // The graph: one line graph of the two gradient series over the sample.
+    installGraphBuilder(&graphRecorder());
+    graphRecorder().clear();
+    delete space.makeGradientsView(false);
+    installGraphBuilder(nullptr);
+    ASSERT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    EXPECT_EQ(coefs()[0], 1.25);
+    const std::vector<RecordedGraph> &graphs = graphRecorder().graphs();
+    ASSERT_EQ(graphs.size(), 2u);
+    EXPECT_TRUE(graphs[0].multiple);
+    ASSERT_EQ(graphs[1].names.size(), 2u);
+    EXPECT_EQ(graphs[1].first, 0);
+    EXPECT_EQ(graphs[1].last, 99);
+    EXPECT_DOUBLE_EQ(graphs[1].values[0][10], g1->storage()[10]);
+    ASSERT_FALSE(graphs[0].texts.empty());
+    EXPECT_EQ(graphs[0].texts[0].text.toStdString(), "Gradients of the likelihood function");
 
     space.makeGradients(vstring("x(-1)"), {});
     EXPECT_EQ(errorCode(), 706);
