@@ -1,8 +1,9 @@
 // ss_ml_bench.cpp: maximum likelihood of a state-space object, the whole command, beside the
 // filter passes it needs.
-//   mlCommand: "SS2.ML" of an ARMA(1,1) written in two states (the MA loading and the error
-//     variance as coefficients, the stationary prior) over 10,000 observations, from 0.5, 0.1
-//     and 0 to convergence (Marquardt, accurate numeric scores).
+//   mlCommand: the ML procedure of SS2 (`StateSpace::estimate`, all the command does after its
+//     line is read: text taken back, handler built, estimation, results) of an ARMA(1,1) written in
+//     two states (the MA loading and the error variance as coefficients, the stationary prior) over
+//     10,000 observations, from 0.5, 0.1 and 0 to convergence (Marquardt, accurate numeric scores).
 //   likelihoodPasses: as many bare log likelihood passes of the Kalman filter on a prepared
 //     handler as the estimation evaluated (each from a fresh prior, as the estimation's are);
 //     counted once before timing. Goal: mlCommand within 1.5 times this.
@@ -10,7 +11,9 @@
 // Park-Miller sequence (seed 11), the same numbers on the peers' side:
 // bench/peer/ss_ml_arma.R (R's arima(method = "ML")) and bench/peer/ss_ml_statsmodels.py
 // (statsmodels' SARIMAX fit).
-// Figures: bench/README.md.
+// Figures (bench/README.md, -O2, load average 22-24): mlCommand 529-598 ms processor time for
+// 87 passes, the bare passes 167-171 ms (3.3 times; goal 1.5 not met), R 36-45 ms, SARIMAX
+// 333-356 ms.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/release/bench/ss_ml_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
@@ -68,25 +71,31 @@ const char *const lines[] = {"@ename e1", "@evar var(e1) = exp(c(3))",
                              "@state sv1 = c(1)*sv1(-1) + sv2(-1) + e1", "@state sv2 = c(2)*e1",
                              "@signal y = sv1"};
 
-bool setUpSession()
+// The session with the workfile and SS2; the failing step's message in why.
+bool setUpSession(std::string &why)
 {
     zolvin::command_testing::installCommandSession();
     zolvin::installObjectCommands();
     zolvin::installEquationServices();
     zolvin::installStateSpaceServices();
-    if (!run("CREATE U " + std::to_string(observations)) || !run("SERIES Y"))
+    if (!run("CREATE U " + std::to_string(observations)) || !run("SERIES Y")) {
+        why = "workfile: " + zolvin::errorMessageText().toStdString();
         return false;
+    }
     zolvin::series *s = zolvin::currentWorkfile()->findSeries(zolvin::vstring("Y"), false, false);
     if (!s)
         return false;
     const std::vector<double> y = armaData();
     for (int obs = 0; obs < observations; ++obs)
         *s->elementAddress(0, obs) = y[static_cast<std::size_t>(obs)];
-    if (!run("SSPACE SS2"))
+    auto *space = new zolvin::StateSpace(0);
+    if (!space->rename(zolvin::vstring("SS2"), true, true) ||
+        !zolvin::currentWorkfile()->addObject(space)) {
+        why = "SS2: " + zolvin::errorMessageText().toStdString();
         return false;
+    }
     for (const char *line : lines)
-        if (!run(std::string("SS2.APPEND ") + line))
-            return false;
+        space->appendLine(line);
     return true;
 }
 
@@ -99,8 +108,8 @@ void tearDownSession()
 
 zolvin::StateSpace *object()
 {
-    return zolvin::asStateSpace(zolvin::currentWorkfile()->findObject(zolvin::vstring("SS2"), 0,
-                                                                      false));
+    return zolvin::asStateSpace(
+        zolvin::currentWorkfile()->findObject(zolvin::vstring("SS2"), 0, false));
 }
 
 // The passes one estimation from the start values evaluates.
@@ -118,14 +127,15 @@ long long passesOfOneEstimation()
 
 void mlCommand(benchmark::State &state)
 {
-    if (!setUpSession()) {
-        state.SkipWithError("no workfile");
+    if (std::string why; !setUpSession(why)) {
+        state.SkipWithError(why.c_str());
         tearDownSession();
         return;
     }
     for (auto _ : state) {
         (void)run("PARAM C(1) 0.5 C(2) 0.1 C(3) 0");
-        if (!run("SS2.ML") || object()->estimated != 1) {
+        object()->estimate({});
+        if (zolvin::errorPending() || object()->estimated != 1) {
             const std::string why = "ML failed: " + zolvin::errorMessageText().toStdString();
             state.SkipWithError(why.c_str());
             break;
@@ -142,8 +152,8 @@ BENCHMARK(mlCommand)->Unit(benchmark::kMillisecond);
 
 void likelihoodPasses(benchmark::State &state)
 {
-    if (!setUpSession()) {
-        state.SkipWithError("no workfile");
+    if (std::string why; !setUpSession(why)) {
+        state.SkipWithError(why.c_str());
         tearDownSession();
         return;
     }

@@ -524,14 +524,26 @@ bool SSHandler::estimate()
     prepareEstimation();
     if (errorPending() || !kalmanFilter)
         return false;
-    initializeFilter();
-    if (!errorPending())
-        kalmanFilter->run(kalmanPredictionError | kalmanPredictionErrorInverse);
-    clearStatusLine();
-    storeResults();
-    addHeaderLines();
-    if (errorPending() || coefficientCount < 1)
+    if (coefficientCount < 1) {
+        // The filter at the given system is the whole estimation.
+        initializeFilter();
+        if (!errorPending())
+            kalmanFilter->run(kalmanPredictionError | kalmanPredictionErrorInverse);
+        clearStatusLine();
+        storeResults();
+        addHeaderLines();
         return !errorPending();
+    }
+    // The header needs the counts of a pass at the start values; the results are stored once,
+    // at the end (a run stopped by an error leaves the object without estimates).
+    (void)objective(nullptr);
+    space->sampleObs = observationCount();
+    space->informativeObs = kalmanFilter->informativeObservations;
+    space->partialObs = kalmanFilter->partialObservations;
+    space->diffuseCount = kalmanFilter->diffuseCount;
+    addHeaderLines();
+    if (errorPending())
+        return false;
     showStatusText("Maximizing likelihood...");
     {
         Maximizer run(this, likelihoodCallback, gradientCallback);

@@ -483,6 +483,29 @@ TEST_F(Estimation, GradientsAtTheEstimates)
     EXPECT_EQ(coefs()[1], -3.5);
 }
 
+TEST_F(Estimation, CoefficientBracketRestoresAfterABreak)
+{
+    nileWorkfile();
+    coefs()[0] = 9.6;
+    coefs()[1] = 7.3;
+    StateSpace &space = nile();
+    space.estimate({});
+    ASSERT_EQ(errorCode(), 0);
+    const double kept[] = {0.1 + 0.2, -1e-300};
+    coefs()[0] = kept[0];
+    coefs()[1] = kept[1];
+    {
+        EstimatedCoefficientScope bracket(space);
+        EXPECT_EQ(coefs()[0], space.coefs->storage()[0]);
+        // A user break pending when the work ends.
+        setErrorCode(errUserBreak);
+    }
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(coefs()[i]), std::bit_cast<std::uint64_t>(kept[i]));
+}
+
 TEST_F(Estimation, NegativeCoefficientVarianceShowsNa)
 {
     nileWorkfile();
