@@ -11,9 +11,8 @@
 // Park-Miller sequence (seed 11), the same numbers on the peers' side:
 // bench/peer/ss_ml_arma.R (R's arima(method = "ML")) and bench/peer/ss_ml_statsmodels.py
 // (statsmodels' SARIMAX fit).
-// Figures (bench/README.md, -O2, load average 22-24): mlCommand 529-598 ms processor time for
-// 87 passes, the bare passes 167-171 ms (3.3 times; goal 1.5 not met), R 36-45 ms, SARIMAX
-// 333-356 ms.
+// Figures (bench/README.md, -O2, load average 19-20): mlCommand 187-199 ms processor time for
+// 87 passes, the bare passes 153-158 ms (1.2 times; goal met), R 38-40 ms, SARIMAX 387-472 ms.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/release/bench/ss_ml_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

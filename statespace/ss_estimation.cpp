@@ -526,9 +526,6 @@ bool SSHandler::estimate()
         return false;
     if (coefficientCount < 1) {
         // The filter at the given system is the whole estimation.
-        initializeFilter();
-        if (!errorPending())
-            kalmanFilter->run(kalmanPredictionError | kalmanPredictionErrorInverse);
         clearStatusLine();
         storeResults();
         addHeaderLines();
@@ -555,9 +552,6 @@ bool SSHandler::estimate()
     maximizer = nullptr;
     if (errorPending())
         return false;
-    initializeFilter();
-    if (!errorPending())
-        kalmanFilter->run(kalmanPredictionError | kalmanPredictionErrorInverse);
     clearStatusLine();
     storeResults();
     return !errorPending();
@@ -574,22 +568,21 @@ void SSHandler::storeResults()
     space->sampleObs = rows;
     space->initStateMean = std::make_unique<Vector>(*priorMean);
     space->initStateVar = std::make_unique<TriangularMatrix>(*priorVariance);
+    // A whole pass leaves the prediction beyond the last observation in the filter.
+    initializeFilter();
     const double logL = kalmanFilter->logLikelihood(nullptr);
-    space->logLikelihood = logL == failedLikelihood ? naValue : logL;
-    kalmanFilter->run(kalmanPredictedState | kalmanPredictedStateVariance |
-                      kalmanStandardisedError);
     if (errorPending())
         return;
-    const nvMatrix *finalMean = kalmanFilter->result(kalmanPredictedState, rows);
-    const nvMatrix *finalVariance = kalmanFilter->result(kalmanPredictedStateVariance, rows);
+    space->logLikelihood = logL == failedLikelihood ? naValue : logL;
+    const std::vector<double> &finalMean = kalmanFilter->runningMean();
+    const std::vector<double> &finalVariance = kalmanFilter->runningVariance();
     space->finalStateMean = std::make_unique<Vector>(m);
     space->finalStateVar = std::make_unique<TriangularMatrix>(m);
     for (int i = 0; i < m; ++i) {
-        space->finalStateMean->storage()[i] =
-            finalMean ? *finalMean->elementAddress(0, i) : naValue;
+        space->finalStateMean->storage()[i] = finalMean[static_cast<std::size_t>(i)];
         for (int j = 0; j <= i; ++j)
             *space->finalStateVar->elementAddress(j, i) =
-                finalVariance ? *finalVariance->elementAddress(j, i) : naValue;
+                finalVariance[static_cast<std::size_t>(j * m + i)];
     }
     space->informativeObs = kalmanFilter->informativeObservations;
     space->partialObs = kalmanFilter->partialObservations;
