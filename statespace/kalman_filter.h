@@ -154,6 +154,11 @@ public:
 
     void setPump(PumpFunction pump) { pump_ = pump; }
 
+    // The running prediction: after a whole pass, the state mean (m) and variance (m x m,
+    // column-major, read from its lower triangle) predicted beyond the last observation.
+    const std::vector<double> &runningMean() const { return a_; }
+    const std::vector<double> &runningVariance() const { return p_; }
+
     // The prior in use.
     const Vector &initialState() const { return *initialState_; }
     const TriangularMatrix &initialVariance() const { return *initialVariance_; }

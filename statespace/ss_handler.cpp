@@ -96,8 +96,6 @@ void setDetailError(int code, const vstring &detail)
 
 SSHandler::SSHandler(StateSpace *object) : space(object) {}
 
-SSHandler::~SSHandler() = default;
-
 MathExpr SSHandler::parse(const vstring &text) const
 {
     return mathexpr_create(&symbols, text.view());
@@ -137,7 +135,22 @@ bool SSHandler::parseSpecification()
         names->setPosition(0);
     }
     analyseSpecification();
+    if (wholeComputation_) {
+        buildCoefficients();
+        buildSample();
+        loadSignals();
+    }
     buildModel();
+    if (wholeComputation_) {
+        buildFilter();
+        if (!errorPending()) {
+            if (space->estimated == 1)
+                restoreStoredInitialState();
+            else
+                setPriors();
+        }
+        space->applyEstimationOptions();
+    }
     return !errorPending();
 }
 

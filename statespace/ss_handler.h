@@ -6,14 +6,30 @@
 #include "core/text/command.h"
 #include "expr/arrays/expression_array.h"
 #include "expr/symbolic/math_expr.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "numeric/optim/maximizer.h"
 
 #include <memory>
 #include <vector>
 
 namespace zolvin {
 
+class coef_list;
+class DenseTable;
+class ExpressionSampleTextScope;
+class kalman_filter;
+class kalman_smoother;
+class Matrix;
+class MatrixSignalData;
+class sample;
+class series_list;
 class ss_spec;
 class StateSpace;
+
+// Handler modes: data loaded (estimation, views) or none (forecast runs).
+inline constexpr int ssHandlerEstimationMode = 0;
+inline constexpr int ssHandlerForecastMode = 1;
 
 // The handler of one computation on a `StateSpace`: classifies its text, builds the symbol
 // table (states and named errors declared as series), analyses the equations into the symbol
@@ -21,10 +37,17 @@ class StateSpace;
 // matrices (`ss_spec`) that the text determines. Keeps a pointer to the object, never owns it.
 // Every step returns at once while an error is pending; a failed construction leaves its
 // partial results for the caller to discard.
-class SSHandler {
+class SSHandler : public BaseHandler {
 public:
+    // The analysis alone: `parseSpecification` classifies, analyses and writes the system
+    // matrices (sample start 0), and nothing more.
     explicit SSHandler(StateSpace *object);
-    ~SSHandler();
+    // A whole computation's handler: the text taken back from its pane (999 when refused),
+    // then `parseSpecification` with the coefficients, the estimation sample, the signal
+    // data (mode 0 only), the system matrices, the filter and smoother, the priors and the
+    // estimation options. Failures stay pending; the caller deletes the handler.
+    SSHandler(StateSpace *object, int mode);
+    ~SSHandler() override;
     SSHandler(const SSHandler &) = delete;
     SSHandler &operator=(const SSHandler &) = delete;
 
@@ -33,6 +56,67 @@ public:
     // list, the estimation sample, the signal data, the filter and the priors are the
     // estimation's steps, taken after this one.
     bool parseSpecification();
+
+    // A header line of the object's estimation output (the optimiser's closing line).
+    void addMessage(const vstring &text, int flag) override;
+
+    // --- Construction steps of a whole computation (ss_estimation.cpp) ---
+    // The coefficient list of the object's coefficient names; k in handler and object.
+    void buildCoefficients();
+    // The estimation sample from the object's sample text: 99 for gaps (also after the state
+    // equations' NAs are excluded), 29 in mode 0 for fewer observations than coefficients.
+    void buildSample();
+    // The signal group and the signal data (a user break stops first).
+    void loadSignals();
+    void loadSignalData();
+    // The filter and smoother on the system matrices, the prior sized.
+    void buildFilter();
+    // Prior mean 0 and every state diffuse, replaced by the object's @MPRIOR and @VPRIOR
+    // objects; then `initializeFilter`.
+    void setPriors();
+    // The stationary or default prior where the user gave none, handed to the filter.
+    void initializeFilter();
+    // The prior of the last estimation, handed to the filter.
+    void restoreStoredInitialState();
+
+    // --- Maximum likelihood (ss_estimation.cpp) ---
+    // The log likelihood at the coefficients in the workfile; with contributions (N + 1
+    // elements) the per-observation terms. NA while an error is pending.
+    double objective(Vector *contributions);
+    static double likelihoodCallback(BaseHandler *handler, double *out);
+    // The cross product of the score matrix (column 0: the observation indicator).
+    static void gradientCallback(BaseHandler *handler, TriangularMatrix *moments);
+    void prepareEstimation();
+    // The covariance target (order k) and the score matrix (k + 1 columns, N rows, column 0
+    // 1 at observations with a signal, 0 at wholly missing ones).
+    void prepareScoreMatrix();
+    // Column i + 1 of the matrix := the per-observation derivatives of coefficient i.
+    void scoreColumns(Matrix &target, bool naAsZero);
+    // Element i + 1 := the sum over observations of the derivatives of coefficient i.
+    void gradientVector(Vector &target, bool naAsZero);
+    // The step of coefficient i's numeric derivative at its current value.
+    double derivativeStep(int i) const;
+    // The N derivatives of the contributions with respect to coefficient i (base: the
+    // contributions at the current point, read by the fast method). The coefficient is
+    // restored bit for bit; false with the error pending when an evaluation failed.
+    bool numericDerivative(int i, bool fast, std::vector<double> &derivatives, const Vector &base,
+                           bool naAsZero);
+    // The run: one filter pass at the start values, the header, the optimiser, the results.
+    bool estimate();
+    void storeResults();
+    void addHeaderLines();
+    void addSettingsLines();
+    void storeSignalStatistics();
+    // --- Gradients (ss_output.cpp) ---
+    // A group of k gradient series (NA outside the sample): unnamed with temporary (the names
+    // their texts), else the names given, then GRAD01, ... in the workfile. 24 or 635 without
+    // coefficients, 706 for a lagged name. Null with the error pending.
+    std::unique_ptr<series_list> makeGradientSeries(const vstring &names, bool temporary);
+    // Each coefficient's sum and mean of scores and the Newton direction.
+    std::unique_ptr<DenseTable> gradientSummaryTable();
+
+    // The observations of the estimation sample (N).
+    int observationCount() const;
 
     // --- Analysis of the equations ---
     // The dependents and error terms, then (without an error) the symbol checks.
@@ -85,6 +169,21 @@ public:
     std::vector<int> stateOrder;         // member k of stateSet -> its state equation
     std::unique_ptr<UpdateTriangularMatrix> disturbanceVariance; // signals then states
 
+    int mode = ssHandlerEstimationMode;
+    std::unique_ptr<ExpressionSampleTextScope> sampleTextScope; // the compiler's sample text
+    std::unique_ptr<sample> estimationSample;                   // without gaps
+    std::unique_ptr<Matrix> signalData;                         // N rows, n columns; NA missing
+    std::unique_ptr<MatrixSignalData> signalView;               // the filter's view of signalData
+    std::unique_ptr<series_list> signalSeries;                  // the signal dependents
+    std::unique_ptr<coef_list> coefficientList;                 // the object's coefficients
+    std::unique_ptr<TriangularMatrix> covariance;               // order k, filled by the optimiser
+    std::unique_ptr<Matrix> scoreMatrix;                        // k + 1 columns, N rows
+    std::unique_ptr<kalman_filter> kalmanFilter;
+    std::unique_ptr<kalman_smoother> kalmanSmoother;
+    std::unique_ptr<Vector> priorMean;               // m
+    std::unique_ptr<TriangularMatrix> priorVariance; // order m; NA diagonal: diffuse
+    long long likelihoodPasses = 0;                  // filter passes of `objective`
+
 private:
     MathExpr parse(const vstring &text) const;
     // The k-th line of the kind, upper-cased; empty when there is none.
@@ -107,6 +206,11 @@ private:
     // (a variance left empty counts: it is written as NA).
     std::vector<bool> varianceWritten_;
     int errorTermCount_ = 0;
+    bool wholeComputation_ = false; // built by the two-argument constructor
+    // Contributions of one evaluation: N + 1 elements.
+    std::unique_ptr<Vector> plus_, minus_, half_, halfMinus_;
+    // Evaluates the contributions with coefficient i shifted by h into target (bits restored).
+    bool shiftedContributions(int i, double h, Vector &target);
 };
 
 } // namespace zolvin

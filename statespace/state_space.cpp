@@ -11,6 +11,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "statespace/ss_handler.h"
 
 #include <string>
 #include <utility>
@@ -259,6 +260,31 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
 {
     const bool report = flag != 0;
     int code = viewCode < 0 ? currentViewCode() : viewCode;
+    const int estimatedOrNot = estimated == 1 ? stateSpaceViewOutput : stateSpaceViewSpecification;
+    // Without estimates the object's default view is its text.
+    if (estimated == 0 && code == stateSpaceViewOutput)
+        code = stateSpaceViewSpecification;
+    switch (code) {
+    case stateSpaceViewSpecification:
+        return attachView(code, this, nullptr, report);
+    case stateSpaceViewOutput:
+        return attachView(code, makeOutputTable().release(), nullptr, report);
+    case stateSpaceViewCoefficientCovariance:
+        return attachView(code, makeCoefficientCovarianceView(), nullptr, report);
+    case stateSpaceViewGradients:
+        return attachView(estimatedOrNot, makeGradientsView(true), nullptr, report);
+    case stateSpaceViewGradientGraph:
+        return attachView(estimatedOrNot, makeGradientsView(false), nullptr, report);
+    case stateSpaceViewGradientSummary:
+        return attachView(estimatedOrNot, makeGradientSummary(), nullptr, report);
+    case stateSpaceViewMakeGradients:
+        makeGradients(vstring(), {});
+        return attachView(estimatedOrNot, nullptr, nullptr, report);
+    case stateSpaceViewLabel:
+        return attachView(code, nullptr, nullptr, report);
+    default:
+        break;
+    }
     if (estimated == 0)
         code = stateSpaceViewSpecification;
     if (code == stateSpaceViewSpecification)
@@ -289,8 +315,37 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
         code = stateSpaceViewSpecification;
         return nullptr;
     }
-    if (code == stateSpaceViewSpecification)
+    if (code == stateSpaceViewSpecification || code == stateSpaceViewOutput ||
+        code == stateSpaceViewCoefficientCovariance)
         return nullptr; // shown through makeView by the command layer
+    if (code == stateSpaceProcMaximumLikelihood) {
+        estimate(given);
+        code = estimated == 1 ? stateSpaceViewOutput : stateSpaceProcMaximumLikelihood;
+        return nullptr;
+    }
+    if (code == stateSpaceViewGradients) {
+        auto hasWord = [&](const char *word) {
+            for (const vstring &option : given)
+                if (option.upperCased() == vstring(word))
+                    return true;
+            return false;
+        };
+        const bool graph = hasWord("G");
+        const bool table = hasWord("T");
+        if (graph && table) {
+            setErrorWithText(errSyntax, vstring(), vstring("in options"));
+            return nullptr;
+        }
+        code = estimated == 1 ? stateSpaceViewOutput : stateSpaceViewSpecification;
+        if (!graph && !table)
+            return makeGradientSummary();
+        return makeGradientsView(table);
+    }
+    if (code == stateSpaceProcMakeGradients) {
+        makeGradients(arguments, given);
+        code = estimated == 1 ? stateSpaceViewOutput : stateSpaceViewSpecification;
+        return nullptr;
+    }
     const vstring word = stateSpaceKeywordOf(code);
     if (!word.isEmpty()) {
         setErrorWithText(errNotAvailable, word, vstring());

@@ -16,7 +16,10 @@
 namespace zolvin {
 
 struct KeywordEntry;
+class coef_list;
+class DenseTable;
 class Matrix;
+class SSHandler;
 class TriangularMatrix;
 class Vector;
 
@@ -102,6 +105,34 @@ public:
     // raised evaluating C= or M= stays pending.
     void applyEstimationOptions();
 
+    // --- Estimation (ss_estimation.cpp) ---
+    // The ML procedure: the options (when given) replace the object's, the text is taken
+    // back, the results cleared, the sample set to the workfile's current one; a new handler
+    // estimates, and is deleted afterwards; the object is marked modified either way.
+    void estimate(std::span<const vstring> given);
+    // A signal statistics matrix of 20 NA rows for the run; the observation count.
+    void prepareResults(int observations);
+    // Deletes the handler of the computation in hand, if any.
+    void releaseHandler();
+    // The estimated coefficients into the workfile's coefficient objects: with keep the old
+    // values go to savedCoefs and nothing is marked; without, the members and the workfile
+    // are marked modified. False (nothing done) without estimates or coefficients.
+    bool installEstimatedCoefficients(bool keep);
+    // savedCoefs back into the coefficient objects; without them a status line says so.
+    void restoreCoefficients();
+
+    // --- Output and gradients (ss_output.cpp) ---
+    // The estimation output; null with 635 when there are no estimates.
+    std::unique_ptr<DenseTable> makeOutputTable();
+    // The gradient spreadsheet (table) or graph at the estimates.
+    viewObject *makeGradientsView(bool table);
+    // The gradient summary table at the estimates (at the workfile's values without them).
+    viewObject *makeGradientSummary();
+    // MAKEGRADS: the named gradient series as a group.
+    void makeGradients(const vstring &names, std::span<const vstring> given);
+    // The coefficient covariance view; 24 without coefficients.
+    viewObject *makeCoefficientCovarianceView();
+
     // --- The specification (state_space_classify.cpp) ---
     // Classifies the text's lines: kinds, line numbers, name lists and
     // counts. Errors: 84 for a text without lines; 14 "Syntax error" with
@@ -177,6 +208,7 @@ public:
     std::unique_ptr<TriangularMatrix> initStateVar;  // (m)
     std::unique_ptr<TriangularMatrix> finalStateVar; // (m)
     std::unique_ptr<Vector> savedCoefs; // workfile coefficients kept while estimates are installed
+    std::unique_ptr<SSHandler> handler; // the computation in hand; none between commands
 
 private:
     // The scan behind `classifySpecificationLines`.
@@ -188,6 +220,23 @@ private:
     void finishSpecificationAnalysis();
     // The line number of the k-th classified line of the kind; -1 when none.
     int lineOfKind(SpecificationLineKind kind, int k) const;
+};
+
+// The bracket of a computation at the estimates: keeps the workfile's coefficient values
+// itself, installs the estimated ones (when there are estimates) and, on every exit (errors
+// and user breaks included), deletes the object's handler and puts the kept values back bit
+// for bit.
+class EstimatedCoefficientScope {
+public:
+    explicit EstimatedCoefficientScope(StateSpace &object);
+    ~EstimatedCoefficientScope();
+    EstimatedCoefficientScope(const EstimatedCoefficientScope &) = delete;
+    EstimatedCoefficientScope &operator=(const EstimatedCoefficientScope &) = delete;
+
+private:
+    StateSpace &object_;
+    std::unique_ptr<coef_list> list_;
+    std::unique_ptr<Vector> saved_;
 };
 
 // The keyword table of state-space views and procedures.

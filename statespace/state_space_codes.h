@@ -10,6 +10,7 @@ inline constexpr int stateSpaceViewStructure = 2;             // STRUCTURE
 inline constexpr int stateSpaceViewCoefficientCovariance = 6; // COEFCOV
 inline constexpr int stateSpaceViewWald = 7;                  // WALD
 inline constexpr int stateSpaceViewGradients = 8;             // GRAD, GRADS
+inline constexpr int stateSpaceViewGradientGraph = 9;         // Gradients/Graph (menu)
 inline constexpr int stateSpaceViewResiduals = 10;            // RESIDS
 inline constexpr int stateSpaceViewResidualCorrelation = 11;  // RESIDCOR
 inline constexpr int stateSpaceViewResidualCovariance = 12;   // RESIDCOV
@@ -18,7 +19,10 @@ inline constexpr int stateSpaceViewSignalGraphs = 15;         // SIGNALGRAPH(S)
 inline constexpr int stateSpaceViewFinalState = 16;           // STATEFINAL
 inline constexpr int stateSpaceViewInitialState = 17;         // STATEINIT
 inline constexpr int stateSpaceViewStateGraphs = 18;          // STATEGRAPH(S)
+inline constexpr int stateSpaceViewGradientSummary = 16;      // Gradients/Summary (menu)
 inline constexpr int stateSpaceViewUpdateCoefficients = 33;   // UPDATECOEF(S)
+inline constexpr int stateSpaceViewMakeGradients = 37;        // Make Gradient Group (menu)
+inline constexpr int stateSpaceViewLabel = 80;                // the label view
 
 // Procedures (from 100).
 inline constexpr int stateSpaceProcMaximumLikelihood = 101; // ML, MLE

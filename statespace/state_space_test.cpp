@@ -183,9 +183,9 @@ TEST_F(StateSpaceObject, AppendAddsALineAndClearsResults)
     EXPECT_EQ(space.estimated, 0);
     EXPECT_FALSE(space.coefs);
     // The other words of the table are not in this version; SPEC is view 0.
-    code = lookupKeyword(stateSpaceKeywordTable(), "mle");
+    code = lookupKeyword(stateSpaceKeywordTable(), "makefilter");
     EXPECT_EQ(space.runCommand(code, {}, vstring()), nullptr);
-    EXPECT_EQ(errorMessageText(), vstring("ML is not available in this version"));
+    EXPECT_EQ(errorMessageText(), vstring("MAKEFILTER is not available in this version"));
     clearError();
     code = lookupKeyword(stateSpaceKeywordTable(), "text");
     EXPECT_EQ(code, 0);
