@@ -77,6 +77,18 @@ bool writeDatabankFile(series &s, const vstring &path, bool overwrite);
 void fetchObjectList(const vstring &names, int method, const vstring &database, int startAnswer,
                      bool search);
 
+// The same for names given one by one: each item is one name (a "DB::NAME"
+// item names its database), never split further.
+void fetchObjectNames(std::span<const vstring> names, int method, const vstring &database,
+                      int startAnswer, bool search);
+
+// STORE without options of the workfile objects named one by one (each item
+// one exact name, no wildcards): into the default database, else individual
+// files, as STORE would. Names that are no object are error 6.
+void storeObjectNames(std::span<const vstring> names);
+// FETCH without options of the names one by one into the current workfile.
+void fetchObjectNamesAsCommand(std::span<const vstring> names);
+
 // Installs the STORE, FETCH and UPDATE commands.
 void installStoreFetchCommands();
 

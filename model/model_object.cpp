@@ -10,6 +10,7 @@
 #include "model/block_solvers.h"
 #include "model/message_log.h"
 #include "model/model_members.h"
+#include "model/model_results.h"
 #include "model/model_variables.h"
 #include "output/dense_table.h"
 #include "workfile/store/workfile.h"
@@ -82,8 +83,6 @@ constexpr Unavailable unavailable[] = {
     {modelViewAddFactorAssign, "Add factors"},
     {modelViewAddFactorSet, "Add factors"},
     {modelViewAddFactorOverrides, "Add factors"},
-    {modelProcMakeGraph, "MAKEGRAPH of a model"},
-    {modelProcMakeGroup, "MAKEGROUP of a model"},
     {modelProcControl, "CONTROL of a model"},
     {modelProcAddAssign, "ADDASSIGN of a model"},
     {modelProcAddInit, "ADDINIT of a model"},
@@ -424,6 +423,12 @@ viewObject *Model::runCommand(int &code, std::span<const vstring> options, const
         return nullptr;
     case modelProcUnlink:
         unlinkCommand(arguments);
+        return nullptr;
+    case modelProcMakeGroup:
+        makeGroupCommand(*this, arguments, options);
+        return nullptr;
+    case modelProcMakeGraph:
+        makeGraphCommand(*this, arguments, options);
         return nullptr;
     default:
         break;

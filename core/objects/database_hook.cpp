@@ -93,4 +93,16 @@ bool DatabaseHook::renameInDatabase(const vstring &database, const vstring &oldN
     return false;
 }
 
+bool DatabaseHook::storeObjects(std::span<const vstring>)
+{
+    reportNoDatabases();
+    return false;
+}
+
+bool DatabaseHook::fetchObjects(std::span<const vstring>)
+{
+    reportNoDatabases();
+    return false;
+}
+
 } // namespace zolvin

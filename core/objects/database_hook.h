@@ -99,6 +99,11 @@ public:
     // "Databases", false.
     virtual bool renameInDatabase(const vstring &database, const vstring &oldName,
                                   const vstring &newName, std::span<const vstring> options);
+    // STORE and FETCH without options of names given as a list, each item
+    // one object name (never a text of several words). Default: error 950
+    // "Databases", false.
+    virtual bool storeObjects(std::span<const vstring> names);
+    virtual bool fetchObjects(std::span<const vstring> names);
 };
 
 // The installed hook (the defaults until the database layer installs its own).
