@@ -1,6 +1,8 @@
 // model_object.cpp: the model's construction, copy, keyword table, views and procedure dispatch.
 #include "model/model_object.h"
 
+#include "command/command_interpreter.h"
+
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
@@ -257,7 +259,7 @@ bool trackFlag(const SolveSpec &spec, int row, int column)
 {
     if (row < activeScenarioRow || row > deviationsRow)
         return false;
-    const int rowStart = row == activeScenarioRow     ? trackRowActive
+    const int rowStart = row == activeScenarioRow      ? trackRowActive
                          : row == alternateScenarioRow ? trackRowAlternate
                                                        : trackRowDeviations;
     return spec.trackGrid[static_cast<std::size_t>(rowStart + column)] != 0;
@@ -383,6 +385,19 @@ viewObject *Model::makeView(int viewCode, int flag)
             break;
         case modelViewLabel:
             break; // the label view of every object
+        case modelViewSeriesTable:
+        case modelViewSeriesGraph:
+        case modelViewStoreSeries:
+        case modelViewFetchSeries:
+        case modelViewDeleteSeries:
+        case modelViewMakeGroup:
+        case modelViewMakeGraph:
+            // The result dialogs: a program has no one to answer them.
+            if (!shouldShowDialog())
+                setErrorCode(errBatchMode);
+            else
+                notAvailable(viewCode);
+            break;
         default:
             if (unavailableName(viewCode))
                 notAvailable(viewCode);

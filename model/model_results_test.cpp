@@ -1,6 +1,7 @@
 // model_results_test.cpp: result groups, graphs and series lists of Klein's model I solved under
 // a scenario raising G by 1 beside the Baseline. Solutions from R (model/testdata/klein_results.R,
 // its output klein_results.csv); transforms and deviations worked from those columns.
+#include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/database_hook.h"
 #include "core/objects/expression_hook.h"
@@ -15,6 +16,7 @@
 #include "model/model_results.h"
 #include "model/model_series_select.h"
 #include "model/model_variables.h"
+#include "numeric/misc/random.h"
 #include "series/report_spec.h"
 #include "series/series_list.h"
 #include "series/series_services.h"
@@ -539,6 +541,157 @@ TEST_F(ModelResultsTest, SeriesListNamesAreCheckedOneByOne)
     clearError();
     m->activeScenario()->alias = vstring("_2");
     installDatabaseHook(nullptr);
+}
+
+// A stochastic solve of y = 1 + 0.5 y(-1) + x with an innovation of 0.5 over 1991-2000, graphed
+// from 1985: the mean with its bands.
+class ModelResultBandsTest : public expr_testing::ExprTest {
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp();
+        installExpressionServices();
+        installGraphBuilder(&recorder);
+        makeWorkfile(freqAnnual, "1961", "2000");
+        std::vector<double> x(40), y(40);
+        for (int i = 0; i < 40; ++i) {
+            const double t = i + 1;
+            x[i] = t / 10 + std::sin(t);
+            y[i] = i == 0 ? 1 : 1 + 0.5 * y[i - 1] + x[i] + 0.3 * std::sin(t * t);
+        }
+        addSeries("X", x);
+        addSeries("Y", y);
+        m = new Model(0);
+        ASSERT_TRUE(m->rename(vstring("M1"), true, true));
+        ASSERT_TRUE(wf->addObject(m));
+        ASSERT_TRUE(m->setText("y = 1 + 0.5*y(-1) + x\r\n@innov y 0.5\r\n"));
+        m->compile();
+        ASSERT_TRUE(m->applySolveOptions(std::vector<vstring>{vstring("S=A"), vstring("R=200")}));
+        ASSERT_TRUE(wf->currentSample()->parse(vstring("1991 2000"), 0));
+        selectRandomGenerator(mersenneTwisterType);
+        seedRandomGenerator(12345);
+        m->solve();
+        ASSERT_FALSE(errorPending()) << errorCode();
+        ASSERT_TRUE(wf->currentSample()->parse(vstring("1985 2000"), 0));
+    }
+    void TearDown() override
+    {
+        installGraphBuilder(nullptr);
+        installSeriesExpressionHook(nullptr);
+        installExpressionHook(nullptr);
+        setExpressionFactory(nullptr);
+        ExprTest::TearDown();
+    }
+    double at(const char *name, int year) const
+    {
+        auto *s = dynamic_cast<series *>(wf->findObject(vstring(name), typeSeries, false));
+        return s ? s->storage()[year - 1961] : -999.0;
+    }
+    GraphRecorder recorder;
+    Model *m = nullptr;
+};
+
+TEST_F(ModelResultBandsTest, ConfidenceBoundsJoinTheMean)
+{
+    makeGraphCommand(*m, vstring("gr1 @endog"), std::vector<vstring>{vstring("S=B")});
+    ASSERT_FALSE(errorPending()) << errorCode();
+    ASSERT_EQ(recorder.graphs().size(), 1u);
+    const RecordedGraph &g = recorder.graphs()[0];
+    ASSERT_EQ(g.values.size(), 3u);
+    EXPECT_EQ(g.titles[0].first.toStdString(), "Y (Baseline)");
+    // The mean in colour 0, both bounds in palette colour 1, line patterns on.
+    ASSERT_EQ(g.styles.size(), 3u);
+    EXPECT_EQ(g.styles[0].colorEntry, 0);
+    EXPECT_EQ(g.styles[1].colorEntry, 1);
+    EXPECT_EQ(g.styles[2].colorEntry, 1);
+    EXPECT_NE(std::find(g.options.begin(), g.options.end(), std::make_pair(6, 1)), g.options.end());
+    // Graph rows from 1985: the bounds over the stochastic years, the mean's value in 1990.
+    for (int year = 1991; year <= 2000; ++year) {
+        const auto row = static_cast<std::size_t>(year - 1985);
+        EXPECT_EQ(g.values[0][row], at("Y_0M", year)) << year;
+        EXPECT_EQ(g.values[1][row], at("Y_0H", year)) << year;
+        EXPECT_EQ(g.values[2][row], at("Y_0L", year)) << year;
+        EXPECT_GT(g.values[1][row], g.values[0][row]) << year;
+        EXPECT_LT(g.values[2][row], g.values[0][row]) << year;
+    }
+    const double mean1990 = g.values[0][5];
+    ASSERT_TRUE(std::isfinite(mean1990));
+    EXPECT_EQ(g.values[1][5], mean1990);
+    EXPECT_EQ(g.values[2][5], mean1990);
+    EXPECT_FALSE(std::isfinite(g.values[1][4]));
+}
+
+TEST_F(ModelResultBandsTest, TwoStandardErrors)
+{
+    makeGraphCommand(*m, vstring("gr2 y"), std::vector<vstring>{vstring("S=S")});
+    ASSERT_FALSE(errorPending()) << errorCode();
+    ASSERT_EQ(recorder.graphs().size(), 1u);
+    const RecordedGraph &g = recorder.graphs()[0];
+    ASSERT_EQ(g.values.size(), 3u);
+    EXPECT_EQ(g.titles[0].first, vstring("Y") + plusMinusTwoSE() + " (Baseline)");
+    for (int year = 1991; year <= 2000; ++year) {
+        const auto row = static_cast<std::size_t>(year - 1985);
+        const double mean = at("Y_0M", year);
+        const double sd = at("Y_0S", year);
+        EXPECT_NEAR(g.values[1][row], mean + 2 * sd, 1e-12 * std::fabs(mean)) << year;
+        EXPECT_NEAR(g.values[2][row], mean - 2 * sd, 1e-12 * std::fabs(mean)) << year;
+    }
+    // A group of the same choice lists the S.E. under the mean.
+    makeGroupCommand(*m, vstring("g1 y"), std::vector<vstring>{vstring("A"), vstring("S=S")});
+    ASSERT_FALSE(errorPending()) << errorCode();
+    auto *group = dynamic_cast<series_list *>(wf->findObject(vstring("G1"), typeGroup, false));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->count(), 3);
+    EXPECT_EQ(group->getMember(1)->nameText(), vstring("Y_0M"));
+    EXPECT_EQ(group->getMember(2)->nameText(), vstring("Y_0S"));
+    EXPECT_EQ(*group->reportEntryOf(2)->rowLabel[0], vstring("         S.E."));
+}
+
+// Irregular data get no display code, title, headings or labels; thirty variables graphed by
+// series type show the first twenty.
+TEST_F(ModelResultsTest, WeeklyGroupsAndWideGraphs)
+{
+    std::string text;
+    for (int i = 1; i <= 30; ++i) {
+        const std::string k = std::to_string(i);
+        addSeriesOf(("X" + k).c_str(), [i](int t) { return t + i; });
+        addSeriesOf(("Y" + k).c_str(), [](int) { return 0.0; });
+        text += "@identity y" + k + " = x" + k + " + 1\r\n";
+    }
+    auto *wide = new Model(0);
+    ASSERT_TRUE(wide->rename(vstring("WIDE"), true, true));
+    ASSERT_TRUE(wf->addObject(wide));
+    ASSERT_TRUE(wide->setText(text));
+    wide->compile();
+    wide->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    recorder.clear();
+    makeGraphCommand(*wide, vstring("gr @endog"),
+                     std::vector<vstring>{vstring("A"), vstring("G=S")});
+    ASSERT_FALSE(errorPending()) << errorCode();
+    ASSERT_EQ(recorder.graphs().size(), 3u);
+    EXPECT_EQ(recorder.graphs()[1].names.size(), 20u);
+    EXPECT_EQ(recorder.graphs()[2].names.size(), 20u);
+    EXPECT_EQ(recorder.graphs()[1].titles[0].second, 16);
+
+    makeWorkfile(freqWeekly, "1/3/2000", "6/26/2000");
+    addSeriesOf("X", [](int t) { return t; });
+    addSeriesOf("Y", [](int) { return 0.0; });
+    auto *weekly = new Model(0);
+    ASSERT_TRUE(weekly->rename(vstring("WEEKLY"), true, true));
+    ASSERT_TRUE(wf->addObject(weekly));
+    ASSERT_TRUE(weekly->setText("@identity y = x + 1\r\n"));
+    weekly->compile();
+    weekly->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    makeGroupCommand(*weekly, vstring("g y"), std::vector<vstring>{vstring("A"), vstring("T=DIF")});
+    ASSERT_FALSE(errorPending()) << errorCode();
+    series_list *g = group("G");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(memberNames(*g), (std::vector<std::string>{"Y", "Y_0"}));
+    EXPECT_EQ(g->reportSpec(), nullptr);
+    EXPECT_EQ(g->reportEntryOf(0), nullptr);
+    EXPECT_EQ(g->reportEntryOf(1), nullptr);
 }
 
 } // namespace
