@@ -1140,8 +1140,9 @@ void storeObjectNames(std::span<const vstring> names)
     const DBGrpStorageOption scope(1, 0, 0);
     const platform::DatabaseConnectionScope connections;
     const bool single = (zolvinIni().dbStorageOptions & 0x100) != 0;
-    const vstring database =
-        zolvinIni().defaultDatabaseEntry().path.isEmpty() ? vstring() : vstring(defaultDatabaseText);
+    const vstring database = zolvinIni().defaultDatabaseEntry().path.isEmpty()
+                                 ? vstring()
+                                 : vstring(defaultDatabaseText);
     int answer = fetchAnswerMerge;
     for (const vstring &name : names) {
         if (errorPending() || answer == fetchAnswerCancel)
@@ -1171,8 +1172,9 @@ void fetchObjectNamesAsCommand(std::span<const vstring> names)
     const platform::DatabaseConnectionScope connections;
     const HoldingWorkfileReuse holdings;
     const DirectSeriesFetch direct;
-    const vstring database =
-        zolvinIni().defaultDatabaseEntry().path.isEmpty() ? vstring() : vstring(defaultDatabaseText);
+    const vstring database = zolvinIni().defaultDatabaseEntry().path.isEmpty()
+                                 ? vstring()
+                                 : vstring(defaultDatabaseText);
     fetchObjectNames(names, 0, database, fetchAnswerAsk, false);
     qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
 }

@@ -1,8 +1,6 @@
 // model_object.cpp: the model's construction, copy, keyword table, views and procedure dispatch.
 #include "model/model_object.h"
 
-#include "command/command_interpreter.h"
-
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
@@ -13,6 +11,7 @@
 #include "model/message_log.h"
 #include "model/model_members.h"
 #include "model/model_results.h"
+#include "model/model_series_dialog.h"
 #include "model/model_variables.h"
 #include "output/dense_table.h"
 #include "workfile/store/workfile.h"
@@ -70,17 +69,10 @@ struct Unavailable {
 };
 constexpr Unavailable unavailable[] = {
     {modelViewVariables, "Model variables view"},
-    {modelViewSeriesTable, "Model series table"},
-    {modelViewSeriesGraph, "Model series graph"},
     {modelViewBreakLinks, "Breaking model links"},
-    {modelViewStoreSeries, "Storing model series"},
-    {modelViewFetchSeries, "Fetching model series"},
-    {modelViewDeleteSeries, "Deleting model series"},
     {modelViewMergeDialog, "Model merge"},
     {modelViewScenarios, "The scenario property sheet"},
     {modelViewSolveOptions, "The solve property sheet"},
-    {modelViewMakeGroup, "Model result groups"},
-    {modelViewMakeGraph, "Model result graphs"},
     {modelViewControl, "Model control search"},
     {modelViewAddFactorAssign, "Add factors"},
     {modelViewAddFactorSet, "Add factors"},
@@ -386,17 +378,23 @@ viewObject *Model::makeView(int viewCode, int flag)
         case modelViewLabel:
             break; // the label view of every object
         case modelViewSeriesTable:
-        case modelViewSeriesGraph:
-        case modelViewStoreSeries:
-        case modelViewFetchSeries:
-        case modelViewDeleteSeries:
+            view = modelSeriesTableView(*this, nullptr);
+            break;
         case modelViewMakeGroup:
+            view = modelMakeGroupView(*this, nullptr);
+            break;
+        case modelViewSeriesGraph:
         case modelViewMakeGraph:
-            // The result dialogs: a program has no one to answer them.
-            if (!shouldShowDialog())
-                setErrorCode(errBatchMode);
-            else
-                notAvailable(viewCode);
+            view = modelSeriesGraphView(*this, nullptr);
+            break;
+        case modelViewStoreSeries:
+            modelStoreSeries(*this, nullptr);
+            break;
+        case modelViewFetchSeries:
+            modelFetchSeries(*this, nullptr);
+            break;
+        case modelViewDeleteSeries:
+            modelDeleteSeries(*this, nullptr);
             break;
         default:
             if (unavailableName(viewCode))

@@ -326,12 +326,14 @@ struct GraphSeriesList {
     bool bands = false;
 };
 
-series *makeTemporary()
+// An unnamed NA series over the workfile range, kept by the list.
+series *makeTemporary(GraphSeriesList &list)
 {
     auto made = std::make_unique<series>(false);
     if (errorPending())
         return nullptr;
-    return made.release();
+    list.owned.push_back(std::move(made));
+    return list.owned.back().get();
 }
 
 // The transformed copy of a series, or the series itself for levels.
@@ -339,10 +341,9 @@ const series *transformed(GraphSeriesList &list, const series &x, int transform)
 {
     if (transform == modTransformLevel)
         return &x;
-    series *made = makeTemporary();
+    series *made = makeTemporary(list);
     if (!made)
         return nullptr;
-    list.owned.emplace_back(made);
     const int ppy = resultPeriodsPerYear();
     const int lag =
         transform == modTransformYearDifference || transform == modTransformYearPercentChange ? ppy
@@ -402,15 +403,10 @@ int addBandSeries(GraphSeriesList &list, ModSeries &v, int slot, int solutionSer
         series *sd = optionalResultSeries(v.seriesName(slot + 1));
         if (!sd)
             return -1;
-        upper = makeTemporary();
-        lower = makeTemporary();
-        if (!upper || !lower) {
-            delete upper;
-            delete lower;
+        upper = makeTemporary(list);
+        lower = upper ? makeTemporary(list) : nullptr;
+        if (!lower)
             return -1;
-        }
-        list.owned.emplace_back(upper);
-        list.owned.emplace_back(lower);
         const double *m = const_cast<series &>(mean).storage();
         const double *s = sd->storage();
         const int n =
@@ -432,15 +428,10 @@ int addBandSeries(GraphSeriesList &list, ModSeries &v, int slot, int solutionSer
         series *l = optionalResultSeries(v.seriesName(slot + 3));
         if (!u || !l)
             return -1;
-        upper = makeTemporary();
-        lower = makeTemporary();
-        if (!upper || !lower) {
-            delete upper;
-            delete lower;
+        upper = makeTemporary(list);
+        lower = upper ? makeTemporary(list) : nullptr;
+        if (!lower)
             return -1;
-        }
-        list.owned.emplace_back(upper);
-        list.owned.emplace_back(lower);
         const double *m = const_cast<series &>(mean).storage();
         const int n = std::min(
             {upper->length(), u->length(), l->length(), const_cast<series &>(mean).length()});
@@ -698,11 +689,8 @@ bool nameResult(nobject &made, const vstring &typedName, int type)
     }
     if (checkObjectName(name, true) != 0)
         return false;
-    if (object *old = wf->findObject(name, type, false)) {
-        if (auto *named = dynamic_cast<nobject *>(old))
-            windowHook().closeObjectWindow(*named);
-        delete old;
-    }
+    if (object *old = wf->findObject(name, type, false))
+        destroyWorkfileObject(old);
     return made.rename(name, true, true);
 }
 
@@ -747,13 +735,10 @@ void makeGraphCommand(Model &m, const vstring &arguments, std::span<const vstrin
     std::unique_ptr<viewObject> view = buildSeriesGraph(m, record);
     if (!view || errorPending())
         return;
-    nobject *graph = view->freezeCopy();
-    if (!graph)
+    std::unique_ptr<nobject> made(view->freezeCopy());
+    if (!made || !nameResult(*made, record.outputName, typeGraph))
         return;
-    if (!nameResult(*graph, record.outputName, typeGraph)) {
-        delete graph;
-        return;
-    }
+    nobject *graph = made.release(); // the workfile's now
     if (!programState().programRunning)
         windowHook().showObject(*graph, nullptr, 0);
 }

@@ -1,6 +1,8 @@
 // model_results_test.cpp: result groups, graphs and series lists of Klein's model I solved under
 // a scenario raising G by 1 beside the Baseline. Solutions from R (model/testdata/klein_results.R,
 // its output klein_results.csv); transforms and deviations worked from those columns.
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/database_hook.h"
@@ -14,9 +16,11 @@
 #include "expr/testing/expr_test_fixture.h"
 #include "model/model_object.h"
 #include "model/model_results.h"
+#include "model/model_series_dialog.h"
 #include "model/model_series_select.h"
 #include "model/model_variables.h"
 #include "numeric/misc/random.h"
+#include "platform/ui/dialog.h"
 #include "series/report_spec.h"
 #include "series/series_list.h"
 #include "series/series_services.h"
@@ -692,6 +696,142 @@ TEST_F(ModelResultsTest, WeeklyGroupsAndWideGraphs)
     EXPECT_EQ(g->reportSpec(), nullptr);
     EXPECT_EQ(g->reportEntryOf(0), nullptr);
     EXPECT_EQ(g->reportEntryOf(1), nullptr);
+}
+
+// The result dialogs run by a script: choices copied back into the model's records, the
+// listed-names field enabled with its radio, the two exclamation rules, series lists, and the
+// batch-mode error where nobody can answer.
+class ModelResultDialogTest : public ModelResultsTest {
+protected:
+    void SetUp() override
+    {
+        ModelResultsTest::SetUp();
+        installModelResultDialogs();
+        platform::installDialogDriver(&dialogs);
+        platform::installQuestionService(&questions);
+        programState().commandInProgress = true;
+        dialogState().dialogsAvailable = true;
+    }
+    void TearDown() override
+    {
+        programState().commandInProgress = false;
+        platform::installQuestionService(nullptr);
+        platform::installDialogDriver(nullptr);
+        ModelResultsTest::TearDown();
+    }
+    platform::ScriptedDialogs dialogs;
+    platform::ScriptedQuestions questions;
+};
+
+TEST_F(ModelResultDialogTest, MakeGroupKeepsTheChoices)
+{
+    Model *m = solvedKlein();
+    bool listedEnabledAtFirst = true;
+    bool listedEnabledAfter = false;
+    dialogs.script("MAKEGROUP")
+        .then([&](platform::Dialog &d) { listedEnabledAtFirst = d.control(2404)->isEnabled(); })
+        .check(2400)
+        .check(2402)
+        .check(2417)
+        .then([&](platform::Dialog &d) { listedEnabledAfter = d.control(2404)->isEnabled(); })
+        .type(2404, "cn x")
+        .press(1);
+    std::unique_ptr<viewObject> view(modelMakeGroupView(*m, nullptr));
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_NE(view, nullptr);
+    EXPECT_FALSE(listedEnabledAtFirst);
+    EXPECT_TRUE(listedEnabledAfter);
+    const ModSerSelectSpec &kept = m->resultRecords().group;
+    EXPECT_EQ(kept.actuals, 1);
+    EXPECT_EQ(kept.active, 1);
+    EXPECT_EQ(kept.compare, 1);
+    EXPECT_EQ(kept.allVariables, 0);
+    EXPECT_EQ(kept.listedVariables, 1);
+    // Cancel leaves the record as it was.
+    std::unique_ptr<viewObject> none(modelMakeGroupView(*m, nullptr));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(m->resultRecords().group.compare, 1);
+    ASSERT_EQ(dialogs.runs().size(), 2u);
+    EXPECT_EQ(dialogs.runs()[0].result, 1);
+    EXPECT_EQ(dialogs.runs()[1].result, 2);
+}
+
+TEST_F(ModelResultDialogTest, StatisticsOnlyForLevels)
+{
+    Model *m = solvedKlein();
+    int solution = -1, transform = -1, solutionAfter = -1, transformAfter = -1;
+    auto selected = [](platform::Dialog &d, int id) {
+        return dynamic_cast<platform::DropDownList *>(d.control(id))->selected();
+    };
+    dialogs.script("MAKEGRAPH")
+        .choose(1602, 3)
+        .choose(2406, 2)
+        .then([&](platform::Dialog &d) {
+            solution = selected(d, 2406);
+            transform = selected(d, 1602);
+        })
+        .choose(1602, 0)
+        .choose(2406, 2)
+        .choose(1602, 1)
+        .then([&](platform::Dialog &d) {
+            solutionAfter = selected(d, 2406);
+            transformAfter = selected(d, 1602);
+        })
+        .press(2);
+    EXPECT_EQ(modelSeriesGraphView(*m, nullptr), nullptr);
+    EXPECT_EQ(solution, 1);
+    EXPECT_EQ(transform, 3);
+    EXPECT_EQ(solutionAfter, 2);
+    EXPECT_EQ(transformAfter, 0);
+    ASSERT_EQ(questions.asked().size(), 2u);
+    EXPECT_EQ(questions.asked()[0].templateName, "Exclamation");
+    EXPECT_EQ(questions.asked()[0].text, modOutUnitsFirstText);
+    EXPECT_EQ(questions.asked()[1].text, modOutSeriesFirstText);
+}
+
+TEST_F(ModelResultDialogTest, SeriesListsThroughTheDialog)
+{
+    Model *m = solvedKlein();
+    ListRecorder databases;
+    installDatabaseHook(&databases);
+    dialogs.script("MODSERSELECT").check(2417).type(2404, "cn").check(2402).press(1);
+    modelStoreSeries(*m, nullptr);
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(texts(databases.stored), (std::vector<std::string>{"CN_2", "CN_0"}));
+    // The choices come back (the compare series stays ticked; the names are typed again, as a
+    // record's names are not kept): Delete removes the same two series.
+    bool compareTicked = false;
+    dialogs.script("MODSERSELECT")
+        .then([&](platform::Dialog &d) {
+            compareTicked = dynamic_cast<platform::Button *>(d.control(2402))->isChecked();
+        })
+        .check(2417)
+        .type(2404, "cn")
+        .press(1);
+    modelDeleteSeries(*m, nullptr);
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_TRUE(compareTicked);
+    EXPECT_EQ(find("CN_2"), nullptr);
+    EXPECT_EQ(find("CN_0"), nullptr);
+    EXPECT_NE(find("CN"), nullptr);
+    EXPECT_NE(find("X_2"), nullptr);
+    installDatabaseHook(nullptr);
+}
+
+TEST_F(ModelResultDialogTest, ProgramsGetTheBatchModeError)
+{
+    Model *m = solvedKlein();
+    dialogState().dialogsAvailable = false;
+    for (int code :
+         {modelViewSeriesTable, modelViewSeriesGraph, modelViewStoreSeries, modelViewFetchSeries,
+          modelViewDeleteSeries, modelViewMakeGroup, modelViewMakeGraph}) {
+        // The model falls back to its first view, the error kept for the command to show.
+        std::unique_ptr<viewObject> fallback(m->makeView(code, 1));
+        EXPECT_EQ(errorCode(), errBatchMode) << code;
+        clearError();
+    }
+    EXPECT_TRUE(dialogs.runs().empty());
 }
 
 } // namespace

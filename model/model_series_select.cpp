@@ -19,6 +19,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace zolvin {
 namespace {
@@ -456,18 +457,28 @@ bool deleteModelSeries(ModSerSelectSpec &record, const std::vector<ModSeries *> 
         auto *named = dynamic_cast<nobject *>(obj);
         if (!named)
             continue;
-        // As DELETE destroys: the window goes first; while a program runs the
-        // program engine destroys the object once no call refers to it.
-        windowHook().closeObjectWindow(*named);
-        if (programState().programRunning) {
-            (void)named->removeFromWorkfile();
-            programHook().releaseObjectLater(obj);
-        } else {
-            delete obj;
-        }
+        destroyWorkfileObject(obj);
     }
     windowHook().refreshWorkfileWindows();
     return !errorPending();
+}
+
+void destroyWorkfileObject(object *obj)
+{
+    auto *named = dynamic_cast<nobject *>(obj);
+    if (!named) {
+        std::unique_ptr<object> gone(obj);
+        return;
+    }
+    // As DELETE destroys: the window goes first; while a program runs the
+    // program engine destroys the object once no call refers to it.
+    windowHook().closeObjectWindow(*named);
+    if (programState().programRunning) {
+        (void)named->removeFromWorkfile();
+        programHook().releaseObjectLater(obj);
+        return;
+    }
+    std::unique_ptr<object> gone(obj);
 }
 
 } // namespace zolvin

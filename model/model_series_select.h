@@ -13,6 +13,7 @@ namespace zolvin {
 
 class Model;
 class ModSeries;
+class object;
 
 // Series types in the order every result operation walks them.
 enum ModSeriesType : int {
@@ -122,5 +123,10 @@ bool modelSeriesNameList(ModSerSelectSpec &record, const std::vector<ModSeries *
 bool storeModelSeries(ModSerSelectSpec &record, const std::vector<ModSeries *> *variables);
 bool fetchModelSeries(ModSerSelectSpec &record, const std::vector<ModSeries *> *variables);
 bool deleteModelSeries(ModSerSelectSpec &record, const std::vector<ModSeries *> *variables);
+
+// Takes an object out of the current workfile and destroys it as DELETE
+// does: its window closed first; while a program runs, destroyed once no
+// call of the program refers to it.
+void destroyWorkfileObject(object *obj);
 
 } // namespace zolvin
