@@ -251,7 +251,7 @@ bool trackFlag(const SolveSpec &spec, int row, int column)
 {
     if (row < activeScenarioRow || row > deviationsRow)
         return false;
-    const int rowStart = row == activeScenarioRow      ? trackRowActive
+    const int rowStart = row == activeScenarioRow     ? trackRowActive
                          : row == alternateScenarioRow ? trackRowAlternate
                                                        : trackRowDeviations;
     return spec.trackGrid[static_cast<std::size_t>(rowStart + column)] != 0;
