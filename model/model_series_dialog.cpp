@@ -3,6 +3,7 @@
 #include "model/model_series_dialog.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
@@ -203,49 +204,51 @@ private:
 platform::DialogTemplate modOutTemplate(const char *name, const char *caption, int variant)
 {
     using platform::ControlKind;
-    platform::DialogTemplate form{name, caption, {300, 250}, {}};
+    platform::DialogTemplate form{name, caption, {280, 196}, {}};
     auto add = [&form](ControlKind kind, int id, const char *text, platform::Rect rect) {
         form.controls.push_back({kind, id, text, rect});
     };
-    add(ControlKind::staticText, -1, "Series types", {8, 6, 140, 16});
-    add(ControlKind::check, idActuals, "Actuals", {8, 18, 140, 28});
-    add(ControlKind::check, idActive, "Active", {8, 30, 140, 40});
-    add(ControlKind::check, idCompare, "Compare", {8, 42, 140, 52});
-    add(ControlKind::check, idDeviations, "Deviations: Active from Compare", {8, 54, 140, 64});
+    add(ControlKind::staticText, -1, "Series types", {6, 4, 170, 13});
+    add(ControlKind::check, idActuals, "Actuals", {6, 14, 172, 24});
+    add(ControlKind::check, idActive, "Active", {6, 25, 172, 35});
+    add(ControlKind::check, idCompare, "Compare", {6, 36, 172, 46});
+    add(ControlKind::check, idDeviations, "Deviations: Active from Compare", {6, 47, 172, 57});
     if (variant < modVariantSeriesList)
-        add(ControlKind::check, idPercent, "% Deviation: Active from Compare", {8, 66, 140, 76});
-    add(ControlKind::staticText, -1, "Active:", {150, 18, 190, 28});
-    add(ControlKind::dropDownList, idActiveScenario, "", {190, 16, 292, 80});
-    add(ControlKind::staticText, -1, "Compare:", {150, 34, 190, 44});
-    add(ControlKind::dropDownList, idCompareScenario, "", {190, 32, 292, 96});
-    add(ControlKind::radio, idAllVariables, "All model variables", {8, 84, 140, 94});
-    add(ControlKind::radio, idListedVariables, "Listed variables", {8, 96, 140, 106});
-    add(ControlKind::edit, idListedNames, "", {8, 108, 292, 120});
-    add(ControlKind::staticText, -1, "Select:", {8, 126, 60, 136});
-    add(ControlKind::dropDownList, idSelect, "", {60, 124, 180, 190});
-    add(ControlKind::staticText, -1, "Solution series:", {8, 142, 80, 152});
-    add(ControlKind::dropDownList, idSolution, "", {80, 140, 200, 200});
+        add(ControlKind::check, idPercent, "% Deviation: Active from Compare", {6, 58, 172, 68});
+    add(ControlKind::staticText, -1, "Active:", {178, 14, 274, 23});
+    add(ControlKind::dropDownList, idActiveScenario, "", {178, 24, 274, 90});
+    add(ControlKind::staticText, -1, "Compare:", {178, 38, 274, 47});
+    add(ControlKind::dropDownList, idCompareScenario, "", {178, 48, 274, 110});
+    add(ControlKind::radio, idAllVariables, "All model variables", {6, 72, 120, 82});
+    add(ControlKind::radio, idListedVariables, "Listed variables", {124, 72, 240, 82});
+    add(ControlKind::edit, idListedNames, "", {6, 84, 274, 95});
+    add(ControlKind::staticText, -1, "Select:", {6, 101, 70, 110});
+    add(ControlKind::dropDownList, idSelect, "", {72, 99, 180, 160});
+    add(ControlKind::staticText, -1, "Solution series:", {6, 115, 70, 124});
+    add(ControlKind::dropDownList, idSolution, "", {72, 113, 180, 170});
     if (variant < modVariantSeriesList) {
-        add(ControlKind::staticText, -1, "Transform:", {8, 158, 80, 168});
-        add(ControlKind::dropDownList, idTransform, "", {80, 156, 200, 220});
-        add(ControlKind::staticText, -1, "Sample:", {8, 174, 60, 184});
-        add(ControlKind::edit, idGraphSample, "", {60, 172, 292, 184});
-        add(ControlKind::staticText, -1, "Layout", {210, 126, 292, 136});
-        add(ControlKind::radio, idBySeriesType, "By series type", {210, 138, 292, 148});
-        add(ControlKind::radio, idByVariable, "By variable", {210, 150, 292, 160});
+        add(ControlKind::staticText, -1, "Transform:", {6, 129, 70, 138});
+        add(ControlKind::dropDownList, idTransform, "", {72, 127, 180, 190});
+        add(ControlKind::staticText, -1, "Sample:", {6, 143, 70, 152});
+        add(ControlKind::edit, idGraphSample, "", {72, 141, 274, 152});
+        add(ControlKind::staticText, -1, "Layout", {186, 99, 274, 108});
+        add(ControlKind::radio, idBySeriesType, "By series type", {186, 109, 274, 118});
+        add(ControlKind::radio, idByVariable, "By variable", {186, 119, 274, 128});
         if (variant == modVariantGraph)
-            add(ControlKind::radio, idEachAlone, "Each series alone", {210, 162, 292, 172});
+            add(ControlKind::radio, idEachAlone, "Each series alone", {186, 129, 274, 138});
     }
-    add(ControlKind::defaultButton, 1, "OK", {150, 220, 210, 236});
-    add(ControlKind::pushButton, 2, "Cancel", {220, 220, 280, 236});
+    add(ControlKind::defaultButton, 1, "OK", {140, 176, 200, 190});
+    add(ControlKind::pushButton, 2, "Cancel", {210, 176, 270, 190});
     return form;
 }
 
-// The record of a dialog entry: the model's record of the kind, with the
-// variables and the model's scenarios; null when dialogs cannot be answered.
+// Whether someone can answer the dialog: not while a program runs, nor where
+// dialogs cannot be answered at all (batch input); error 80 otherwise. A menu
+// of a window reaches the views outside any command.
 bool dialogsAnswerable()
 {
-    if (shouldShowDialog())
+    if (!programState().programRunning && !dialogState().refreshInProgress &&
+        dialogState().dialogsAvailable)
         return true;
     setErrorCode(errBatchMode);
     return false;
