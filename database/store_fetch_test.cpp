@@ -661,9 +661,9 @@ TEST_F(StoreFetchTest, TheShortRoadOfFetchEqualsTheGeneralOne)
         platform::DatabaseLibrary &library = platform::databaseLibrary();
         int handle = -1;
         int size = 0;
-        ASSERT_EQ(
-            library.open_database_ex(handle, 1, folder.file("macro.zdb"), 0, 1, 3000, "", "", ""),
-            0);
+        ASSERT_EQ(library.open_database_ex(handle, 1, folder.file("macro.zdb"), 0, 1, 3000, "",
+                                           "", ""),
+                  0);
         ASSERT_EQ(library.open_blob_by_name(handle, "EMPTY", 1, 1, size), 0);
         ASSERT_EQ(library.close_blob(handle), 0) << library.get_errmsg();
         (void)library.close_database(handle);
