@@ -324,6 +324,7 @@ struct GraphSeriesList {
     std::vector<bool> right;
     std::vector<std::unique_ptr<series>> owned;
     bool bands = false;
+    int restartAt = -1; // the series from which the colours and patterns start again
 };
 
 // An unnamed NA series over the workfile range, kept by the list.
@@ -516,6 +517,8 @@ int drawList(GraphBuilder &builder, GraphSeriesList &list, const sample &smpl, i
     const int g = builder.makeLineGraph(list.members, list.names, smpl, parent);
     int next = 0;
     for (std::size_t i = 0; i < list.members.size(); ++i) {
+        if (static_cast<int>(i) == list.restartAt)
+            next = 0;
         int entry = list.colours[i];
         if (entry < 0) {
             entry = next == 0 ? 0 : next + 1;
@@ -623,6 +626,8 @@ std::unique_ptr<viewObject> buildSeriesGraph(Model &m, ModSerSelectSpec &record)
                 // when no level series precede them.
                 for (std::size_t i = 0; i < list.members.size(); ++i)
                     list.right[i] = static_cast<int>(i) < levelCount || levelCount == 0;
+                if (levelCount > 0)
+                    list.restartAt = levelCount;
             }
             const int g = drawList(builder, list, smpl, parentFor(graphs));
             builder.addTitle(g, v->displayName() + t + bandSuffix, size);

@@ -389,7 +389,8 @@ TEST_F(ModelResultsTest, Graphs)
     EXPECT_EQ(one.titles[0].second, 14);
     ASSERT_EQ(one.names.size(), 1u);
 
-    // Levels and deviations mixed: levels on the right, the deviation on the left.
+    // Levels and deviations mixed: levels on the right, the deviation on the left in the first
+    // colour again.
     recorder.clear();
     makeGraphCommand(*m, vstring("gr2 cn x"), opts({"A", "D"}));
     ASSERT_FALSE(errorPending()) << errorCode();
@@ -406,7 +407,7 @@ TEST_F(ModelResultsTest, Graphs)
     EXPECT_FALSE(cn.styles[2].rightAxis);
     EXPECT_EQ(cn.styles[0].colorEntry, 0);
     EXPECT_EQ(cn.styles[1].colorEntry, 2);
-    EXPECT_EQ(cn.styles[2].colorEntry, 3);
+    EXPECT_EQ(cn.styles[2].colorEntry, 0); // the deviations start the colours again
     for (int year = 1921; year <= 1941; ++year) {
         const double want = ref("cn_2", year) - ref("cn_0", year);
         EXPECT_NEAR(cn.values[2][static_cast<std::size_t>(year - 1920)], want,
