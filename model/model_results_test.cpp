@@ -548,6 +548,47 @@ TEST_F(ModelResultsTest, SeriesListNamesAreCheckedOneByOne)
     installDatabaseHook(nullptr);
 }
 
+// The transforms of a graph on quarterly data, where the year transforms lag four quarters and
+// the annual rate raises to the fourth power: against numpy
+// (model/testdata/quarterly_transforms.py).
+TEST_F(ModelResultsTest, QuarterlyTransformsMatchNumpy)
+{
+    const auto expected = readResultsCsv("quarterly_transforms.csv");
+    makeWorkfile(freqQuarterly, "1990:1", "1995:4");
+    addSeries("X", expected.at("x"));
+    addSeriesOf("Y", [](int) { return 0.0; });
+    auto *q = new Model(0);
+    ASSERT_TRUE(q->rename(vstring("Q"), true, true));
+    ASSERT_TRUE(wf->addObject(q));
+    ASSERT_TRUE(q->setText("@identity y = x + 1\r\n"));
+    q->compile();
+    q->solveSpec().roundResults = 0;
+    q->solve();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    const struct {
+        const char *option;
+        const char *column;
+    } cases[] = {{"T=DIF", "dif"},   {"T=DIFY", "dify"}, {"T=PCH", "pch"},
+                 {"T=PCHA", "pcha"}, {"T=PCHY", "pchy"}, {"T=LEVEL", "y"}};
+    for (const auto &c : cases) {
+        recorder.clear();
+        makeGraphCommand(*q, vstring("gq y"), std::vector<vstring>{vstring(c.option)});
+        ASSERT_FALSE(errorPending()) << c.option << " " << errorCode();
+        ASSERT_EQ(recorder.graphs().size(), 1u) << c.option;
+        const std::vector<double> &got = recorder.graphs()[0].values.at(0);
+        const std::vector<double> &want = expected.at(c.column);
+        ASSERT_EQ(got.size(), want.size()) << c.option;
+        for (std::size_t t = 0; t < want.size(); ++t) {
+            if (!std::isfinite(want[t])) {
+                EXPECT_FALSE(std::isfinite(got[t])) << c.option << " " << t;
+                continue;
+            }
+            EXPECT_NEAR(got[t], want[t], 1e-12 * std::max(1.0, std::fabs(want[t])))
+                << c.option << " " << t;
+        }
+    }
+}
+
 // A stochastic solve of y = 1 + 0.5 y(-1) + x with an innovation of 0.5 over 1991-2000, graphed
 // from 1985: the mean with its bands.
 class ModelResultBandsTest : public expr_testing::ExprTest {
