@@ -92,6 +92,16 @@ public:
         const DBGrpStorageOption scope(0, 0, 1);
         return zolvin::fetchIndividualFile(path, 0);
     }
+    bool storeObjects(std::span<const vstring> names) override
+    {
+        storeObjectNames(names);
+        return !errorPending();
+    }
+    bool fetchObjects(std::span<const vstring> names) override
+    {
+        fetchObjectNamesAsCommand(names);
+        return !errorPending();
+    }
     // A store from a window: the settings' group storage and precision
     // (bit 0x100 of the storage options stores single precision), as STORE
     // without options does.

@@ -909,11 +909,18 @@ bool fetchIndividualFile(const vstring &path, int method)
 void fetchObjectList(const vstring &names, int method, const vstring &database, int startAnswer,
                      bool search)
 {
+    const std::vector<vstring> words = wordsOf(names);
+    fetchObjectNames(words, method, database, startAnswer, search);
+}
+
+void fetchObjectNames(std::span<const vstring> names, int method, const vstring &database,
+                      int startAnswer, bool search)
+{
     fetchAnswerState() = startAnswer;
     knownDatabases().clear();
     FetchErrHolder &holder = FetchErrHolder::instance();
     holder.begin();
-    for (const vstring &word : wordsOf(names)) {
+    for (const vstring &word : names) {
         if (errorPending() || fetchAnswerState() == fetchAnswerCancel)
             break;
         std::string text(word.view());
@@ -1140,6 +1147,54 @@ void updateCommand(CommandInterpreter &interpreter, int)
 }
 
 } // namespace
+
+void storeObjectNames(std::span<const vstring> names)
+{
+    if (!currentWorkfile()) {
+        setErrorCode(errNoWorkfile);
+        return;
+    }
+    const DBGrpStorageOption scope(1, 0, 0);
+    const platform::DatabaseConnectionScope connections;
+    const bool single = (zolvinIni().dbStorageOptions & 0x100) != 0;
+    const vstring database = zolvinIni().defaultDatabaseEntry().path.isEmpty()
+                                 ? vstring()
+                                 : vstring(defaultDatabaseText);
+    int answer = fetchAnswerMerge;
+    for (const vstring &name : names) {
+        if (errorPending() || answer == fetchAnswerCancel)
+            break;
+        object *obj = currentWorkfile()->findObject(name.upperCased(), 0, true);
+        if (!obj)
+            break;
+        const vstring objectName = obj->nameText();
+        const vstring target = database.isEmpty() ? objectName : database + "::" + objectName;
+        showStatusMessage("Storing " + objectName);
+        answer = storeObjectInDatabase(*obj, target, answer, single);
+        showStatusMessage(vstring());
+        if (answer != fetchAnswerCancel && answer != fetchAnswerOverwriteAll &&
+            answer != fetchAnswerMergeAll)
+            answer = fetchAnswerMerge;
+    }
+    qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+}
+
+void fetchObjectNamesAsCommand(std::span<const vstring> names)
+{
+    if (!currentWorkfile()) {
+        setErrorCode(errNoWorkfile);
+        return;
+    }
+    const DBGrpStorageOption scope(0, 0, 0);
+    const platform::DatabaseConnectionScope connections;
+    const HoldingWorkfileReuse holdings;
+    const DirectSeriesFetch direct;
+    const vstring database = zolvinIni().defaultDatabaseEntry().path.isEmpty()
+                                 ? vstring()
+                                 : vstring(defaultDatabaseText);
+    fetchObjectNames(names, 0, database, fetchAnswerAsk, false);
+    qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+}
 
 bool namesWorkfileNotDatabase(const vstring &database)
 {

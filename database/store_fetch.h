@@ -84,6 +84,17 @@ void fetchObjectList(const vstring &names, int method, const vstring &database, 
 // image. False with the error pending: 40 "Path or file not found" with the
 // path for a missing file, the reader's error otherwise.
 bool fetchIndividualFile(const vstring &path, int method);
+// The same for names given one by one: each item is one name (a "DB::NAME"
+// item names its database), never split further.
+void fetchObjectNames(std::span<const vstring> names, int method, const vstring &database,
+                      int startAnswer, bool search);
+
+// STORE without options of the workfile objects named one by one (each item
+// one exact name, no wildcards): into the default database, else individual
+// files, as STORE would. Names that are no object are error 6.
+void storeObjectNames(std::span<const vstring> names);
+// FETCH without options of the names one by one into the current workfile.
+void fetchObjectNamesAsCommand(std::span<const vstring> names);
 
 // Installs the STORE, FETCH and UPDATE commands.
 void installStoreFetchCommands();

@@ -812,3 +812,47 @@ TEST_F(StoreFetchTest, TheShortRoadOfFetchEqualsTheGeneralOne)
 
 } // namespace
 } // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// The hook's list-taking STORE and FETCH: each item is one name, never split into words; the
+// names go to the default database (made by DBCREATE) and come back equal in a new workfile,
+// and a name the database lacks gives FETCH's own error.
+TEST_F(StoreFetchTest, NamesHandedAsAList)
+{
+    ASSERT_TRUE(run("DBCREATE LISTED")) << shown();
+    DBSpec entry;
+    entry.alias = "LISTED";
+    entry.path = vstring(folder.file("listed.zdb"));
+    zolvinIni().setDefaultDatabase(entry);
+    quarterlyX();
+    ASSERT_TRUE(run("GENR Y=X/3+1E-9"));
+    const std::vector<double> x = valuesOf("X");
+    const std::vector<double> y = valuesOf("Y");
+    const std::vector<vstring> names{vstring("X"), vstring("Y")};
+    ASSERT_TRUE(databaseHook().storeObjects(names)) << shown();
+    EXPECT_EQ(records("listed.zdb"),
+              (std::vector<std::string>{"X,series,1991:1,2000:4", "Y,series,1991:1,2000:4"}));
+    ASSERT_TRUE(run("CREATE BACK Q 1990:1 2000:4"));
+    ASSERT_TRUE(databaseHook().fetchObjects(names)) << shown();
+    const std::vector<double> backX = valuesOf("X");
+    const std::vector<double> backY = valuesOf("Y");
+    ASSERT_EQ(backX.size(), x.size());
+    ASSERT_EQ(backY.size(), y.size());
+    for (std::size_t obs = 4; obs < y.size(); ++obs) {
+        EXPECT_EQ(backX[obs], x[obs]) << obs;
+        EXPECT_EQ(backY[obs], y[obs]) << obs;
+    }
+    // One item with a blank is one (illegal) name, not two.
+    const std::vector<vstring> joined{vstring("X Y")};
+    EXPECT_FALSE(databaseHook().storeObjects(joined));
+    clearError();
+    const std::vector<vstring> missing{vstring("NOSUCH")};
+    EXPECT_FALSE(databaseHook().fetchObjects(missing));
+    EXPECT_EQ(errorCode(), errObjectNotFound);
+    clearError();
+}
+
+} // namespace
+} // namespace zolvin

@@ -1,6 +1,7 @@
 // model_commands.cpp: what the model layer installs at start-up: the model's object family
 // (MODEL declaration, record 35, menu items) and the hook that makes models from texts.
 #include "model/model_commands.h"
+#include "model/model_series_dialog.h"
 
 #include "command/command_interpreter.h"
 #include "command/object_families.h"
@@ -121,6 +122,7 @@ void installModelObject()
     static ModelLayerHook hook;
     registerObjectFamily(modelFamily());
     installModelHook(&hook);
+    installModelResultDialogs();
 }
 
 } // namespace zolvin

@@ -11,6 +11,8 @@
 #include "model/block_solvers.h"
 #include "model/message_log.h"
 #include "model/model_members.h"
+#include "model/model_results.h"
+#include "model/model_series_dialog.h"
 #include "model/model_variables.h"
 #include "model/solve_sheet.h"
 #include "output/dense_table.h"
@@ -69,16 +71,7 @@ struct Unavailable {
 };
 constexpr Unavailable unavailable[] = {
     {modelViewVariables, "Model variables view"},
-    {modelViewSeriesTable, "Model series table"},
-    {modelViewSeriesGraph, "Model series graph"},
     {modelViewBreakLinks, "Breaking model links"},
-    {modelViewStoreSeries, "Storing model series"},
-    {modelViewFetchSeries, "Fetching model series"},
-    {modelViewDeleteSeries, "Deleting model series"},
-    {modelViewMakeGroup, "Model result groups"},
-    {modelViewMakeGraph, "Model result graphs"},
-    {modelProcMakeGraph, "MAKEGRAPH of a model"},
-    {modelProcMakeGroup, "MAKEGROUP of a model"},
 };
 
 const char *unavailableName(int code)
@@ -400,6 +393,25 @@ viewObject *Model::makeView(int viewCode, int flag)
         case modelViewScenarios:
         case modelViewSolveOptions:
             return runDialogView(viewCode, flag);
+        case modelViewSeriesTable:
+            view = modelSeriesTableView(*this, nullptr);
+            break;
+        case modelViewMakeGroup:
+            view = modelMakeGroupView(*this, nullptr);
+            break;
+        case modelViewSeriesGraph:
+        case modelViewMakeGraph:
+            view = modelSeriesGraphView(*this, nullptr);
+            break;
+        case modelViewStoreSeries:
+            modelStoreSeries(*this, nullptr);
+            break;
+        case modelViewFetchSeries:
+            modelFetchSeries(*this, nullptr);
+            break;
+        case modelViewDeleteSeries:
+            modelDeleteSeries(*this, nullptr);
+            break;
         default:
             if (unavailableName(viewCode))
                 notAvailable(viewCode);
@@ -449,6 +461,12 @@ viewObject *Model::runCommand(int &code, std::span<const vstring> options, const
         return nullptr;
     case modelProcControl:
         runControlProcedure(arguments);
+        return nullptr;
+    case modelProcMakeGroup:
+        makeGroupCommand(*this, arguments, options);
+        return nullptr;
+    case modelProcMakeGraph:
+        makeGraphCommand(*this, arguments, options);
         return nullptr;
     default:
         break;

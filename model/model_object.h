@@ -21,6 +21,7 @@ class ModEqSpec;
 class ModNode;
 class ModSerList;
 class ModSeries;
+struct ModelResultRecords;
 class RPNsolver;
 class SimulationInnov;
 class TriangularMatrix;
@@ -467,6 +468,11 @@ public:
     // the members in the compiled state).
     std::string specificationText();
 
+    // --- Result series (model_series_dialog.cpp) ---
+    // The records of the result dialogs, made on first use; kept while the
+    // program runs (the model's record has no place for them).
+    ModelResultRecords &resultRecords();
+
     // The state of a model just made or read: not parsed, nothing solving,
     // counters 0, the text read from its start, the message log's pane without
     // word wrap.
@@ -548,6 +554,7 @@ private:
     std::unique_ptr<ModSerList> variables_;
     std::unique_ptr<ScenarioFlagTarget> variableFlags_; // the flags onto variables_
     ScenarioFlagTarget *flagTarget_ = nullptr;          // variableFlags_ or one set by the caller
+    std::unique_ptr<ModelResultRecords> resultRecords_; // made on first use
 };
 
 // "\tRepetitions " + (c - a + 1) + "-" + c + ": successful " + the time when

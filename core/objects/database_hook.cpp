@@ -99,4 +99,16 @@ bool DatabaseHook::fetchIndividualFile(const vstring &path)
     return false;
 }
 
+bool DatabaseHook::storeObjects(std::span<const vstring>)
+{
+    reportNoDatabases();
+    return false;
+}
+
+bool DatabaseHook::fetchObjects(std::span<const vstring>)
+{
+    reportNoDatabases();
+    return false;
+}
+
 } // namespace zolvin

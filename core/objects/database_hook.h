@@ -108,6 +108,11 @@ public:
     // reader's error for a bad one; the workfile is then as it was. Default:
     // error 950 "Databases", false.
     virtual bool fetchIndividualFile(const vstring &path);
+    // STORE and FETCH without options of names given as a list, each item
+    // one object name (never a text of several words). Default: error 950
+    // "Databases", false.
+    virtual bool storeObjects(std::span<const vstring> names);
+    virtual bool fetchObjects(std::span<const vstring> names);
 };
 
 // The installed hook (the defaults until the database layer installs its own).
