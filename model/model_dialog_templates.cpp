@@ -270,7 +270,7 @@ DialogTemplate modelMerge()
 
 } // namespace
 
-void registerModelDialogTemplates()
+void registerSolveDialogTemplates()
 {
     static const bool registered = [] {
         for (const DialogTemplate &made :

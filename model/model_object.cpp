@@ -14,6 +14,7 @@
 #include "model/model_results.h"
 #include "model/model_series_dialog.h"
 #include "model/model_variables.h"
+#include "model/simulation_innov.h"
 #include "model/solve_sheet.h"
 #include "output/dense_table.h"
 #include "workfile/store/workfile.h"

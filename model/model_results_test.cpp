@@ -69,7 +69,7 @@ std::string upperText(std::string text)
     return text;
 }
 
-const char *const kleinText = "cn = 16.555 + 0.017302*p + 0.21623*p(-1) + 0.81018*w\r\n"
+const char *const kleinResultsText = "cn = 16.555 + 0.017302*p + 0.21623*p(-1) + 0.81018*w\r\n"
                               "inv = 20.278 + 0.15022*p + 0.61594*p(-1) - 0.15779*k(-1)\r\n"
                               "wp = 1.5003 + 0.43886*x + 0.14667*x(-1) + 0.13040*a\r\n"
                               "@identity x = cn + inv + g\r\n"
@@ -105,7 +105,7 @@ protected:
         auto *m = new Model(0);
         EXPECT_TRUE(m->rename(vstring("KLEIN"), true, true));
         EXPECT_TRUE(wf->addObject(m));
-        EXPECT_TRUE(m->setText(kleinText));
+        EXPECT_TRUE(m->setText(kleinResultsText));
         m->compile();
         Scenario *hi = m->createScenario();
         m->renameScenario(hi, vstring("hi"));

@@ -387,7 +387,7 @@ void copyScenarioDialog(Model &model, Scenario *selected, platform::Window *pare
 {
     if (errorPending())
         return;
-    registerModelDialogTemplates();
+    registerSolveDialogTemplates();
     ScenarioCopyData record;
     ScenarioInitDialog dialog(parent, model, selected, record);
     if (dialog.Execute() != answerOk)

@@ -452,7 +452,7 @@ int showSolveSheet(Model &model, int mode, platform::Window *parent, bool solve)
 {
     if (errorPending())
         return answerCancel;
-    registerModelDialogTemplates();
+    registerSolveDialogTemplates();
     const ScenarioList saved(model.scenarios());
     SolveSheetData data;
     data.fillFromSpec(model.solveSpec());
@@ -533,7 +533,7 @@ int runModelMergeDialog(Model &model, platform::Window *parent)
 {
     if (errorPending())
         return answerCancel;
-    registerModelDialogTemplates();
+    registerSolveDialogTemplates();
     ModelMergeRecord record;
     ModelMergeDialog dialog(sheetParent(model, parent), record);
     const int result = dialog.Execute();

@@ -11,7 +11,7 @@ class PropertyPage;
 
 // Registers the templates of the solve pages, the scenario pages and
 // dialogs and the merge dialog (once).
-void registerModelDialogTemplates();
+void registerSolveDialogTemplates();
 
 // The scenario pages; alternate: the page works on the alternate scenario.
 platform::PropertyPage *makeScenarioSelectPage(Model &model);
