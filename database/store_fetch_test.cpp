@@ -16,6 +16,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "database/database_object.h"
 #include "database/database_services.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
@@ -852,6 +853,7 @@ TEST_F(StoreFetchTest, NamesHandedAsAList)
     EXPECT_FALSE(databaseHook().fetchObjects(missing));
     EXPECT_EQ(errorCode(), errObjectNotFound);
     clearError();
+    closeAllOpenDatabases(); // DBCREATE left the database open
 }
 
 } // namespace

@@ -193,6 +193,26 @@ TEST_F(ModelWindowTest, MergeTakesAnObjectOrATextFile)
     EXPECT_NE(text.find(":EQCN"), std::string::npos);
 }
 
+// The Text button shows the specification; a line APPENDed meanwhile is in
+// the model and in the refreshed pane, and stays after another view.
+TEST_F(ModelWindowTest, TheTextViewFollowsAppendedLines)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1002));
+    EXPECT_EQ(klein().currentViewCode(), modelViewText);
+    EXPECT_NE(paneText(*window).find("16.555"), std::string::npos) << paneText(*window);
+    klein().appendLine(vstring("@identity z = x + 1"));
+    window->refresh();
+    EXPECT_NE(klein().specificationText().find("z = x + 1"), std::string::npos);
+    EXPECT_NE(paneText(*window).find("z = x + 1"), std::string::npos) << paneText(*window);
+    ASSERT_TRUE(window->dispatchCommand(1000));
+    ASSERT_TRUE(window->dispatchCommand(1002));
+    window->refresh();
+    EXPECT_NE(klein().specificationText().find("z = x + 1"), std::string::npos);
+    EXPECT_NE(paneText(*window).find("z = x + 1"), std::string::npos);
+}
+
 // A clock whose elapsed time moves on a second at each reading, so that
 // every busy-time pump call is due to paint and serve timers.
 class SteppingClock final : public platform::Clock {
