@@ -131,22 +131,6 @@ const MethodEntry methodEntries[] = {
     {"COUNT  -  Integer count data", 14},
 };
 
-// The integer a text holds (blanks around it allowed); none otherwise.
-std::optional<int> parsedInteger(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    int value = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || failure != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // The text's value as a scalar expression; NA (its error cleared) when it does not evaluate.
 double scalarValueOf(const vstring &text)
 {
@@ -311,7 +295,7 @@ protected:
             return;
         state.gmmCrossSection = crossSection;
         state.gmmBandwidthKind = 2 * variable + andrews;
-        const std::optional<int> value = parsedInteger(bandwidth);
+        const std::optional<int> value = wholeIntegerOf(bandwidth);
         state.gmmFixedBandwidth = value ? std::max(*value, 0) : -1;
     }
 
@@ -359,8 +343,8 @@ protected:
         wholeEdit(*this, transfer, varianceRegressorEdit, draft_.variance, varianceRegressorField);
         if (in)
             return;
-        state.archOrder = parsedInteger(arch).value_or(0);
-        state.garchOrder = parsedInteger(garch).value_or(0);
+        state.archOrder = wholeIntegerOf(arch).value_or(0);
+        state.garchOrder = wholeIntegerOf(garch).value_or(0);
         for (int i = 0; i < 5; ++i)
             if (modelChecked[i])
                 state.archModel = models[i];
@@ -821,9 +805,9 @@ int estimatorTypeToMethodIndex(EstimatorKind type)
 EstimationDialogState loadDialogOptions(EstimatorKind type, const EquationOptions &options)
 {
     EstimationDialogState state;
-    if (const std::optional<int> order = parsedInteger(options[0].view()))
+    if (const std::optional<int> order = wholeIntegerOf(options[0].view()))
         state.archOrder = *order;
-    if (const std::optional<int> order = parsedInteger(options[1].view()))
+    if (const std::optional<int> order = wholeIntegerOf(options[1].view()))
         state.garchOrder = *order;
     for (const vstring &option : options) {
         if (option.isEmpty())
@@ -836,7 +820,7 @@ EstimationDialogState loadDialogOptions(EstimatorKind type, const EquationOption
             if (letter == 'B') {
                 state.gmmBandwidthKind = value == "A" ? 1 : value == "V" ? 2 : 0;
                 if (state.gmmBandwidthKind == 0) {
-                    const std::optional<int> fixed = parsedInteger(value);
+                    const std::optional<int> fixed = wholeIntegerOf(value);
                     state.gmmFixedBandwidth = fixed ? std::max(*fixed, 0) : -1;
                 }
             } else if (letter == 'L') {

@@ -2,6 +2,7 @@
 // member edits, writing a matrix into the members.
 #include "series/series_list.h"
 
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
@@ -368,6 +369,28 @@ vstring series_list::referencedNames(bool referencesOnly) const
             (void)names.addObject(placeholder, false);
     }
     return names.namesText(false, true);
+}
+
+void nameOrShowMadeGroup(std::unique_ptr<series_list> group, const vstring &name)
+{
+    if (!group)
+        return;
+    if (!name.trimmed().isEmpty()) {
+        vstring upper = name.trimmed();
+        upper.upperCaseOutsideQuotes();
+        if (!group->rename(upper, true, true)) {
+            showPendingError();
+            if (group->show(nullptr, 0))
+                (void)group.release(); // its window holds it
+            return;
+        }
+        series_list *named = group.release(); // the workfile holds it by its name
+        if (!programState().programRunning)
+            (void)named->show(nullptr, 0);
+        return;
+    }
+    if (group->show(nullptr, 0))
+        (void)group.release();
 }
 
 } // namespace zolvin

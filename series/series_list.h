@@ -4,6 +4,8 @@
 
 #include "series/var_list.h"
 
+#include <memory>
+
 namespace zolvin {
 
 class Matrix;
@@ -178,6 +180,13 @@ private:
 
     std::vector<MemberColumn> transferColumns_; // one per member while a transfer runs
 };
+
+// A group an object's procedure made (MAKEENDOG and the like): with a name
+// (blanks around it dropped) it goes into the workfile under that name,
+// upper case, and is shown unless a program runs; a name refused shows its
+// error and the group opens unnamed; without a name it opens unnamed. An
+// unnamed group that cannot be shown is deleted.
+void nameOrShowMadeGroup(std::unique_ptr<series_list> group, const vstring &name);
 
 // Registers the group's record writer (type code 38: record type 30, or 31
 // while `GroupRecordsHoldMembers` lives) and the constructors of both, and

@@ -31,22 +31,6 @@ using platform::Transfer;
 constexpr int okButton = 1;
 constexpr int cancelButton = 2;
 
-// The integer a text holds (blanks around it and a leading '+' allowed); none otherwise.
-std::optional<int> integerOf(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    int value = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || failure != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // An edit that opens with its whole text however long, while typing stays
 // within the limit (characters).
 void wholeEdit(platform::Dialog &dialog, Transfer &transfer, int id, std::string &text, int limit)
@@ -279,7 +263,7 @@ void applySysEstTransfer(const SysEstTransfer &record, System &system)
     system.iterationMode =
         record.modes[1] + 2 * record.modes[2] + 3 * record.modes[3] + 4 * record.modes[4];
     system.sampleText = command(std::string_view(asciiUpperCopy(record.sample)));
-    const std::optional<int> bandwidth = integerOf(record.bandwidth);
+    const std::optional<int> bandwidth = wholeIntegerOf(record.bandwidth);
     system.fixedBandwidth = bandwidth ? std::max(*bandwidth, 0) : -1;
 }
 

@@ -57,25 +57,7 @@ std::unique_ptr<series_list> System::endogenousGroup()
 
 void System::makeEndogenousGroup(const vstring &name)
 {
-    std::unique_ptr<series_list> group = endogenousGroup();
-    if (!group)
-        return;
-    if (!name.trimmed().isEmpty()) {
-        vstring upper = name.trimmed();
-        upper.upperCaseOutsideQuotes();
-        if (!group->rename(upper, true, true)) {
-            showPendingError();
-            if (group->show(nullptr, 0))
-                (void)group.release(); // its window holds it
-            return;
-        }
-        series_list *named = group.release(); // the workfile holds it by its name
-        if (!programState().programRunning)
-            (void)named->show(nullptr, 0);
-        return;
-    }
-    if (group->show(nullptr, 0))
-        (void)group.release();
+    nameOrShowMadeGroup(endogenousGroup(), name);
 }
 
 nobject *System::makeSystemModel(std::span<const vstring> options, const vstring &modelName)

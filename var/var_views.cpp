@@ -345,25 +345,7 @@ series_list *VAR::makeEndogenousList()
 
 void VAR::makeEndogenousGroup(const vstring &name)
 {
-    std::unique_ptr<series_list> group(makeEndogenousList());
-    if (!group)
-        return;
-    if (!name.isEmpty()) {
-        vstring upper = name;
-        upper.upperCaseOutsideQuotes();
-        if (!group->rename(upper, true, true)) {
-            showPendingError();
-            if (group->show(nullptr, 0))
-                (void)group.release(); // its window holds it
-            return;
-        }
-        series_list *named = group.release(); // the workfile holds it by its name
-        if (!programState().programRunning)
-            (void)named->show(nullptr, 0);
-        return;
-    }
-    if (group->show(nullptr, 0))
-        (void)group.release();
+    nameOrShowMadeGroup(std::unique_ptr<series_list>(makeEndogenousList()), name);
 }
 
 viewObject *VAR::makeView(int viewCode, int flag)

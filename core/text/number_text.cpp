@@ -468,6 +468,24 @@ bool isInteger(std::string_view text)
     return true;
 }
 
+std::optional<int> wholeIntegerOf(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || !isDigit(text.front()))
+            return std::nullopt; // "+-1", "+ 1"
+    }
+    int value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failure != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 // ---- Writing numbers ----
 
 vstring formatInt(int value)

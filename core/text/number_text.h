@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
 namespace zolvin {
@@ -44,6 +45,11 @@ bool isNumberText(std::string_view text);
 // True when the text, after leading blanks, is an optional sign followed only
 // by digits (at least one; trailing blanks fail).
 bool isInteger(std::string_view text);
+
+// The integer the whole text holds: blanks around it and one leading '+' or
+// '-' allowed; none when anything else stands in it or the value is beyond
+// int's range. " 12" gives 12, "+3" 3, "x", "1.5" and "" none.
+std::optional<int> wholeIntegerOf(std::string_view text);
 
 // ---- Writing numbers -----------------------------------------------------------
 

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <locale>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace zolvin {
 namespace {
@@ -75,6 +77,15 @@ TEST(NumberText, IsNumberTextAcceptsDecimalNumbersAndNA)
         EXPECT_TRUE(isNumberText(text)) << text;
     for (const char *text : {"1.2.3", "e5", "1e", "NAN", "1 2", "", ".", "+", "1e+", "N A", "1x"})
         EXPECT_FALSE(isNumberText(text)) << text;
+}
+
+TEST(NumberText, WholeIntegerOf)
+{
+    const std::pair<const char *, int> whole[] = {{" 12 ", 12}, {"+3", 3}, {"-2", -2}, {"0", 0}};
+    for (const auto &[text, value] : whole)
+        EXPECT_EQ(wholeIntegerOf(text), std::optional<int>(value)) << text;
+    for (const char *text : {"", " ", "+", "x", "1.5", "3x", "1 2", "+-1", "99999999999"})
+        EXPECT_FALSE(wholeIntegerOf(text).has_value()) << text;
 }
 
 TEST(NumberText, IsIntegerAndToInt)
