@@ -1,7 +1,8 @@
 // ss_estimation_test.cpp: maximum-likelihood estimation of state-space objects: the Nile local
 // level with log variances against statsmodels and scipy (testdata/make_ml_statsmodels.py), the
 // ARMA(1,1) with a stationary prior against R's arima (testdata/make_ml_arma.R); the handler's
-// samples, signal data and priors; the numeric scores; the output table and the gradients.
+// samples, signal data and priors; the numeric scores; the output table and the gradients; the
+// translated version-3 text of an old record against statsmodels (testdata/make_ml_version3.py).
 #include "statespace/ss_handler.h"
 
 #include "core/dates/sample.h"
@@ -12,10 +13,13 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "output/dense_table.h"
+#include "platform/testing/test_files.h"
 #include "series/series_list.h"
 #include "statespace/kalman_filter.h"
 #include "statespace/kalman_test_models.h"
 #include "statespace/state_space.h"
+#include "statespace/statespace_record.h"
+#include "workfile/store/work_io_file.h"
 
 #include <bit>
 #include <cmath>
@@ -191,6 +195,47 @@ TEST_F(Estimation, ArmaWithStationaryPriorAgainstR)
     EXPECT_NEAR(std::exp(space.coefs->storage()[2]), ref.at("sigma2"), 1e-5);
     EXPECT_NEAR(space.logLikelihood, ref.at("loglik"), 1e-9 * 416.52);
     EXPECT_EQ(space.diffuseCount, 0);
+}
+
+// The old record's version-3 text ("Y = C(1) + SV1", "@STATE SV1 = SV1(-1) + C(2)*SV1(-2)"),
+// translated on reading, estimated on fifty observations drawn from it
+// (testdata/make_ml_version3.py): the stationary prior of the two states, and two variance
+// coefficients the translation added. At the default criterion the coefficients come within
+// about 1e-5 of the peer's, the log likelihood within 1e-9.
+TEST_F(Estimation, TranslatedVersion3TextAgainstStatsmodels)
+{
+    const auto ref = references("ml_version3.csv");
+    installStateSpaceRecords();
+    makeWorkfile(freqUndated, "1", "50");
+    addSeries("Y", column("version3_data.csv"));
+    const std::string image =
+        file_testing::fileText(std::string(ZOLVIN_SOURCE_DIR) +
+                               "/workfile/store/fuzz_corpus/image_reader_fuzz/sspace_old_v800021");
+    zolvin::object *stored =
+        readObjectImageBytes(reinterpret_cast<const std::uint8_t *>(image.data()), image.size());
+    StateSpace *space = asStateSpace(stored);
+    ASSERT_NE(space, nullptr) << errorMessageText().toStdString();
+    ASSERT_TRUE(space->rename(vstring("SS1"), true, true));
+    ASSERT_TRUE(wf->addObject(space));
+    ASSERT_NE(std::string(space->view()).find("[var=exp(C(4))]"), std::string::npos)
+        << space->view();
+    coefs()[0] = 0.0;
+    coefs()[1] = -0.2;
+    coefs()[2] = 0.0;
+    coefs()[3] = 0.0;
+    space->estimate({});
+    ASSERT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    ASSERT_EQ(space->estimated, 1);
+    ASSERT_EQ(space->coefCount, 4);
+    EXPECT_EQ(space->stateNames, vstring("SV1 SV1_L1 "));
+    EXPECT_EQ(space->diffuseCount, 0);
+    EXPECT_EQ(space->informativeObs, 50);
+    const double *c = space->coefs->storage();
+    EXPECT_NEAR(c[0], ref.at("c1"), 5e-5 * std::fabs(ref.at("c1")));
+    EXPECT_NEAR(c[1], ref.at("c2"), 5e-5 * std::fabs(ref.at("c2")));
+    EXPECT_NEAR(std::exp(c[2]), ref.at("var_e"), 5e-5 * ref.at("var_e"));
+    EXPECT_NEAR(std::exp(c[3]), ref.at("var_w"), 5e-5 * ref.at("var_w"));
+    EXPECT_NEAR(space->logLikelihood, ref.at("loglik"), 1e-9 * 86.58);
 }
 
 TEST_F(Estimation, WithoutCoefficientsOneFilterPass)
