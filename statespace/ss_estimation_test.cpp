@@ -127,7 +127,10 @@ TEST_F(Estimation, NileLocalLevelAgainstStatsmodels)
     coefs()[1] = 7.3;
     StateSpace &space = nile();
     // The likelihood is flat: with the default convergence criterion (1e-4) the variances
-    // agree to 5e-4, with 1e-8 to 1e-5.
+    // agree to 5e-4, with 1e-8 to 1e-5. The outer-product curvature converges linearly here
+    // (each step about 0.6 of the one before), and the change test measures the step against
+    // |C(2)| = 7.35: the run stops after 9 iterations with a last change of 3.4e-5 (a step of
+    // 2.5e-4 in C(2)), score sums (-6.3e-4, 7.0e-4), exp(C(2)) 3.5e-4 below the peer's.
     space.estimate({});
     ASSERT_EQ(errorCode(), 0) << errorMessageText().toStdString();
     EXPECT_NEAR(std::exp(space.coefs->storage()[0]), ref.at("nile_var_e"),
