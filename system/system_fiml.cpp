@@ -314,9 +314,23 @@ bool SystemFiml::evaluateJacobian(int position, double relativeStep, double mini
                 auto *member = dynamic_cast<series *>(set.variables()->getMember(j));
                 series *variable = member ? member->underlyingSeries() : nullptr;
                 value = naValue;
+                const int lag = set.variables()->memberLag(j);
+                if (form && variable && element.linear < 0)
+                    element.linear = form->isNonlinearInVariable(variable, lag) ? 0 : 1;
+                if (errorPending())
+                    return false;
+                // A form linear in the variable has one slope whatever the step, and
+                // one as large as the value takes it free of the rounding of the
+                // form's terms. That rounding moves with the coefficients: at the
+                // steps below, about 1e-13 in each element, it made the likelihood
+                // of 500 observations too rough to climb the last parts in 1e6, and
+                // the numeric scores, differenced over coefficient steps of 1e-5,
+                // parts in 1e4 too large.
                 if (form && variable)
-                    value = form->seriesDerivative(*variable, set.variables()->memberLag(j), obs,
-                                                   relativeStep, minimumStep, fast);
+                    value = element.linear == 1
+                                ? form->seriesDerivative(*variable, lag, obs, 1.0, 1.0, true)
+                                : form->seriesDerivative(*variable, lag, obs, relativeStep,
+                                                         minimumStep, fast);
             } else if (!evaluateElement(element, obs)) {
                 return false;
             } else {

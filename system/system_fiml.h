@@ -74,6 +74,7 @@ private:
         int kind = 0; // element_class.h kinds; 0 unspecified
         double value = 0.0;
         std::unique_ptr<RPNequation> equation;
+        int linear = -1; // a numeric element's form is linear in its variable; -1 not yet known
     };
     bool analyzeJacobian();
     bool makeElement(Element &target, const MathExpr &expression);

@@ -177,11 +177,13 @@ TEST_F(SystemFimlTest, MaximumMatchesTheReference)
         {"klein", "coef", {"B", "C=1E-10"}, "(BHHH)", 1e-8, 1e-7},
         {"generated", "tsls", {"C=1E-10"}, "(Marquardt)", 1e-6, 1e-5},
         {"generated", "tsls", {"B", "C=1E-10"}, "(BHHH)", 1e-6, 1e-5},
-        // Numeric scores resolve the maximum to a few parts in 1e6: their
-        // convergence test is met at C=1E-8, not at 1E-10 (and by Marquardt:
-        // the line search stops with a failure to improve).
-        {"generated", "tsls", {"C=1E-8", "DERIV=AN"}, "(Marquardt)", 5e-6, 1e-5},
-        {"generated", "tsls", {"C=1E-8", "DERIV=FN"}, "(Marquardt)", 5e-6, 1e-4},
+        // Numeric scores and Jacobian elements. The line search comes within
+        // parts in 1e8 of the maximum, but its steps there stay above 1E-10
+        // and no longer raise the likelihood: its rows test C=1E-6.
+        {"generated", "tsls", {"C=1E-10", "DERIV=AN"}, "(Marquardt)", 1e-6, 1e-5},
+        {"generated", "tsls", {"C=1E-10", "DERIV=FN"}, "(Marquardt)", 1e-6, 1e-4},
+        {"generated", "tsls", {"B", "C=1E-6", "DERIV=AN"}, "(BHHH)", 1e-6, 1e-5},
+        {"generated", "tsls", {"B", "C=1E-6", "DERIV=FN"}, "(BHHH)", 1e-6, 1e-4},
     };
     for (const Case &test : cases) {
         const std::string name = test.reference;
@@ -289,6 +291,35 @@ TEST_F(SystemFimlTest, ScoreMatchesCentralDifferences)
     for (double value : g)
         EXPECT_LT(std::fabs(value), 1e-8);
     EXPECT_LT(fimlRelative(fiml.logLikelihood(), figure("klein", "logl", 0)), 1e-12);
+}
+
+// Numeric Jacobian elements give the likelihood of the symbolic ones, for a
+// form linear in its variable (differenced over a step as large as the value)
+// and for one that is not (exp).
+TEST_F(SystemFimlTest, NumericJacobianEqualsSymbolic)
+{
+    loadGenerated();
+    setCoefficients("generated", "tsls", 7);
+    double symbolic = 0.0;
+    for (const char *option : {"", "DERIV=AN", "DERIV=FN"}) {
+        SCOPED_TRACE(option);
+        auto system = systemOf("y1 = c(1) + c(2)*exp(y2/4) + c(3)*x1\n"
+                               "y2 = c(4) + c(5)*y1 + c(6)*x2 + c(7)*x3");
+        system->options[0] = vstring(option);
+        SysHandler handler(*system);
+        ASSERT_FALSE(errorPending()) << errorCode();
+        SystemStack stack(handler);
+        SystemFiml fiml(handler, stack);
+        ASSERT_TRUE(fiml.prepare()) << errorCode();
+        EXPECT_EQ(fiml.analyticScores(), std::string(option).empty());
+        const double value = fiml.logLikelihood();
+        ASSERT_FALSE(errorPending()) << errorCode();
+        if (std::string(option).empty())
+            symbolic = value;
+        else
+            EXPECT_LT(fimlRelative(value, symbolic),
+                      std::string(option) == "DERIV=AN" ? 1e-12 : 1e-8);
+    }
 }
 
 // Without endogenous right-hand sides the Jacobian is the identity: FIML is

@@ -221,6 +221,19 @@ TEST_F(SystemProcedureViews, EndogenousGroup)
     EXPECT_EQ(group->getMemberText(1), vstring("Y2"));
 }
 
+// ENDOG of equations without a series on either side is 416; nothing is made.
+TEST_F(SystemProcedureViews, EndogenousGroupWithoutDependentVariables)
+{
+    for (const char *text : {"2 = c(1)", "c(1) = c(2)*2", "2 = c(1)\n3 = c(2) + c(1)"}) {
+        SCOPED_TRACE(text);
+        auto system = systemOf(text, systemMethodLeastSquares);
+        std::unique_ptr<series_list> group = system->endogenousGroup();
+        EXPECT_EQ(group, nullptr);
+        EXPECT_EQ(errorCode(), errNoDependentVariables);
+        clearError();
+    }
+}
+
 // Residual graphs: one per equation with bands at the equations' S.E.,
 // titled by their names; no residual series left behind.
 TEST_F(SystemProcedureViews, ResidualGraphsLeaveNoSeries)
