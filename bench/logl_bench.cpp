@@ -19,6 +19,7 @@
 // per-element function calls and library-error checks about 10%, the moments 2%.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/logl_bench --benchmark_repetitions=5
+#include "bench/command_session.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
@@ -37,6 +38,11 @@
 #include <vector>
 
 namespace {
+
+using zolvin::bench::closeCommandSession;
+using zolvin::bench::openCommandSession;
+using zolvin::bench::run;
+using zolvin::bench::setSeries;
 
 constexpr int observations = 100000;
 
@@ -66,40 +72,19 @@ const ProbitData &probitData()
     return made;
 }
 
-bool run(const std::string &text)
-{
-    return zolvin::executeCommandText(zolvin::vstring(text));
-}
-
 // A workfile with Y, X1, X2, X3; false when it could not be made.
 bool setUpSession()
 {
     const ProbitData &d = probitData();
-    zolvin::command_testing::installCommandSession();
-    zolvin::installObjectCommands();
-    zolvin::installEquationServices();
-    zolvin::installSystemServices();
+    openCommandSession(zolvin::installSystemServices);
     if (!run("CREATE U " + std::to_string(observations)))
         return false;
     const std::pair<const char *, const std::vector<double> *> columns[] = {
         {"Y", &d.y}, {"X1", &d.x1}, {"X2", &d.x2}, {"X3", &d.x3}};
-    for (const auto &[name, values] : columns) {
-        (void)run(std::string("SERIES ") + name);
-        zolvin::series *s =
-            zolvin::currentWorkfile()->findSeries(zolvin::vstring(name), false, false);
-        if (!s)
+    for (const auto &[name, values] : columns)
+        if (!setSeries(name, *values))
             return false;
-        for (int obs = 0; obs < observations; ++obs)
-            *s->elementAddress(0, obs) = (*values)[static_cast<std::size_t>(obs)];
-    }
     return true;
-}
-
-void tearDownSession()
-{
-    zolvin::uninstallEquationServices();
-    zolvin::command_testing::uninstallCommandSession();
-    zolvin::clearError();
 }
 
 // The likelihood object from zeros; analytic adds the scores as @DERIV series.
@@ -107,7 +92,7 @@ void loglProbit(benchmark::State &state, bool analytic, const char *option)
 {
     if (!setUpSession()) {
         state.SkipWithError("no workfile");
-        tearDownSession();
+        closeCommandSession();
         return;
     }
     zolvin::LogL logl;
@@ -132,7 +117,7 @@ void loglProbit(benchmark::State &state, bool analytic, const char *option)
         }
     }
     state.counters["L"] = logl.logLikelihood;
-    tearDownSession();
+    closeCommandSession();
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
 
@@ -159,7 +144,7 @@ void probitCommand(benchmark::State &state)
 {
     if (!setUpSession()) {
         state.SkipWithError("no workfile");
-        tearDownSession();
+        closeCommandSession();
         return;
     }
     for (auto _ : state)
@@ -167,7 +152,7 @@ void probitCommand(benchmark::State &state)
             state.SkipWithError("estimation failed");
             break;
         }
-    tearDownSession();
+    closeCommandSession();
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
 BENCHMARK(probitCommand)->Unit(benchmark::kMillisecond);

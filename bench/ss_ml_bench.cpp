@@ -15,6 +15,7 @@
 // 87 passes, the bare passes 153-158 ms (1.2 times; goal met), R 38-40 ms, SARIMAX 387-472 ms.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/release/bench/ss_ml_bench --benchmark_repetitions=5
+#include "bench/command_session.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
@@ -36,6 +37,11 @@
 #include <vector>
 
 namespace {
+
+using zolvin::bench::closeCommandSession;
+using zolvin::bench::openCommandSession;
+using zolvin::bench::run;
+using zolvin::bench::setSeries;
 
 constexpr int observations = 10000;
 
@@ -61,11 +67,6 @@ std::vector<double> armaData()
     return y;
 }
 
-bool run(const std::string &text)
-{
-    return zolvin::executeCommandText(zolvin::vstring(text));
-}
-
 const char *const lines[] = {"@ename e1", "@evar var(e1) = exp(c(3))",
                              "@state sv1 = c(1)*sv1(-1) + sv2(-1) + e1", "@state sv2 = c(2)*e1",
                              "@signal y = sv1"};
@@ -73,20 +74,11 @@ const char *const lines[] = {"@ename e1", "@evar var(e1) = exp(c(3))",
 // The session with the workfile and SS2; the failing step's message in why.
 bool setUpSession(std::string &why)
 {
-    zolvin::command_testing::installCommandSession();
-    zolvin::installObjectCommands();
-    zolvin::installEquationServices();
-    zolvin::installStateSpaceServices();
-    if (!run("CREATE U " + std::to_string(observations)) || !run("SERIES Y")) {
+    openCommandSession(zolvin::installStateSpaceServices);
+    if (!run("CREATE U " + std::to_string(observations)) || !setSeries("Y", armaData())) {
         why = "workfile: " + zolvin::errorMessageText().toStdString();
         return false;
     }
-    zolvin::series *s = zolvin::currentWorkfile()->findSeries(zolvin::vstring("Y"), false, false);
-    if (!s)
-        return false;
-    const std::vector<double> y = armaData();
-    for (int obs = 0; obs < observations; ++obs)
-        *s->elementAddress(0, obs) = y[static_cast<std::size_t>(obs)];
     auto *space = new zolvin::StateSpace(0);
     if (!space->rename(zolvin::vstring("SS2"), true, true) ||
         !zolvin::currentWorkfile()->addObject(space)) {
@@ -96,13 +88,6 @@ bool setUpSession(std::string &why)
     for (const char *line : lines)
         space->appendLine(line);
     return true;
-}
-
-void tearDownSession()
-{
-    zolvin::uninstallEquationServices();
-    zolvin::command_testing::uninstallCommandSession();
-    zolvin::clearError();
 }
 
 zolvin::StateSpace *object()
@@ -128,7 +113,7 @@ void mlCommand(benchmark::State &state)
 {
     if (std::string why; !setUpSession(why)) {
         state.SkipWithError(why.c_str());
-        tearDownSession();
+        closeCommandSession();
         return;
     }
     for (auto _ : state) {
@@ -145,7 +130,7 @@ void mlCommand(benchmark::State &state)
     state.counters["phi"] = space->coefs ? space->coefs->storage()[0] : 0.0;
     state.counters["theta"] = space->coefs ? space->coefs->storage()[1] : 0.0;
     state.counters["passes"] = static_cast<double>(passesOfOneEstimation());
-    tearDownSession();
+    closeCommandSession();
 }
 BENCHMARK(mlCommand)->Unit(benchmark::kMillisecond);
 
@@ -153,7 +138,7 @@ void likelihoodPasses(benchmark::State &state)
 {
     if (std::string why; !setUpSession(why)) {
         state.SkipWithError(why.c_str());
-        tearDownSession();
+        closeCommandSession();
         return;
     }
     const long long passes = passesOfOneEstimation();
@@ -172,7 +157,7 @@ void likelihoodPasses(benchmark::State &state)
     }
     state.counters["L"] = logL;
     state.counters["passes"] = static_cast<double>(passes);
-    tearDownSession();
+    closeCommandSession();
 }
 BENCHMARK(likelihoodPasses)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 // where a column is not zero enter), the first stages of 3SLS (40 columns on 21 instruments,
 // once for a linear system), and the zero-filling and first touch of the stacked arrays each
 // estimation makes afresh.
+#include "bench/command_session.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
@@ -36,6 +37,11 @@
 #include <vector>
 
 namespace {
+
+using zolvin::bench::closeCommandSession;
+using zolvin::bench::openCommandSession;
+using zolvin::bench::run;
+using zolvin::bench::setSeries;
 
 constexpr int observations = 2000;
 constexpr int equations = 10;
@@ -80,29 +86,10 @@ const SystemData &systemData()
     return made;
 }
 
-bool run(const std::string &text)
-{
-    return zolvin::executeCommandText(zolvin::vstring(text));
-}
-
-bool setSeries(const std::string &name, const std::vector<double> &values)
-{
-    (void)run("SERIES " + name);
-    zolvin::series *s = zolvin::currentWorkfile()->findSeries(zolvin::vstring(name), false, false);
-    if (!s)
-        return false;
-    for (int obs = 0; obs < observations; ++obs)
-        *s->elementAddress(0, obs) = values[static_cast<std::size_t>(obs)];
-    return true;
-}
-
 bool setUpSession()
 {
     const SystemData &d = systemData();
-    zolvin::command_testing::installCommandSession();
-    zolvin::installObjectCommands();
-    zolvin::installEquationServices();
-    zolvin::installSystemServices();
+    openCommandSession(zolvin::installSystemServices);
     if (!run("CREATE U " + std::to_string(observations)))
         return false;
     for (int m = 0; m < instruments; ++m)
@@ -118,18 +105,11 @@ bool setUpSession()
     return true;
 }
 
-void tearDownSession()
-{
-    zolvin::uninstallEquationServices();
-    zolvin::command_testing::uninstallCommandSession();
-    zolvin::clearError();
-}
-
 void estimateSystem(benchmark::State &state, int method)
 {
     if (!setUpSession()) {
         state.SkipWithError("no workfile");
-        tearDownSession();
+        closeCommandSession();
         return;
     }
     zolvin::System system(1, nullptr);
@@ -156,7 +136,7 @@ void estimateSystem(benchmark::State &state, int method)
             break;
         }
     }
-    tearDownSession();
+    closeCommandSession();
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
 

@@ -15,6 +15,7 @@
 // sums, no FFT), systemGmmQuadratic 248 ms (two Omegas, 2SLS and one GMM step);
 // sandwich::kernHAC on the same core (bench/peer/system_gmm_kernhac.R, elapsed) 1.59 s, so one
 // Omega (215 ms elapsed) takes about a seventh of its time (the goal: at most its time).
+#include "bench/command_session.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
@@ -35,6 +36,11 @@
 #include <vector>
 
 namespace {
+
+using zolvin::bench::closeCommandSession;
+using zolvin::bench::openCommandSession;
+using zolvin::bench::run;
+using zolvin::bench::setSeries;
 
 constexpr int observations = 2000;
 constexpr int instruments = 6; // Z1 .. Z5 and C, in both equations
@@ -74,29 +80,10 @@ const GmmData &gmmData()
     return made;
 }
 
-bool run(const std::string &text)
-{
-    return zolvin::executeCommandText(zolvin::vstring(text));
-}
-
-bool setSeries(const std::string &name, const std::vector<double> &values)
-{
-    (void)run("SERIES " + name);
-    zolvin::series *s = zolvin::currentWorkfile()->findSeries(zolvin::vstring(name), false, false);
-    if (!s)
-        return false;
-    for (int obs = 0; obs < observations; ++obs)
-        *s->elementAddress(0, obs) = values[static_cast<std::size_t>(obs)];
-    return true;
-}
-
 bool setUpSession()
 {
     const GmmData &d = gmmData();
-    zolvin::command_testing::installCommandSession();
-    zolvin::installObjectCommands();
-    zolvin::installEquationServices();
-    zolvin::installSystemServices();
+    openCommandSession(zolvin::installSystemServices);
     if (!run("CREATE U " + std::to_string(observations)))
         return false;
     for (int m = 0; m < instruments - 1; ++m)
@@ -106,19 +93,12 @@ bool setUpSession()
            setSeries("Y2", d.y2);
 }
 
-void tearDownSession()
-{
-    zolvin::uninstallEquationServices();
-    zolvin::command_testing::uninstallCommandSession();
-    zolvin::clearError();
-}
-
 // s.gmm(q): two-stage least squares, Omega, one GMM step, Omega again.
 void systemGmmQuadratic(benchmark::State &state)
 {
     if (!setUpSession()) {
         state.SkipWithError("no workfile");
-        tearDownSession();
+        closeCommandSession();
         return;
     }
     zolvin::System system(1, nullptr);
@@ -135,7 +115,7 @@ void systemGmmQuadratic(benchmark::State &state)
             break;
         }
     }
-    tearDownSession();
+    closeCommandSession();
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
 BENCHMARK(systemGmmQuadratic)->Unit(benchmark::kMillisecond);

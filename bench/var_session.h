@@ -2,13 +2,7 @@
 // simulated columns as Y1 .. Yk and the VAR V estimated on them, and one view of V timed.
 #pragma once
 
-#include "command/command_interpreter.h"
-#include "command/object_declarations.h"
-#include "command/testing/installed_services.h"
-#include "core/objects/current_workfile_hook.h"
-#include "core/text/error_state.h"
-#include "equation/equation_services.h"
-#include "series/series.h"
+#include "bench/command_session.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
 #include "workfile/store/workfile.h"
@@ -27,20 +21,14 @@ namespace zolvin::bench_var {
 inline void timeVarView(benchmark::State &state, const std::vector<std::vector<double>> &y,
                         const std::string &lags, int viewCode, const char *firstOption)
 {
-    command_testing::installCommandSession();
-    installObjectCommands();
-    installEquationServices();
-    installVarServices();
+    bench::openCommandSession(installVarServices);
     const int observations = y.empty() ? 0 : static_cast<int>(y.front().size());
     std::string names;
-    bool ready = executeCommandText(vstring("CREATE U " + std::to_string(observations)));
+    bool ready = bench::run("CREATE U " + std::to_string(observations));
     for (std::size_t i = 0; i < y.size() && ready; ++i) {
         const std::string name = "Y" + std::to_string(i + 1);
         names += " " + name;
-        ready = executeCommandText(vstring("SERIES " + name));
-        series *s = currentWorkfile()->findSeries(vstring(name), false, false);
-        for (int obs = 0; s && obs < observations; ++obs)
-            *s->elementAddress(0, obs) = y[i][static_cast<std::size_t>(obs)];
+        ready = bench::setSeries(name, y[i]);
     }
     ready = ready && executeCommandText(vstring("VAR V.LS " + lags + names));
     VAR *var = ready ? asVAR(currentWorkfile()->findObject(vstring("V"), 0, false)) : nullptr;
@@ -58,9 +46,7 @@ inline void timeVarView(benchmark::State &state, const std::vector<std::vector<d
             break;
         }
     }
-    uninstallEquationServices();
-    command_testing::uninstallCommandSession();
-    clearError();
+    bench::closeCommandSession();
 }
 
 } // namespace zolvin::bench_var
