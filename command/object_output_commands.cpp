@@ -697,6 +697,17 @@ void defaultEquationViewCommand(CommandInterpreter &interpreter, int)
     runViewCommand(interpreter);
 }
 
+void forecastCommand(CommandInterpreter &interpreter, int flag)
+{
+    if (requireWorkfile() != 0)
+        return;
+    if (!currentWorkfile()->defaultEquation()) {
+        setErrorWithText(errNoEquation, vstring(), vstring());
+        return;
+    }
+    defaultEquationViewCommand(interpreter, flag);
+}
+
 void seriesViewCommand(CommandInterpreter &interpreter, int)
 {
     if (requireWorkfile() != 0)
@@ -779,6 +790,7 @@ void installObjectOutputCommands()
     installCommandHandler(CommandHandlerId::freeze, freezeCommand);
     installCommandHandler(CommandHandlerId::output, outputCommand);
     installCommandHandler(CommandHandlerId::equationView, defaultEquationViewCommand);
+    installCommandHandler(CommandHandlerId::forecast, forecastCommand);
     installCommandHandler(CommandHandlerId::seriesView, seriesViewCommand);
     installCommandHandler(CommandHandlerId::groupView, groupViewCommand);
 }

@@ -146,6 +146,9 @@ void freezeCommand(CommandInterpreter &interpreter, int flag);
 void outputCommand(CommandInterpreter &interpreter, int flag);
 // ADD, AUTO, CHOW, ... : the default equation's view.
 void defaultEquationViewCommand(CommandInterpreter &interpreter, int flag);
+// FORECAST, FORCST and FIT without an equation: the default-equation view command on the
+// workfile's default equation (the one estimated last); error 25 without one.
+void forecastCommand(CommandInterpreter &interpreter, int flag);
 // HIST, ADF, ... : a series' view; "Series" prompt without arguments.
 void seriesViewCommand(CommandInterpreter &interpreter, int flag);
 // COR, COV, STATS, ... : a view of a new default group of the names.

@@ -9,6 +9,7 @@
 #include "equation/estimation_dialogs.h"
 #include "equation/residual_views.h"
 #include "equation/views/equation_views.h"
+#include "equation/views/forecast_dialog.h"
 #include "expr/arma_terms_hook.h"
 
 #include <new>
@@ -52,6 +53,7 @@ void installEquationServices()
     installEquationViews();
     installResidualDialogs();
     installEstimationDialogs();
+    registerForecastDialogs();
 }
 
 void uninstallEquationServices()

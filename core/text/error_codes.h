@@ -394,6 +394,8 @@ namespace zolvin {
     X(errNoAddFactorEquations,     1033,  text)                                                 \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
+    X(errSampleNotSpecified,       1037,  text)                                                 \
+    X(errForecastNameMissing,      1038,  text)                                                 \
     X(errNoUnlinkEquations,        1039,  text)                                                 \
     X(errTooManyModelEquations,    1043,  text)                                                 \
     X(errModelLinkCycle,           1044,  text)     /* subject: the link; detail: the chain */  \

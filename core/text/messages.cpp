@@ -392,6 +392,8 @@ constexpr StringEntry stringTable[] = {
     {3033, "No equations specified in add factor procedure"},
     {3034, "Unable to open Zolvin home page"},
     {3036, "contains the deleted series"},
+    {3037, "Sample was not specified"},
+    {3038, "Forecast series name not specified"},
     {3039, "No equations specified in UNLINK"},
     {3043, "Model exceeds the limit of 30000 equations"},
     {3044, "links back to a model that is being read"},

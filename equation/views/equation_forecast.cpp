@@ -3,6 +3,7 @@
 // observation loop, RESID, the evaluation view and the fill outside the forecast sample.
 #include "equation/views/equation_forecast.h"
 
+#include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
 #include "core/objects/type_codes.h"
 #include "core/text/command.h"
@@ -10,6 +11,7 @@
 #include "core/text/na.h"
 #include "equation/arma_struct.h"
 #include "equation/equation_object.h"
+#include "equation/views/forecast_dialog.h"
 #include "equation/views/forecast_handler_internal.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/vector.h"
@@ -102,8 +104,8 @@ double ForecastHandler::valueAt(const series *s, int obs)
 
 viewObject *ForecastHandler::run(std::span<const vstring> options, const vstring &arguments)
 {
-    if (!parseOptions(options, arguments) || !trialCompile() || !prepareOutputs() ||
-        !computeForecast())
+    if (!parseOptions(options, arguments) || !trialCompile() || !askForMissing() ||
+        !prepareOutputs() || !computeForecast())
         return nullptr;
     writeHistoryLine();
     if (!computeStandardErrors() || !forecastExpression())
@@ -148,10 +150,28 @@ bool ForecastHandler::parseOptions(std::span<const vstring> options, const vstri
     if (forecastIndex_ && type != EstimatorKind::binary && type != EstimatorKind::count &&
         type != EstimatorKind::censored)
         forecastIndex_ = false;
-    if (forecastName_.isEmpty()) {
-        // No dialog asks for the name here: a command without one is incomplete.
-        setErrorWithText(errBatchMode, vstring(), vstring());
-        return false;
+    sampleText_ = currentWorkfile()->currentSample()->text();
+    return true;
+}
+
+bool ForecastHandler::askForMissing()
+{
+    const EstimatorKind type = equation_.estimatorType();
+    while (forecastName_.isEmpty() || sampleText_.trimmed().isEmpty()) {
+        graph_ = true;
+        evaluation_ = true;
+        if (!shouldShowDialog()) {
+            setErrorWithText(errBatchMode, vstring(), vstring());
+            return false;
+        }
+        if (!runDialog())
+            return false;
+        if (forecastName_.isEmpty() || sampleText_.trimmed().isEmpty()) {
+            setErrorWithText(forecastName_.isEmpty() ? errForecastNameMissing
+                                                     : errSampleNotSpecified,
+                             vstring(), vstring());
+            showPendingError();
+        }
     }
     if (type == EstimatorKind::binary || type == EstimatorKind::censored) {
         seAllowed_ = false;
@@ -159,6 +179,88 @@ bool ForecastHandler::parseOptions(std::span<const vstring> options, const vstri
             showStatusText("Forecast SE is not available with this specification");
         seName_ = vstring();
     }
+    return !errorPending();
+}
+
+bool ForecastHandler::runDialog()
+{
+    const EstimatorKind type = equation_.estimatorType();
+    const bool binary = type == EstimatorKind::binary;
+    const bool censored = type == EstimatorKind::censored;
+    const bool count = type == EstimatorKind::count;
+    // The dependent variable's name (the object part of a database link), cut to 10
+    // characters, and "F".
+    vstring base = dependentName_;
+    if (const int link = base.find("::"); link > 0)
+        base = base.mid(link + 2);
+    const vstring defaultName = dependent_ ? base.left(10) + "F" : vstring("FORECAST");
+    std::string forecastOf = dependentName_.toStdString();
+    std::string indexLabel;
+    std::string resource = "FORECAST";
+    if (binary) {
+        forecastOf = "Probability";
+        indexLabel = "Index - where Prob = 1-F( -Index )";
+    } else if (censored) {
+        forecastOf = "Expected dependent variable";
+        indexLabel = "Index - Expected latent variable";
+    } else if (count) {
+        indexLabel = "Index - where E(Dep) = exp( Index )";
+    } else if (expressionMode_ == 2 || dependentExpression_ == dependentName_) {
+        resource = "FORECASTNE";
+        if (expressionMode_ == 2)
+            forecastOf = dependentExpression_.toStdString();
+    } else {
+        indexLabel = dependentExpression_.toStdString();
+    }
+    ForecastDialogRecord record;
+    const bool index = forecastIndex_ || forecastExpression_;
+    record.variable = index ? 0 : 1;
+    record.indexOrExpression = index ? 1 : 0;
+    record.dynamic = dynamic_ ? 1 : 0;
+    record.isStatic = dynamic_ ? 0 : 1;
+    record.structural = structural_ ? 1 : 0;
+    record.graph = graph_ ? 1 : 0;
+    record.evaluation = evaluation_ ? 1 : 0;
+    record.fillActual = fillActual_ ? 1 : 0;
+    record.adjustStart = adjustSample_ ? 1 : 0;
+    vstring name = forecastName_.isEmpty() ? defaultName : forecastName_;
+    vstring seName = seName_;
+    vstring garchName = garchName_;
+    vstring sampleText = sampleText_;
+    record.name = name.toDialogCase().toStdString();
+    record.seName = seName.toDialogCase().toStdString();
+    record.garchName = garchName.toDialogCase().toStdString();
+    record.sample = sampleText.toOutputCase().toStdString();
+    ForecastDialogSubject subject;
+    subject.expressionMode = expressionMode_;
+    subject.dependentMissing = dependentMissing_;
+    subject.hasArma = hasArma_;
+    subject.laggedDependent = laggedDependent_;
+    subject.arch = type == EstimatorKind::arch;
+    subject.binaryOrCensored = binary || censored;
+    subject.dynamic = &dynamic_;
+    subject.structural = &structural_;
+    subject.adjustSample = &adjustSample_;
+    if (runForecastDialog(resource, subject, forecastOf, indexLabel, record) != 1) {
+        if (!errorPending())
+            setErrorWithText(errSilent, vstring(), vstring());
+        return false;
+    }
+    const bool chosenIndex = record.indexOrExpression != 0;
+    if (binary || censored || count)
+        forecastIndex_ = chosenIndex;
+    else
+        forecastExpression_ = chosenIndex;
+    forecastName_ = upperCased(vstring(std::string_view(record.name))).trimmed();
+    seName_ = upperCased(vstring(std::string_view(record.seName))).trimmed();
+    garchName_ = upperCased(vstring(std::string_view(record.garchName))).trimmed();
+    sampleText_ = upperCased(vstring(std::string_view(record.sample))).trimmed();
+    dynamic_ = record.dynamic != 0;
+    graph_ = record.graph != 0;
+    structural_ = record.structural != 0;
+    fillActual_ = record.fillActual != 0;
+    evaluation_ = record.evaluation != 0 && !forecastIndex_;
+    adjustSample_ = record.adjustStart != 0;
     return true;
 }
 
@@ -200,9 +302,8 @@ bool ForecastHandler::trialCompile()
 
 bool ForecastHandler::prepareOutputs()
 {
-    workfile *wf = currentWorkfile();
     requested_ = std::make_unique<sample>(-1, nullptr);
-    if (!requested_->parse(wf->currentSample()->text(), 0))
+    if (!requested_->parse(sampleText_, 0))
         return false;
     sample_ = std::make_unique<sample>(*requested_);
     var_list outputs(typeSeries, 4);
@@ -417,7 +518,8 @@ bool ForecastHandler::adjustForecastSample()
             if (smpl.isIncluded(obs) && missingAt(obs, true))
                 smpl.setFlag(obs, false);
     } else {
-        for (; smpl.included() > 0; smpl.setFlag(smpl.first(), false), smpl.countObs()) {
+        for (; adjustSample_ && smpl.included() > 0;
+             smpl.setFlag(smpl.first(), false), smpl.countObs()) {
             const int obs = smpl.first();
             if (!smpl.isIncluded(obs))
                 continue;

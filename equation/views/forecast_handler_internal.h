@@ -42,6 +42,11 @@ private:
     // --- equation_forecast.cpp ---
     [[nodiscard]] bool parseOptions(std::span<const vstring> options, const vstring &arguments);
     [[nodiscard]] bool trialCompile();
+    // Asks in the dialog for a missing name or sample until both are given; error 80 where no
+    // dialog may be shown, the silent 999 on Cancel.
+    [[nodiscard]] bool askForMissing();
+    // One run of the dialog; false on Cancel (error set).
+    [[nodiscard]] bool runDialog();
     [[nodiscard]] bool prepareOutputs();
     void rewriteForIndex();
     [[nodiscard]] bool computeForecast();
@@ -103,6 +108,7 @@ private:
     vstring dependentExpression_;              // the left side, trimmed
     vstring expressionWithForecast_;           // it with the forecast name for the dependent
     vstring forecastName_, seName_, garchName_;
+    vstring sampleText_; // the forecast sample as typed
     vstring dependentName_;
     int code_ = 150;
     int maxArLag_ = 0, maxMaLag_ = 0;       // of the expanded ARMA terms
@@ -113,6 +119,7 @@ private:
     bool graph_ = false, evaluation_ = false, dynamic_ = true, structural_ = false;
     bool forecastExpression_ = false, fillActual_ = true, forecastIndex_ = false;
     bool laggedDependent_ = false, hasArma_ = false, seAllowed_ = true;
+    bool adjustSample_ = true; // drop the sample's first observations that lack lagged values
 };
 
 } // namespace zolvin

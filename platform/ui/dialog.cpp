@@ -589,6 +589,25 @@ void installDialogDriver(DialogDriver *driver)
     installedDriver = driver;
 }
 
+void enableControls(const Dialog &dialog, std::initializer_list<int> ids, bool enabled)
+{
+    for (int id : ids)
+        if (Window *control = dialog.control(id))
+            control->enableWindow(enabled);
+}
+
+bool isControlChecked(const Dialog &dialog, int id)
+{
+    const auto *button = dynamic_cast<const Button *>(dialog.control(id));
+    return button && button->isChecked();
+}
+
+void setControlChecked(const Dialog &dialog, int id, bool checked)
+{
+    if (auto *button = dynamic_cast<Button *>(dialog.control(id)))
+        button->setChecked(checked);
+}
+
 ScriptedDialogs &scriptedDialogs()
 {
     return defaultDriver;

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -212,6 +213,13 @@ public:
     void runDialog(Dialog &dialog) override;
     int ask(const Question &question) override;
 };
+
+// The dialog's controls of the ids enabled or disabled; ids without a control are passed over.
+void enableControls(const Dialog &dialog, std::initializer_list<int> ids, bool enabled);
+// Whether the check box or radio button of the id is checked (false without one).
+bool isControlChecked(const Dialog &dialog, int id);
+// Checks or clears the check box or radio button of the id, if there is one.
+void setControlChecked(const Dialog &dialog, int id, bool checked);
 
 // The installed driver (a ScriptedDialogs until the program installs another).
 DialogDriver &dialogDriver();
