@@ -164,19 +164,6 @@ void wholeEdit(platform::Dialog &dialog, Transfer &transfer, int id, std::string
         field->setTextLimit(size - 1);
 }
 
-void enable(platform::Dialog &dialog, std::initializer_list<int> ids, bool enabled)
-{
-    for (int id : ids)
-        if (platform::Window *control = dialog.control(id))
-            control->enableWindow(enabled);
-}
-
-bool isChecked(const platform::Dialog &dialog, int id)
-{
-    const auto *button = dynamic_cast<const platform::Button *>(dialog.control(id));
-    return button && button->isChecked();
-}
-
 // ---- The estimation dialogs ------------------------------------------------------------------
 
 // The base of every estimation dialog: the method list, the options button
@@ -302,13 +289,15 @@ protected:
 private:
     void enableControls()
     {
-        const bool timeSeries = isChecked(*this, timeSeriesRadio);
-        enable(*this,
-               {prewhiteningCheck, bartlettRadio, quadraticRadio, fixedBandwidthRadio, andrewsRadio,
-                neweyWestRadio, kernelLabel, bandwidthLabel},
-               timeSeries);
-        enable(*this, {bandwidthEdit, fixedLabel, fixedUnitLabel},
-               timeSeries && isChecked(*this, fixedBandwidthRadio));
+        const bool timeSeries = platform::isControlChecked(*this, timeSeriesRadio);
+        platform::enableControls(*this,
+                                 {prewhiteningCheck, bartlettRadio, quadraticRadio,
+                                  fixedBandwidthRadio, andrewsRadio, neweyWestRadio, kernelLabel,
+                                  bandwidthLabel},
+                                 timeSeries);
+        platform::enableControls(*this, {bandwidthEdit, fixedLabel, fixedUnitLabel},
+                                 timeSeries &&
+                                     platform::isControlChecked(*this, fixedBandwidthRadio));
     }
 };
 
@@ -465,8 +454,9 @@ protected:
 private:
     void enableVariance()
     {
-        const bool quasi = isChecked(*this, normalQmlRadio) || isChecked(*this, negbinQmlRadio);
-        enable(*this, {countVarianceEdit, countVarianceLabel}, quasi);
+        const bool quasi = platform::isControlChecked(*this, normalQmlRadio) ||
+                           platform::isControlChecked(*this, negbinQmlRadio);
+        platform::enableControls(*this, {countVarianceEdit, countVarianceLabel}, quasi);
     }
 };
 
@@ -553,7 +543,7 @@ protected:
         if (forcedNumeric_) {
             if (auto *numeric = dynamic_cast<platform::Button *>(control(numericCheck)))
                 numeric->setChecked(true);
-            enable(*this, {numericCheck}, false);
+            platform::enableControls(*this, {numericCheck}, false);
         }
         return true;
     }
@@ -588,12 +578,13 @@ protected:
 private:
     void enableCovariance()
     {
-        enable(*this, {neweyWestCovarianceRadio, whiteRadio, glmRadio},
-               isChecked(*this, robustCheck));
+        platform::enableControls(*this, {neweyWestCovarianceRadio, whiteRadio, glmRadio},
+                                 platform::isControlChecked(*this, robustCheck));
     }
     void enableWeights()
     {
-        enable(*this, {weightEdit, weightLabel}, isChecked(*this, weightedCheck));
+        platform::enableControls(*this, {weightEdit, weightLabel},
+                                 platform::isControlChecked(*this, weightedCheck));
     }
 
     EqOpTransfer &record_;
