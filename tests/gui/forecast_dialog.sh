@@ -18,6 +18,7 @@ gui="$1"
 keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
+. "$(cd "$here/.." && pwd)/pictures.sh"
 
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \
@@ -37,16 +38,6 @@ rc=$?
 grep -q '^Series: YDF ' out && grep -q '^Series: BF ' out ||
     fail "YDF and BF were not written: $(cat out)"
 
-# compare PICTURE REFERENCE
-compare() {
-    share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
-        -e "_comparepicture $1 $here/$2" -e exit 2> /dev/null | tail -n 1)
-    if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
-        fail "$1 differs from $2 in a share of $share of its pixels"
-        mkdir -p "$keep" && cp "$1" "$keep/" && cp "$1_difference.png" "$keep/" 2> /dev/null
-        echo "kept in $keep"
-    fi
-}
-compare ls.png forecast_dialog_ls.png
-compare binary.png forecast_dialog_binary.png
+compare_picture ls.png "$here/forecast_dialog_ls.png"
+compare_picture binary.png "$here/forecast_dialog_binary.png"
 exit $status

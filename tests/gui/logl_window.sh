@@ -17,6 +17,7 @@ gui="$1"
 keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
+. "$(cd "$here/.." && pwd)/pictures.sh"
 
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \
@@ -40,16 +41,6 @@ grep -q '^View Procs Objects Print Name Freeze MergeText Estimate Stats Spec$' o
 grep -q '^Method: Maximum Likelihood (Marquardt)$' out ||
     fail "the window does not show the estimation output: $(cat out)"
 
-# compare PICTURE REFERENCE
-compare() {
-    share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
-        -e "_comparepicture $1 $here/$2" -e exit 2> /dev/null | tail -n 1)
-    if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
-        fail "$1 differs from $2 in a share of $share of its pixels"
-        mkdir -p "$keep" && cp "$1" "$keep/" && cp "$1_difference.png" "$keep/" 2> /dev/null
-        echo "kept in $keep"
-    fi
-}
-compare dialog.png logl_window_dialog.png
-compare window.png logl_window_output.png
+compare_picture dialog.png "$here/logl_window_dialog.png"
+compare_picture window.png "$here/logl_window_output.png"
 exit $status

@@ -18,6 +18,7 @@ keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 fixed="$here/model_window"
 . "$(cd "$here/.." && pwd)/sandbox.sh"
+. "$(cd "$here/.." && pwd)/pictures.sh"
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Position]\r\nX=0\r\nY=0\r\nW=1024\r\nH=768\r\nMax=0\r\n' \
     > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
@@ -42,16 +43,6 @@ zolvin="$(dirname "$gui")/zolvin"
 "$zolvin" -e 'load k2' -e '=@elem(cn_0, "1941")' -e exit > solved 2> err ||
     fail "reading k2: $(cat err)"
 grep -q '69.77758' solved || fail "CN_0 in 1941 is not 69.77758: $(cat solved) $(cat err)"
-# compare PICTURE REFERENCE
-compare() {
-    share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
-        -e "_comparepicture $1 $fixed/$2" -e exit 2> /dev/null | tail -n 1)
-    if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
-        fail "$1 differs from $2 in a share of $share of its pixels"
-        mkdir -p "$keep" && cp "$1" "$keep/" && cp "$1_difference.png" "$keep/" 2> /dev/null
-        echo "kept in $keep"
-    fi
-}
-compare window.png window.png
-compare sheet.png sheet.png
+compare_picture window.png "$fixed/window.png"
+compare_picture sheet.png "$fixed/sheet.png"
 exit $status

@@ -18,6 +18,7 @@ gui="$1"
 keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
+. "$(cd "$here/.." && pwd)/pictures.sh"
 
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \
@@ -56,18 +57,8 @@ grep -q '^Table: UNTITLED   Workfile: MACRO$' out || fail "Freeze Output made no
 grep -A 6 '^Table: UNTITLED' out | grep -q '^ 1990       NA$' ||
     fail "the frozen table is not the sheet's copy: $(cat out)"
 
-# compare PICTURE REFERENCE
-compare() {
-    share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
-        -e "_comparepicture $1 $here/$2" -e exit 2> /dev/null | tail -n 1)
-    if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
-        fail "$1 differs from $2 in a share of $share of its pixels"
-        mkdir -p "$keep" && cp "$1" "$keep/" && cp "$1_difference.png" "$keep/" 2> /dev/null
-        echo "kept in $keep"
-    fi
-}
-compare sheet.png object_window_sheet.png
-compare stats.png object_window_stats.png
-compare question.png object_window_question.png
-compare objects.png object_window_objects.png
+compare_picture sheet.png "$here/object_window_sheet.png"
+compare_picture stats.png "$here/object_window_stats.png"
+compare_picture question.png "$here/object_window_question.png"
+compare_picture objects.png "$here/object_window_objects.png"
 exit $status

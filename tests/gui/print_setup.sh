@@ -17,6 +17,7 @@ gui="$1"
 keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
+. "$(cd "$here/.." && pwd)/pictures.sh"
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \
     > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
@@ -42,16 +43,6 @@ rc=$?
 [ ! -e X.pdf ] || fail "the sheet was printed although output went to spool.txt"
 grep -q '^Series: X   Workfile: MACRO$' out || fail "X's window is not addressed: $(cat out)"
 grep -q '1995 *5.000000' spool.txt || fail "the sheet is not in spool.txt: $(cat spool.txt)"
-# compare PICTURE REFERENCE
-compare() {
-    share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
-        -e "_comparepicture $1 $here/$2" -e exit 2> /dev/null | tail -n 1)
-    if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
-        fail "$1 differs from $2 in a share of $share of its pixels"
-        mkdir -p "$keep" && cp "$1" "$keep/" && cp "$1_difference.png" "$keep/" 2> /dev/null
-        echo "kept in $keep"
-    fi
-}
-compare setup.png print_setup_dialog.png
-compare table.png print_setup_table.png
+compare_picture setup.png "$here/print_setup_dialog.png"
+compare_picture table.png "$here/print_setup_table.png"
 exit $status

@@ -28,6 +28,7 @@ keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 fixed="$here/session"
 . "$(cd "$here/.." && pwd)/sandbox.sh"
+. "$(cd "$here/.." && pwd)/pictures.sh"
 
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Position]\r\nX=0\r\nY=0\r\nW=1024\r\nH=768\r\nMax=0\r\n' \
@@ -38,16 +39,6 @@ awk 'BEGIN { for (i = 0; i < 204; i++) { line = "";
     print line } }' > data.txt
 names='gdp consumption invest gov exports imports m1 rate cpi wages jobs prices'
 
-# compare PICTURE: the picture against session/PICTURE.
-compare() {
-    share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
-        -e "_comparepicture $1 $fixed/$1" -e exit 2> /dev/null | tail -n 1)
-    if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
-        fail "$1 differs from session/$1 in a share of $share of its pixels"
-        mkdir -p "$keep" && cp "$1" "$keep/" && cp "$1_difference.png" "$keep/" 2> /dev/null
-        echo "kept in $keep"
-    fi
-}
 
 QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create q 1950:1 2000:4' \
     -e 'rndseed 12345' -e 'series x1 = nrnd' -e 'genr x2 = x1^2' -e "read data.txt $names" \
@@ -84,18 +75,18 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "closing MACRO1: exit status $rc: $(cat err)"
 [ -s cancel.png ] && [ -s no.png ] && [ -s yes.png ] || fail "a close asked no question"
 # The question box over the main window: its question icon and the whole question.
-compare cancel.png
+compare_picture cancel.png "$fixed/cancel.png"
 # Three windows printed: after Cancel (ZZ listed), after the LOAD that follows No (no ZZ),
 # after the LOAD that follows Yes (ZZ saved); nothing after No.
 [ "$(grep -c '^Workfile: MACRO1 - ' close.out)" -eq 3 ] || fail "closing MACRO1: $(cat close.out)"
 awk '/^Workfile/ { n++ } /^   zz$/ { z[n] = 1 } END { exit !(z[1] && !z[2] && z[3]) }' \
     close.out || fail "ZZ kept by Cancel, dropped by No, saved by Yes: $(cat close.out)"
 
-compare workfile.png
-compare series.png
-compare view.png
-compare group.png
-compare equation.png
-compare graph.png
-compare saved.png
+compare_picture workfile.png "$fixed/workfile.png"
+compare_picture series.png "$fixed/series.png"
+compare_picture view.png "$fixed/view.png"
+compare_picture group.png "$fixed/group.png"
+compare_picture equation.png "$fixed/equation.png"
+compare_picture graph.png "$fixed/graph.png"
+compare_picture saved.png "$fixed/saved.png"
 exit $status

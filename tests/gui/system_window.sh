@@ -18,6 +18,7 @@ gui="$1"
 keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
+. "$(cd "$here/.." && pwd)/pictures.sh"
 
 cp "$here/../../system/testdata/klein_data.csv" .
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
@@ -43,16 +44,6 @@ grep -q '^Estimation Method: Seemingly Unrelated Regression$' out ||
     fail "the window does not show the SUR output: $(cat out)"
 grep -q '^ *C(1) *15\.98052 ' out || fail "C(1) is not systemfit's SUR figure: $(cat out)"
 
-# compare PICTURE REFERENCE
-compare() {
-    share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
-        -e "_comparepicture $1 $here/$2" -e exit 2> /dev/null | tail -n 1)
-    if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
-        fail "$1 differs from $2 in a share of $share of its pixels"
-        mkdir -p "$keep" && cp "$1" "$keep/" && cp "$1_difference.png" "$keep/" 2> /dev/null
-        echo "kept in $keep"
-    fi
-}
-compare dialog.png system_window_dialog.png
-compare window.png system_window_output.png
+compare_picture dialog.png "$here/system_window_dialog.png"
+compare_picture window.png "$here/system_window_output.png"
 exit $status
