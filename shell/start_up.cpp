@@ -19,6 +19,7 @@
 #include "numeric/matrix/scalar.h"
 #include "output/output_services.h"
 #include "output/screen_font.h"
+#include "seasonal/seasonal_adjustment.h"
 #include "series/series_services.h"
 #include "shell/frame_window.h"
 #include "shell/nob_window.h"
@@ -87,6 +88,7 @@ void installLayerServices()
     installCategoryServices();
     // stats/: the series filters HPF and SMOOTH.
     installFilterProcedures();
+    installSeasonalProcedures();
     // stats/: the group views of the pairwise Granger causality tests and the
     // principal components.
     installMultivariateViews();

@@ -209,6 +209,9 @@ namespace zolvin {
     X(errNotImplemented,           400,   text)                                                 \
     X(errTooManyWindows,           401,   text)                                                 \
     X(errRecursiveNeedsOls,        402,   text)                                                 \
+    X(errSeasonalNeedsQuarterlyOrMonthly, 403, text)                                            \
+    X(errSeasonalNeedsPositive,    404,   text)                                                 \
+    X(errSeasonalNeedsFourYears,   405,   text)                                                 \
     X(errResidNotAllowed,          406,   text)                                                 \
     X(errWorkfileTooLarge,         412,   text)                                                 \
     X(errInsufficientVariation,    413,   text)                                                 \

@@ -1,0 +1,115 @@
+// moving_average.cpp: the ratio-to and difference-from moving average methods.
+#include "seasonal/moving_average.h"
+
+#include "core/dates/sample.h"
+#include "core/text/error_state.h"
+#include "output/dense_table.h"
+
+#include <cmath>
+
+namespace zolvin {
+
+std::vector<double> seasonalIndices(std::span<const double> x, int first, int last, int s,
+                                    int firstPeriod, bool additive)
+{
+    if (last - first + 1 < 4 * s) {
+        setErrorCode(errSeasonalNeedsFourYears);
+        return {};
+    }
+    const int h = s / 2;
+    std::vector<double> index(static_cast<std::size_t>(s), 0.0);
+    for (int k = 0; k < s; ++k) {
+        const int period = (firstPeriod + h + k) % s;
+        double sum = 0.0;
+        int count = 0;
+        for (int c = first + h + k; c <= last - h; c += s) {
+            // s times the centred 2 x s moving average: the end points at half weight.
+            double window = 0.5 * (x[c - h] + x[c + h]);
+            for (int j = c - h + 1; j <= c + h - 1; ++j)
+                window += x[j];
+            if (additive) {
+                sum += x[c] - window / s;
+            } else {
+                if (!(x[c] > 0.0) || !(window > 0.0)) {
+                    setErrorCode(errSeasonalNeedsPositive);
+                    return {};
+                }
+                sum += s * x[c] / window;
+            }
+            ++count;
+        }
+        index[static_cast<std::size_t>(period)] = sum / count;
+    }
+    if (additive) {
+        double mean = 0.0;
+        for (double v : index)
+            mean += v;
+        mean /= s;
+        for (double &v : index)
+            v -= mean;
+    } else {
+        // The geometric mean through the logarithms: a product of twelve ratios stays far from
+        // the range's ends, but the mean of logs is the more accurate road.
+        double logs = 0.0;
+        for (double v : index)
+            logs += std::log(v);
+        const double mean = std::exp(logs / s);
+        for (double &v : index)
+            v /= mean;
+    }
+    return index;
+}
+
+std::unique_ptr<DenseTable> adjustByMovingAverage(std::span<const double> x,
+                                                  std::span<double> adjusted,
+                                                  std::span<double> factors, bool additive,
+                                                  sample &smpl, const vstring &originalName,
+                                                  const vstring &adjustedName)
+{
+    if (errorPending())
+        return nullptr;
+    const int s = smpl.periods;
+    const int first = smpl.first();
+    const int last = smpl.last();
+    const auto periodOf = [&](int obs) {
+        return smpl.frequency == freqQuarterly ? smpl.quarterOf(obs) - 1 : smpl.monthOf(obs) - 1;
+    };
+    const std::vector<double> index = seasonalIndices(x, first, last, s, periodOf(first), additive);
+    if (index.empty())
+        return nullptr;
+    const int firstPeriod = periodOf(first);
+    // The period of observation i: counted on from the range's first observation (negative
+    // offsets wrap).
+    const auto indexAt = [&](int obs) {
+        const int offset = ((obs - first) % s + s) % s;
+        return index[static_cast<std::size_t>((firstPeriod + offset) % s)];
+    };
+    for (int i = first; i <= last; ++i)
+        adjusted[static_cast<std::size_t>(i)] = additive ? x[i] - indexAt(i) : x[i] / indexAt(i);
+    for (std::size_t i = 0; i < factors.size(); ++i)
+        factors[i] = indexAt(static_cast<int>(i));
+
+    auto table = std::make_unique<DenseTable>(3, s + 12, 100, true);
+    table->setColumnWidth(0, 90);
+    int row = 0;
+    table->writeStandardHeader(&smpl, row, false);
+    table->setCStringWithFlags(
+        0, row++, additive ? "Difference from Moving Average" : "Ratio to Moving Average", 0);
+    table->setTextWithFlags(0, row++, "Original Series: " + originalName, 0);
+    table->setTextWithFlags(0, row++, "Adjusted Series: " + adjustedName, 0);
+    table->addDoubleRule(row++);
+    table->setCStringWithFlags(0, row++, "Scaling Factors:", 0);
+    table->addDoubleRule(row++);
+    for (int j = 1; j <= s; ++j) {
+        table->setNumberWithFlags(0, row, j, 5.0, 0);
+        table->setNumberWithFlags(2, row++, index[static_cast<std::size_t>(j - 1)], -9,
+                                  cellCentred);
+    }
+    table->addDoubleRule(row++);
+    table->hideRowsFrom(row);
+    if (errorPending())
+        return nullptr;
+    return table;
+}
+
+} // namespace zolvin

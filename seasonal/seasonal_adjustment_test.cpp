@@ -1,0 +1,289 @@
+// seasonal_adjustment_test.cpp: SEAS by ratio to and difference from the moving average against
+// R's decompose() on AirPassengers and UKgas (testdata/make_seasonal_reference.R), its checks
+// and errors, and the seasonal adjustment dialog.
+#include "seasonal/seasonal_adjustment.h"
+
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
+#include "command/name_lookup.h"
+#include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
+#include "core/app/program_state.h"
+#include "core/objects/view_object.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "output/table.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/test_driver.h"
+#include "seasonal/moving_average.h"
+#include "series/series.h"
+#include "series/series_views.h"
+#include "workfile/store/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+std::string testdata(const std::string &file)
+{
+    return std::string(ZOLVIN_SOURCE_DIR) + "/seasonal/testdata/" + file;
+}
+
+std::vector<double> csvColumn(const std::string &file)
+{
+    std::ifstream in(testdata(file));
+    std::vector<double> values;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line))
+        values.push_back(std::stod(line));
+    return values;
+}
+
+const std::vector<double> &reference(const std::string &name)
+{
+    static const std::map<std::string, std::vector<double>> rows = [] {
+        std::map<std::string, std::vector<double>> read;
+        std::ifstream in(testdata("seasonal_reference.txt"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string key;
+            fields >> key;
+            for (double v; fields >> v;)
+                read[key].push_back(v);
+        }
+        return read;
+    }();
+    static const std::vector<double> none;
+    const auto found = rows.find(name);
+    EXPECT_NE(found, rows.end()) << name;
+    return found == rows.end() ? none : found->second;
+}
+
+class SeasonalSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        command_testing::installCommandSession();
+        installObjectCommands();
+        installWorkfileNameLookup(&names);
+        installSeasonalProcedures();
+        savedAutoLabel = zolvinIni().autoLabel;
+        savedState = programState();
+        savedDialogs = dialogState();
+    }
+    void TearDown() override
+    {
+        programState() = savedState;
+        dialogState() = savedDialogs;
+        zolvinIni().autoLabel = savedAutoLabel;
+        clearViewBuilders();
+        installWorkfileNameLookup(nullptr);
+        clearError();
+        command_testing::uninstallCommandSession();
+        clearError();
+    }
+    static int run(const std::string &text)
+    {
+        if (executeCommandText(vstring(text.c_str())))
+            return 0;
+        return lastShownCommandErrorCode();
+    }
+    static series *seriesNamed(const char *name)
+    {
+        return dynamic_cast<series *>(currentWorkfile()->findObject(vstring(name), 0, false));
+    }
+    static series *makeSeries(const char *name, const std::vector<double> &values)
+    {
+        EXPECT_EQ(run(std::string("series ") + name + " = na"), 0);
+        series *made = seriesNamed(name);
+        for (std::size_t i = 0; i < values.size() && i < static_cast<std::size_t>(made->length());
+             ++i)
+            made->storage()[i] = values[i];
+        return made;
+    }
+    // SEAS on the series with the option items and arguments; the error code (cleared), 0
+    // when none; the table kept in lastTable.
+    int seas(const char *name, std::vector<std::string> items, const char *arguments)
+    {
+        std::vector<vstring> options;
+        for (const std::string &item : items)
+            options.emplace_back(item.c_str());
+        lastTable.reset(seasonalAdjustSeries(*seriesNamed(name), options, vstring(arguments)));
+        const int code = errorCode();
+        clearError();
+        return code;
+    }
+    static void expectRelative(const std::vector<double> &got, const std::vector<double> &want,
+                               double tolerance, const std::string &what)
+    {
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], want[i], tolerance * std::fabs(want[i]) + 1e-300)
+                << what << " " << i;
+    }
+    static std::vector<double> values(const char *name, int from, int count)
+    {
+        series *s = seriesNamed(name);
+        return std::vector<double>(s->storage() + from, s->storage() + from + count);
+    }
+
+    command_testing::CurrentWorkfileNames names;
+    std::unique_ptr<viewObject> lastTable;
+    bool savedAutoLabel = false;
+    ProgramState savedState;
+    DialogState savedDialogs;
+};
+
+TEST_F(SeasonalSession, AgreesWithDecomposeOnAirPassengersAndUKgas)
+{
+    ASSERT_EQ(run("create m 1949 1960"), 0);
+    makeSeries("AIR", csvColumn("air.csv"));
+    ASSERT_EQ(seas("AIR", {"M"}, "airsa airsf"), 0);
+    expectRelative(values("AIRSF", 0, 12), reference("air_m_factors"), 1e-12, "AIRSF");
+    expectRelative(values("AIRSF", 132, 12), reference("air_m_factors"), 1e-12, "AIRSF 1960");
+    expectRelative(values("AIRSA", 0, 144), reference("air_m_adjusted"), 1e-12, "AIRSA");
+    double product = 1.0;
+    for (double f : values("AIRSF", 0, 12))
+        product *= f;
+    EXPECT_NEAR(product, 1.0, 1e-14);
+    ASSERT_EQ(seas("AIR", {"A"}, "aa af"), 0);
+    const std::vector<double> additive = values("AF", 0, 12);
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_NEAR(additive[i], reference("air_a_factors")[i], 1e-12 * 100) << i;
+    expectRelative(values("AA", 0, 144), reference("air_a_adjusted"), 1e-12, "AA");
+
+    ASSERT_EQ(run("create q 1960 1986"), 0);
+    makeSeries("GAS", csvColumn("ukgas.csv"));
+    ASSERT_EQ(seas("GAS", {"M"}, "gassa gassf"), 0);
+    expectRelative(values("GASSF", 0, 4), reference("ukgas_m_factors"), 1e-12, "GASSF");
+    // The table: four factor rows numbered 1 to 4 between double rules.
+    Table &table = dynamic_cast<Table &>(*lastTable);
+    const std::string text = table.toDisplayText().toStdString();
+    EXPECT_NE(text.find("Ratio to Moving Average"), std::string::npos) << text;
+    EXPECT_NE(text.find("Original Series: GAS"), std::string::npos) << text;
+    EXPECT_NE(text.find("Adjusted Series: GASSA"), std::string::npos) << text;
+    EXPECT_NE(text.find("Scaling Factors:"), std::string::npos) << text;
+    // The factor rows: the period and R's figure to seven digits, four rows, then a rule.
+    std::istringstream lines(text);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);)
+        all.push_back(line);
+    const auto at = std::find(all.begin(), all.end(), "Scaling Factors:");
+    ASSERT_NE(at, all.end()) << text;
+    ASSERT_GE(all.end() - at, 7) << text;
+    const char *const rows[] = {"1 1.536724", "2 1.010521", "3 0.590334", "4 1.090840"};
+    for (int r = 0; r < 4; ++r) {
+        std::istringstream fields(*(at + 2 + r));
+        std::string period, factor;
+        fields >> period >> factor;
+        EXPECT_EQ(period + " " + factor, rows[r]) << text;
+    }
+    EXPECT_EQ((at + 6)->find_first_not_of('='), std::string::npos) << text;
+}
+
+TEST_F(SeasonalSession, ChecksAndErrorsLeaveNoNewSeries)
+{
+    ASSERT_EQ(run("create m 1990 1999"), 0);
+    std::vector<double> x(120);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = 100.0 + static_cast<double>(i) + 10.0 * std::sin(static_cast<double>(i));
+    makeSeries("X", x);
+    makeSeries("LONGNAME12", x);
+    struct Case {
+        const char *what;
+        const char *sample;
+        std::vector<double> changes; // observation, value pairs applied to a copy of X as Y
+        std::vector<std::string> items;
+        const char *arguments;
+        int error;
+    };
+    const Case cases[] = {
+        {"48 months adjust", "1990:01 1993:12", {}, {"M"}, "ysa", 0},
+        {"47 months", "1990:01 1993:11", {}, {"M"}, "ysa", errSeasonalNeedsFourYears},
+        {"0 in the first six", "@all", {0, 0.0}, {"M"}, "ysa", 0},
+        {"-1e6 at the start", "@all", {0, -1e6}, {"M"}, "ysa", errSeasonalNeedsPositive},
+        {"0 in the middle", "@all", {60, 0.0}, {"M"}, "ysa", errSeasonalNeedsPositive},
+        {"0 in the middle, additive", "@all", {60, 0.0}, {"A"}, "ysa", 0},
+        {"NA inside", "@all", {60, naValue}, {"M"}, "ysa", errSampleHasBreaks},
+        {"NAs at the ends", "@all", {0, naValue, 119, naValue}, {"M"}, "ysa", 0},
+        {"itself", "@all", {}, {"M"}, "y", errSameDestination},
+        {"same two names", "@all", {}, {"M"}, "ysa ysa", errSameDestination},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(run(std::string("smpl ") + c.sample), 0) << c.what;
+        std::vector<double> y = x;
+        for (std::size_t i = 0; i + 1 < c.changes.size(); i += 2)
+            y[static_cast<std::size_t>(c.changes[i])] = c.changes[i + 1];
+        makeSeries("Y", y);
+        (void)run("delete ysa");
+        clearError();
+        EXPECT_EQ(seas("Y", c.items, c.arguments), c.error) << c.what;
+        EXPECT_EQ(seriesNamed("YSA") != nullptr, c.error == 0) << c.what;
+    }
+    ASSERT_EQ(run("smpl @all"), 0);
+    ASSERT_EQ(seas("LONGNAME12", {"M"}, ""), 0);
+    EXPECT_NE(seriesNamed("LONGNAMSA"), nullptr);
+    // With Auto Label both outputs carry the command.
+    zolvinIni().autoLabel = true;
+    ASSERT_EQ(seas("X", {"M"}, "xsa xsf"), 0);
+    EXPECT_EQ(seriesNamed("XSA")->lastHistoryLine(),
+              "Modified: 1990:01 1999:12 // x.seas(m) xsa xsf");
+    EXPECT_EQ(seriesNamed("XSF")->lastHistoryLine(),
+              "Modified: 1990:01 1999:12 // x.seas(m) xsa xsf");
+    ASSERT_EQ(run("create a 1950 2000"), 0);
+    makeSeries("Z", x);
+    EXPECT_EQ(seas("Z", {"M"}, "zsa"), errSeasonalNeedsQuarterlyOrMonthly);
+}
+
+TEST_F(SeasonalSession, DialogChoosesTheMethodAndNames)
+{
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    programState().programRunning = false;
+    dialogState().dialogsAvailable = true;
+    ASSERT_EQ(run("create q 1960 1986"), 0);
+    makeSeries("GAS", csvColumn("ukgas.csv"));
+    std::map<int, bool> enabled;
+    std::map<int, bool> checked;
+    driver.scriptDialog("SEASXM")
+        .then([&](platform::Dialog &dialog) {
+            for (int id : {850, 851, 963, 964, 965, 966, 967, 968}) {
+                enabled[id] = dialog.control(id)->isEnabled();
+                checked[id] = platform::isControlChecked(dialog, id);
+            }
+        })
+        .type(852, "gsa")
+        .type(853, "gsf")
+        .press(850)
+        .press(1);
+    ASSERT_EQ(seas("GAS", {}, ""), 0);
+    EXPECT_TRUE(checked[851]);
+    EXPECT_TRUE(checked[963] && checked[966]);
+    for (int id : {964, 965, 967, 968})
+        EXPECT_FALSE(enabled[id]) << id;
+    EXPECT_TRUE(enabled[963] && enabled[966]);
+    ASSERT_NE(seriesNamed("GSA"), nullptr); // upper case
+    ASSERT_NE(seriesNamed("GSF"), nullptr);
+    double sum = 0.0;
+    for (double f : values("GSF", 0, 4))
+        sum += f;
+    EXPECT_NEAR(sum, 0.0, 1e-9); // the difference method
+    driver.scriptDialog("SEASXM").press(2);
+    EXPECT_EQ(seas("GAS", {}, "hsa"), errSilent);
+    EXPECT_EQ(seriesNamed("HSA"), nullptr);
+}
+
+} // namespace
+} // namespace zolvin
