@@ -154,7 +154,8 @@ viewObject *makeScatterMatrixView(const ViewRequest &request)
     std::unique_ptr<Graph> graph = scatterMatrixView(*group, *over);
     if (!graph)
         return nullptr;
-    graph->pictureName = viewPictureName(request.object, graphTypeScatter);
+    if (const char *name = request.object.name(); name && *name)
+        graph->pictureName = vstring(name) + "_SCATMAT";
     return graph.release();
 }
 

@@ -79,6 +79,7 @@ public:
 
     // Enabling, showing and list contents by the chosen test and options.
     void updateControls();
+    bool followsControls() const override { return true; }
 
 protected:
     bool SetupWindow() override;
