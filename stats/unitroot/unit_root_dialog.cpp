@@ -327,7 +327,8 @@ void UnitRootTest::fillDialogRecord(UnitRootDialogRecord &record)
         setErrorCode(errInsufficientObservations);
         return;
     }
-    const std::string name = testedSeries->name().toStdString().substr(0, 31);
+    const char *own = testedSeries->name();
+    const std::string name = std::string(own ? own : "").substr(0, 31);
     // 2. Another length or series: the maximum lags proposed again.
     if (n != record.rememberedObservations || name != record.rememberedName) {
         const int maxLag = static_cast<int>(std::trunc(12.0 * std::pow(n / 100.0, 0.25)));

@@ -391,9 +391,9 @@ TEST_F(UnitRootDialogTest, DialogRunsTheTestOfItsChoices)
         EXPECT_NE(table, nullptr) << errorCode();
         return test.statistic;
     };
-    // PP with trend and intercept and an AR spectral method, through the dialog.
+    // KPSS with trend and intercept and an AR spectral method, through the dialog.
     driver.scriptDialog("UROOT")
-        .choose(urTestCombo, 2)
+        .choose(urTestCombo, 3)
         .check(urTrendRadio)
         .choose(urSpectralMethodCombo, 4)
         .choose(urBandwidthChoiceCombo, 0)
@@ -405,7 +405,7 @@ TEST_F(UnitRootDialogTest, DialogRunsTheTestOfItsChoices)
     const double ppDialog = statisticOf(viaDialog.run(), viaDialog);
 
     programState().programRunning = true;
-    std::vector<vstring> ppWords = {vstring("PP"), vstring("TREND"), vstring("HAC=ARDT"),
+    std::vector<vstring> ppWords = {vstring("KPSS"), vstring("TREND"), vstring("HAC=ARDT"),
                                     vstring("INFO=AIC"), vstring("MAXLAG=5")};
     const std::span<const vstring> ppSpan(ppWords);
     UnitRootTest viaWords(*x, fullSample());
@@ -415,11 +415,11 @@ TEST_F(UnitRootDialogTest, DialogRunsTheTestOfItsChoices)
     EXPECT_EQ(ppDialog, ppWordsStatistic);
     programState().programRunning = false;
 
-    // Then ADF: the lag group's criterion and maximum, not the spectral ones.
+    // Then ADF after that run: the lag group's criterion and maximum, not the spectral ones.
     driver.scriptDialog("UROOT")
         .then([](Dialog &dialog) {
             auto *list = dynamic_cast<DropDownList *>(dialog.control(urTestCombo));
-            EXPECT_EQ(list->selected(), 2); // remembered
+            EXPECT_EQ(list->selected(), 3); // remembered
         })
         .choose(urTestCombo, 0)
         .choose(urLagCriterionCombo, 2)
