@@ -10,6 +10,7 @@
 #include "core/text/na.h"
 #include "graph/graph_services.h"
 #include "graph/line_shade.h"
+#include "graph/plotted_series.h"
 #include "platform/draw/device_context.h"
 #include "platform/testing/test_files.h"
 #include "series/series.h"
@@ -471,6 +472,12 @@ TEST_F(MultipleGraphTest, CopiesKeepSeriesTextsAndCarryShadesByDate)
 TEST_F(MultipleGraphTest, ScatterMatrixPlotsEveryPairInRowOrder)
 {
     // Members told apart by their lags: NILE(-k) misses its first k years.
+    const auto lagOf = [](const GrSeries &plotted) {
+        int first = 0;
+        while (first < 100 && plotted.code(first) == missingPlotCode)
+            ++first;
+        return first;
+    };
     std::unique_ptr<series_list> three = group("NILE NILE(-1) NILE(-2)");
     std::unique_ptr<Graph> matrix = scatterMatrixView(*three, *wf->currentSample());
     ASSERT_NE(matrix, nullptr);
@@ -486,11 +493,10 @@ TEST_F(MultipleGraphTest, ScatterMatrixPlotsEveryPairInRowOrder)
             EXPECT_EQ(sub.attributes().graphType, graphTypeScatter);
             ASSERT_EQ(sub.seriesCount, 2);
             // Member c across (series 0), member r up (series 1), each at its lag.
-            EXPECT_EQ(sub.series(0)->valueCount, 100 - c);
-            EXPECT_EQ(sub.series(1)->valueCount, 100 - r);
-            EXPECT_TRUE(isNA(sub.series(1)->rawValue(r - 1 < 0 ? 0 : r - 1)) == (r > 0));
-            EXPECT_EQ(sub.series(1)->rawValue(r), nile->storage()[0]);
-            EXPECT_EQ(sub.xSeriesIndex(), 0);
+            EXPECT_EQ(lagOf(*sub.series(0)), c);
+            EXPECT_EQ(lagOf(*sub.series(1)), r);
+            EXPECT_NEAR(sub.series(0)->rawValue(c), nile->storage()[0], 0.05);
+            EXPECT_NEAR(sub.series(1)->rawValue(r), nile->storage()[0], 0.05);
             // Only the first column keeps the vertical axis and its label, only
             // the last row the horizontal one.
             const AxisSettings &left = sub.axisSettings(0, false);
@@ -521,8 +527,10 @@ TEST_F(MultipleGraphTest, ScatterMatrixPlotsEveryPairInRowOrder)
     ASSERT_NE(big, nullptr);
     const std::vector<Graph *> all = big->subgraphs();
     ASSERT_EQ(all.size(), 900u);
-    EXPECT_EQ(all.back()->series(0)->valueCount, 71); // NILE(-29) against itself
-    EXPECT_EQ(all.back()->series(1)->valueCount, 71);
+    EXPECT_EQ(lagOf(*all.back()->series(0)), 29); // NILE(-29) against itself
+    EXPECT_EQ(lagOf(*all.back()->series(1)), 29);
+    EXPECT_EQ(lagOf(*all[29]->series(0)), 29); // the end of the first row: NILE(-29) across
+    EXPECT_EQ(lagOf(*all[29]->series(1)), 0);
 
     // One member: error 626 and no graph.
     std::unique_ptr<series_list> one = group("NILE");

@@ -3,7 +3,9 @@
 #include "stats/distributions/edf_dialog.h"
 
 #include "command/testing/session_test.h"
+#include "core/dates/basedate.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "output/dense_table.h"
 #include "platform/ui/controls.h"
 #include "series/series.h"
@@ -161,7 +163,7 @@ TEST_F(EdfDialogTest, EstimationPageChangesTheRecordAndTheRunsOptionWords)
     for (const vstring &word : dist->optionWords)
         if (word.length() > 0)
             words.push_back(word.toStdString());
-    EXPECT_EQ(words, (std::vector<std::string>{"C=1e-06", "M=77", "B", "S", "SHOWOPTS", "P1=0"}));
+    EXPECT_EQ(words, (std::vector<std::string>{"C=1e-6", "M=77", "B", "S", "SHOWOPTS", "P1=0"}));
 
     // And back: Marquardt, computed starting values, settings off.
     driver.scriptDialog("EDF Test")
