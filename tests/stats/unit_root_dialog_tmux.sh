@@ -36,7 +36,6 @@ wait_for_prompt "$words" || fail "the option words did not come back to the prom
 table_after 'y.uroot' > dialog.txt
 table_after "$words" > words.txt
 grep -q 'Augmented Dickey-Fuller' dialog.txt || fail "no ADF table from the dialog"
-grep -q 'maxlag=10' dialog.txt || fail "the dialog's maximum lag is not 10"
-grep -q 'SIC' dialog.txt || fail "the dialog's criterion is not Schwarz's"
+grep -q 'Automatic based on SIC, MAXLAG=10' dialog.txt || fail "the dialog's lag choice is not SIC up to 10"
 diff -u words.txt dialog.txt || fail "the tables differ"
 exit $status
