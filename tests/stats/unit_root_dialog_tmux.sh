@@ -22,9 +22,10 @@ for line in 'create a 1909 1970' 'read(d=c) fixture.csv year y'; do
     wait_for_prompt "$line" || fail "no prompt after $line"
 done
 
-# The table printed after a typed command, up to the next prompt.
+# The table printed after a typed command, up to the next prompt, without its date line.
 table_after() {
-    screen | awk -v typed="> $1" '$0 == typed { on = 1; next } on && /^> ?$/ { exit } on'
+    screen | awk -v typed="> $1" '$0 == typed { on = 1; next } on && /^>/ { exit } on' |
+        grep -v '^Date: '
 }
 
 tmux_ send-keys -t "$session" 'y.uroot' Enter
