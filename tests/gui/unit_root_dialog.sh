@@ -1,7 +1,7 @@
 #!/bin/sh
 # unit_root_dialog.sh: the "Unit Root Test" dialog on zolvin-gui (Qt's offscreen platform). Y
 # over 1909-1970 of the unit-root fixture (stats/unitroot/testdata/unit_root_fixture.csv) is
-# shown in its window; the window's Unit Root Test command (208) opens the dialog with its
+# shown in its window; the window's Unit Root Test view item (1005) opens the dialog with its
 # proposals (ADF, level, intercept, Schwarz, maximum lags 10), pictured by "_GRABMODAL" over
 # the main window and answered OK: Y's window shows the ADF table of those settings, the lag
 # chosen by Schwarz's criterion up to 10. The picture must match the committed reference (at
@@ -24,7 +24,7 @@ printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \
     > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
 QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create a 1909 1970' \
     -e 'read(d=c) fixture.csv year y' -e 'show y' \
-    -e '_grabmodal dialog.png OK' -e '_menu 208' -e '_window' -e exit > out 2> err
+    -e '_grabmodal dialog.png OK' -e '_menu 1005' -e '_window' -e exit > out 2> err
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
