@@ -8,8 +8,8 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
-#include "graph/graph_device.h"
 #include "core/text/na.h"
+#include "graph/graph_device.h"
 #include "numeric/matrix/vmatrix.h"
 #include "series/series_list.h"
 

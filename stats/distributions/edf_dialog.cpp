@@ -21,10 +21,9 @@ using platform::Transfer;
 
 constexpr int fieldSize = 257; // 256 characters and the terminating zero
 
-const char *const distributionTexts[10] = {"Normal",        "Chi-Square", "Exponential",
-                                           "Extreme (Max)", "Extreme (Min)", "Gamma",
-                                           "Logistic",      "Pareto",     "Uniform",
-                                           "Weibull"};
+const char *const distributionTexts[10] = {
+    "Normal", "Chi-Square", "Exponential", "Extreme (Max)", "Extreme (Min)",
+    "Gamma",  "Logistic",   "Pareto",      "Uniform",       "Weibull"};
 
 // The page of each distribution code: its template, the symbols of its
 // parameters (null: a plain "P2" or "P3") and its density, drawn as text.
@@ -34,13 +33,19 @@ struct EdfPageForm {
     const char *density;
 };
 const EdfPageForm pageForms[10] = {
-    {"EDFNORMALTEST", {"mu", "sigma", nullptr}, "f(x) = exp(-((x - mu)/sigma)^2 / 2) / (sigma sqrt(2 pi))"},
-    {"EDFCHISQTEST", {"eta", nullptr, nullptr}, "f(x) = x^(eta/2 - 1) exp(-x/2) / (2^(eta/2) Gamma(eta/2))"},
+    {"EDFNORMALTEST",
+     {"mu", "sigma", nullptr},
+     "f(x) = exp(-((x - mu)/sigma)^2 / 2) / (sigma sqrt(2 pi))"},
+    {"EDFCHISQTEST",
+     {"eta", nullptr, nullptr},
+     "f(x) = x^(eta/2 - 1) exp(-x/2) / (2^(eta/2) Gamma(eta/2))"},
     {"EDFEXPONENTIALTEST", {"a", "mu", nullptr}, "f(x) = exp(-(x - a)/mu) / mu"},
     {"EDFEXTRMAXTEST", {"m", "s", nullptr}, "f(x) = exp(-(x - m)/s - exp(-(x - m)/s)) / s"},
     {"EDFEXTRMINTEST", {"m", "s", nullptr}, "f(x) = exp((x - m)/s - exp((x - m)/s)) / s"},
     {"EDFGAMMATEST", {"m", "s", "r"}, "f(x) = ((x - m)/s)^(r - 1) exp(-(x - m)/s) / (s Gamma(r))"},
-    {"EDFLOGISTICTEST", {"mu", "s", nullptr}, "f(x) = exp(-(x - mu)/s) / (s (1 + exp(-(x - mu)/s))^2)"},
+    {"EDFLOGISTICTEST",
+     {"mu", "s", nullptr},
+     "f(x) = exp(-(x - mu)/s) / (s (1 + exp(-(x - mu)/s))^2)"},
     {"EDFPARETOTEST", {"a", "k", nullptr}, "f(x) = k a^k / x^(k + 1)"},
     {"EDFUNIFORMTEST", {"a", "b", nullptr}, "f(x) = 1 / (b - a)"},
     {"EDFWEIBULLTEST", {"m", "s", "a"}, "f(x) = (a/s) ((x - m)/s)^(a - 1) exp(-((x - m)/s)^a)"},
@@ -63,14 +68,16 @@ platform::DialogTemplate specificationTemplate(const EdfPageForm &form)
     const char *const plain[3] = {"P1", "P2", "P3"};
     for (int i = 0; i < 3; ++i) {
         const int top = 50 + 16 * i;
-        page.controls.push_back({ControlKind::staticText, -1,
+        page.controls.push_back({ControlKind::staticText,
+                                 -1,
                                  form.symbols[i] ? form.symbols[i] : plain[i],
                                  {10, top + 2, 40, top + 12}});
         page.controls.push_back({ControlKind::edit, edits[i], "", {44, top, 150, top + 12}});
     }
     page.controls.push_back({ControlKind::staticText, -1, form.density, {10, 102, 250, 126}});
     page.controls.push_back(
-        {ControlKind::staticText, -1,
+        {ControlKind::staticText,
+         -1,
          "Enter number or expression for parameter, or leave blank to estimate value",
          {10, 132, 250, 160}});
     return page;
@@ -117,11 +124,10 @@ void registerEdfDialogTemplates()
 }
 
 EDFSpec::EDFSpec(platform::PropertySheet &sheet, EdfOptions &record)
-    : PropertyPage(pageForms[record.distribution >= 0 && record.distribution < 10
-                                 ? record.distribution
-                                 : 0]
-                       .templateName,
-                   "Test Specification"),
+    : PropertyPage(
+          pageForms[record.distribution >= 0 && record.distribution < 10 ? record.distribution : 0]
+              .templateName,
+          "Test Specification"),
       sheet_(sheet), record_(record)
 {
     addCommand(edfDistributionCombo, [this] { distributionChanged(); });
@@ -180,7 +186,8 @@ EDFEst::EDFEst(platform::PropertySheet &sheet, EdfOptions &record)
     pair(edfBhhhRadio, record_.bhhh, record_.marquardt);
     pair(edfComputedStartRadio, record_.computedStart, record_.userStart);
     pair(edfUserStartRadio, record_.userStart, record_.computedStart);
-    addCommand(edfShowSettingsCheck, [this] { record_.showSettings = record_.showSettings ? 0 : 1; });
+    addCommand(edfShowSettingsCheck,
+               [this] { record_.showSettings = record_.showSettings ? 0 : 1; });
 }
 
 void EDFEst::exchange(Transfer &transfer)

@@ -32,7 +32,7 @@ using platform::PropertySheet;
 // What a script saw on the sheet when it opened.
 struct SheetSeen {
     std::vector<std::string> tabs;
-    std::string page;         // template of the specification page
+    std::string page; // template of the specification page
     std::vector<std::string> items;
     int selected = -1;
     std::string p1;
@@ -76,19 +76,23 @@ protected:
 TEST_F(EdfDialogTest, ChangeOfDistributionShowsTheSheetAgainOnItsPage)
 {
     SheetSeen first, second, third;
-    driver.scriptDialog("EDF Test").then(look(first)).type(edfP2Edit, "170").choose(
-        edfDistributionCombo, edfGamma);
+    driver.scriptDialog("EDF Test")
+        .then(look(first))
+        .type(edfP2Edit, "170")
+        .choose(edfDistributionCombo, edfGamma);
     driver.scriptDialog("EDF Test").then(look(second)).choose(edfDistributionCombo, edfLogistic);
-    driver.scriptDialog("EDF Test").then(look(third)).choose(edfDistributionCombo, edfLogistic).press(1);
+    driver.scriptDialog("EDF Test")
+        .then(look(third))
+        .choose(edfDistributionCombo, edfLogistic)
+        .press(1);
     std::unique_ptr<DenseTable> table(runEdfTest(*nile, *wf->currentSample(), {}));
     ASSERT_NE(table, nullptr) << errorCode();
     ASSERT_EQ(driver.dialogs().runs().size(), 3u);
 
     EXPECT_EQ(first.tabs, (std::vector<std::string>{"Test Specification", "Estimation Options"}));
-    EXPECT_EQ(first.items,
-              (std::vector<std::string>{"Normal", "Chi-Square", "Exponential", "Extreme (Max)",
-                                        "Extreme (Min)", "Gamma", "Logistic", "Pareto", "Uniform",
-                                        "Weibull"}));
+    EXPECT_EQ(first.items, (std::vector<std::string>{"Normal", "Chi-Square", "Exponential",
+                                                     "Extreme (Max)", "Extreme (Min)", "Gamma",
+                                                     "Logistic", "Pareto", "Uniform", "Weibull"}));
     EXPECT_EQ(first.page, "EDFNORMALTEST");
     EXPECT_EQ(first.selected, edfNormal);
     EXPECT_TRUE(first.p1Enabled);

@@ -42,9 +42,12 @@ const char *const criterionNames[] = {"Akaike Info Criterion",  "Schwartz Info C
                                       "Hannan-Quinn Criterion", "Modified Akaike",
                                       "Modified Schwartz",      "Modified Hannan-Quinn"};
 const char *const bandwidthMethodNames[] = {"Newey-West Bandwidth", "Andrews Bandwidth"};
-const char *const spectralMethodNames[] = {
-    "Bartlett kernel",   "Parzen kernel",         "Quadratic spectral kernel",
-    "AR spectral - OLS", "AR spectral - OLS detrended", "AR spectral - GLS detrended"};
+const char *const spectralMethodNames[] = {"Bartlett kernel",
+                                           "Parzen kernel",
+                                           "Quadratic spectral kernel",
+                                           "AR spectral - OLS",
+                                           "AR spectral - OLS detrended",
+                                           "AR spectral - GLS detrended"};
 
 // Item 0 of the spectral method list for the test index.
 const char *defaultSpectralItem(int testIndex)
@@ -75,12 +78,18 @@ platform::DialogTemplate unitRootTemplate()
         {ControlKind::edit, urMaxLagEdit, "", {204, 74, 240, 86}},
         {ControlKind::radio, urUserLagRadio, "&User specified:", {124, 92, 200, 102}},
         {ControlKind::edit, urUserLagEdit, "", {204, 90, 240, 102}},
-        {ControlKind::staticText, urSpectralGroup, "Spectral estimation method",
+        {ControlKind::staticText,
+         urSpectralGroup,
+         "Spectral estimation method",
          {120, 110, 324, 120}},
         {ControlKind::dropDownList, urSpectralMethodCombo, "", {124, 122, 300, 190}},
-        {ControlKind::staticText, urBandwidthGroup, "Lag truncation selection",
+        {ControlKind::staticText,
+         urBandwidthGroup,
+         "Lag truncation selection",
          {120, 140, 324, 150}},
-        {ControlKind::radio, urAutomaticBandwidthRadio, "Automatic &selection:",
+        {ControlKind::radio,
+         urAutomaticBandwidthRadio,
+         "Automatic &selection:",
          {124, 152, 220, 162}},
         {ControlKind::dropDownList, urBandwidthChoiceCombo, "", {136, 164, 300, 220}},
         {ControlKind::radio, urUserBandwidthRadio, "&User specified:", {124, 182, 200, 192}},
@@ -126,7 +135,8 @@ UnitRootDialogRecord &rememberedUnitRootRecord()
 
 bool unitRootDialogUsesAR(int testIndex, int spectralMethodIndex)
 {
-    return spectralMethodIndex >= 4 || (spectralMethodIndex == 0 && (testIndex == 4 || testIndex == 5));
+    return spectralMethodIndex >= 4 ||
+           (spectralMethodIndex == 0 && (testIndex == 4 || testIndex == 5));
 }
 
 UnitRootSpecDialog::UnitRootSpecDialog(Window *parent, UnitRootDialogRecord &record)
@@ -139,12 +149,10 @@ UnitRootSpecDialog::UnitRootSpecDialog(Window *parent, UnitRootDialogRecord &rec
     addCommand(urAutomaticLagRadio,
                [this] { pairedRadioClicked(urAutomaticLagRadio, urUserLagRadio); });
     addCommand(urUserLagRadio, [this] { pairedRadioClicked(urUserLagRadio, urAutomaticLagRadio); });
-    addCommand(urAutomaticBandwidthRadio, [this] {
-        pairedRadioClicked(urAutomaticBandwidthRadio, urUserBandwidthRadio);
-    });
-    addCommand(urUserBandwidthRadio, [this] {
-        pairedRadioClicked(urUserBandwidthRadio, urAutomaticBandwidthRadio);
-    });
+    addCommand(urAutomaticBandwidthRadio,
+               [this] { pairedRadioClicked(urAutomaticBandwidthRadio, urUserBandwidthRadio); });
+    addCommand(urUserBandwidthRadio,
+               [this] { pairedRadioClicked(urUserBandwidthRadio, urAutomaticBandwidthRadio); });
 }
 
 void UnitRootSpecDialog::exchange(platform::Transfer &transfer)
@@ -209,10 +217,9 @@ void UnitRootSpecDialog::updateControls()
             intercept->setChecked(true);
     enable(urNoTermsRadio, termsOptional);
 
-    const std::initializer_list<int> lagGroup = {urLagGroup,   urAutomaticLagRadio,
-                                                 urLagCriterionCombo, urMaxLagLabel,
-                                                 urMaxLagEdit, urUserLagRadio,
-                                                 urUserLagEdit};
+    const std::initializer_list<int> lagGroup = {
+        urLagGroup,   urAutomaticLagRadio, urLagCriterionCombo, urMaxLagLabel,
+        urMaxLagEdit, urUserLagRadio,      urUserLagEdit};
     const std::initializer_list<int> spectralGroup = {
         urSpectralGroup,           urSpectralMethodCombo, urBandwidthGroup,
         urAutomaticBandwidthRadio, urUserBandwidthRadio,  urBandwidthEdit,
@@ -368,9 +375,9 @@ void UnitRootTest::readDialogRecord(const UnitRootDialogRecord &record)
         return;
     }
     // 4. The spectral method and its bandwidth or lag.
-    static const int methods[] = {bartlettKernel,        bartlettKernel,       parzenKernel,
-                                  quadraticSpectralKernel, spectralOlsRegression,
-                                  spectralOlsDetrended,  spectralGlsDetrended};
+    static const int methods[] = {
+        bartlettKernel,        bartlettKernel,       parzenKernel,        quadraticSpectralKernel,
+        spectralOlsRegression, spectralOlsDetrended, spectralGlsDetrended};
     const int index = record.spectralMethodIndex >= 0 && record.spectralMethodIndex < 7
                           ? record.spectralMethodIndex
                           : 0;

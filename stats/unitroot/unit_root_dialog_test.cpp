@@ -126,8 +126,11 @@ TEST_F(UnitRootDialogTest, ProposalsFromTheSeriesAndTheRememberedTexts)
         int n;
         const char *maxLag, *lag, *bandwidth;
     };
-    const Case cases[] = {{60, "10", "1", "3"}, {61, "10", "2", "3"}, {100, "12", "2", "4"},
-                          {101, "12", "4", "4"}, {5, "5", "1", "2"}};
+    const Case cases[] = {{60, "10", "1", "3"},
+                          {61, "10", "2", "3"},
+                          {100, "12", "2", "4"},
+                          {101, "12", "4", "4"},
+                          {5, "5", "1", "2"}};
     for (const Case &c : cases) {
         const std::string name = "S" + std::to_string(c.n);
         series *s = walk(name.c_str(), c.n);
@@ -175,9 +178,9 @@ TEST_F(UnitRootDialogTest, NoObservationsAndCancel)
 
 TEST_F(UnitRootDialogTest, ControlsFollowTheTest)
 {
-    const std::vector<std::string> criteria = {
-        "Akaike Info Criterion",  "Schwartz Info Criterion", "Hannan-Quinn Criterion",
-        "Modified Akaike",        "Modified Schwartz",       "Modified Hannan-Quinn"};
+    const std::vector<std::string> criteria = {"Akaike Info Criterion",  "Schwartz Info Criterion",
+                                               "Hannan-Quinn Criterion", "Modified Akaike",
+                                               "Modified Schwartz",      "Modified Hannan-Quinn"};
     const std::vector<std::string> bandwidthRules = {"Newey-West Bandwidth", "Andrews Bandwidth"};
     struct Case {
         int test;
@@ -203,12 +206,12 @@ TEST_F(UnitRootDialogTest, ControlsFollowTheTest)
             .check(urNoTermsRadio)
             .choose(urTestCombo, c.test)
             .then([&](Dialog &dialog) {
-                const int lagIds[] = {urLagGroup,   urAutomaticLagRadio, urLagCriterionCombo,
-                                      urMaxLagLabel, urMaxLagEdit,       urUserLagRadio,
+                const int lagIds[] = {urLagGroup,    urAutomaticLagRadio, urLagCriterionCombo,
+                                      urMaxLagLabel, urMaxLagEdit,        urUserLagRadio,
                                       urUserLagEdit};
-                const int spectralIds[] = {urSpectralGroup,        urSpectralMethodCombo,
-                                           urBandwidthGroup,       urAutomaticBandwidthRadio,
-                                           urUserBandwidthRadio,   urBandwidthEdit,
+                const int spectralIds[] = {urSpectralGroup,       urSpectralMethodCombo,
+                                           urBandwidthGroup,      urAutomaticBandwidthRadio,
+                                           urUserBandwidthRadio,  urBandwidthEdit,
                                            urBandwidthChoiceCombo};
                 for (int id : lagIds)
                     EXPECT_EQ(visible(dialog, id), c.lagGroup) << id;
@@ -329,17 +332,16 @@ TEST_F(UnitRootDialogTest, RecordToSettings)
         // ADF: the criterion index + 1 and the typed maximum, or the user's lag.
         {"ADF Hannan-Quinn", make([](UnitRootDialogRecord &r) { r.lagCriterionIndex = 2; }),
          adfTest, 0, 1, bartlettKernel, 3, 9, -1, -1.0, 2},
-        {"ADF user lag", make([](UnitRootDialogRecord &r) {
-             r.automaticLag = 0, r.userLag = 1;
-         }),
+        {"ADF user lag", make([](UnitRootDialogRecord &r) { r.automaticLag = 0, r.userLag = 1; }),
          adfTest, 0, 1, bartlettKernel, 0, -1, 3, -1.0, 2},
         {"ADF text without digits", make([](UnitRootDialogRecord &r) {
              r.automaticLag = 0, r.userLag = 1, r.userLagText = "x";
          }),
          adfTest, 0, 1, bartlettKernel, 0, -1, 0, -1.0, 2},
         // Spectral indices 1-6 for PP.
-        {"PP Bartlett", make([](UnitRootDialogRecord &r) { r.testIndex = 2, r.spectralMethodIndex = 1; }),
-         ppTest, 0, 1, bartlettKernel, 2, -1, -1, -1.0, 2},
+        {"PP Bartlett",
+         make([](UnitRootDialogRecord &r) { r.testIndex = 2, r.spectralMethodIndex = 1; }), ppTest,
+         0, 1, bartlettKernel, 2, -1, -1, -1.0, 2},
         {"PP Parzen Andrews", make([](UnitRootDialogRecord &r) {
              r.testIndex = 2, r.spectralMethodIndex = 2, r.bandwidthMethodIndex = 1;
          }),
@@ -362,9 +364,8 @@ TEST_F(UnitRootDialogTest, RecordToSettings)
              r.userBandwidth = 1, r.bandwidthText = "";
          }),
          ersTest, 0, 1, spectralGlsDetrended, 2, -1, -1, 0.0, 0},
-        {"NP Bartlett Newey-West", make([](UnitRootDialogRecord &r) {
-             r.testIndex = 5, r.spectralMethodIndex = 1;
-         }),
+        {"NP Bartlett Newey-West",
+         make([](UnitRootDialogRecord &r) { r.testIndex = 5, r.spectralMethodIndex = 1; }),
          ngPerronTest, 0, 1, bartlettKernel, 2, -1, -1, -1.0, 2},
     };
     for (const Case &c : cases) {

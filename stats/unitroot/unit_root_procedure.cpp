@@ -55,8 +55,8 @@ bool testRegressionFits(std::int64_t observations, std::int64_t regressors)
     const auto n = static_cast<double>(observations);
     const auto k = static_cast<double>(regressors);
     return fitsMachineMemory(8.0 * (n * k + k * k), errTooManyCoefficients,
-                             "for a test regression of " + formatLong(regressors) + " regressors on " +
-                                 formatLong(observations) + " observations");
+                             "for a test regression of " + formatLong(regressors) +
+                                 " regressors on " + formatLong(observations) + " observations");
 }
 
 // Whether a spectral method is an autoregressive estimate.
