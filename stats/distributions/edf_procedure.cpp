@@ -3,6 +3,7 @@
 #include "stats/distributions/edf_procedure.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/object_window.h"
@@ -391,7 +392,7 @@ DenseTable *runEdfTest(series &values, const sample &smpl, std::span<const vstri
     // 2. Typed interactively, the sheet edits the options, shown again on
     //    the page of each newly chosen distribution; programs and batch
     //    input take the options as they are.
-    if (shouldShowDialog()) {
+    if (!programState().programRunning && dialogState().dialogsAvailable) {
         auto *parent = dynamic_cast<platform::Window *>(values.window());
         int result = edfShowAgain;
         while (result == edfShowAgain && !errorPending()) {
