@@ -4,6 +4,7 @@
 
 #include "command/testing/session_test.h"
 #include "core/app/program_state.h"
+#include "core/dates/sample.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -111,15 +112,16 @@ TEST_F(UnitRootDialogTest, ProposalsFromTheSeriesAndTheRememberedTexts)
     EXPECT_EQ(record.maxLagText, "7");
     EXPECT_EQ(record.userLagText, "3");
     EXPECT_EQ(record.bandwidthText, "6");
-    // Another size of the same series: only the maximum lags again.
-    series *shorter = walk("X2", 80);
-    (void)shorter;
-    record.rememberedObservations = 80;
-    test.fillDialogRecord(record);
-    EXPECT_EQ(record.maxLagText, "13");
-    EXPECT_EQ(record.spectralMaxLagText, "13");
+    // Another size of the same series (the last 80 years): only the maximum lags again.
+    sample shorter(fullSample());
+    shorter.setRange(70, 149);
+    UnitRootTest onShorter(*x, shorter);
+    onShorter.fillDialogRecord(record);
+    EXPECT_EQ(record.maxLagText, "11");
+    EXPECT_EQ(record.spectralMaxLagText, "11");
     EXPECT_EQ(record.userLagText, "3");
     EXPECT_EQ(record.bandwidthText, "6");
+    EXPECT_EQ(record.rememberedObservations, 80);
 
     // Another series: all four; user lag 1 up to 60 observations, 2 from 61.
     struct Case {
