@@ -6,8 +6,10 @@
 #include "core/objects/dependency_spec.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
+#include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "graph/graph_device.h"
 #include "numeric/matrix/vmatrix.h"
 #include "series/series_list.h"
 
@@ -167,6 +169,47 @@ void DynamicMultipleGraph::stopFollowing()
     if (dependencySpec *spec = group_->dependency(); spec && spec->currentView() == this)
         spec->setCurrentView(nullptr);
     group_ = nullptr;
+}
+
+std::unique_ptr<Graph> scatterMatrixView(const series_list &group, const sample &over)
+{
+    constexpr int mostMembers = 30;
+    constexpr double linePoints = 0.75;
+    constexpr int hiddenTicks = 3;
+    if (errorPending())
+        return nullptr;
+    const int m = std::min(group.count(), mostMembers);
+    if (m <= 1) {
+        setErrorCode(errTooFewSeries);
+        return nullptr;
+    }
+    auto matrix = std::make_unique<Graph>(graphTypeMultiple, nullptr, nullptr);
+    for (int r = 0; r < m && !errorPending(); ++r)
+        for (int c = 0; c < m && !errorPending(); ++c) {
+            // Member c across, member r up.
+            const int members[2] = {c, r};
+            auto sub = std::make_unique<SeriesGraph>(graphTypeScatter, matrix.get(), nullptr);
+            sub->fillFromMembers(group, members, over);
+            if (errorPending())
+                break;
+            sub->setSeriesStyle(1, platform::Colour(255), 0, linePoints, 0x80);
+            sub->setSeriesStyle(0, defaultSeriesColor(0), 0x80, linePoints, 0);
+            (void)sub->setOption(14, 0);
+            sub->attributes().frameSize = 3; // 3 by 3 inches
+            if (c != 0) {
+                sub->setAxisTicks(0, hiddenTicks);
+                sub->setAxisLabels(0, false);
+                sub->attributes().seriesEntry(1, true)->legendText = vstring();
+            }
+            if (r != m - 1) {
+                sub->setAxisTicks(2, hiddenTicks);
+                sub->setAxisLabels(2, false);
+                sub->attributes().seriesEntry(0, true)->legendText = vstring();
+            }
+            matrix->appendChild(std::move(sub));
+        }
+    matrix->alignSubgraphs(-1, 35, 35);
+    return matrix;
 }
 
 int rebuiltSubgraphType(const GrAttributes *saved)

@@ -66,6 +66,14 @@ int rebuiltSubgraphType(const GrAttributes *saved);
 // the walk with error 73; the graph then holds the copies made before it.
 std::unique_ptr<Graph> mergeGraphs(std::span<nobject *const> objects);
 
+// The scatter matrix of the group's first 30 members over the sample: the
+// sub-graph of row r and column c (row order) plots member r (vertical)
+// against member c (horizontal), each at its lag; only the first column
+// shows the vertical axis and its label, only the last row the horizontal
+// one. Null with error 626 below two members. An error while a sub-graph is
+// built stops the walk: the graph made so far comes back with the error.
+std::unique_ptr<Graph> scatterMatrixView(const series_list &group, const sample &over);
+
 // The title size of a multiple graph of n sub-graphs: 14 points below 2, else 16.
 double subgraphTitlePoints(int count);
 

@@ -5,9 +5,12 @@
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "graph/graph_services.h"
 #include "graph/line_shade.h"
+#include "graph/plotted_series.h"
 #include "platform/draw/device_context.h"
 #include "platform/testing/test_files.h"
 #include "series/series.h"
@@ -464,6 +467,76 @@ TEST_F(MultipleGraphTest, CopiesKeepSeriesTextsAndCarryShadesByDate)
         EXPECT_EQ(moved->from, c.from) << c.base;
         EXPECT_EQ(moved->to, c.to) << c.base;
     }
+}
+
+TEST_F(MultipleGraphTest, ScatterMatrixPlotsEveryPairInRowOrder)
+{
+    // Members told apart by their lags: NILE(-k) misses its first k years.
+    const auto lagOf = [](const GrSeries &plotted) {
+        int first = 0;
+        while (first < 100 && plotted.code(first) == missingPlotCode)
+            ++first;
+        return first;
+    };
+    std::unique_ptr<series_list> three = group("NILE NILE(-1) NILE(-2)");
+    std::unique_ptr<Graph> matrix = scatterMatrixView(*three, *wf->currentSample());
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_FALSE(errorPending());
+    EXPECT_TRUE(matrix->isMultiple());
+    const std::vector<Graph *> subgraphs = matrix->subgraphs();
+    ASSERT_EQ(subgraphs.size(), 9u);
+    const char *names[3] = {"NILE", "NILE(-1)", "NILE(-2)"};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+            Graph &sub = *subgraphs[static_cast<std::size_t>(3 * r + c)];
+            EXPECT_EQ(sub.attributes().graphType, graphTypeScatter);
+            ASSERT_EQ(sub.seriesCount, 2);
+            // Member c across (series 0), member r up (series 1), each at its lag.
+            EXPECT_EQ(lagOf(*sub.series(0)), c);
+            EXPECT_EQ(lagOf(*sub.series(1)), r);
+            EXPECT_NEAR(sub.series(0)->rawValue(c), nile->storage()[0], 0.05);
+            EXPECT_NEAR(sub.series(1)->rawValue(r), nile->storage()[0], 0.05);
+            // Only the first column keeps the vertical axis and its label, only
+            // the last row the horizontal one.
+            const AxisSettings &left = sub.axisSettings(0, false);
+            const AxisSettings &bottom = sub.axisSettings(2, false);
+            EXPECT_EQ(left.ticks == 3, c != 0);
+            EXPECT_EQ(left.labelsHidden != 0, c != 0);
+            EXPECT_EQ(bottom.ticks == 3, r != 2);
+            EXPECT_EQ(bottom.labelsHidden != 0, r != 2);
+            EXPECT_EQ(sub.legendText(1).toStdString(), c == 0 ? names[r] : "");
+            EXPECT_EQ(sub.legendText(0).toStdString(), r == 2 ? names[c] : "");
+            EXPECT_EQ(sub.frameWidth(), 3 * 7200);
+            EXPECT_EQ(sub.frameHeight(), 3 * 7200);
+        }
+    // Aligned three to a row, 3-inch frames 0.35 inch apart: 72 x 35 units
+    // rounded to 50, 2550; a step of 21600 + 2550.
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(subgraphs[static_cast<std::size_t>(k)]->x, (k % 3) * 24150) << k;
+        EXPECT_EQ(subgraphs[static_cast<std::size_t>(k)]->y, (k / 3) * 24150) << k;
+    }
+
+    // Thirty-one members: the first thirty, 900 sub-graphs.
+    std::string names31 = "NILE";
+    for (int k = 1; k <= 30; ++k)
+        names31 += " NILE(-" + std::to_string(k) + ")";
+    std::unique_ptr<series_list> many = group(names31.c_str());
+    ASSERT_EQ(many->count(), 31);
+    std::unique_ptr<Graph> big = scatterMatrixView(*many, *wf->currentSample());
+    ASSERT_NE(big, nullptr);
+    const std::vector<Graph *> all = big->subgraphs();
+    ASSERT_EQ(all.size(), 900u);
+    EXPECT_EQ(lagOf(*all.back()->series(0)), 29); // NILE(-29) against itself
+    EXPECT_EQ(lagOf(*all.back()->series(1)), 29);
+    EXPECT_EQ(lagOf(*all[29]->series(0)), 29); // the end of the first row: NILE(-29) across
+    EXPECT_EQ(lagOf(*all[29]->series(1)), 0);
+
+    // One member: error 626 and no graph.
+    std::unique_ptr<series_list> one = group("NILE");
+    EXPECT_EQ(scatterMatrixView(*one, *wf->currentSample()), nullptr);
+    EXPECT_EQ(errorCode(), errTooFewSeries);
+    clearError();
 }
 
 } // namespace

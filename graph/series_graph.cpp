@@ -145,6 +145,20 @@ viewObject *makeGroupGraphView(const ViewRequest &request)
     return graph.release();
 }
 
+viewObject *makeScatterMatrixView(const ViewRequest &request)
+{
+    const auto *group = dynamic_cast<const series_list *>(&request.object);
+    const sample *over = viewSample();
+    if (errorPending() || !group || !over)
+        return nullptr;
+    std::unique_ptr<Graph> graph = scatterMatrixView(*group, *over);
+    if (!graph)
+        return nullptr;
+    if (const char *name = request.object.name(); name && *name)
+        graph->pictureName = vstring(name) + "_SCATMAT";
+    return graph.release();
+}
+
 // The matrix graphs: a matrix graph of the columns, or one sub-graph per column.
 } // namespace
 
@@ -295,6 +309,7 @@ void installGraphViewBuilders()
     for (int code : {int(seriesLine), int(seriesBar), int(seriesSpike), int(seriesGraphRebuild)})
         registerViewBuilder(ViewClassKind::series, code, makeSeriesGraphView);
     registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogramView);
+    registerViewBuilder(ViewClassKind::group, groupScatterMatrix, makeScatterMatrixView);
     for (int code : {int(groupLineGraph), int(groupBarGraph), int(groupScatter), int(groupXyLine),
                      int(groupSpikeGraph), int(groupErrorBar), int(groupPie), int(groupHighLow),
                      int(groupScatterPairs), int(groupXyPairs), int(groupSingleGraphRebuild),

@@ -69,6 +69,11 @@ public:
     // Clicks the button with the id, as a user would; false when there is no
     // enabled button with it.
     bool pressButton(int controlId);
+    // Whether the dialog's check boxes and radio buttons notify it as they
+    // are clicked and the screen shows at once what its handlers change
+    // (enabling, texts, lists refilled, controls shown or hidden), as on a
+    // property page. Dialogs whose controls follow one another say so.
+    virtual bool followsControls() const { return false; }
 
     // Dialogs running now, the innermost last.
     static int modalDepth();

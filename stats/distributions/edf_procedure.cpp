@@ -3,8 +3,10 @@
 #include "stats/distributions/edf_procedure.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
+#include "core/objects/object_window.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -13,10 +15,13 @@
 #include "expr/scalar_evaluation.h"
 #include "numeric/dist/distributions.h"
 #include "output/dense_table.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
 #include "series/series.h"
 #include "series/series_view_codes.h"
 #include "series/series_views.h"
 #include "stats/distributions/distributions_internal.h"
+#include "stats/distributions/edf_dialog.h"
 #include "stats/distributions/fitted_distributions.h"
 #include "workfile/store/workfile.h"
 
@@ -384,11 +389,18 @@ DenseTable *runEdfTest(series &values, const sample &smpl, std::span<const vstri
     parseEdfOptions(record, options);
     if (errorPending())
         return nullptr;
-    // 2. The dialog is not available yet: the terminal cannot run the test
-    //    without it, programs and batch input take the options.
-    if (shouldShowDialog()) {
-        setErrorWithText(errNotAvailable, vstring("EDF Test dialog"), vstring());
-        return nullptr;
+    // 2. Typed interactively, the sheet edits the options, shown again on
+    //    the page of each newly chosen distribution; programs and batch
+    //    input take the options as they are.
+    if (!programState().programRunning && dialogState().dialogsAvailable) {
+        auto *parent = dynamic_cast<platform::Window *>(values.window());
+        int result = edfShowAgain;
+        while (result == edfShowAgain && !errorPending()) {
+            record.dialogResult = 0;
+            result = runEdfDialog(parent, record);
+        }
+        if (result != platform::buttonOk)
+            return nullptr;
     }
     if (pumpAndCheckBreak() != 0)
         return nullptr;

@@ -89,8 +89,8 @@ public:
 
 // The view: the EDF test of the series over the sample with the command's
 // options (none from a menu). Answers the table, or null with the error set
-// (or without one when the run was cancelled). At the terminal, where the
-// test would open its dialog, error 950.
+// (or without one when the run was cancelled). Typed interactively the
+// "EDF Test" sheet edits the options first (`runEdfDialog`).
 DenseTable *runEdfTest(series &values, const sample &smpl, std::span<const vstring> options);
 
 // Builds the distribution of the code from the three parameter values (NA:

@@ -1,6 +1,6 @@
 // edf_procedure_test.cpp: the EDF test view: its options and the words it writes for the
 // driver, the distribution it builds, the results holder's block and probability texts, and the
-// table of runs over a workfile series, in batch use and at the terminal.
+// table of runs over a workfile series in batch use.
 #include "stats/distributions/edf_procedure.h"
 
 #include "command/testing/session_test.h"
@@ -215,13 +215,6 @@ TEST_F(EdfRun, NaObservationsLeaveTheSampleAndFailuresReachTheCaller)
     clearError();
     EXPECT_EQ(run({"TYPE=UNIFORM", "P1=3", "P2=2"}), "error 188");
     EXPECT_EQ(errorDetail().toStdString(), "Uniform Distribution: (a = 3)");
-    clearError();
-}
-
-TEST_F(EdfRun, AtTheTerminalTheDialogIsNotAvailable)
-{
-    dialogState().dialogsAvailable = true;
-    EXPECT_EQ(run({"TYPE=NORMAL"}), "error 950");
     clearError();
 }
 

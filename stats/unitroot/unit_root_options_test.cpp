@@ -1,5 +1,5 @@
 // Tests of the unit-root settings: the option words, their defaults and checks, and the answers
-// of the view while the statistics are not in this version.
+// of the view.
 #include "stats/unitroot/unit_root_procedure.h"
 
 #include "command/testing/session_test.h"
@@ -219,12 +219,12 @@ TEST_F(UnitRootOptions, SaveMatrixOfTheResults)
 
 TEST_F(UnitRootOptions, RunWithoutWordsOrOfAnUnknownType)
 {
-    // Without words at the terminal the dialog would ask, which this version
-    // does not have; a type outside 1..6 is an internal error.
+    // Without words at the terminal the dialog asks: cancelled (no script),
+    // nothing runs and nothing is reported; a type outside 1..6 is an
+    // internal error.
     programState().programRunning = false;
     EXPECT_EQ(seriesUnitRootTest(*x, nullptr, currentWorkfile()->currentSample()), nullptr);
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    EXPECT_EQ(errorSubject(), "Unit Root Test");
+    EXPECT_EQ(errorCode(), errSilent);
     clearError();
     programState().programRunning = true;
     UnitRootTest unknown(*x, *currentWorkfile()->currentSample());

@@ -55,8 +55,8 @@ bool testRegressionFits(std::int64_t observations, std::int64_t regressors)
     const auto n = static_cast<double>(observations);
     const auto k = static_cast<double>(regressors);
     return fitsMachineMemory(8.0 * (n * k + k * k), errTooManyCoefficients,
-                             "for a test regression of " + formatLong(regressors) + " regressors on " +
-                                 formatLong(observations) + " observations");
+                             "for a test regression of " + formatLong(regressors) +
+                                 " regressors on " + formatLong(observations) + " observations");
 }
 
 // Whether a spectral method is an autoregressive estimate.
@@ -103,10 +103,14 @@ const char *deterministicTermsDetail(int type)
     }
 }
 
-// The settings would come from the test's dialog, which this version lacks.
-int refuseDialog()
+// The settings from the test's dialog: 0 to run, else -1, silently when
+// the dialog was cancelled.
+int settingsFromDialog(UnitRootTest &test)
 {
-    setErrorWithText(errNotAvailable, vstring("Unit Root Test"), vstring());
+    if (test.runDialog() == 0)
+        return 0;
+    if (!errorPending())
+        setErrorCode(errSilent);
     return -1;
 }
 
@@ -253,11 +257,11 @@ int UnitRootTest::parseOptions(const std::span<const vstring> *options)
     // 1-2. The defaults; without words the dialog, or in a program the defaults.
     resetOptions();
     if (!options)
-        return refuseDialog();
+        return settingsFromDialog(*this);
     if (options->empty() || options->front().trimmed().isEmpty()) {
         // Batch input cannot answer a dialog and runs as a program does.
         if (!programState().programRunning && dialogState().dialogsAvailable)
-            return refuseDialog();
+            return settingsFromDialog(*this);
         options = nullptr;
     }
     // 3. The words in order, a later one overriding an earlier one.

@@ -19,6 +19,7 @@ class Equation;
 class Table;
 class series;
 class viewObject;
+struct UnitRootDialogRecord;
 
 // Test types.
 inline constexpr int adfTest = 1;
@@ -47,11 +48,24 @@ public:
     // Reads the option words (at most 20; null: no option list, as from a
     // menu). 0: run the test; -1: stop, with the error pending. Without a list,
     // or with an empty first word while no program runs and dialogs can be
-    // answered, the settings would come from the test's dialog: error 950
-    // "Unit Root Test"; in a program or batch input an empty list takes the
-    // defaults. An unknown word
-    // is error 1014 with the word as subject and "UROOT" as detail.
+    // answered, the settings come from the test's dialog (`runDialog`; a
+    // cancelled one stops silently); in a program or batch input an empty
+    // list takes the defaults. An unknown word is error 1014 with the word as
+    // subject and "UROOT" as detail.
     int parseOptions(const std::span<const vstring> *options);
+    // The settings from the "Unit Root Test" dialog over a copy of the
+    // remembered record with this series' proposals: 0 to run the test (the
+    // confirmed record is remembered), 2 when cancelled, broken off or an
+    // error is pending (the dialog does not open then).
+    int runDialog();
+    // The proposals of the series: both maximum lags trunc(12 (n/100)^0.25)
+    // for another series or observation count n; for another series also the
+    // lag (1 up to 60, 2 up to 100, else 4) and the bandwidth
+    // floor(4 (n/100)^(2/9)). Error 29 without observations.
+    void fillDialogRecord(UnitRootDialogRecord &record);
+    // The settings of a confirmed record, from resetOptions on; unchecked,
+    // texts without digits read as 0.
+    void readDialogRecord(const UnitRootDialogRecord &record);
     // The checks of the settings in order: 1134 I(1) count outside 1..12,
     // 1130 difference order outside 0..2, 1133 MAXLAG below MINLAG, 1135 an
     // autoregressive spectral method with a kernel bandwidth rule, the SAVE

@@ -137,6 +137,17 @@ struct Shown {
 
 bool readBack(Shown &shown, Dialog &dialog);
 
+// Whether the control's notifications reach its dialog at once and the
+// dialog's changes are shown again: the controls of a property page, or of a
+// dialog whose controls follow one another.
+bool isLive(const Window *control)
+{
+    if (dynamic_cast<const PropertyPage *>(control->parent()))
+        return true;
+    const auto *owner = dynamic_cast<const Dialog *>(control->parent());
+    return owner && owner->followsControls();
+}
+
 // The controls' enabling, texts and checks shown again after a control's
 // notification may have changed them.
 void showControls(Shown &shown)
@@ -148,9 +159,9 @@ void showControls(Shown &shown)
         else if (auto *button = qobject_cast<QAbstractButton *>(widget);
                  button && button->isCheckable())
             button->setChecked(static_cast<Button *>(control)->isChecked());
-        // What a property page's notifications change besides: texts,
+        // What a live dialog's notifications change besides: texts,
         // lists refilled, controls shown or hidden.
-        if (!dynamic_cast<PropertyPage *>(control->parent()))
+        if (!isLive(control))
             continue;
         widget->setVisible(control->isVisible());
         if (auto *label = qobject_cast<QLabel *>(widget); label && label->pixmap().isNull())
@@ -205,7 +216,7 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
             made->setChecked(button->isChecked());
             // A page's check boxes and radio buttons notify their page at
             // once, as its other controls may follow them.
-            if (dynamic_cast<PropertyPage *>(control->parent())) {
+            if (isLive(control)) {
                 QObject::connect(made, &QAbstractButton::clicked, &shown.window,
                                  [&shown, &dialog, button](bool) {
                                      if (!readBack(shown, dialog))
@@ -251,7 +262,7 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
     } else {
         // A page's labels show their mnemonic marks as the buttons do: not at all.
         QString shownText = text;
-        if (dynamic_cast<PropertyPage *>(control->parent()))
+        if (isLive(control))
             shownText = QString::fromStdString(labelWithoutMarks(control->text()));
         auto *label = new QLabel(shownText, parent);
         // A message longer than its line wraps; fitWrappedTexts makes room.
@@ -266,7 +277,7 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
         place.setHeight(std::min(place.height(), widget->sizeHint().height()));
     widget->setGeometry(place);
     widget->setEnabled(control->isEnabled());
-    if (dynamic_cast<PropertyPage *>(control->parent()))
+    if (isLive(control))
         widget->setVisible(control->isVisible());
     shown.of[widget] = control;
 }
