@@ -17,6 +17,12 @@
 #                        (speed - g) with weights 0.75 (1 - u^2), u = (speed - g)/h, |u| < 1;
 #                        then approx() at each speed.
 #   kernel_exact_d0, kernel_exact_d3   the same with degree 0 and 3.
+#   kernel_binned, kernel_binned_d2   the same fits by linear binning on the 100 grid points
+#                        (step delta = 21/99; value v gives 1 - f to bin k and f to bin k + 1,
+#                        k = floor((v - 4)/delta)): at grid point j each observation weighs its
+#                        two bins' kernel weights 0.75 (1 - u^2), u = (grid_i - grid_j)/h, taken
+#                        from the table of floor(floor(2h/delta)/2) + 1 steps; then the weighted
+#                        polynomial in speed at grid_j, and approx() at each speed.
 #   locpoly_n_<d>        KernSmooth::locpoly(speed, dist, degree = d, kernel = "normal",
 #                        bandwidth = 1.72, gridsize = 22, range.x = c(4, 25)): speed takes whole
 #                        values, so binning on the grid of step 1 is exact, and at h = 1.72 both
@@ -64,6 +70,31 @@ kernelExact <- function(d) {
     })
     approx(grid, fit, xout = speed)$y
 }
+kernelBinned <- function(d) {
+    G <- 100
+    delta <- (max(speed) - min(speed)) / (G - 1)
+    g <- min(speed) + (0:(G - 1)) * delta
+    g[G] <- max(speed)
+    steps <- floor(floor(2 * h / delta) / 2) + 1
+    position <- (speed - min(speed)) / delta
+    k <- floor(position)
+    f <- position - k
+    fit <- sapply(1:G, function(j) {
+        weight <- function(bin) {
+            away <- abs(bin - (j - 1))
+            u <- away * delta / h
+            ifelse(bin < G & away < steps, 0.75 * (1 - u^2), 0)
+        }
+        w <- (1 - f) * weight(k) + f * weight(k + 1)
+        z <- speed - g[j]
+        X <- if (d == 0) matrix(1, n, 1) else cbind(1, outer(z, 1:d, `^`))
+        keep <- w > 0
+        unname(lm.wfit(X[keep, , drop = FALSE], dist[keep], w[keep])$coefficients[1])
+    })
+    approx(g, fit, xout = speed)$y
+}
+add("kernel_binned", kernelBinned(1))
+add("kernel_binned_d2", kernelBinned(2))
 add("kernel_exact", kernelExact(1))
 add("kernel_exact_d0", kernelExact(0))
 add("kernel_exact_d3", kernelExact(3))
