@@ -371,6 +371,9 @@ TEST_F(FitViewTest, KernelFitsAgainstTheGridFits)
         double tolerance;
     };
     const Case cases[] = {
+        {{"s=kf"}, "kernel_binned", 1e-12},
+        // The quadratic: the moments solved by Cholesky against R's QR, 12 digits agree.
+        {{"d=2", "s=kf"}, "kernel_binned_d2", 1e-11},
         {{"x", "s=kf"}, "kernel_exact", 1e-10},
         {{"x", "d=0", "s=kf"}, "kernel_exact_d0", 1e-10},
         {{"x", "d=3", "s=kf"}, "kernel_exact_d3", 1e-10},
