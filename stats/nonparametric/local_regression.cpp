@@ -78,54 +78,9 @@ void computeResiduals(const Vector &y, const Vector &fitted, Vector &residuals)
         r[obs] = isNA(ys[obs]) || isNA(fs[obs]) ? naValue : ys[obs] - fs[obs];
 }
 
-// One pass of the local fits at the marked positions, then the interpolation between them.
-void localRegressionPass(const Vector &y, Vector &fitted, const Vector &x,
-                         const Vector &robustnessWeights, const Vector &marks, int degree, int k,
-                         bool tricube, bool interpolate, const Index &index, bool symmetric)
+// The window of nearestWindowStart, x known to cover the Index.
+int slideWindow(const double *xs, double x0, int k, const Index &index, int centre)
 {
-    const int m = index.count();
-    const double *xs = x.storage();
-    const double *mark = marks.storage();
-    double *target = fitted.storage();
-    LocalPolynomial polynomial;
-    for (int j = 0; j < m; ++j) {
-        const int obs = index.position(j);
-        if (mark[obs] != 1.0)
-            continue;
-        const double x0 = xs[obs];
-        int count = 0;
-        const int start = symmetric ? symmetricNeighbours(count, k, index, j)
-                                    : nearestNeighbours(x, count, x0, k, index, j);
-        if (errorPending())
-            return;
-        (void)localWeightedFit(y, polynomial, x, robustnessWeights, degree, tricube, x0, index,
-                               start, count);
-        if (errorPending())
-            return;
-        target[obs] = polynomial.valueAt(x0);
-    }
-    if (interpolate)
-        Vector::interpolateBetweenMarked(fitted, x, marks, index, 0, m);
-}
-
-} // namespace
-
-double LocalPolynomial::valueAt(double x) const
-{
-    if (coefficients.empty() || isNA(coefficients[0]))
-        return naValue;
-    const double z = (x - centre) / scale;
-    double value = 0.0;
-    for (std::size_t k = coefficients.size(); k-- > 0;)
-        value = value * z + coefficients[k];
-    return value;
-}
-
-int nearestWindowStart(const Vector &x, double x0, int k, const Index &index, int centre)
-{
-    if (errorPending() || !checkIndexFits(x, index))
-        return -1;
-    const double *xs = x.storage();
     const int m = index.count();
     // Slide the window right from the one ending at the centre while the point entering on
     // the right lies nearer x0 than the one leaving on the left.
@@ -135,14 +90,11 @@ int nearestWindowStart(const Vector &x, double x0, int k, const Index &index, in
     return i;
 }
 
-int nearestNeighbours(const Vector &x, int &count, double x0, int k, const Index &index, int centre)
+// The window of nearestNeighbours, x known to cover the Index.
+int widenedWindow(const double *xs, int &count, double x0, int k, const Index &index, int centre)
 {
-    count = 0;
-    int s = nearestWindowStart(x, x0, k, index, centre);
-    if (s < 0)
-        return -1;
-    const double *xs = x.storage();
     const int m = index.count();
+    int s = slideWindow(xs, x0, k, index, centre);
     int e = std::min(s + k - 1, m - 1);
     const double h = std::max(xAt(xs, index, e) - x0, x0 - xAt(xs, index, s));
     while (s > 0 && x0 - xAt(xs, index, s - 1) == h)
@@ -153,30 +105,11 @@ int nearestNeighbours(const Vector &x, int &count, double x0, int k, const Index
     return s;
 }
 
-int symmetricNeighbours(int &count, int k, const Index &index, int centre)
+// The weighted fit of localWeightedFit over a range already checked.
+int weightedFitOverRange(const double *ys, LocalPolynomial &polynomial, const double *xs,
+                         const double *rw, int degree, bool tricube, double x0, const Index &index,
+                         int start, int count)
 {
-    const int half = k / 2 - 1;
-    const int s = std::max(0, centre - half);
-    const int e = std::min(index.count() - 1, centre + half);
-    count = e - s + 1;
-    return s;
-}
-
-int localWeightedFit(const Vector &y, LocalPolynomial &polynomial, const Vector &x,
-                     const Vector &robustnessWeights, int degree, bool tricube, double x0,
-                     const Index &index, int start, int count)
-{
-    if (pumpAndCheckBreak() != 0)
-        return 0;
-    if (y.length() != x.length() || robustnessWeights.length() != x.length()) {
-        setErrorCode(errSizeMismatch);
-        return 0;
-    }
-    if (!checkRange(index, start, count, x.length()))
-        return 0;
-    const double *xs = x.storage();
-    const double *ys = y.storage();
-    const double *rw = robustnessWeights.storage();
     const int end = start + count - 1;
     const double low = xAt(xs, index, start);
     const double high = xAt(xs, index, end);
@@ -210,6 +143,93 @@ int localWeightedFit(const Vector &y, LocalPolynomial &polynomial, const Vector 
         }
     }
     return solveLocalPolynomial(polynomial.coefficients, T, S);
+}
+
+// One pass of the local fits at the marked positions, then the interpolation between them.
+void localRegressionPass(const Vector &y, Vector &fitted, const Vector &x,
+                         const Vector &robustnessWeights, const Vector &marks, int degree, int k,
+                         bool tricube, bool interpolate, const Index &index, bool symmetric)
+{
+    const int m = index.count();
+    const double *xs = x.storage();
+    const double *mark = marks.storage();
+    double *target = fitted.storage();
+    LocalPolynomial polynomial;
+    for (int j = 0; j < m; ++j) {
+        const int obs = index.position(j);
+        if (mark[obs] != 1.0)
+            continue;
+        const double x0 = xs[obs];
+        int count = 0;
+        const int start = symmetric ? symmetricNeighbours(count, k, index, j)
+                                    : widenedWindow(xs, count, x0, k, index, j);
+        if (pumpAndCheckBreak() != 0)
+            return;
+        if (start < 0 || count < 1 || start + count > m) {
+            setErrorCode(errInvalidIndex);
+            return;
+        }
+        (void)weightedFitOverRange(y.storage(), polynomial, xs, robustnessWeights.storage(), degree,
+                                   tricube, x0, index, start, count);
+        if (errorPending())
+            return;
+        target[obs] = polynomial.valueAt(x0);
+    }
+    if (interpolate)
+        Vector::interpolateBetweenMarked(fitted, x, marks, index, 0, m);
+}
+
+} // namespace
+
+double LocalPolynomial::valueAt(double x) const
+{
+    if (coefficients.empty() || isNA(coefficients[0]))
+        return naValue;
+    const double z = (x - centre) / scale;
+    double value = 0.0;
+    for (std::size_t k = coefficients.size(); k-- > 0;)
+        value = value * z + coefficients[k];
+    return value;
+}
+
+int nearestWindowStart(const Vector &x, double x0, int k, const Index &index, int centre)
+{
+    if (errorPending() || !checkIndexFits(x, index))
+        return -1;
+    return slideWindow(x.storage(), x0, k, index, centre);
+}
+
+int nearestNeighbours(const Vector &x, int &count, double x0, int k, const Index &index, int centre)
+{
+    count = 0;
+    if (errorPending() || !checkIndexFits(x, index))
+        return -1;
+    return widenedWindow(x.storage(), count, x0, k, index, centre);
+}
+
+int symmetricNeighbours(int &count, int k, const Index &index, int centre)
+{
+    const int half = k / 2 - 1;
+    const int s = std::max(0, centre - half);
+    const int e = std::min(index.count() - 1, centre + half);
+    count = e - s + 1;
+    return s;
+}
+
+int localWeightedFit(const Vector &y, LocalPolynomial &polynomial, const Vector &x,
+                     const Vector &robustnessWeights, int degree, bool tricube, double x0,
+                     const Index &index, int start, int count)
+{
+    if (pumpAndCheckBreak() != 0)
+        return 0;
+    if (y.length() != x.length() || robustnessWeights.length() != x.length()) {
+        setErrorCode(errSizeMismatch);
+        return 0;
+    }
+    if (!checkRange(index, start, count, x.length()))
+        return 0;
+    return weightedFitOverRange(y.storage(), polynomial, x.storage(), robustnessWeights.storage(),
+                                degree, tricube, x0, index, start, count);
 }
 
 double robustnessWeightsFromResiduals(const Vector &residuals, Vector &weights, const Index &index,
