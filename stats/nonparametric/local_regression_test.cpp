@@ -1,6 +1,7 @@
 // local_regression_test.cpp: the LOESS engine and the robust polynomial against R on the cars
 // data (testdata/cars_fits.R: lowess, lm, and a transcription of the local regression steps
-// for subsampling, other degrees and spans), and the engine's edge cases by hand.
+// for subsampling, other degrees and spans), against statsmodels' lowess
+// (testdata/cars_statsmodels.py), and the engine's edge cases by hand.
 #include "stats/nonparametric/local_regression.h"
 
 #include "core/text/error_codes.h"
@@ -67,6 +68,8 @@ TEST_F(LocalRegressionCars, MatchesLowessAndTheTranscription)
     const Case cases[] = {
         {"lowess_0", 1, 15, 0, 0.0, 1e-12},
         {"lowess_3", 1, 15, 3, 0.0, 1e-12},
+        {"statsmodels_0", 1, 15, 0, 0.0, 1e-12},
+        {"statsmodels_3", 1, 15, 3, 0.0, 1e-12},
         {"loess_1_15_0_0", 1, 15, 0, 0.0, 1e-13},
         {"loess_1_15_3_0", 1, 15, 3, 0.0, 1e-13},
         {"loess_0_15_0_0", 0, 15, 0, 0.0, 1e-13},

@@ -1,5 +1,6 @@
 // nonparametric_fit_testing.h: the cars fixture of the nonparametric fit tests
-// (testdata/cars_fits.R): the data's columns and the reference fits by case name.
+// (testdata/cars_fits.R, testdata/cars_statsmodels.py): the data's columns and the reference
+// fits by case name.
 #pragma once
 
 #include "core/text/na.h"
@@ -35,22 +36,24 @@ inline std::vector<double> carsColumn(int column)
     return values;
 }
 
-// The fitted values of a case of cars_fits.csv at observations 1 .. 50, in data order; empty
-// for an unknown case.
+// The fitted values of a case of cars_fits.csv or cars_statsmodels.csv at observations
+// 1 .. 50, in data order; empty for an unknown case.
 inline std::vector<double> carsReference(const std::string &name)
 {
     static const std::map<std::string, std::vector<double>> cases = [] {
         std::map<std::string, std::vector<double>> read;
-        std::ifstream in(carsTestdataPath("cars_fits.csv"));
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            std::stringstream fields(line);
-            std::string name, obs, value;
-            std::getline(fields, name, ',');
-            std::getline(fields, obs, ',');
-            std::getline(fields, value, ',');
-            read[name].push_back(value == "NA" ? naValue : std::strtod(value.c_str(), nullptr));
+        for (const char *file : {"cars_fits.csv", "cars_statsmodels.csv"}) {
+            std::ifstream in(carsTestdataPath(file));
+            std::string line;
+            std::getline(in, line);
+            while (std::getline(in, line)) {
+                std::stringstream fields(line);
+                std::string name, obs, value;
+                std::getline(fields, name, ',');
+                std::getline(fields, obs, ',');
+                std::getline(fields, value, ',');
+                read[name].push_back(value == "NA" ? naValue : std::strtod(value.c_str(), nullptr));
+            }
         }
         return read;
     }();
