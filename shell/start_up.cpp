@@ -38,6 +38,7 @@
 #include "stats/multivariate/multivariate_views.h"
 #include "stats/nonparametric/distribution_plots.h"
 #include "stats/nonparametric/kernel_density_view.h"
+#include "stats/nonparametric/nonparametric_fit_views.h"
 #include "stats/unitroot/tables/unit_root_table_image.h"
 #include "stats/unitroot/unit_root_procedure.h"
 #include "stats/unitroot/unit_root_values.h"
@@ -104,6 +105,8 @@ void installLayerServices()
     installKernelDensityView();
     // stats/nonparametric: the QQ and distribution plot views of series and groups.
     installDistributionPlotViews();
+    // stats/nonparametric: the fitted-curve views of groups (NNFIT, LINEFIT, KERFIT).
+    installNonparametricFitViews();
     // graph/: the default graph attribute record and the graph hook of the object core.
     installGraphServices();
     // database/: the registry, the database links of series and the file layer's

@@ -456,10 +456,10 @@ void markFirstSeries(GraphSpec &spec)
 {
     GraphSpec::SeriesStyle &first = spec.style(0);
     first.styled = true;
-    first.colour = -1;         // the default colour of its place
-    first.linePattern = 0x80;  // no line
+    first.colour = -1;        // the default colour of its place
+    first.linePattern = 0x80; // no line
     first.width = 0.75;
-    first.symbol = 0;          // the first symbol
+    first.symbol = 0; // the first symbol
 }
 
 } // namespace
@@ -493,6 +493,21 @@ void describeDistributionPlot(const DistributionPlot &plot, GraphSpec &spec)
         spec.options.emplace_back(graphOptionSpecialKind, 5);
         spec.frameSize = {3.0, 3.0};
         return;
+    case DistributionPlotKind::scatterWithFit: {
+        // Y as symbols, the (first) fit as a red line without symbols.
+        markFirstSeries(spec);
+        GraphSpec::SeriesStyle &fit = spec.style(1);
+        fit.styled = true;
+        fit.colour = 255;
+        fit.linePattern = 0;
+        fit.width = 0.75;
+        fit.symbol = 0x80;
+        spec.options.emplace_back(graphOptionSpecialKind, 5);
+        spec.frameSize = {3.0, 3.0};
+        spec.titles.push_back({plot.title, 12});
+        spec.options.emplace_back(graphOptionTitle, -1);
+        return;
+    }
     case DistributionPlotKind::quantile:
         markFirstSeries(spec);
         spec.ranges.push_back(Range{graphAxisLeft, graphRangeAutomatic, 0.0, 0.0});

@@ -72,8 +72,16 @@ struct DistPlotOptions {
 
 // What one plot of a distribution view shows.
 // A density is the kernel density view's line of the grid (column 0) against one density
-// column, or three for a bracket of bandwidths.
-enum class DistributionPlotKind { quantileQuantile, cumulative, survivor, quantile, density };
+// column, or three for a bracket of bandwidths. A scatter with fit is X (column 0) against Y
+// (column 1) as symbols and the fitted values (columns 2 onward) as lines, in ascending X.
+enum class DistributionPlotKind {
+    quantileQuantile,
+    cumulative,
+    survivor,
+    quantile,
+    density,
+    scatterWithFit
+};
 
 // One plot, as the graph layer draws it: the columns (2, or 4 with bands) of n rows, the
 // legend texts of the first two (and of any later columns), the title (empty for a QQ plot).
