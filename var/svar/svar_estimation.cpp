@@ -106,6 +106,15 @@ int SVARhandler::checkFixedMatrices()
         if (showQuestionDialog("YNQuestion", question) != answerYes)
             return 0;
     }
+    if (results_.restrictionType == svarLongRunPattern ||
+        results_.restrictionType == svarLongRunText) {
+        // The long-run forms restrict B through the long-run responses: A is the identity.
+        for (int i = 0; i < n_; ++i)
+            for (int j = 0; j < n_; ++j)
+                (void)a_.setElementValue(i == j ? 1.0 : 0.0, i, j);
+        results_.aFixed = 1;
+        return errorPending() ? 0 : 1;
+    }
     valuesOf(a_, values);
     results_.aFixed = a_.equationCount() == 0 && svarIsIdentity(values) ? 1 : 0;
     return 1;
@@ -317,7 +326,9 @@ int SVARhandler::storeResults()
     results_.estimatedB = svarToMatrix(b);
     results_.aText = command(a_.toText(vstring(", ")));
     results_.bText = command(b_.toText(vstring(", ")));
-    results_.lrText = command();
+    const bool longRun = results_.restrictionType == svarLongRunPattern ||
+                         results_.restrictionType == svarLongRunText;
+    results_.lrText = longRun && lr_ ? command(lr_->toText(vstring(", "))) : command();
     if (results_.signNormalization != 0)
         normalizeSigns();
     results_.computeLikelihoodAndLRTest(sigma_.v.data(), k, observations_);
