@@ -2,7 +2,7 @@
 '! income and consumption (var/testdata/lutkepohl_e1.csv): the VAR `dli dly dlc` with lags 1 2
 '! and a constant over 1960Q1-1978Q4 (T = 73). The three long-run lines put zeros above the
 '! diagonal of the long-run responses M^-1 B (M = I - A1 - A2), which makes the model just
-'! identified: B = M chol(M^-1 Sigma M^-T). The first process estimates it, shows the responses
+'! identified, with B = M chol(M^-1 Sigma M^-T). The first process estimates it, shows the responses
 '! of the three variables to the three structural shocks (given by number) over 10 periods
 '! (Phi_h B, written by tests/var/svar_lr_expected.py from numpy's closed form of
 '! var/testdata/svar_lr_reference.py), checks that the long-run responses
