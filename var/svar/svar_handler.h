@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 
@@ -133,6 +134,7 @@ private:
     UpdateMatrix a_;
     UpdateMatrix b_;
     std::unique_ptr<UpdateMatrix> lr_; // long-run forms only
+    std::vector<double> flips_;        // per element of (vec A, vec B): -1 where normalised
     svar_dense::Dense s_;         // 2n^2 x k
     std::unique_ptr<coef_list> parameters_;
     std::unique_ptr<TriangularMatrix> work_;

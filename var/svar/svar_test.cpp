@@ -924,6 +924,16 @@ TEST_F(SvarStructuralTest, RecursiveStructuralFactorIsTheCholeskyFactor)
     ASSERT_EQ(method("jbera(factor=svar, save=js)"), 0) << errorMessageText().toStdString();
     ASSERT_EQ(method("jbera(factor=chol, save=jc)"), 0);
     expectSameMatrix("JS", "JC", 1e-8);
+    // From negative starting values B's diagonal converges negative and sign normalisation
+    // flips B's columns: the kept covariance of (vec A, vec B) follows, so the errors do not
+    // change.
+    ASSERT_TRUE(svar({"rtype=patsr", "namea=pa", "nameb=pb", "c=1e-10", "f0=-0.1"}));
+    const SVARresults &flipped = *var().structuralResults;
+    EXPECT_LT(coefficient(flipped, 3), 0.0);
+    EXPECT_GT(at(*flipped.estimatedB, 0, 0), 0.0);
+    ASSERT_EQ(method("impulse(10, t, imp=struct, se=a, matbys=sf) dli dly dlc @ 1 2 3"), 0);
+    expectSameMatrix("SF", "CH", 1e-9 * ref("sigma_11"));
+    expectSameMatrix("SF_SE", "CH_SE", 1e-7 * lr("chol_se_0_0"));
 }
 
 // Over-identified (A(3,1) = 0): the first responses are A^-1 B, their standard errors the delta
