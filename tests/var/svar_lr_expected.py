@@ -41,7 +41,7 @@ def best_fit(x):
 
 names = ["DLI", "DLY", "DLC"]
 rule = "=" * (6 + 11 * 3)
-print("'! source: from numpy's closed form (var/testdata/svar_lr_reference.py), written by "
+print("'! source: hand-checked against numpy's closed form (var/testdata/svar_lr_reference.py), written by "
       "tests/var/svar_lr_expected.py; the notes of svar_lr.prg say how")
 print(" Range:  1960:1 1982:4")
 print(" Sample: 1960:1 1982:4")
