@@ -766,11 +766,11 @@ TEST_F(SvarStructuralTest, LongRunRestrictionsGiveTheBlanchardQuahFactor)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const std::string ij = std::to_string(i + 1) + std::to_string(j + 1);
-            EXPECT_NEAR(at(*r.estimatedB, i, j), lr("lr_B" + ij), 1e-6 * largest) << ij;
+            EXPECT_NEAR(at(*r.estimatedB, i, j), lr("lr_B" + ij), 1e-8 * largest) << ij;
             EXPECT_EQ(at(*r.estimatedA, i, j), i == j ? 1.0 : 0.0);
         }
     for (int i = 0; i < 6; ++i) {
-        EXPECT_NEAR(coefficient(r, i), lr("lr_c" + std::to_string(i + 1)), 1e-6 * largest) << i;
+        EXPECT_NEAR(coefficient(r, i), lr("lr_c" + std::to_string(i + 1)), 1e-8 * largest) << i;
         EXPECT_NEAR(standardError(r, i), lr("lr_se" + std::to_string(i + 1)),
                     1e-6 * lr("lr_se" + std::to_string(i + 1)))
             << i;
@@ -915,7 +915,7 @@ TEST_F(SvarStructuralTest, RecursiveStructuralFactorIsTheCholeskyFactor)
     for (int h = 0; h < 10; ++h)
         for (int c = 0; c < 9; ++c) {
             const double expected = lr("chol_se_" + std::to_string(h) + "_" + std::to_string(c));
-            EXPECT_NEAR(at(se, h, c), expected, 1e-7 * lr("chol_se_0_0")) << h << " " << c;
+            EXPECT_NEAR(at(se, h, c), expected, 1e-8 * lr("chol_se_0_0")) << h << " " << c;
         }
     ASSERT_EQ(method("decomp(10, t, imp=struct, matbys=ds) dli dly dlc"), 0)
         << errorMessageText().toStdString();
@@ -954,7 +954,7 @@ TEST_F(SvarStructuralTest, OverIdentifiedResponsesAndStandardErrors)
             const std::string hc = std::to_string(h) + "_" + std::to_string(c);
             EXPECT_NEAR(at(responses, h, c), lr("over_resp_" + hc), 1e-8 * lr("over_resp_0_0"))
                 << hc;
-            EXPECT_NEAR(at(se, h, c), lr("over_se_" + hc), 1e-6 * lr("over_se_0_0")) << hc;
+            EXPECT_NEAR(at(se, h, c), lr("over_se_" + hc), 1e-8 * lr("over_se_0_0")) << hc;
         }
 }
 
