@@ -22,6 +22,7 @@
 #include "output/cell.h"
 #include "output/dense_table.h"
 #include "var/imp_rsp.h"
+#include "var/svar/svar_results.h"
 #include "var/var_lists.h"
 #include "var/var_object.h"
 #include "workfile/store/workfile.h"
@@ -149,6 +150,24 @@ DenseMatrix inPositions(const DenseMatrix &full, const std::vector<int> &order, 
             ordered(j, i) =
                 full(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(i)]);
     return ordered;
+}
+
+// T times the covariance of (vec A, vec B) of the structural estimates, as a
+// full 2n^2 square; error 998 without it.
+void structuralParameterCovariance(const VAR &var, Matrix &target)
+{
+    const SVARresults *results = var.structuralResults.get();
+    const int nn = var.equationCount * var.equationCount;
+    if (!results || !results->covarianceAB || results->covarianceAB->order() != 2 * nn) {
+        setErrorWithCStrings(errMessageInSubject, "SVAR factorization matrix not valid.", nullptr);
+        return;
+    }
+    const TriangularMatrix &covariance = *results->covarianceAB;
+    DenseMatrix full(2 * nn, 2 * nn);
+    for (int c = 0; c < 2 * nn; ++c)
+        for (int r = c; r < 2 * nn; ++r)
+            full(c, r) = full(r, c) = var.observationCount * *covariance.elementAddress(c, r);
+    storeDense(full, target);
 }
 
 // The name of VAR variable v: token v of the endogenous text.
@@ -378,8 +397,8 @@ void ImpRsp::checkSettings()
     const int n = var.equationCount;
     periods = std::clamp(periods, impRspMinPeriods, impRspMaxPeriods);
     repetitions = std::clamp(repetitions, impRspMinRepetitions, impRspMaxRepetitions);
-    if (factorization == factorStructural) {
-        // No structural VAR results are kept in this version.
+    const SVARresults *structural = var.structuralResults.get();
+    if (factorization == factorStructural && (!structural || !structural->impactMatrix)) {
         setErrorWithText(errEstimatesInvalid, vstring("SVAR"),
                          vstring("Reestimate SVAR before using this option."));
         return;
@@ -417,7 +436,7 @@ void ImpRsp::checkSettings()
         orderingText = var.endogenousText;
     if (mode == 1) {
         shocksText = var.endogenousText;
-        if (!isCholesky(factorization)) {
+        if (!isCholesky(factorization) && factorization != factorStructural) {
             setErrorWithCStrings(errMessageInSubject,
                                  "Variance decomposition is available only for orthogonal "
                                  "impulses from Cholesky factorization or structural VARs.",
@@ -425,11 +444,21 @@ void ImpRsp::checkSettings()
             return;
         }
         accumulate = 0;
-        if (stdErrorKind != 2)
+        if (stdErrorKind != 2 || factorization == factorStructural)
             stdErrorKind = 0;
     }
     if (display == displayCombinedGraphs || var.kind == 1)
         stdErrorKind = 0;
+    if (factorization == factorStructural) {
+        // Analytic only, and not for long-run restrictions (B depends on the lag
+        // coefficients there) nor for estimates that failed to improve or did
+        // not converge.
+        const int type = structural->restrictionType;
+        const int status = structural->convergenceStatus;
+        if (stdErrorKind != 1 || type == svarLongRunPattern || type == svarLongRunText ||
+            status == svarFailureToImprove || status == svarNotConverged)
+            stdErrorKind = 0;
+    }
     // Output names: cut first, then the name and every companion the run
     // makes must be free, so that nothing in the workfile is replaced.
     const workfile *wf = currentWorkfile();
@@ -564,6 +593,17 @@ void ImpRsp::factorizationMatrix(ImpulseResults &results)
                 p(s, j) = userMatrixElement(userMatrix, j, s);
         if (columns == 1)
             shocksText = impulseVariableName(var, 0);
+        break;
+    }
+    case factorStructural: {
+        const Matrix *impact =
+            var.structuralResults ? var.structuralResults->impactMatrix.get() : nullptr;
+        if (!impact || impact->rowCount() != n || impact->columnCount() != n) {
+            setErrorWithText(errEstimatesInvalid, vstring("SVAR"),
+                             vstring("Reestimate SVAR before using this option."));
+            return;
+        }
+        p = denseFromMatrix(*impact);
         break;
     }
     default:
@@ -945,13 +985,18 @@ void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
         Matrix derivative(1, 1);
         var.factorizationDerivative(factored, derivative, factorization);
         Matrix vech(1, 1);
-        var.vechCovariance(results.order, vech);
+        const bool structural = factorization == factorStructural;
+        if (structural)
+            structuralParameterCovariance(var, vech);
+        else
+            var.vechCovariance(results.order, vech);
         if (errorPending())
             return;
         factorDerivative = denseFromMatrix(derivative);
         sigmaCovariance = denseFromMatrix(vech);
-        if (factorDerivative.values.size() != width * nv ||
-            sigmaCovariance.values.size() != static_cast<std::size_t>(nv) * nv) {
+        const std::size_t parameters = structural ? 2 * width : static_cast<std::size_t>(nv);
+        if (factorDerivative.values.size() != width * parameters ||
+            sigmaCovariance.values.size() != parameters * parameters) {
             setErrorCode(errSizesDiffer);
             return;
         }
@@ -1623,6 +1668,14 @@ void ImpRsp::longRunResponseStdErrors(Matrix &target)
     const int n = var.equationCount;
     const int p = var.maxLag;
     const int nn = n * n;
+    if (factorization == factorStructural && var.structuralResults &&
+        (var.structuralResults->restrictionType == svarLongRunPattern ||
+         var.structuralResults->restrictionType == svarLongRunText)) {
+        storeDense(DenseMatrix(n, n), target);
+        for (int i = 0; i < nn; ++i)
+            *target.elementAddress(i / n, i % n) = naValue;
+        return;
+    }
     Matrix psiMatrix(n, n);
     var.longRunMatrix(psiMatrix, true);
     ImpulseResults results;
@@ -1655,7 +1708,10 @@ void ImpRsp::longRunResponseStdErrors(Matrix &target)
     DenseMatrix c = denseProduct(denseProduct(left, w), right);
     if (factorization != factorUser && factorization != factorUnit) {
         Matrix vech(1, 1);
-        var.vechCovariance(results.order, vech);
+        if (factorization == factorStructural)
+            structuralParameterCovariance(var, vech);
+        else
+            var.vechCovariance(results.order, vech);
         TriangularMatrix factored(n);
         fillTriangle(results.factor, factored, n);
         Matrix derivative(1, 1);

@@ -8,6 +8,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vec_operators.h"
+#include "var/svar/svar_results.h"
 #include "var/var_handler.h"
 #include "var/var_lists.h"
 
@@ -144,6 +145,28 @@ double differenceCoefficient(const VAR &var, int j, int equation, int variable)
 {
     return *var.coefficients->elementAddress(equation,
                                              var.cointCount + variable * var.lagCount + j);
+}
+
+// The structural factor F = A^-1 B of the VAR's structural estimates and A^-1;
+// false with error 998 when the VAR keeps none.
+bool structuralFactor(const VAR &var, DenseMatrix &factor, DenseMatrix &aInverse)
+{
+    const SVARresults *results = var.structuralResults.get();
+    const int n = var.equationCount;
+    const auto square = [n](const Matrix *m) {
+        return m && m->rowCount() == n && m->columnCount() == n;
+    };
+    if (!results || !square(results->estimatedA.get()) || !square(results->impactMatrix.get())) {
+        setErrorWithCStrings(errMessageInSubject, "SVAR factorization matrix not valid.", nullptr);
+        return false;
+    }
+    factor = denseFromMatrix(*results->impactMatrix);
+    Matrix inverse(*results->estimatedA);
+    inverse.invertInPlace();
+    if (errorPending())
+        return false;
+    aInverse = denseFromMatrix(inverse);
+    return true;
 }
 
 } // namespace
@@ -318,9 +341,14 @@ void VAR::lagCoefficientCovariance(Matrix &result, std::span<const int> order,
 {
     if (errorPending() || !checkEstimates(*this))
         return;
+    // S: the ordered residual covariance, or F F' of the structural factor.
+    DenseMatrix structuralS;
     if (factorization == 5) {
-        setErrorWithText(errNotAvailable, vstring("Structural VAR factorization"), vstring());
-        return;
+        DenseMatrix factor;
+        DenseMatrix aInverse;
+        if (!structuralFactor(*this, factor, aInverse))
+            return;
+        structuralS = denseProduct(factor, denseTranspose(factor));
     }
     if (!inverseMoments) {
         setErrorWithText(errNotAvailable, vstring("Rebuilding the VAR's inverse moment matrix"),
@@ -345,7 +373,7 @@ void VAR::lagCoefficientCovariance(Matrix &result, std::span<const int> order,
                 observationCount * *inverseMoments->elementAddress(rowB, rowA);
         }
     Matrix sigma;
-    storeDense(orderedCovariance(*this, ordering), sigma);
+    storeDense(factorization == 5 ? structuralS : orderedCovariance(*this, ordering), sigma);
     Matrix listedCovariance;
     if (!lagged.kroneckerProduct(sigma, &listedCovariance) || errorPending())
         return;
@@ -428,9 +456,22 @@ void VAR::factorizationDerivative(const TriangularMatrix &factored, Matrix &resu
     DenseMatrix derivative(nv, nn);
     const TriangularMatrix &sigma = *residualCovariance;
     switch (factorization) {
-    case 5:
-        setErrorWithText(errNotAvailable, vstring("Structural VAR factorization"), vstring());
-        return;
+    case 5: {
+        // d vec(A^-1 B) / d (vec A, vec B)' = [-(F' (x) A^-1), I (x) A^-1], n^2 x 2n^2.
+        DenseMatrix factor;
+        DenseMatrix aInverse;
+        if (!structuralFactor(*this, factor, aInverse))
+            return;
+        const DenseMatrix byA = denseKronecker(denseTranspose(factor), aInverse);
+        const DenseMatrix byB = denseKronecker(denseIdentity(n), aInverse);
+        derivative = DenseMatrix(2 * nn, nn);
+        for (int c = 0; c < nn; ++c)
+            for (int r = 0; r < nn; ++r) {
+                derivative(c, r) = -byA(c, r);
+                derivative(nn + c, r) = byB(c, r);
+            }
+        break;
+    }
     case 2:
         // P(v, j) = Sigma(v, j) / sqrt(Sigma(j, j)).
         for (int j = 0; j < n; ++j) {

@@ -257,8 +257,10 @@ TEST_F(VarMatrices, LagCoefficientCovarianceLeavesUnlistedLagsZero)
 TEST_F(VarMatrices, CovarianceFailuresNameWhatIsMissing)
 {
     Matrix result;
+    // The structural factorization without structural estimates.
     var.lagCoefficientCovariance(result, {}, 5);
-    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorCode(), errMessageInSubject);
+    EXPECT_EQ(errorSubject(), vstring("SVAR factorization matrix not valid."));
     clearError();
     var.inverseMoments.reset();
     var.lagCoefficientCovariance(result, {}, 0);
@@ -398,7 +400,7 @@ TEST_F(VarMatrices, FactorizationDerivativesMatchCentralDifferences)
     }
     Matrix derivative;
     var.factorizationDerivative(factored, derivative, 5);
-    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorCode(), errMessageInSubject);
 }
 
 TEST_F(VarMatrices, EquationCoefficientCovarianceScalesTheInverseMoments)

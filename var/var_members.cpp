@@ -6,9 +6,11 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "expr/scalar_evaluation.h"
+#include "numeric/matrix/dense_matrix.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "var/svar/svar_results.h"
 #include "var/var_object.h"
 #include "var/var_statistics.h"
 
@@ -328,6 +330,36 @@ ObjectRef copyOrNotEstimated(const std::unique_ptr<Kind> &source, bool estimated
     return ObjectRef{new Kind(*source), 1};
 }
 
+// The members of the structural estimates; error 635 "Structural VAR" without them.
+ObjectRef structuralMember(const VAR &var, int member)
+{
+    const SVARresults *results = var.structuralResults.get();
+    if (!results)
+        return notEstimated("Structural VAR");
+    switch (member) {
+    case memberSvarAMat:
+        return copyOrNotEstimated(results->estimatedA, true, "Structural VAR");
+    case memberSvarBMat:
+        return copyOrNotEstimated(results->estimatedB, true, "Structural VAR");
+    case memberSvarCovAB:
+        return copyOrNotEstimated(results->covarianceAB, true, "Structural VAR");
+    case memberSvarRCov: {
+        if (!results->impactMatrix)
+            return notEstimated("Structural VAR");
+        const DenseMatrix f = denseFromMatrix(*results->impactMatrix);
+        auto product = std::make_unique<Matrix>(f.rows, f.rows);
+        storeDense(denseProduct(f, denseTranspose(f)), *product);
+        if (errorPending())
+            return {};
+        return ObjectRef{product.release(), 1};
+    }
+    default:
+        if (results->convergenceStatus == svarNotConverged)
+            return notEstimated("Structural VAR");
+        return scalar(results->overIdentificationDF > 0 ? results->lrStatistic : naValue);
+    }
+}
+
 } // namespace
 
 const KeywordEntry *VAR::dataMemberTable() const
@@ -391,10 +423,10 @@ ObjectRef VAR::evaluateDataMember(const vstring &member)
     case memberSvarRCov:
     case memberSvarCovAB:
     case memberSvarOverId:
-        // This version keeps no structural results.
-        return notEstimated("Structural VAR");
+        return structuralMember(*this, number);
     case memberSvarCvgType:
-        return scalar(structuralNotEstimated);
+        return scalar(structuralResults ? structuralResults->convergenceStatus
+                                        : structuralNotEstimated);
     case memberCointVec:
         return copyOrNotEstimated(cointVectors, true, "VEC");
     case memberCointSe:

@@ -154,7 +154,9 @@ int VAR::viewMenuIndex() const
 {
     if (estimated == 0)
         return 30;
-    return kind == 1 ? 87 : 6;
+    if (kind == 1)
+        return 87;
+    return structuralResults && structuralResults->convergenceStatus != svarNotConverged ? 86 : 6;
 }
 
 int VAR::procMenuIndex() const

@@ -22,6 +22,7 @@
 #include "series/series.h"
 #include "series/series_list.h"
 #include "var/coint/johansen.h"
+#include "var/svar/svar_results.h"
 #include "var/var_handler.h"
 #include "var/var_object.h"
 #include "workfile/store/workfile.h"
@@ -359,6 +360,9 @@ viewObject *VAR::makeView(int viewCode, int flag)
         code != varViewMakeEndogenous && code != viewCodeLabel &&
         code != varViewCointegrationGraph && code != varViewMakeCointegration)
         setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
+    if (!errorPending() && code == varViewStructuralOutput &&
+        (!structuralResults || structuralResults->convergenceStatus == svarNotConverged))
+        setErrorWithText(errEstimatesInvalid, vstring("Structural (Identified) VAR"), vstring());
     if (errorPending()) {
         // Shown at once (dropped without reporting); a user break stays for the command.
         if (report && errorCode() != errUserBreak && errorCode() != errOutOfMemory)

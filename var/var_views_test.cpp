@@ -383,7 +383,7 @@ TEST_F(VarViews, MakeViewRoutesEveryCode)
     const Case cases[] = {
         {0, true, Case::text, 0},    {1, true, Case::output, 0},  {-1, true, Case::output, 0},
         {2, true, Case::matrix, 0},  {9, true, Case::matrix, 0},  {24, true, Case::output, 0},
-        {26, true, Case::output, 0}, {25, true, Case::none, 0},  {22, true, Case::none, 0},
+        {26, true, Case::output, 0}, {25, true, Case::text, 635}, {22, true, Case::none, 0},
         {30, true, Case::none, 0},   {39, true, Case::none, 0},   {1, false, Case::text, 0},
         {-1, false, Case::text, 0},  {2, false, Case::text, 635}, {9, false, Case::text, 635},
         {4, false, Case::text, 635}, {12, false, Case::none, 0},  {5, true, Case::sheet, 0},

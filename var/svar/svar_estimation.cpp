@@ -106,6 +106,15 @@ int SVARhandler::checkFixedMatrices()
         if (showQuestionDialog("YNQuestion", question) != answerYes)
             return 0;
     }
+    if (results_.restrictionType == svarLongRunPattern ||
+        results_.restrictionType == svarLongRunText) {
+        // The long-run forms restrict B through the long-run responses: A is the identity.
+        for (int i = 0; i < n_; ++i)
+            for (int j = 0; j < n_; ++j)
+                (void)a_.setElementValue(i == j ? 1.0 : 0.0, i, j);
+        results_.aFixed = 1;
+        return errorPending() ? 0 : 1;
+    }
     valuesOf(a_, values);
     results_.aFixed = a_.equationCount() == 0 && svarIsIdentity(values) ? 1 : 0;
     return 1;
@@ -317,7 +326,10 @@ int SVARhandler::storeResults()
     results_.estimatedB = svarToMatrix(b);
     results_.aText = command(a_.toText(vstring(", ")));
     results_.bText = command(b_.toText(vstring(", ")));
-    results_.lrText = command();
+    const bool longRun = results_.restrictionType == svarLongRunPattern ||
+                         results_.restrictionType == svarLongRunText;
+    results_.lrText = longRun && lr_ ? command(lr_->toText(vstring(", "))) : command();
+    flips_.assign(static_cast<std::size_t>(2 * n_ * n_), 1.0);
     if (results_.signNormalization != 0)
         normalizeSigns();
     results_.computeLikelihoodAndLRTest(sigma_.v.data(), k, observations_);
@@ -330,6 +342,7 @@ void SVARhandler::normalizeSigns()
 {
     Dense a = svarFromMatrix(*results_.estimatedA);
     Dense b = svarFromMatrix(*results_.estimatedB);
+    const int nn = n_ * n_;
     if (pureA_ != 0) {
         const Dense btb = svar_dense::multiply(svar_dense::transpose(b), b);
         Dense aInverse;
@@ -337,14 +350,18 @@ void SVARhandler::normalizeSigns()
         if (svarIsIdentity(btb) && svar_dense::luInverse(a, determinant, &aInverse))
             for (int i = 0; i < n_; ++i)
                 if (aInverse(i, i) < 0.0)
-                    for (int j = 0; j < n_; ++j)
+                    for (int j = 0; j < n_; ++j) {
                         a(i, j) = -a(i, j);
+                        flips_[static_cast<std::size_t>(j * n_ + i)] = -1.0;
+                    }
     }
     if (pureB_ != 0)
         for (int i = 0; i < n_; ++i)
             if (b(i, i) < 0.0)
-                for (int r = 0; r < n_; ++r)
+                for (int r = 0; r < n_; ++r) {
                     b(r, i) = -b(r, i);
+                    flips_[static_cast<std::size_t>(nn + i * n_ + r)] = -1.0;
+                }
     results_.estimatedA = svarToMatrix(a);
     results_.estimatedB = svarToMatrix(b);
 }
@@ -366,8 +383,14 @@ int SVARhandler::computeCovariance()
         }
     }
     results_.coefficientCovariance = svarToSym(covariance);
-    const Dense ab =
+    Dense ab =
         svar_dense::multiply(svar_dense::multiply(s_, covariance), svar_dense::transpose(s_));
+    // The covariance of the normalised A and B: a negated element changes the
+    // sign of its covariances with the elements that kept theirs.
+    if (flips_.size() == static_cast<std::size_t>(ab.rows))
+        for (int i = 0; i < ab.rows; ++i)
+            for (int j = 0; j < ab.cols; ++j)
+                ab(i, j) *= flips_[static_cast<std::size_t>(i)] * flips_[static_cast<std::size_t>(j)];
     results_.covarianceAB = svarToSym(ab);
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "core/text/number_text.h"
 #include "expr/element_class.h"
 #include "expr/symbolic/math_expr.h"
+#include "numeric/matrix/matrix.h"
 #include "numeric/matrix/nv_matrix.h"
 #include "numeric/optim/iteration_limits.h"
 #include "output/text_object.h"
@@ -21,6 +22,8 @@
 #include "core/objects/current_workfile_hook.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -245,8 +248,14 @@ int SVARhandler::setupRestrictions()
             return 0;
         break;
     case svarLongRunPattern:
-        setErrorWithText(errNotAvailable, vstring("Long-run SVAR restrictions"), vstring());
-        return 0;
+        if (results_.lrName.isEmpty()) {
+            setErrorWithText(errNoNameProvided, vstring(),
+                             vstring("containing pattern for LR matrix."));
+            return 0;
+        }
+        if (!readPatternMatrix(results_.lrName, longRunPattern()) || !buildLongRunB())
+            return 0;
+        break;
     case svarShortRunText:
     case svarLongRunText:
         if (!var_.svarRestrictionText) {
@@ -336,19 +345,22 @@ int SVARhandler::parseTextRestrictions()
                          svarText("in SVAR: " + mathexpr_as_text(variables, 1).toStdString()));
         return 0;
     }
+    (void)longRunPattern();
     TextObject &restrictions = *var_.svarRestrictionText;
     std::optional<vstring> line = restrictions.firstLine(skipEmptyLines);
     int row = 0;
+    bool longRun = false;
     while (line && !errorPending()) {
         const vstring upper = line->upperCased();
         const std::string_view view = upper.view();
         if (!view.empty() && view.front() != '\'') {
             if (view.substr(0, 3) == "@LR") {
-                setErrorWithText(errNotAvailable, vstring("Long-run SVAR restrictions"),
-                                 vstring());
+                parseLongRunRestriction(upper);
+                longRun = true;
+            } else if (longRun) {
+                svarSyntaxError(". Cannot mix SR and LR restrictions.");
                 return 0;
-            }
-            if (row >= n_) {
+            } else if (row >= n_) {
                 // More lines than rows: counted, reported below.
                 row += 1;
             } else {
@@ -362,6 +374,18 @@ int SVARhandler::parseTextRestrictions()
     }
     if (errorPending())
         return 0;
+    if (longRun) {
+        // Short-run lines before the first long-run line.
+        if (row > 0) {
+            setErrorCode(errInternal);
+            return 0;
+        }
+        addFreeElements(*lr_);
+        if (!buildLongRunB())
+            return 0;
+        results_.restrictionType = svarLongRunText;
+        return 1;
+    }
     if (row != n_) {
         svarSyntaxError(". Number of SR restrictions must be equal to number of endogenous variables "
                     "in SVAR.");
@@ -423,6 +447,150 @@ void SVARhandler::parseShortRunRestriction(const vstring &line, const MathExpr &
     }
 }
 
+UpdateMatrix &SVARhandler::longRunPattern()
+{
+    // Each pass of the sheet starts from an unspecified pattern, as A and B do.
+    if (!lr_)
+        lr_ = std::make_unique<UpdateMatrix>(&var_);
+    lr_->resize(n_, n_);
+    return *lr_;
+}
+
+void SVARhandler::parseLongRunRestriction(const vstring &line)
+{
+    if (errorPending())
+        return;
+    const std::string whole = line.toStdString();
+    const std::string where = " in " + svarQuoted(line);
+    const std::string right = line.textAfterEquals().toStdString();
+    if (whole.find('=') == std::string::npos || !isNumberText(right)) {
+        svarSyntaxError("in " + whole +
+                        ". Right-hand side of equals sign must be a fixed number in long-run "
+                        "restriction specification.");
+        return;
+    }
+    const std::string left = line.textBeforeEquals().toStdString();
+    const auto open = left.find('(');
+    if (open == std::string::npos) {
+        svarSyntaxError(where + ". ( ) argument not found in long-run restriction specification.");
+        return;
+    }
+    // A whole number text in 1 .. n, else 0.
+    const auto index = [this](std::string text) {
+        text = vstring(std::string_view(text)).trimmed().toStdString();
+        if (!isNumberText(text))
+            return -1;
+        const double value = toNumber(text);
+        if (value != std::floor(value))
+            return -1;
+        return value >= 1.0 && value <= n_ ? static_cast<int>(value) : 0;
+    };
+    const int response = index(left.substr(3, open - 3));
+    if (response < 0) {
+        svarSyntaxError(where + ". Response index error.");
+        return;
+    }
+    if (response == 0) {
+        svarSyntaxError(where + ". Response index out of range.");
+        return;
+    }
+    const auto close = left.find(')', open);
+    if (close == std::string::npos) {
+        svarSyntaxError(where + ". Closing right parenthesis not found in long-run restriction "
+                                "specification.");
+        return;
+    }
+    const std::string inside =
+        vstring(std::string_view(left.substr(open + 1, close - open - 1))).trimmed().toStdString();
+    const bool byU = inside.rfind("@U", 0) == 0;
+    if (!byU && !inside.empty()) {
+        svarSyntaxError(where + ". Impulse must be specified by @u.");
+        return;
+    }
+    const int impulse = byU ? index(inside.substr(2)) : -1;
+    if (impulse < 0) {
+        svarSyntaxError(where + ". Incorrect specification of impulse index.");
+        return;
+    }
+    if (impulse == 0) {
+        svarSyntaxError(where + ". Impulse index out of range.");
+        return;
+    }
+    UpdateMatrix &pattern = *lr_;
+    if (pattern.getElementKind(response - 1, impulse - 1) != 0) {
+        svarSyntaxError(where + ". Long-run restriction for element (" + std::to_string(response) +
+                        "," + std::to_string(impulse) + ") is specified more than once.");
+        return;
+    }
+    if (pattern.setElementConstant(toNumber(right), response - 1, impulse - 1) == 0 &&
+        !errorPending())
+        setErrorCode(errInternal);
+}
+
+void SVARhandler::addFreeElements(UpdateMatrix &target)
+{
+    if (errorPending())
+        return;
+    MathSymTable table = mathsymtable_create(nullptr, 0);
+    mathsymtable_add(table, "C", typeCoef);
+    for (int j = 0; j < target.columns(); ++j)
+        for (int i = 0; i < target.rows(); ++i) {
+            if (target.getElementKind(i, j) != 0)
+                continue;
+            counter_ += 1;
+            const std::string coefficient = "C(" + std::to_string(counter_) + ")";
+            if (target.setElementText(svarText(coefficient), i, j, &table, 0) == 0 &&
+                !errorPending())
+                setErrorCode(errInternal);
+            if (errorPending())
+                return;
+            names_ += coefficient + " ";
+        }
+}
+
+int SVARhandler::buildLongRunB()
+{
+    if (errorPending() || !lr_)
+        return 0;
+    Matrix longRun;
+    var_.longRunMatrix(longRun, false);
+    if (errorPending())
+        return 0;
+    // Numbers in their shortest exact text: B's elements carry M's full values,
+    // so that M^-1 B meets the pattern's zeros to rounding.
+    const auto exact = [](double value) {
+        char buffer[40];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        return std::string(buffer, end);
+    };
+    MathSymTable table = mathsymtable_create(nullptr, 0);
+    mathsymtable_add(table, "C", typeCoef);
+    for (int r = 0; r < n_; ++r)
+        for (int c = 0; c < n_; ++c) {
+            std::string text;
+            for (int k = 0; k < n_; ++k) {
+                const std::string element = lr_->getElementKind(k, c) == 2
+                                                ? exact(lr_->value(k, c))
+                                                : lr_->getElementText(k, c).toStdString();
+                text += (k ? " + (" : "(") + exact(*longRun.elementAddress(k, r)) + ") * (" +
+                        element + ")";
+            }
+            MathExpr product = mathexpr_create(&table, text);
+            if (mathexpr_is_error(product)) {
+                setErrorWithText(
+                    errInternal, vstring(),
+                    svarText("in SVAR: " + mathexpr_as_text(product, 1).toStdString()));
+                return 0;
+            }
+            mathexpr_evaluate(product, 3);
+            if (b_.setElementText(product.toText(1), r, c, &table, 0) == 0 && !errorPending())
+                setErrorCode(errInternal);
+            if (errorPending())
+                return 0;
+        }
+    return 1;
+}
+
 void SVARhandler::collectParameters()
 {
     if (errorPending())
@@ -470,7 +638,12 @@ void SVARhandler::collectParameters()
     fill(b_, bList, kB, nn, kA);
     aParameters_ = kA;
     pureA_ = kA > 0 && isPurePattern(a_, kA) ? 1 : 0;
-    pureB_ = kB > 0 && isPurePattern(b_, kB) ? 1 : 0;
+    // For the long-run forms B's pattern is that of the long-run responses.
+    const UpdateMatrix &bPattern = lr_ && (results_.restrictionType == svarLongRunPattern ||
+                                           results_.restrictionType == svarLongRunText)
+                                       ? *lr_
+                                       : b_;
+    pureB_ = kB > 0 && isPurePattern(bPattern, kB) ? 1 : 0;
 }
 
 bool SVARhandler::isPurePattern(const UpdateMatrix &m, int parameters) const

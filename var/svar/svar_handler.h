@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 
@@ -78,6 +79,8 @@ public:
     // --- For tests ---
     const UpdateMatrix &matrixA() const { return a_; }
     const UpdateMatrix &matrixB() const { return b_; }
+    // The long-run response pattern; null for the short-run forms.
+    const UpdateMatrix *matrixLR() const { return lr_.get(); }
     const std::string &coefficientNameText() const { return names_; }
     int traceInterval() const { return traceInterval_; }
     double fixedStartValue() const { return fixedStart_; }
@@ -89,6 +92,14 @@ private:
     int parseTextRestrictions();
     void parseShortRunRestriction(const vstring &line, const MathExpr &variables,
                                   const MathSymTable &table, int row);
+    // One "@LRr(@Uj) = value" line into LR.
+    void parseLongRunRestriction(const vstring &line);
+    // Every unspecified element of the target becomes a new coefficient, column by column.
+    void addFreeElements(UpdateMatrix &target);
+    // B = M LR, M = I - A1 - ... - Ap: the long-run responses M^-1 B meet the pattern.
+    int buildLongRunB();
+    // The long-run pattern, made n x n and unspecified when absent.
+    UpdateMatrix &longRunPattern();
     int checkFixedMatrices();
     void setStartingValues();
     void checkStartingValues();
@@ -122,6 +133,8 @@ private:
     int noStop_ = 0;
     UpdateMatrix a_;
     UpdateMatrix b_;
+    std::unique_ptr<UpdateMatrix> lr_; // long-run forms only
+    std::vector<double> flips_;        // per element of (vec A, vec B): -1 where normalised
     svar_dense::Dense s_;         // 2n^2 x k
     std::unique_ptr<coef_list> parameters_;
     std::unique_ptr<TriangularMatrix> work_;

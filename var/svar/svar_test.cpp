@@ -14,12 +14,15 @@
 #include "core/text/na.h"
 #include "equation/equation_services.h"
 #include "numeric/matrix/matrix.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "numeric/optim/trace_text.h"
 #include "output/dense_table.h"
 #include "output/text_object.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
 #include "var/svar/svar_handler.h"
 #include "var/svar/svar_results.h"
@@ -303,7 +306,6 @@ TEST_F(SvarTest, RestrictionErrors)
         {{}, {"rtype=patsr", "namea=nosuch", "nameb=pb"}, 182, "NOSUCH"},
         {{}, {"rtype=patsr", "namea=wide", "nameb=pb"}, 19, "WIDE"},
         {{}, {"rtype=text"}, 1112, "APPEND"},
-        {{}, {"rtype=patlr", "lrname=pa"}, 950, "Long-run SVAR restrictions"},
         {{"@e1 = c(1)*@u1", "@e2 = c(2)*@e1 + c(3)*@u2"},
          {"rtype=text"},
          14,
@@ -325,7 +327,6 @@ TEST_F(SvarTest, RestrictionErrors)
          {"rtype=text"},
          713,
          "SVAR restrictions must be independent in A and B."},
-        {{"@lr1(@u2) = 0"}, {"rtype=text"}, 950, "Long-run SVAR restrictions"},
         {{}, {"rtype=patsr", "namea=fixedpat", "nameb=fixedpat"}, 713,
          ". No parameter to estimate in SVAR."},
         {{}, {"rtype=patsr", "namea=pa", "nameb=pb", "c=0"}, 603, ""},
@@ -661,60 +662,503 @@ TEST_F(SvarTest, ResultsSurviveSaveAndLoad)
     EXPECT_EQ(after->toDisplayText().toStdString(), before->toDisplayText().toStdString());
 }
 
-} // namespace
-} // namespace zolvin
+// var/testdata/svar_lr_reference.py: the long-run B, the structural response standard errors.
+std::map<std::string, double> loadLongRunReference()
+{
+    std::map<std::string, double> values;
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/svar_lr_reference.csv");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const auto comma = line.find(',');
+        values[line.substr(0, comma)] = std::stod(line.substr(comma + 1));
+    }
+    return values;
+}
 
-namespace zolvin {
-namespace {
+class SvarStructuralTest : public SvarTest {
+protected:
+    void SetUp() override
+    {
+        SvarTest::SetUp();
+        // Commands typed at the terminal; every view below is given its lists, so none asks.
+        programState().programRunning = false;
+        longRun = loadLongRunReference();
+        ASSERT_FALSE(longRun.empty()) << "reference missing";
+    }
+    double lr(const std::string &name) { return longRun.at(name); }
+    // A view or procedure of V as a program line runs it (object commands go through DO_ in
+    // this session): 0, or the code of the error shown.
+    static int method(const std::string &text)
+    {
+        programState().programRunning = true;
+        const bool ok = executeCommandText(vstring(std::string_view("DO_ v." + text)));
+        programState().programRunning = false;
+        return ok ? 0 : lastShownCommandErrorCode();
+    }
+    // A data member of V kept as a workfile matrix under the name (the member's own copy).
+    void keepMember(const std::string &member, const std::string &name)
+    {
+        ObjectRef value = var().evaluateDataMember(vstring(std::string_view(member)));
+        ASSERT_NE(value.obj, nullptr) << member << ": " << errorMessageText().toStdString();
+        auto *m = dynamic_cast<nvMatrix *>(value.obj);
+        ASSERT_NE(m, nullptr) << member;
+        ASSERT_EQ(m->setName(vstring(std::string_view(name)), true), 0);
+        ASSERT_TRUE(currentWorkfile()->addObject(m));
+    }
+    // A scalar member's value; NaN with the error pending when it fails.
+    double scalarMember(const std::string &member)
+    {
+        ObjectRef value = var().evaluateDataMember(vstring(std::string_view(member)));
+        const auto *x = dynamic_cast<const Scalar *>(value.obj);
+        const double result = x ? x->value() : std::nan("");
+        value.release();
+        return result;
+    }
+    void appendLines(const std::vector<std::string> &lines)
+    {
+        var().svarRestrictionText.reset();
+        for (const std::string &line : lines)
+            var().appendRestrictionText(vstring(std::string_view(line)), vstring("SVAR"));
+    }
+    static const Matrix *matrixNamed(const std::string &name)
+    {
+        return dynamic_cast<const Matrix *>(find(name.c_str()));
+    }
+    // Every element of the two named matrices agrees within the tolerance.
+    static void expectSameMatrix(const std::string &left, const std::string &right,
+                                 double tolerance)
+    {
+        const Matrix *x = matrixNamed(left);
+        const Matrix *y = matrixNamed(right);
+        ASSERT_NE(x, nullptr) << left;
+        ASSERT_NE(y, nullptr) << right;
+        ASSERT_EQ(x->rowCount(), y->rowCount());
+        ASSERT_EQ(x->columnCount(), y->columnCount());
+        for (int i = 0; i < x->rowCount(); ++i)
+            for (int j = 0; j < x->columnCount(); ++j)
+                if (!(isNA(at(*x, i, j)) && isNA(at(*y, i, j))))
+                    EXPECT_NEAR(at(*x, i, j), at(*y, i, j), tolerance)
+                        << left << " " << i << "," << j;
+    }
+    std::map<std::string, double> longRun;
+    const std::vector<std::string> blanchardQuah = {"@lr1(@u2) = 0", "@lr1(@u3) = 0",
+                                                    "@lr2(@u3) = 0"};
+};
 
-// The table of seven-variable results, filled by hand (A = I fixed, B diagonal
-// free with 0.1 .. 0.7, standard errors 0.01, 21 degrees of freedom, LR 15.5),
-// against the text laid out by hand in var/testdata/svar_output_n7.txt: eight
-// columns, the patterns centred, the numbers in their formats.
-TEST(SvarOutput, SevenVariablesFillEightColumns)
+// Long-run zeros above the diagonal (Blanchard-Quah): B = M chol(M^-1 Sigma M^-T), by text and
+// by pattern; the long-run responses M^-1 B meet the zeros to rounding.
+TEST_F(SvarStructuralTest, LongRunRestrictionsGiveTheBlanchardQuahFactor)
+{
+    appendLines(blanchardQuah);
+    ASSERT_TRUE(svar({"rtype=text", "c=1e-10"})) << errorMessageText().toStdString();
+    const SVARresults &r = *var().structuralResults;
+    EXPECT_EQ(r.restrictionType, svarLongRunText);
+    EXPECT_EQ(r.convergenceStatus, svarConverged);
+    EXPECT_EQ(r.aFixed, 1);
+    EXPECT_EQ(r.coefficientNames.toStdString(), "C(1) C(2) C(3) C(4) C(5) C(6) ");
+    EXPECT_EQ(r.lrText.toStdString(), "C(1), 0, 0, C(2), C(4), 0, C(3), C(5), C(6)");
+    double largest = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            largest = std::max(
+                largest, std::fabs(lr("lr_B" + std::to_string(i + 1) + std::to_string(j + 1))));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const std::string ij = std::to_string(i + 1) + std::to_string(j + 1);
+            EXPECT_NEAR(at(*r.estimatedB, i, j), lr("lr_B" + ij), 1e-8 * largest) << ij;
+            EXPECT_EQ(at(*r.estimatedA, i, j), i == j ? 1.0 : 0.0);
+        }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(coefficient(r, i), lr("lr_c" + std::to_string(i + 1)), 1e-8 * largest) << i;
+        EXPECT_NEAR(standardError(r, i), lr("lr_se" + std::to_string(i + 1)),
+                    1e-6 * lr("lr_se" + std::to_string(i + 1)))
+            << i;
+    }
+    EXPECT_NEAR(r.logLikelihood, lr("lr_loglik"), 1e-8);
+    // B B' = Sigma at the maximum.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double bb = 0.0;
+            for (int k = 0; k < 3; ++k)
+                bb += at(*r.estimatedB, i, k) * at(*r.estimatedB, j, k);
+            EXPECT_NEAR(bb, ref("sigma_" + std::to_string(i + 1) + std::to_string(j + 1)), 1e-9);
+        }
+    std::unique_ptr<DenseTable> table(var().makeStructuralOutput());
+    ASSERT_NE(table, nullptr);
+    const std::string text = table->toDisplayText().toStdString();
+    EXPECT_NE(text.find("Restriction Type: long-run text form"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Structural VAR is just-identified"), std::string::npos) << text;
+
+    // The long-run responses M^-1 B: zero above the diagonal to rounding; no standard
+    // errors for long-run restrictions.
+    ASSERT_EQ(method("impulse(10, t, imp=struct, se=a, matbys=lrs) dli dly dlc @ 1 2 3"), 0)
+        << errorMessageText().toStdString();
+    EXPECT_EQ(matrixNamed("LRS_SE"), nullptr);
+    keepMember("@lrrsp", "LRR");
+    const Matrix &responses = *matrixNamed("LRR");
+    double biggest = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            biggest = std::max(biggest, std::fabs(at(responses, i, j)));
+    for (const auto &[i, j] : {std::pair{0, 1}, {0, 2}, {1, 2}})
+        EXPECT_LT(std::fabs(at(responses, i, j)), 1e-12 * biggest) << i << j;
+    EXPECT_NEAR(at(responses, 0, 0), lr("lr_c1"), 1e-6 * biggest);
+    keepMember("@lrrspse", "LRSE");
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_TRUE(isNA(at(*matrixNamed("LRSE"), i, j)));
+
+    // The pattern form: NA on and below the diagonal.
+    const Matrix textB(*r.estimatedB);
+    makeMatrix("LRPAT", {{NA, 0, 0}, {NA, NA, 0}, {NA, NA, NA}});
+    ASSERT_TRUE(svar({"rtype=patlr", "lrname=lrpat", "c=1e-10"}))
+        << errorMessageText().toStdString();
+    const SVARresults &p = *var().structuralResults;
+    EXPECT_EQ(p.restrictionType, svarLongRunPattern);
+    EXPECT_EQ(p.lrText.toStdString(), "C(1), 0, 0, C(2), C(4), 0, C(3), C(5), C(6)");
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(at(*p.estimatedB, i, j), at(textB, i, j), 1e-9 * largest) << i << j;
+}
+
+// Long-run lines: what each sets, and each error with its detail.
+TEST_F(SvarStructuralTest, LongRunLines)
+{
+    {
+        SCOPED_TRACE("a number sets the element; free elements follow the counter by columns");
+        appendLines({"@LR1(@U2) = 0.5", "@lr2(@u1) = -1"});
+        SVARresults results(&var());
+        SVARhandler handler(var(), results);
+        const std::vector<vstring> options = {vstring("RTYPE=TEXT")};
+        ASSERT_EQ(handler.setup(std::span<const vstring>(options)), 1)
+            << errorMessageText().toStdString();
+        EXPECT_EQ(results.restrictionType, svarLongRunText);
+        const UpdateMatrix &pattern = *handler.matrixLR();
+        EXPECT_EQ(pattern.value(0, 1), 0.5);
+        EXPECT_EQ(pattern.value(1, 0), -1.0);
+        EXPECT_EQ(handler.coefficientNameText(), "C(1) C(2) C(3) C(4) C(5) C(6) C(7) ");
+        EXPECT_EQ(pattern.getElementText(0, 0).toStdString(), "C(1)");
+        EXPECT_EQ(pattern.getElementText(2, 0).toStdString(), "C(2)");
+        EXPECT_EQ(pattern.getElementText(1, 1).toStdString(), "C(3)");
+        // A second pass numbers on from the counter.
+        ASSERT_EQ(handler.setupRestrictions(), 1);
+        EXPECT_EQ(handler.coefficientNameText(), "C(8) C(9) C(10) C(11) C(12) C(13) C(14) ");
+        EXPECT_EQ(handler.matrixLR()->getElementText(0, 0).toStdString(), "C(8)");
+    }
+    struct Case {
+        std::vector<std::string> text; // empty: no text
+        std::vector<std::string> options;
+        int code;
+        std::string detail;
+    };
+    const std::vector<Case> cases = {
+        {{"@lr1(@u2) = 0", "@LR1(@U2) = 1"},
+         {"rtype=text"},
+         14,
+         ". Long-run restriction for element (1,2) is specified more than once."},
+        {{"@lr4(@u1) = 0"}, {"rtype=text"}, 14, ". Response index out of range."},
+        {{"@lr0(@u1) = 0"}, {"rtype=text"}, 14, ". Response index out of range."},
+        {{"@lrx(@u1) = 0"}, {"rtype=text"}, 14, ". Response index error."},
+        {{"@lr1(@e1) = 0"}, {"rtype=text"}, 14, ". Impulse must be specified by @u."},
+        {{"@lr1(@u4) = 0"}, {"rtype=text"}, 14, ". Impulse index out of range."},
+        {{"@lr1() = 0"}, {"rtype=text"}, 14, ". Incorrect specification of impulse index."},
+        {{"@lr1(@u2 = 0"}, {"rtype=text"}, 14, ". Closing right parenthesis not found"},
+        {{"@lr1 = 0"}, {"rtype=text"}, 14, ". ( ) argument not found"},
+        {{"@lr1(@u2) = x"},
+         {"rtype=text"},
+         14,
+         "Right-hand side of equals sign must be a fixed number in long-run restriction "
+         "specification."},
+        {{"@lr1(@u2) = 0", "@e1 = c(1)*@u1"},
+         {"rtype=text"},
+         14,
+         ". Cannot mix SR and LR restrictions."},
+        {{"@e1 = c(1)*@u1", "@lr1(@u2) = 0"}, {"rtype=text"}, 500, ""},
+        {{}, {"rtype=patlr"}, 448, "containing pattern for LR matrix."},
+        {{}, {"rtype=patlr", "lrname=nosuch"}, 182, "NOSUCH"},
+    };
+    for (const Case &c : cases) {
+        appendLines(c.text);
+        if (c.text.empty())
+            var().svarRestrictionText.reset();
+        EXPECT_FALSE(svar(c.options)) << c.detail;
+        EXPECT_EQ(errorCode(), c.code) << c.detail << ": " << errorMessageText().toStdString();
+        EXPECT_NE(errorMessageText().toStdString().find(c.detail), std::string::npos)
+            << errorMessageText().toStdString();
+        EXPECT_EQ(var().structuralResults, nullptr);
+        clearError();
+    }
+    // The two-variable case of the response range.
+    ASSERT_EQ(run("var v2.ls 1 2 dli dly"), 0);
+    VAR &v2 = *asVAR(find("V2"));
+    v2.appendRestrictionText(vstring("@LR3(@U1) = 0"), vstring("SVAR"));
+    const std::vector<vstring> options = {vstring("RTYPE=TEXT")};
+    EXPECT_FALSE(v2.estimateStructural(std::span<const vstring>(options)));
+    EXPECT_NE(errorMessageText().toStdString().find("Response index out of range."),
+              std::string::npos);
+    clearError();
+}
+
+// The just-identified recursive SVAR is the Cholesky factorization: responses, analytic
+// standard errors (the information-matrix covariance of A and B maps onto the Cholesky
+// factor's), decompositions and the normality test agree with their Cholesky forms.
+TEST_F(SvarStructuralTest, RecursiveStructuralFactorIsTheCholeskyFactor)
+{
+    ASSERT_TRUE(svar({"rtype=patsr", "namea=pa", "nameb=pb", "c=1e-10"}));
+    ASSERT_EQ(method("impulse(10, t, imp=struct, se=a, matbys=s) dli dly dlc @ 1 2 3"), 0)
+        << errorMessageText().toStdString();
+    ASSERT_EQ(method("impulse(10, t, se=a, matbys=ch) dli dly dlc @ dli dly dlc"), 0);
+    expectSameMatrix("S", "CH", 1e-9 * ref("sigma_11"));
+    expectSameMatrix("S_SE", "CH_SE", 1e-7 * lr("chol_se_0_0"));
+    const Matrix &se = *matrixNamed("S_SE");
+    for (int h = 0; h < 10; ++h)
+        for (int c = 0; c < 9; ++c) {
+            const double expected = lr("chol_se_" + std::to_string(h) + "_" + std::to_string(c));
+            EXPECT_NEAR(at(se, h, c), expected, 1e-8 * lr("chol_se_0_0")) << h << " " << c;
+        }
+    ASSERT_EQ(method("decomp(10, t, imp=struct, matbys=ds) dli dly dlc"), 0)
+        << errorMessageText().toStdString();
+    ASSERT_EQ(method("decomp(10, t, matbys=dc) dli dly dlc"), 0);
+    expectSameMatrix("DS", "DC", 1e-7);
+    ASSERT_EQ(method("jbera(factor=svar, save=js)"), 0) << errorMessageText().toStdString();
+    ASSERT_EQ(method("jbera(factor=chol, save=jc)"), 0);
+    expectSameMatrix("JS", "JC", 1e-8);
+    // From negative starting values B's diagonal converges negative and sign normalisation
+    // flips B's columns: the kept covariance of (vec A, vec B) follows, so the errors do not
+    // change.
+    ASSERT_TRUE(svar({"rtype=patsr", "namea=pa", "nameb=pb", "c=1e-10", "f0=-0.1"}));
+    const SVARresults &flipped = *var().structuralResults;
+    EXPECT_LT(coefficient(flipped, 3), 0.0);
+    EXPECT_GT(at(*flipped.estimatedB, 0, 0), 0.0);
+    ASSERT_EQ(method("impulse(10, t, imp=struct, se=a, matbys=sf) dli dly dlc @ 1 2 3"), 0);
+    expectSameMatrix("SF", "CH", 1e-9 * ref("sigma_11"));
+    expectSameMatrix("SF_SE", "CH_SE", 1e-7 * lr("chol_se_0_0"));
+}
+
+// Over-identified (A(3,1) = 0): the first responses are A^-1 B, their standard errors the delta
+// method over (2/T) times the inverse information.
+TEST_F(SvarStructuralTest, OverIdentifiedResponsesAndStandardErrors)
+{
+    makeMatrix("PA", {{1, 0, 0}, {NA, 1, 0}, {0, NA, 1}});
+    ASSERT_TRUE(svar({"rtype=patsr", "namea=pa", "nameb=pb", "c=1e-10"}));
+    ASSERT_EQ(method("impulse(10, t, imp=struct, se=a, matbys=o) dli dly dlc @ 1 2 3"), 0)
+        << errorMessageText().toStdString();
+    const Matrix &responses = *matrixNamed("O");
+    const Matrix &se = *matrixNamed("O_SE");
+    const Matrix &impact = *var().structuralResults->impactMatrix;
+    for (int c = 0; c < 9; ++c)
+        EXPECT_NEAR(at(responses, 0, c), at(impact, c % 3, c / 3), 1e-15) << c;
+    for (int h = 0; h < 10; ++h)
+        for (int c = 0; c < 9; ++c) {
+            const std::string hc = std::to_string(h) + "_" + std::to_string(c);
+            EXPECT_NEAR(at(responses, h, c), lr("over_resp_" + hc), 1e-8 * lr("over_resp_0_0"))
+                << hc;
+            EXPECT_NEAR(at(se, h, c), lr("over_se_" + hc), 1e-8 * lr("over_se_0_0")) << hc;
+        }
+}
+
+// The rules of the structural factorization in the impulse views.
+TEST_F(SvarStructuralTest, StructuralFactorizationRules)
+{
+    // Without structural results: 635 "SVAR".
+    EXPECT_EQ(method("impulse(10, t, imp=struct) dli"), 635);
+    clearError();
+    ASSERT_TRUE(svar({"rtype=patsr", "namea=pa", "nameb=pb", "c=1e-10"}));
+    struct Case {
+        std::string options;
+        int status;          // the convergence state the results are given
+        bool standardErrors; // an _SE matrix is made
+    };
+    const std::vector<Case> cases = {
+        {"se=a", svarConverged, true},           {"se=a", svarMaximumIterations, true},
+        {"se=a", svarFailureToImprove, false},   {"se=a", svarNotConverged, false},
+        {"se=mc, rep=20", svarConverged, false},
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        var().structuralResults->convergenceStatus = c.status;
+        const std::string name = "R" + std::to_string(++serial);
+        ASSERT_EQ(method("impulse(4, t, imp=struct, " + c.options + ", matbys=" + name +
+                         ") dli dly dlc @ 1 2 3"),
+                  0)
+            << c.options << " " << c.status << errorMessageText().toStdString();
+        EXPECT_NE(matrixNamed(name), nullptr);
+        EXPECT_EQ(matrixNamed(name + "_SE") != nullptr, c.standardErrors)
+            << c.options << " " << c.status;
+    }
+    var().structuralResults->convergenceStatus = svarConverged;
+    // Shocks given by number name the structural shocks; labels and footer.
+    ASSERT_EQ(method("impulse(3, t, imp=struct, matbys=one) dly @ 2"), 0)
+        << errorMessageText().toStdString();
+    // Column s n + r: the response of DLY (r = 1) to structural shock 2 (s = 1).
+    const Matrix &one = *matrixNamed("ONE");
+    ASSERT_EQ(one.columnCount(), 9);
+    EXPECT_NEAR(at(one, 0, 4), at(*var().structuralResults->impactMatrix, 1, 1), 1e-15);
+    std::unique_ptr<viewObject> shown(var().makeImpulseView(
+        vstring("dli @ 1 2 3"),
+        std::vector<vstring>{vstring("3"), vstring("T"), vstring("IMP=STRUCT")}, 0));
+    ASSERT_NE(shown, nullptr) << errorMessageText().toStdString();
+    const std::string text = dynamic_cast<DenseTable *>(shown.get())->toDisplayText().toStdString();
+    EXPECT_NE(text.find("Structural One S.D. "), std::string::npos) << text;
+    EXPECT_NE(text.find("Factorization: Structural"), std::string::npos) << text;
+    EXPECT_NE(text.find("Shock1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Shock3"), std::string::npos) << text;
+}
+
+// The structural members, with and without results, and the View menu.
+TEST_F(SvarStructuralTest, StructuralMembersAndMenu)
+{
+    EXPECT_EQ(var().viewMenuIndex(), 6);
+    EXPECT_EQ(scalarMember("@svarcvgtype"), 4.0);
+    for (const char *member :
+         {"@svaramat", "@svarbmat", "@svarrcov", "@svarcovab", "@svaroverid"}) {
+        ObjectRef value = var().evaluateDataMember(vstring(member));
+        EXPECT_EQ(value.obj, nullptr) << member;
+        EXPECT_EQ(errorCode(), 635) << member;
+        EXPECT_EQ(errorSubject(), vstring("Structural VAR")) << member;
+        clearError();
+    }
+    makeMatrix("PA", {{1, 0, 0}, {NA, 1, 0}, {0, NA, 1}});
+    ASSERT_TRUE(svar({"rtype=patsr", "namea=pa", "nameb=pb", "c=1e-10"}));
+    EXPECT_EQ(var().viewMenuIndex(), 86);
+    EXPECT_EQ(scalarMember("@svarcvgtype"), 0.0);
+    EXPECT_NEAR(scalarMember("@svaroverid"), 4.860746839, 1e-8);
+    EXPECT_NEAR(scalarMember("@svaroverid"), lr("over_lr"), 1e-7);
+    keepMember("@svaramat", "AM");
+    keepMember("@svarbmat", "BM");
+    keepMember("@svarrcov", "RC");
+    const SVARresults &r = *var().structuralResults;
+    const Matrix &rc = *matrixNamed("RC");
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(at(*matrixNamed("AM"), i, j), at(*r.estimatedA, i, j));
+            EXPECT_EQ(at(*matrixNamed("BM"), i, j), at(*r.estimatedB, i, j));
+            double ff = 0.0;
+            for (int k = 0; k < 3; ++k)
+                ff += at(*r.impactMatrix, i, k) * at(*r.impactMatrix, j, k);
+            EXPECT_NEAR(at(rc, i, j), ff, 1e-18) << i << j;
+        }
+    {
+        ObjectRef value = var().evaluateDataMember(vstring("@svarcovab"));
+        const auto *cab = dynamic_cast<const TriangularMatrix *>(value.obj);
+        ASSERT_NE(cab, nullptr) << errorMessageText().toStdString();
+        EXPECT_EQ(cab->order(), 18);
+        EXPECT_EQ(*cab->elementAddress(9, 9), *r.covarianceAB->elementAddress(9, 9));
+        value.release();
+    }
+    // The just-identified model: no over-identification statistic; F F' = Sigma.
+    makeMatrix("PA", {{1, 0, 0}, {NA, 1, 0}, {NA, NA, 1}});
+    ASSERT_TRUE(svar({"rtype=patsr", "namea=pa", "nameb=pb", "c=1e-10"}));
+    EXPECT_TRUE(isNA(scalarMember("@svaroverid")));
+    keepMember("@svarrcov", "RC2");
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(at(*matrixNamed("RC2"), i, j),
+                        ref("sigma_" + std::to_string(i + 1) + std::to_string(j + 1)), 1e-12);
+    // Results that did not converge are kept: menu 6, the member says 4, no statistic.
+    var().structuralResults->convergenceStatus = svarNotConverged;
+    EXPECT_EQ(var().viewMenuIndex(), 6);
+    EXPECT_EQ(scalarMember("@svarcvgtype"), 4.0);
+    EXPECT_TRUE(std::isnan(scalarMember("@svaroverid")));
+    EXPECT_EQ(errorCode(), 635);
+    clearError();
+}
+
+// The menu's structural factorization: view 23 runs the options sheet (here a long-run pattern)
+// and shows view 25; the View menu with results is 86 and holds item 1025.
+TEST_F(SvarStructuralTest, MenuViewsRunTheSheetAndShowTheOutput)
+{
+    programState().programRunning = false;
+    programState().commandInProgress = true;
+    const bool dialogsWere = dialogState().dialogsAvailable;
+    dialogState().dialogsAvailable = true;
+    setErrorBoxEnabled(false);
+    struct Restore {
+        bool dialogs;
+        ~Restore()
+        {
+            programState().commandInProgress = false;
+            dialogState().dialogsAvailable = dialogs;
+            setErrorBoxEnabled(true);
+        }
+    } restore{dialogsWere};
+    makeMatrix("LRPAT", {{NA, 0, 0}, {NA, NA, 0}, {NA, NA, NA}});
+    ScriptedSvarSheet sheet;
+    installSVAROptionsSheet(&sheet);
+    SVARTransfer longRunPattern;
+    longRunPattern.form = 2;
+    longRunPattern.lrName = "lrpat";
+    longRunPattern.maxIterations = "500";
+    longRunPattern.convergence = "1e-10";
+    longRunPattern.fixedStart = "0.1";
+    sheet.answers = {longRunPattern};
+    std::unique_ptr<viewObject> shown(var().makeView(varViewStructuralEstimate, 0));
+    ASSERT_NE(shown, nullptr) << errorMessageText().toStdString();
+    auto *table = dynamic_cast<DenseTable *>(shown.get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(
+        table->toDisplayText().toStdString().find("Restriction Type: long-run pattern matrix"),
+        std::string::npos);
+    EXPECT_NEAR(at(*var().structuralResults->estimatedB, 0, 0), lr("lr_B11"), 1e-6 * lr("lr_B11"));
+    const std::optional<platform::Menu> menus = platform::loadMenu("ViewEq");
+    ASSERT_TRUE(menus.has_value());
+    EXPECT_EQ(var().viewMenuIndex(), 86);
+    const platform::Menu *view = menus->popupAt(var().viewMenuIndex());
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->findItem(1000 + varViewStructuralOutput), nullptr);
+    // Results that did not converge are kept but not shown: view 25 gives 635.
+    var().structuralResults->convergenceStatus = svarNotConverged;
+    shown.reset(var().makeView(varViewStructuralOutput, 0));
+    EXPECT_EQ(dynamic_cast<DenseTable *>(shown.get()), nullptr);
+    EXPECT_NE(var().structuralResults, nullptr);
+}
+
+// The long-run text form's table, filled by hand (A = I fixed, the long-run pattern of the
+// Blanchard-Quah lines, C(i) = 0.01 i with standard errors 0.01, B rounded from
+// var/testdata/svar_lr_reference.py), against the text laid out by hand in
+// var/testdata/svar_output_lr.txt: the long-run pattern's rows in place of A and B.
+TEST(SvarOutput, LongRunTextFormShowsTheLongRunPattern)
 {
     clearError();
     VAR var;
-    var.equationCount = 7;
+    var.equationCount = 3;
     var.estimated = 1;
     var.estimatedAt = 1234567890;
     var.headerLineCount = 2;
-    var.headerLines[0] = vstring("Sample (adjusted): 1960Q2 2010Q1");
-    var.headerLines[1] = vstring("Included observations: 200 after adjustments");
+    var.headerLines[0] = vstring("Sample (adjusted): 1960Q4 1978Q4");
+    var.headerLines[1] = vstring("Included observations: 73 after adjustments");
     auto results = std::make_unique<SVARresults>(&var);
     results->convergenceStatus = svarConverged;
-    results->restrictionType = svarShortRunPattern;
-    results->iterations = 7;
-    std::string aText;
-    std::string bText;
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 7; ++j) {
-            const std::string sep = i + j == 0 ? "" : ", ";
-            aText += sep + (i == j ? "1" : "0");
-            bText += sep + (i == j ? "C(" + std::to_string(i + 1) + ")" : "0");
-        }
-    results->aText = command(std::string_view(aText));
-    results->bText = command(std::string_view(bText));
-    results->coefficientNames = command("C(1) C(2) C(3) C(4) C(5) C(6) C(7) ");
-    results->coefficients = std::make_unique<Vector>(7);
-    results->coefficientCovariance = std::make_unique<TriangularMatrix>(7);
-    results->estimatedA = std::make_unique<Matrix>(7, 7);
-    results->estimatedB = std::make_unique<Matrix>(7, 7);
-    for (int i = 0; i < 7; ++i) {
-        *results->coefficients->elementAddress(i, 0) = 0.1 * (i + 1);
+    results->restrictionType = svarLongRunText;
+    results->iterations = 5;
+    results->aText = command("1, 0, 0, 0, 1, 0, 0, 0, 1");
+    results->bText = command("C(1), 0, 0, C(2), C(4), 0, C(3), C(5), C(6)");
+    results->lrText = command("C(1), 0, 0, C(2), C(4), 0, C(3), C(5), C(6)");
+    results->coefficientNames = command("C(1) C(2) C(3) C(4) C(5) C(6) ");
+    results->coefficients = std::make_unique<Vector>(6);
+    results->coefficientCovariance = std::make_unique<TriangularMatrix>(6);
+    for (int i = 0; i < 6; ++i) {
+        *results->coefficients->elementAddress(i, 0) = 0.01 * (i + 1);
         *results->coefficientCovariance->elementAddress(i, i) = 1e-4;
-        *results->estimatedA->elementAddress(i, i) = 1.0;
-        *results->estimatedB->elementAddress(i, i) = 0.1 * (i + 1);
     }
-    results->logLikelihood = 123.456789;
-    results->overIdentificationDF = 21;
-    results->lrStatistic = 15.5;
+    const double b[3][3] = {{0.041668, -0.017445, -0.009439},
+                            {0.005661, 0.010167, -0.001386},
+                            {0.005924, 0.003619, 0.006404}};
+    results->estimatedA = std::make_unique<Matrix>(3, 3);
+    results->estimatedB = std::make_unique<Matrix>(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            *results->estimatedA->elementAddress(j, i) = i == j ? 1.0 : 0.0;
+            *results->estimatedB->elementAddress(j, i) = b[i][j];
+        }
+    results->logLikelihood = 595.268853;
+    results->overIdentificationDF = 0;
     var.structuralResults = std::move(results);
     std::unique_ptr<DenseTable> table(var.makeStructuralOutput());
     ASSERT_NE(table, nullptr);
-    std::string text = table->toDisplayText().toStdString();
     std::string shown;
-    std::istringstream lines(text);
+    std::istringstream lines(table->toDisplayText().toStdString());
     std::string line;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -723,14 +1167,13 @@ TEST(SvarOutput, SevenVariablesFillEightColumns)
             line = " Date: DATE   Time: TIME";
         shown += line + "\n";
     }
-    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/svar_output_n7.txt");
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/svar_output_lr.txt");
     ASSERT_TRUE(in);
     std::string expected;
     std::getline(in, line); // where the file came from
     while (std::getline(in, line))
         expected += line + "\n";
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(table->columnCount(), 8);
 }
 
 } // namespace
