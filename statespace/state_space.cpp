@@ -280,6 +280,19 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
     case stateSpaceViewMakeGradients:
         makeGradients(vstring(), {});
         return attachView(estimatedOrNot, nullptr, nullptr, report);
+    case stateSpaceViewMakeSignals:
+    case stateSpaceViewMakeStates:
+        makeSignalsOrStates(code == stateSpaceViewMakeStates, {}, vstring());
+        return attachView(stateSpaceViewOutput, nullptr, nullptr, report);
+    case stateSpaceViewMakeEndogenous:
+        makeEndogenousGroup(vstring());
+        return attachView(stateSpaceViewOutput, nullptr, nullptr, report);
+    case stateSpaceViewUpdateCoefficients:
+        updateCoefficients();
+        // Recorded as the output: the window never runs the update again by itself.
+        if (!errorPending() && estimated == 1)
+            setCurrentView(stateSpaceViewOutput);
+        return attachView(stateSpaceViewOutput, nullptr, nullptr, report);
     case stateSpaceViewLabel:
         return attachView(code, nullptr, nullptr, report);
     default:
@@ -318,6 +331,20 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
     if (code == stateSpaceViewSpecification || code == stateSpaceViewOutput ||
         code == stateSpaceViewCoefficientCovariance)
         return nullptr; // shown through makeView by the command layer
+    if (code == stateSpaceViewUpdateCoefficients) {
+        // An action, not a view: the window keeps what it shows.
+        updateCoefficients();
+        code = currentViewCode();
+        return nullptr;
+    }
+    if (code == stateSpaceProcMakeSignals || code == stateSpaceProcMakeStates) {
+        makeSignalsOrStates(code == stateSpaceProcMakeStates, given, arguments);
+        return nullptr;
+    }
+    if (code == stateSpaceProcMakeEndogenous) {
+        makeEndogenousGroup(arguments);
+        return nullptr;
+    }
     if (code == stateSpaceProcMaximumLikelihood) {
         estimate(given);
         code = estimated == 1 ? stateSpaceViewOutput : stateSpaceProcMaximumLikelihood;
