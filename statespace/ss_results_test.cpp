@@ -23,6 +23,7 @@
 #include "statespace/kalman_test_models.h"
 #include "statespace/ss_select.h"
 #include "statespace/state_space.h"
+#include "statespace/state_space_codes.h"
 
 #include <algorithm>
 #include <bit>
@@ -105,11 +106,13 @@ protected:
             space->appendLine(line);
         return *space;
     }
-    // Nile's local level with log variances, estimated to the criterion 1e-8.
+    // Nile's local level with log variances, estimated to the criterion 1e-8 over 1871-1970
+    // in a workfile to 1975.
     StateSpace &estimatedNile()
     {
-        makeWorkfile(freqAnnual, "1871", "1970");
+        makeWorkfile(freqAnnual, "1871", "1975");
         addSeries("NILE", kalman_testing::readColumn("nile.csv"));
+        EXPECT_TRUE(wf->currentSample()->parse(vstring("1871 1970"), 0));
         coefs()[0] = 9.6;
         coefs()[1] = 7.3;
         StateSpace &space = object("SS1", {"@signal nile = sv1 + [var = exp(c(1))]",
@@ -119,10 +122,11 @@ protected:
         EXPECT_EQ(errorCode(), 0) << errorMessageText().toStdString();
         return space;
     }
-    // The two-signal model run by ML (k = 0: one filter pass).
+    // The two-signal model run by ML (k = 0: one filter pass) over 1-120 of 1-125.
     StateSpace &estimatedTwoSignals()
     {
-        makeWorkfile(freqUndated, "1", "120");
+        makeWorkfile(freqUndated, "1", "125");
+        EXPECT_TRUE(wf->currentSample()->parse(vstring("1 120"), 0));
         const auto rows = readNumbers("partial_data.csv");
         std::vector<double> y1, y2;
         for (const auto &row : rows) {
@@ -411,6 +415,221 @@ TEST_F(Results, TwoSignalResultsAgainstStatsmodels)
             EXPECT_EQ(isNA(errors.values[static_cast<std::size_t>(j * N + t)]),
                       isNA(data[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)]))
                 << t << " " << j;
+}
+
+// The options of a command as the command layer hands them: 20 upper-case slots.
+std::vector<vstring> optionWords(std::initializer_list<const char *> words)
+{
+    std::vector<vstring> slots(optionSlotCount);
+    std::size_t i = 0;
+    for (const char *word : words)
+        slots[i++] = vstring(word);
+    return slots;
+}
+
+// The values of a series over observations first .. first + count - 1.
+std::vector<double> valuesOf(const series *s, int first, int count)
+{
+    return std::vector<double>(s->storage() + first, s->storage() + first + count);
+}
+
+TEST_F(Results, MakeSignalsAndStatesFromTheirWords)
+{
+    StateSpace &space = estimatedNile();
+    coefs()[0] = -1.5;
+    coefs()[1] = 2.75;
+    const std::vector<std::uint64_t> before = coefBits();
+    addSeriesOf("NILE_S", [](int) { return 5.0; }); // overwritten, NA outside the sample
+    // Each case: states or signals, the options and names, whether a program runs, the error
+    // and a part of its message.
+    struct Case {
+        bool states;
+        std::initializer_list<const char *> options;
+        const char *names;
+        bool program;
+        int code;
+        const char *message;
+    };
+    const Case cases[] = {
+        {false, {"T=SMOOTH"}, "*_S", false, 0, ""},
+        {true, {"T=SMOOTH"}, "*", true, 0, ""},
+        {true, {"T=FILTSE"}, "LEVSE", true, 0, ""},
+        {false, {"T=FILT"}, "", true, 194, "Invalid argument for state space series type"},
+        {true, {"T=STDRESID"}, "", true, 194, "Invalid argument for state space series type"},
+        {false, {"T=NOSUCH"}, "", true, 194, "for state space series type NOSUCH"},
+        {false, {}, "*", true, 715, "Procedure will overwrite original signal series"},
+        {false,
+         {},
+         "A B",
+         true,
+         716,
+         "Number of names does not match number of series in signal series procedure"},
+        {true, {}, "A B", true, 716, "in state series procedure"},
+        {false, {}, "X(-1)", true, 706, "Lags and leads not allowed in output series X(-1)"},
+        {false, {}, "", true, 80, "Incomplete command in batch mode"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.names);
+        programState().programRunning = c.program;
+        const std::vector<vstring> options = optionWords(c.options);
+        int code = c.states ? stateSpaceProcMakeStates : stateSpaceProcMakeSignals;
+        (void)space.runCommand(code, options, vstring(c.names));
+        EXPECT_EQ(errorCode(), c.code) << errorMessageText().toStdString();
+        if (c.code != 0)
+            EXPECT_NE(errorMessageText().toStdString().find(c.message), std::string::npos)
+                << errorMessageText().toStdString();
+        clearError();
+        EXPECT_EQ(coefBits(), before);
+    }
+    programState().programRunning = false;
+    const Member signal = member(space, "@SM_SIGNAL");
+    const Member state = member(space, "@SM_STATE");
+    const Member filteredSe = member(space, "@CURR_STATESE");
+    ASSERT_EQ(signal.values.size(), 100u);
+    const series *made = seriesNamed("NILE_S");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(valuesOf(made, 0, 100), signal.values);
+    for (int obs = 100; obs < 105; ++obs)
+        EXPECT_TRUE(isNA(made->storage()[obs])) << obs;
+    ASSERT_NE(seriesNamed("SV1"), nullptr);
+    EXPECT_EQ(valuesOf(seriesNamed("SV1"), 0, 100), state.values);
+    ASSERT_NE(seriesNamed("LEVSE"), nullptr);
+    EXPECT_EQ(valuesOf(seriesNamed("LEVSE"), 0, 100), filteredSe.values);
+    EXPECT_EQ(seriesNamed("A"), nullptr);
+    EXPECT_EQ(coefBits(), before);
+}
+
+TEST_F(Results, MakeSignalsThroughTheDialog)
+{
+    StateSpace &space = estimatedNile();
+    const std::vector<std::uint64_t> before = coefBits();
+    platform::ScriptedDialogs &dialogs = platform::scriptedDialogs();
+    int code = stateSpaceProcMakeSignals;
+    // OK unchanged (what the terminal answers): the defaults, predicted signals as NILEF.
+    dialogs.script("SSignalSelect").press(platform::buttonOk);
+    (void)space.runCommand(code, {}, vstring());
+    EXPECT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    ASSERT_NE(seriesNamed("NILEF"), nullptr);
+    EXPECT_EQ(valuesOf(seriesNamed("NILEF"), 0, 100), member(space, "@PRED_SIGNAL").values);
+    // The user's choice: smoothed disturbances under a name typed.
+    dialogs.script("SSignalSelect").check(794).type(797, "dist").press(platform::buttonOk);
+    (void)space.runCommand(code, {}, vstring());
+    ASSERT_NE(seriesNamed("DIST"), nullptr);
+    EXPECT_EQ(valuesOf(seriesNamed("DIST"), 0, 100), member(space, "@SM_SIGNALERR").values);
+    // Names refused by the check open the dialog, again until they pass.
+    dialogs.script("SSignalSelect").type(797, "a b").press(platform::buttonOk);
+    dialogs.script("SSignalSelect").type(797, "*_x").press(platform::buttonOk);
+    (void)space.runCommand(code, {}, vstring("*"));
+    EXPECT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    EXPECT_NE(seriesNamed("NILE_X"), nullptr);
+    // An unchanged answer that still fails ends with the check's error.
+    dialogs.script("SSignalSelect").press(platform::buttonOk);
+    (void)space.runCommand(code, {}, vstring("A B"));
+    EXPECT_EQ(errorCode(), 716);
+    EXPECT_EQ(platform::statusText(),
+              "Number of names does not match number of series to be saved");
+    clearError();
+    // Cancel: nothing made, no error.
+    dialogs.script("SStateSelect").type(797, "gone").press(platform::buttonCancel);
+    code = stateSpaceProcMakeStates;
+    (void)space.runCommand(code, {}, vstring());
+    EXPECT_EQ(errorCode(), 0);
+    EXPECT_EQ(seriesNamed("GONE"), nullptr);
+    EXPECT_EQ(coefBits(), before);
+    EXPECT_EQ(dialogs.runs().size(), 6u);
+}
+
+TEST_F(Results, GroupsUpdatesAndTheCoefficientBracket)
+{
+    StateSpace &space = estimatedTwoSignals();
+    programState().programRunning = true;
+    const std::vector<vstring> options = optionWords({"T=PRED", "N=G1"});
+    int code = stateSpaceProcMakeStates;
+    (void)space.runCommand(code, options, vstring("S1 S2"));
+    ASSERT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    // The group asked for stays; its series hold the predicted states, NA after the sample.
+    auto *group = dynamic_cast<series_list *>(wf->findObject(vstring("G1"), 0, false));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->count(), 2);
+    const Member predicted = member(space, "@PRED_STATE");
+    for (int j = 0; j < 2; ++j) {
+        const series *s = seriesNamed(j == 0 ? "S1" : "S2");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(valuesOf(s, 0, 120),
+                  std::vector<double>(predicted.values.begin() + j * 120,
+                                      predicted.values.begin() + (j + 1) * 120));
+        for (int obs = 120; obs < 125; ++obs)
+            EXPECT_TRUE(isNA(s->storage()[obs]));
+    }
+    // An unnamed group in a program goes; its series stay.
+    code = stateSpaceProcMakeSignals;
+    (void)space.runCommand(code, optionWords({"T=STDRESID"}), vstring("R1 R2"));
+    EXPECT_EQ(errorCode(), 0);
+    EXPECT_NE(seriesNamed("R2"), nullptr);
+    // One name twice.
+    (void)space.runCommand(code, {}, vstring("S1 S1"));
+    EXPECT_EQ(errorCode(), 717);
+    EXPECT_NE(errorMessageText().toStdString().find("Duplicate name found in list of series"),
+              std::string::npos);
+    clearError();
+    // MAKEENDOG: the group of the two signal series.
+    code = stateSpaceProcMakeEndogenous;
+    (void)space.runCommand(code, {}, vstring("g2"));
+    ASSERT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    auto *signals = dynamic_cast<series_list *>(wf->findObject(vstring("G2"), 0, false));
+    ASSERT_NE(signals, nullptr);
+    ASSERT_EQ(signals->count(), 2);
+    EXPECT_EQ(signals->getMember(0), wf->findObject(vstring("Y1"), 0, false));
+    EXPECT_EQ(signals->getMember(1), wf->findObject(vstring("Y2"), 0, false));
+    // UPDATECOEFS without coefficients.
+    code = stateSpaceViewUpdateCoefficients;
+    (void)space.runCommand(code, {}, vstring());
+    EXPECT_EQ(errorCode(), 24);
+    EXPECT_NE(errorMessageText().toStdString().find("in state space specification"),
+              std::string::npos);
+    clearError();
+}
+
+TEST_F(Results, UpdateAndRestoreCoefficients)
+{
+    StateSpace &space = estimatedNile();
+    coefs()[0] = 0.5;
+    coefs()[1] = 0.25;
+    // Without a kept vector the restore says so and changes nothing.
+    const std::vector<std::uint64_t> before = coefBits();
+    space.restoreCoefficients();
+    EXPECT_EQ(platform::statusText(), "Cannot restore previous coefficient values");
+    EXPECT_EQ(coefBits(), before);
+    int code = stateSpaceViewUpdateCoefficients;
+    (void)space.runCommand(code, {}, vstring());
+    ASSERT_EQ(errorCode(), 0);
+    EXPECT_EQ(coefs()[0], space.coefs->storage()[0]);
+    EXPECT_EQ(coefs()[1], space.coefs->storage()[1]);
+    EXPECT_EQ(platform::statusText(), "Coefficient vector has been updated from Sspace object");
+}
+
+TEST_F(Results, WildcardsRefusedForDuplicateSignals)
+{
+    makeWorkfile(freqAnnual, "1871", "1970");
+    addSeries("NILE", kalman_testing::readColumn("nile.csv"));
+    StateSpace &space =
+        object("SS4", {"@signal nile = sv1 + [var = 15099]", "@signal nile = sv1 + [var = 15099]",
+                       "@state sv1 = sv1(-1) + [var = 1469.1]"});
+    space.estimate({});
+    ASSERT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    programState().programRunning = true;
+    int code = stateSpaceProcMakeSignals;
+    (void)space.runCommand(code, {}, vstring("*_f"));
+    EXPECT_EQ(errorCode(), 480);
+    EXPECT_NE(errorMessageText().toStdString().find(
+                  "Wildcard characters not allowed when there are expressions or duplicates"),
+              std::string::npos);
+    clearError();
+    // A list of as many names is taken.
+    (void)space.runCommand(code, {}, vstring("F1 F2"));
+    EXPECT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    ASSERT_NE(seriesNamed("F2"), nullptr);
+    EXPECT_EQ(valuesOf(seriesNamed("F1"), 0, 100), valuesOf(seriesNamed("F2"), 0, 100));
 }
 
 } // namespace
