@@ -31,3 +31,27 @@ results = {
 }
 pd.DataFrame(list(results.items()), columns=['name', 'value']).to_csv(
     'results_statsmodels.csv', index=False, float_format='%.17g')
+
+# The expected output of tests/statespace/results.prg: each scalar as the program shows it
+# ("%.12g"), cut where the program's masks cut it (the digits two maximisers of the flat
+# likelihood share), with an "x" for the masked rest.
+def shown(value, decimals=None):
+    text = '%.12g' % value
+    if decimals is None:
+        return text
+    return text[:text.index('.') + 1 + decimals] + 'x'
+
+
+lines = [
+    "'! source: written by statespace/testdata/make_results_statsmodels.py from statsmodels' "
+    "figures",
+    ' Range:  1871 1970',
+    ' Sample: 1871 1970',
+    'Scalar  = ' + shown(ref['nile_loglik']),
+    'Scalar  = ' + shown(ref['nile_aic']),
+    'Scalar  = ' + shown(ref['nile_c2'], 5),
+    'Scalar  = ' + shown(results['nile_pred_state_1970'], 4),
+    'Scalar  = ' + shown(results['nile_sm_state_1871'], 4),
+]
+with open('../../tests/statespace/results.out', 'w') as out:
+    out.write('\n'.join(lines) + '\n')
