@@ -272,9 +272,8 @@ bool chooseInDialog(StateSpace &space, SSelectTransfer &selection, bool states)
         if (space.checkResultNames(selection, states))
             return true;
         // Without a screen the dialog answers what it was given: asking again changes nothing.
-        if (selection == before)
+        if (selection == before || !dropRecoverableError())
             return false;
-        clearError();
     }
 }
 
@@ -302,8 +301,8 @@ void StateSpace::makeSignalsOrStates(bool states, std::span<const vstring> given
         return;
     }
     if (!words || (!unattended() && !checkResultNames(selection, states))) {
-        clearError(); // the check's own error: the dialog asks again
-        if (!chooseInDialog(*this, selection, states))
+        // The check's own error: the dialog asks again.
+        if (!dropRecoverableError() || !chooseInDialog(*this, selection, states))
             return;
     } else {
         (void)checkResultNames(selection, states);

@@ -43,8 +43,8 @@ def shown(value, decimals=None):
 
 
 lines = [
-    "'! source: written by statespace/testdata/make_results_statsmodels.py from statsmodels' "
-    "figures",
+    "'! source: from statsmodels' output, written by "
+    "statespace/testdata/make_results_statsmodels.py",
     ' Range:  1871 1970',
     ' Sample: 1871 1970',
     'Scalar  = ' + shown(ref['nile_loglik']),
