@@ -608,6 +608,63 @@ TEST_F(Results, UpdateAndRestoreCoefficients)
     EXPECT_EQ(platform::statusText(), "Coefficient vector has been updated from Sspace object");
 }
 
+TEST_F(Results, ResultWithItsStandardError)
+{
+    StateSpace &space = estimatedNile();
+    const Member smoothed = member(space, "@SM_SIGNAL");
+    const Member smoothedSe = member(space, "@SM_SIGNALSE");
+    const Member filteredSe = member(space, "@CURR_STATESE");
+    EstimatedCoefficientScope bracket(space);
+    space.handler = std::make_unique<SSHandler>(&space, ssHandlerEstimationMode);
+    SSHandler &handler = *space.handler;
+    series_list values(1), ses(1);
+    ASSERT_TRUE(addResultSeries(values, 1, true, vstring(), true));
+    ASSERT_TRUE(addResultSeries(ses, 1, true, vstring(), true));
+    // Each case: engine, kind, the title, the name, whether an SE companion exists.
+    struct Case {
+        int engine;
+        std::uint32_t kind;
+        const char *title;
+        const char *name;
+        int companion;
+    };
+    const Case cases[] = {
+        {resultEngineSmoother, 32, "Smoothed", "Signal Estimate", 1},
+        {resultEngineSmoother, 2048, "Smoothed", "Standardized Signal Disturbance", 0},
+        {resultEngineFilter, 1024, "Filtered State", "Estimate", 1},
+        {resultEngineFilter, 512, "One-step-ahead", "State Residual", 0},
+    };
+    for (const Case &c : cases) {
+        vstring title, name;
+        EXPECT_EQ(handler.runResultWithSE(c.kind, c.engine, *handler.estimationSample, values, &ses,
+                                          title, &name),
+                  c.companion)
+            << c.kind;
+        EXPECT_EQ(title.toStdString(), c.title);
+        EXPECT_EQ(name.toStdString(), c.name);
+        const auto *v = dynamic_cast<const series *>(values.getMember(0));
+        const auto *se = dynamic_cast<const series *>(ses.getMember(0));
+        ASSERT_TRUE(v && se);
+        // The member's states came from the smoother's fast pass, these from the full one.
+        for (int t = 0; t < 100; ++t) {
+            if (c.kind == 32) {
+                expectNearRelative(v->storage()[t], smoothed.values[t], peerTolerance, "signal");
+                EXPECT_EQ(se->storage()[t], smoothedSe.values[t]) << t;
+            }
+            if (c.kind == 1024)
+                EXPECT_EQ(se->storage()[t], filteredSe.values[t]) << t;
+        }
+        EXPECT_TRUE(isNA(v->storage()[104]));
+    }
+    // A kind without a name of its own: 500.
+    vstring title;
+    EXPECT_EQ(handler.runResultWithSE(2, resultEngineFilter, *handler.estimationSample, values,
+                                      nullptr, title, nullptr),
+              0);
+    EXPECT_EQ(errorCode(), 500);
+    clearError();
+}
+
 TEST_F(Results, WildcardsRefusedForDuplicateSignals)
 {
     makeWorkfile(freqAnnual, "1871", "1970");

@@ -101,26 +101,26 @@ selectTemplate(const char *name, const char *caption, const char *group,
                const std::vector<std::pair<const char *, platform::Rect>> &labels,
                const std::vector<RadioText> &radios, const char *note)
 {
-    platform::DialogTemplate form{name, caption, {250, 160}, {}};
+    platform::DialogTemplate form{name, caption, {262, 160}, {}};
     auto add = [&form](ControlKind kind, int id, const char *text, platform::Rect rect) {
         form.controls.push_back({kind, id, text, rect});
     };
-    add(ControlKind::staticText, -1, group, {6, 4, 244, 13});
+    add(ControlKind::staticText, -1, group, {6, 4, 256, 13});
     for (const auto &[text, rect] : labels)
         add(ControlKind::staticText, -1, text, rect);
     // The twelve radios follow one another in id order: one group.
     for (int id = idFirstRadio; id < idFirstRadio + selectFlagCount; ++id) {
         const auto found = std::find_if(radios.begin(), radios.end(),
                                         [id](const RadioText &radio) { return radio.id == id; });
-        const int left = found->column == 1 ? 130 : 12;
+        const int left = found->column == 1 ? 136 : 12;
         const int top = found->column < 0 ? 200 + 12 * found->row : 28 + 12 * found->row;
-        add(ControlKind::radio, id, found->text, {left, top, left + 112, top + 10});
+        add(ControlKind::radio, id, found->text, {left, top, left + 120, top + 10});
     }
-    add(ControlKind::staticText, -1, "Series &Names", {6, 100, 244, 109});
-    add(ControlKind::edit, idNames, "", {12, 111, 238, 123});
-    add(ControlKind::staticText, -1, note, {12, 125, 238, 134});
-    add(ControlKind::defaultButton, platform::buttonOk, "OK", {124, 140, 178, 154});
-    add(ControlKind::pushButton, platform::buttonCancel, "Cancel", {184, 140, 238, 154});
+    add(ControlKind::staticText, -1, "Series Names", {6, 100, 254, 109});
+    add(ControlKind::edit, idNames, "", {12, 111, 250, 123});
+    add(ControlKind::staticText, -1, note, {12, 125, 250, 134});
+    add(ControlKind::defaultButton, platform::buttonOk, "OK", {136, 140, 190, 154});
+    add(ControlKind::pushButton, platform::buttonCancel, "Cancel", {196, 140, 250, 154});
     return form;
 }
 
@@ -203,7 +203,7 @@ void installStateSpaceDialogs()
 {
     platform::registerDialogTemplate(
         selectTemplate("SSignalSelect", "Signal Results", "Signal Series",
-                       {{"One-step-ahead:", {12, 16, 120, 25}}, {"Smoothed:", {130, 16, 244, 25}}},
+                       {{"One-step-ahead:", {12, 16, 120, 25}}, {"Smoothed:", {136, 16, 256, 25}}},
                        {{785, "&Predicted Signals", 0, 0},
                         {786, "Pre&dicted Signal SEs", 0, 1},
                         {787, "Filtered", -1, 0},
@@ -221,7 +221,7 @@ void installStateSpaceDialogs()
         selectTemplate("SStateSelect", "State Results", "State Series",
                        {{"One-step-ahead:", {12, 16, 120, 25}},
                         {"Filtered:", {12, 54, 120, 63}},
-                        {"Smoothed:", {130, 16, 244, 25}}},
+                        {"Smoothed:", {136, 16, 256, 25}}},
                        {{785, "&Predicted States", 0, 0},
                         {786, "Pre&dicted State SEs", 0, 1},
                         {787, "&State Estimates", 0, 3},
