@@ -10,6 +10,7 @@
 #include "numeric/matrix/vector.h"
 #include "numeric/optim/maximizer.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,21 @@ public:
     // Each coefficient's sum and mean of scores and the Newton direction.
     std::unique_ptr<DenseTable> gradientSummaryTable();
 
+    // --- Result runs (ss_results.cpp) ---
+    // The filter's (smoother's) result of the kind into the series of the list, one per
+    // element, observation t of the run at the sample's first observation plus t; with clear
+    // every series is NA over its whole length first. The members are marked modified. Error
+    // 500 for a list shorter than the kind's width; the engines' errors.
+    void extractFilterResult(std::uint32_t kind, series_list &list, const sample &at, bool clear);
+    void extractSmootherResult(std::uint32_t kind, series_list &list, const sample &at, bool clear);
+    // One result and its standard-error companion over the sample: the title ("One-step-ahead",
+    // "Filtered State", "Smoothed") and the result's name ("Signal Prediction", ...) are set,
+    // the engine run for both kinds, the result extracted into values and, when given and the
+    // kind has one, the companion into ses. Answers 1 when the kind has a companion. Error 500
+    // for a kind the engine does not offer this way.
+    int runResultWithSE(std::uint32_t kind, int engine, const sample &at, series_list &values,
+                        series_list *ses, vstring &title, vstring *resultName);
+
     // The observations of the estimation sample (N).
     int observationCount() const;
 
@@ -212,5 +228,14 @@ private:
     // Evaluates the contributions with coefficient i shifted by h into target (bits restored).
     bool shiftedContributions(int i, double h, Vector &target);
 };
+
+// Fills the group with count output series: with makeNew, new unnamed series of the workfile's
+// length, NA (the names unread); else the next count names of the text, upper case, each an
+// existing series reused or a new one made (`var_list::addOutputSeries`). A name given twice is
+// error 717 "in list of series"; unless skipLagCheck, a member with a lag or lead is error 706
+// with the subject "Lags and leads" and the detail "in output series " and its text. Every
+// member is marked modified. False with the error pending (members added stay in the group).
+bool addResultSeries(series_list &list, int count, bool makeNew, const vstring &names,
+                     bool skipLagCheck);
 
 } // namespace zolvin

@@ -277,9 +277,25 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
         return attachView(estimatedOrNot, makeGradientsView(false), nullptr, report);
     case stateSpaceViewGradientSummary:
         return attachView(estimatedOrNot, makeGradientSummary(), nullptr, report);
+    // The procedures of the menu make no view: nothing is attached (a missing view would
+    // bring the object itself as view 0, which the window deletes as a view), and an error
+    // stays pending for the window to show.
     case stateSpaceViewMakeGradients:
         makeGradients(vstring(), {});
-        return attachView(estimatedOrNot, nullptr, nullptr, report);
+        return nullptr;
+    case stateSpaceViewMakeSignals:
+    case stateSpaceViewMakeStates:
+        makeSignalsOrStates(code == stateSpaceViewMakeStates, {}, vstring());
+        return nullptr;
+    case stateSpaceViewMakeEndogenous:
+        makeEndogenousGroup(vstring());
+        return nullptr;
+    case stateSpaceViewUpdateCoefficients:
+        updateCoefficients();
+        // Recorded as the output: the window never runs the update again by itself.
+        if (!errorPending() && estimated == 1)
+            setCurrentView(stateSpaceViewOutput);
+        return nullptr;
     case stateSpaceViewLabel:
         return attachView(code, nullptr, nullptr, report);
     default:
@@ -318,6 +334,20 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
     if (code == stateSpaceViewSpecification || code == stateSpaceViewOutput ||
         code == stateSpaceViewCoefficientCovariance)
         return nullptr; // shown through makeView by the command layer
+    if (code == stateSpaceViewUpdateCoefficients) {
+        // An action, not a view: the window keeps what it shows.
+        updateCoefficients();
+        code = currentViewCode();
+        return nullptr;
+    }
+    if (code == stateSpaceProcMakeSignals || code == stateSpaceProcMakeStates) {
+        makeSignalsOrStates(code == stateSpaceProcMakeStates, given, arguments);
+        return nullptr;
+    }
+    if (code == stateSpaceProcMakeEndogenous) {
+        makeEndogenousGroup(arguments);
+        return nullptr;
+    }
     if (code == stateSpaceProcMaximumLikelihood) {
         estimate(given);
         code = estimated == 1 ? stateSpaceViewOutput : stateSpaceProcMaximumLikelihood;

@@ -3,6 +3,7 @@
 // its last estimation.
 #pragma once
 
+#include "core/objects/object.h"
 #include "core/text/command.h"
 #include "model/rpn_model.h"
 #include "statespace/state_space_codes.h"
@@ -17,6 +18,8 @@ namespace zolvin {
 
 struct KeywordEntry;
 class coef_list;
+class series_list;
+struct SSelectTransfer;
 class DenseTable;
 class Matrix;
 class SSHandler;
@@ -133,6 +136,49 @@ public:
     // The coefficient covariance view; 24 without coefficients.
     viewObject *makeCoefficientCovarianceView();
 
+    // --- Result runs and result series (ss_results.cpp) ---
+    // The output names of the states or signals: each name mapped through a pattern with * or
+    // ? (`applyNamePattern`), else the pattern as the list itself; error 716 "in state series
+    // procedure" or "in signal series procedure", and the empty text, when their number is not
+    // m (n).
+    vstring makeOutputNames(bool states, const vstring &pattern);
+    // The engine's result of the kind (ss_select.h: resultEngineFilter or
+    // resultEngineSmoother) for every observation of the estimation sample, one row each, at
+    // the estimates (workfile's coefficients put back bit for bit). Error 500 for a target
+    // narrower than the kind or with fewer rows; the errors of the handler set-up.
+    void resultMatrix(std::uint32_t kind, int engine, Matrix &target);
+    // Whether the selection's names are usable for the signals or states: a plain list must
+    // have one name each (716); a wildcard pattern for signals needs distinct signal names
+    // without expressions (480) and must not be "*" (715). The status line says why not; the
+    // error stays pending.
+    bool checkResultNames(const SSelectTransfer &selection, bool states);
+    // MAKESIGNALS and MAKESTATES: one result of every signal (state) into named series, NA
+    // outside the estimation sample, through the options (T=, N=) and names, else the
+    // selection dialog (error 80 where no one can answer it). Needs estimates (635).
+    void makeSignalsOrStates(bool states, std::span<const vstring> given, const vstring &names);
+    // MAKEENDOG: the group of the signal series, named when a name is given.
+    void makeEndogenousGroup(const vstring &name);
+    // The group of the signal dependents (expression signals as auto-series); null with the
+    // error of the specification pending.
+    std::unique_ptr<series_list> makeSignalGroup();
+    // UPDATECOEFS: the estimates into the workfile's coefficients, marked modified; 24 "in state
+    // space specification" without coefficients.
+    void updateCoefficients();
+
+    // --- @-members (ss_members.cpp) ---
+    // The statistics, coefficients and filter and smoother results by member name (upper case
+    // or not; the caller's text is not changed); every member but @NAME needs estimates (635).
+    ObjectRef evaluateDataMember(const vstring &member) override;
+    const KeywordEntry *dataMemberTable() const override;
+    // The table's code and kind; any other word is a number member (code -1, kind 263) that
+    // `evaluateDataMember` reads as a coefficient reference of the specification (105 when it
+    // is none).
+    int memberCode(const vstring &member, int *kind) const override;
+    // The engine, kind and width of a result member (@PRED_STATE, ...); false with error 500
+    // for another name.
+    bool lookupFilterResult(const vstring &name, std::uint32_t &kind, int &engine,
+                            int &columns) const;
+
     // --- The specification (state_space_classify.cpp) ---
     // Classifies the text's lines: kinds, line numbers, name lists and
     // counts. Errors: 84 for a text without lines; 14 "Syntax error" with
@@ -211,6 +257,8 @@ public:
     std::unique_ptr<SSHandler> handler; // the computation in hand; none between commands
 
 private:
+    // A filter or smoother result member over the estimation sample (ss_members.cpp).
+    ObjectRef resultMember(const vstring &name);
     // The scan behind `classifySpecificationLines`.
     void scanSpecificationLines();
     // Records one classified line; false with the error pending.

@@ -1,5 +1,6 @@
 // state_space_family.cpp: the state-space object family: the SSPACE and STATESPACE declaration,
-// the menu items of this version and its records (types 49 and 42).
+// the menu items of this version, the result-selection dialog and its records (types 49 and
+// 42).
 #include "statespace/state_space_family.h"
 
 #include "command/command_interpreter.h"
@@ -8,6 +9,7 @@
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "statespace/ss_select.h"
 #include "statespace/state_space.h"
 #include "statespace/statespace_record.h"
 #include "workfile/store/wf_format.h"
@@ -23,6 +25,14 @@ namespace {
 // The View menu's specification; the other items come with their views.
 constexpr FamilyMenuItem viewItems[] = {
     {stateSpaceViewSpecification, false},
+};
+
+// The Procs menu's result series, signal group and coefficient update.
+constexpr FamilyMenuItem procedureItems[] = {
+    {stateSpaceViewMakeSignals},
+    {stateSpaceViewMakeStates},
+    {stateSpaceViewMakeEndogenous, false},
+    {stateSpaceViewUpdateCoefficients},
 };
 
 bool stateSpaceHasEstimates(const nobject &object)
@@ -54,6 +64,7 @@ const ObjectFamily &stateSpaceFamily()
         made.declaration = DeclarationKind::sspace;
         made.keywords = stateSpaceKeywordTable();
         made.viewItems = viewItems;
+        made.procedureItems = procedureItems;
         made.declare = declareStateSpace;
         made.recordType = recordStateSpaceOther;
         made.readRecord = readStateSpaceRecord;
@@ -67,6 +78,7 @@ const ObjectFamily &stateSpaceFamily()
 void installStateSpaceServices()
 {
     registerObjectFamily(stateSpaceFamily());
+    installStateSpaceDialogs();
     // The older record type 42 is read by the same constructor.
     installStateSpaceRecords();
 }

@@ -323,7 +323,9 @@ namespace zolvin {
     X(errInvalidLagsOrLeads,       712,   text)                                                 \
     X(errIllegalSpecification,     713,   text)     /* detail: what is missing */               \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
+    X(errOverwritesOriginal,       715,   text)     /* detail: what would be overwritten */     \
     X(errNameCountMismatch,        716,   text)                                                 \
+    X(errDuplicateName,            717,   text)                                                 \
     X(errNoErrorVariances,         721,   text)                                                 \
     X(errGmmOnlyIteration,         730,   text)     /* mode E with a method other than GMM */   \
     X(errOnlyInVec,                800,   text)     /* subject: the member */                   \
