@@ -442,9 +442,14 @@ series_list *Panel::makePeriodStatistics(const bool (&flags)[poolStatisticCount]
             vstring seriesName = substituteIdentifier(pattern, poolStatisticWords[k]);
             if (seriesName.length() > static_cast<int>(objectNameLimit))
                 seriesName = seriesName.left(static_cast<int>(objectNameLimit));
-            (void)named;
             const int before = group->count();
-            group->addNameList(seriesName, true, true, 1, false, false);
+            if (named) {
+                group->addNameList(seriesName, true, true, 1, false, false);
+            } else {
+                auto made = std::make_unique<series>();
+                if (!errorPending())
+                    (void)group->insertMember(made.release(), 0, true, -1, true, &seriesName);
+            }
             if (errorPending())
                 return nullptr;
             auto *s = group->count() > before ? dynamic_cast<series *>(group->getMember(before))
