@@ -160,6 +160,16 @@ public:
     // UPDATECOEFS: the estimates copied into C(1) ... C(u).
     bool updateCoefficientsFromPool();
 
+    // --- Dialogs (pool_dialog.cpp) ---
+    // The "PanelEq" dialog (estimating) or "PanelToSys" on the pool's
+    // settings; OK writes them back (1), Cancel leaves them (0).
+    int openEstimationDialog(bool estimating);
+    // The window's Estimate: the "PanelEq" dialog, then the estimation; a
+    // failure is shown and the dialog opens again on what was typed; Cancel
+    // leaves the settings and the estimates as they were before. True once
+    // an estimation succeeded.
+    bool estimateFromDialog();
+
     // --- Views (pool_views.cpp) ---
     // Commits the pending edits of the identifier screen, when one is shown.
     void commitIdentifierScreen();

@@ -1,0 +1,198 @@
+// pool_window_test.cpp: the pool's window over the started application on the Grunfeld data
+// (system/testdata/grunfeld.csv, firms F1 ... F10): the pooled estimation dialog through the
+// scripted dialogs (its boxes, its options and the iterate box), and the window's Estimate
+// with its retry after an error and Cancel.
+#include "command/command_interpreter.h"
+#include "core/objects/view_object.h"
+#include "platform/ui/controls.h"
+#include "shell/pool_window.h"
+#include "shell/shell_test_fixture_internal.h"
+#include "shell/sub_window.h"
+#include "system/pool_codes.h"
+#include "system/pool_dialog.h"
+#include "system/pool_object.h"
+#include "system/pool_views.h"
+#include "workfile/store/workfile.h"
+
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+class PoolWindows : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        windowBaseState() = WindowBaseState();
+        installLayerServices();
+        start();
+        platform::scriptedQuestions().clearAsked();
+        const std::string data = std::string(ZOLVIN_SOURCE_DIR) + "/system/testdata/grunfeld.csv";
+        for (const std::string line : {std::string("CREATE A 1935 1954"), "READ " + data + " 31",
+                                       std::string("POOL P F1 F2 F3 F4 F5 F6 F7 F8 F9 F10")})
+            ASSERT_TRUE(executeCommandText(vstring(line))) << line << errorMessageText().text();
+    }
+    void TearDown() override
+    {
+        platform::deleteCondemnedWindows();
+        ShellTest::TearDown();
+        windowBaseState() = WindowBaseState();
+    }
+    static Panel &pool() { return *asPanel(currentWorkfile()->findObject(vstring("P"), 0, false)); }
+    // The LS procedure with the options, as the command gives it.
+    static bool ls(Panel &p, std::vector<vstring> options, const char *specification)
+    {
+        int code = poolProcEstimate;
+        (void)p.runCommand(code, options, vstring(specification));
+        return !errorPending();
+    }
+    static bool checked(platform::Dialog &dialog, int id)
+    {
+        auto *button = dynamic_cast<platform::Button *>(dialog.control(id));
+        return button && button->isChecked();
+    }
+    static bool enabled(platform::Dialog &dialog, int id)
+    {
+        platform::Window *control = dialog.control(id);
+        return control && control->isEnabled();
+    }
+    static std::string editText(platform::Dialog &dialog, int id)
+    {
+        auto *field = dynamic_cast<platform::Edit *>(dialog.control(id));
+        return field ? field->text() : "<none>";
+    }
+    static int shownCode(TBaseWindow &window)
+    {
+        return window.pane() && window.pane()->getView() ? window.pane()->getView()->paneCode()
+                                                         : -1;
+    }
+    static std::vector<std::string> optionTexts(const Panel &p)
+    {
+        std::vector<std::string> texts;
+        for (const vstring &option : p.options)
+            if (!option.isEmpty())
+                texts.push_back(option.toStdString());
+        return texts;
+    }
+    static std::string lastQuestion()
+    {
+        const auto &asked = platform::scriptedQuestions().asked();
+        return asked.empty() ? std::string() : asked.back().text;
+    }
+    static bool wasAsked(const std::string &templateName, const std::string &fragment)
+    {
+        for (const platform::Question &question : platform::scriptedQuestions().asked())
+            if (question.templateName == templateName &&
+                question.text.find(fragment) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(PoolWindows, DialogSplitsTheSpecificationAndRebuildsTheOptions)
+{
+    Panel &p = pool();
+    ASSERT_TRUE(ls(p, {}, "inv? value? @ capital?")) << errorCode();
+    std::string dependent, common, specific;
+    bool iterateEnabled = true;
+    driver.scriptDialog("PanelEq")
+        .then([&](platform::Dialog &dialog) {
+            dependent = editText(dialog, panelDependentEdit);
+            common = editText(dialog, panelCommonEdit);
+            specific = editText(dialog, panelSpecificEdit);
+            iterateEnabled = enabled(dialog, panelIterateCheck);
+        })
+        .type(panelSpecificEdit, "")
+        .type(panelCommonEdit, "value? capital?")
+        .check(panelEffectsFixedRadio)
+        .check(panelSurRadio)
+        .check(panelIterateCheck)
+        .check(panelBalancedCheck)
+        .press(1);
+    ASSERT_EQ(p.openEstimationDialog(true), 1);
+    EXPECT_EQ(dependent, "inv?");
+    EXPECT_EQ(common, "value?");
+    EXPECT_EQ(specific, "capital?");
+    // No weighting was selected: the iterate box was disabled.
+    EXPECT_FALSE(iterateEnabled);
+    EXPECT_EQ(p.specification, "INV? VALUE? CAPITAL?");
+    EXPECT_EQ(p.effects, poolEffectsFixed);
+    EXPECT_EQ(p.weighting, poolWeightingSur | poolWeightingIterate);
+    const std::vector<std::string> options = optionTexts(p);
+    ASSERT_EQ(options.size(), 3u);
+    EXPECT_EQ(options[0], "B");
+    EXPECT_EQ(options[1].substr(0, 2), "M=");
+    EXPECT_EQ(options[2].substr(0, 2), "C=");
+
+    // "No weighting" keeps the iterate bit out, whatever the box says.
+    driver.scriptDialog("PanelEq").check(panelNoWeightingRadio).press(1);
+    ASSERT_EQ(p.openEstimationDialog(true), 1);
+    EXPECT_EQ(p.weighting, 0);
+    // The make-system variant takes no "B".
+    driver.scriptDialog("PanelToSys").check(panelBalancedCheck).press(1);
+    ASSERT_EQ(p.openEstimationDialog(false), 1);
+    EXPECT_EQ(optionTexts(p).front().substr(0, 2), "M=");
+
+    // Cancel leaves the pool as it was.
+    driver.scriptDialog("PanelEq")
+        .check(panelEffectsRandomRadio)
+        .type(panelCommonEdit, "x?")
+        .press(2);
+    EXPECT_EQ(p.openEstimationDialog(true), 0);
+    EXPECT_EQ(p.effects, poolEffectsFixed);
+    EXPECT_EQ(p.specification, "INV? VALUE? CAPITAL?");
+}
+
+TEST_F(PoolWindows, WindowEstimateRetriesAfterAnErrorAndCancelKeepsTheEstimates)
+{
+    Panel &p = pool();
+    ASSERT_TRUE(ls(p, {"F"}, "inv? value? capital?")) << errorCode();
+    const double slope = p.results()->values()[0];
+    auto *window = dynamic_cast<TBaseWindow *>(p.openWindow());
+    ASSERT_NE(window, nullptr) << errorMessageText().text();
+    // A series that does not exist fails; the error is shown and the dialog
+    // opens again on what was typed; Cancel then keeps the fixed-effects estimates.
+    std::string typedAgain;
+    driver.scriptDialog("PanelEq").type(panelCommonEdit, "nosuch?").press(1);
+    driver.scriptDialog("PanelEq")
+        .then([&](platform::Dialog &dialog) { typedAgain = editText(dialog, panelCommonEdit); })
+        .press(2);
+    ASSERT_TRUE(window->dispatchCommand(204));
+    EXPECT_EQ(typedAgain, "nosuch?");
+    EXPECT_TRUE(wasAsked("ErrorBox", "NOSUCH"));
+    ASSERT_TRUE(p.hasEstimates());
+    EXPECT_EQ(p.results()->values()[0], slope);
+    EXPECT_EQ(p.effects, poolEffectsFixed);
+    EXPECT_EQ(p.specification, "INV? VALUE? CAPITAL?");
+
+    // OK with common effects estimates and shows the output.
+    driver.scriptDialog("PanelEq").check(panelEffectsCommonRadio).press(1);
+    ASSERT_TRUE(window->dispatchCommand(204));
+    EXPECT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(p.effects, poolEffectsCommon);
+    EXPECT_EQ(p.results()->coefficientCount(), 3);
+    EXPECT_EQ(shownCode(*window), poolViewOutput);
+    window->shutDown();
+}
+
+TEST_F(PoolWindows, IdentifierScreenIsTheWindowsViewWithoutEstimates)
+{
+    Panel &p = pool();
+    auto *window = dynamic_cast<TBaseWindow *>(p.openWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shownCode(*window), poolViewIdentifiers);
+    EXPECT_NE(dynamic_cast<PanelDefScreen *>(window->pane()->getView()), nullptr);
+    EXPECT_EQ(p.identifierScreen, window->pane()->getView());
+    // An estimation view without estimates: error 635 shown, the screen again.
+    (void)window->runViewItem(poolViewResidualCovariance, 1);
+    EXPECT_TRUE(wasAsked("ErrorBox", "Pool"));
+    EXPECT_EQ(shownCode(*window), poolViewIdentifiers);
+    window->shutDown();
+    platform::deleteCondemnedWindows();
+    EXPECT_EQ(p.identifierScreen, nullptr);
+}
+
+} // namespace
+} // namespace zolvin
