@@ -5,6 +5,7 @@
 #include "command/command_interpreter.h"
 #include "core/objects/view_object.h"
 #include "platform/ui/controls.h"
+#include "series/series_list.h"
 #include "shell/pool_window.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/sub_window.h"
@@ -14,6 +15,7 @@
 #include "system/pool_views.h"
 #include "workfile/store/workfile.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,60 @@ TEST_F(PoolWindows, WindowEstimateRetriesAfterAnErrorAndCancelKeepsTheEstimates)
     EXPECT_EQ(p.results()->coefficientCount(), 3);
     EXPECT_EQ(shownCode(*window), poolViewOutput);
     window->shutDown();
+}
+
+TEST_F(PoolWindows, StatisticsDialogsTakeListOrganisationSampleAndStatistics)
+{
+    Panel &p = pool();
+    // PanelStats: opens on the default list with the command's organisation and sample.
+    std::string listShown;
+    bool timeShown = false;
+    bool balancedShown = false;
+    driver.scriptDialog("PanelStats")
+        .then([&](platform::Dialog &dialog) {
+            listShown = editText(dialog, panelStatListEdit);
+            timeShown = checked(dialog, panelStatTimePeriodRadio);
+            balancedShown = checked(dialog, panelStatBalancedRadio);
+        })
+        .type(panelStatListEdit, "inv?")
+        .check(panelStatCrossSectionRadio)
+        .check(panelStatIndividualRadio)
+        .press(1);
+    p.lastSeriesList = vstring("VALUE?");
+    const vstring given[] = {vstring("T"), vstring("B")};
+    std::unique_ptr<viewObject> shown(p.statisticsFromCommand(vstring(), given));
+    ASSERT_NE(shown, nullptr) << errorCode();
+    EXPECT_EQ(listShown, "VALUE?");
+    EXPECT_TRUE(timeShown);
+    EXPECT_TRUE(balancedShown);
+    // Cross section specific: the group statistics of INVF1 ... INVF10.
+    const std::string text = shown->textForm(true).toStdString();
+    EXPECT_NE(text.find("INVF10"), std::string::npos) << text;
+    EXPECT_EQ(p.lastSeriesList, "INV?");
+    // Cancel: no view.
+    driver.scriptDialog("PanelStats").press(2);
+    EXPECT_EQ(p.statisticsFromCommand(vstring(), {}), nullptr);
+    EXPECT_FALSE(errorPending());
+
+    // MakePanelStats: the names, two statistics and the sample kind.
+    driver.scriptDialog("MakePanelStats")
+        .type(panelStatListEdit, "inv?")
+        .check(panelStatFirstStatisticCheck + 1)
+        .check(panelStatFirstStatisticCheck + 9)
+        .check(panelStatBalancedRadio)
+        .press(1);
+    std::unique_ptr<series_list> made(p.makeStatisticsFromCommand(vstring(), {}));
+    EXPECT_FALSE(errorPending()) << errorCode();
+    for (const char *name : {"INVMEAN", "INVMAX"})
+        EXPECT_NE(currentWorkfile()->findObject(vstring(name), 0, false), nullptr) << name;
+    EXPECT_EQ(currentWorkfile()->findObject(vstring("INVOBS"), 0, false), nullptr);
+    // Cancel makes nothing.
+    driver.scriptDialog("MakePanelStats")
+        .type(panelStatListEdit, "value?")
+        .check(panelStatFirstStatisticCheck)
+        .press(2);
+    EXPECT_EQ(p.makeStatisticsFromCommand(vstring(), {}), nullptr);
+    EXPECT_EQ(currentWorkfile()->findObject(vstring("VALUEOBS"), 0, false), nullptr);
 }
 
 TEST_F(PoolWindows, IdentifierScreenIsTheWindowsViewWithoutEstimates)

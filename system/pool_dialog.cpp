@@ -3,6 +3,7 @@
 #include "system/pool_dialog.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
@@ -227,10 +228,110 @@ void PanelEqSpecifyDialog::runOptions()
     record_.convergence = options.convergenceText.toStdString();
 }
 
+namespace {
+
+constexpr const char *statisticCaptions[10] = {
+    "&Observations", "&Mean",     "M&edian",      "&Variance", "Standard &Dev",
+    "&Skewnes",      "&Kurtosis", "&Jarque-Bera", "Mi&n",      "&Max",
+};
+
+platform::DialogTemplate statTemplate(bool make)
+{
+    platform::DialogTemplate form{make ? "MakePanelStats" : "PanelStats",
+                                  make ? "Make Pool Observation Descriptive Series"
+                                       : "Pool Descriptive Statistics",
+                                  {300, 200},
+                                  {}};
+    form.controls = {
+        {ControlKind::staticText, -1, "Variables", {8, 4, 200, 14}},
+        {ControlKind::edit, panelStatListEdit, "", {8, 16, 290, 28}},
+    };
+    if (!make) {
+        form.controls.push_back(
+            {ControlKind::staticText, -1, "Data organization", {8, 36, 150, 46}});
+        form.controls.push_back(
+            {ControlKind::radio, panelStatStackedRadio, "Stacked data", {8, 48, 150, 58}});
+        form.controls.push_back({ControlKind::radio,
+                                 panelStatMeansRemovedRadio,
+                                 "Stacked - means removed",
+                                 {8, 60, 150, 70}});
+        form.controls.push_back({ControlKind::radio,
+                                 panelStatCrossSectionRadio,
+                                 "Cross section specific",
+                                 {8, 72, 150, 82}});
+        form.controls.push_back({ControlKind::radio,
+                                 panelStatTimePeriodRadio,
+                                 "Time period specific",
+                                 {8, 84, 150, 94}});
+    } else {
+        for (int k = 0; k < 10; ++k)
+            form.controls.push_back({ControlKind::check,
+                                     panelStatFirstStatisticCheck + k,
+                                     statisticCaptions[k],
+                                     {8, 36 + 12 * k, 150, 46 + 12 * k}});
+    }
+    form.controls.push_back({ControlKind::staticText, -1, "Sample", {160, 36, 290, 46}});
+    form.controls.push_back(
+        {ControlKind::radio, panelStatIndividualRadio, "&Individual", {160, 48, 290, 58}});
+    form.controls.push_back(
+        {ControlKind::radio, panelStatCommonRadio, "&Common", {160, 60, 290, 70}});
+    form.controls.push_back(
+        {ControlKind::radio, panelStatBalancedRadio, "&Balanced", {160, 72, 290, 82}});
+    form.controls.push_back({ControlKind::defaultButton, okButton, "&OK", {150, 178, 215, 192}});
+    form.controls.push_back(
+        {ControlKind::pushButton, cancelButton, "&Cancel", {225, 178, 290, 192}});
+    return form;
+}
+
+} // namespace
+
+PanelStatDialog::PanelStatDialog(platform::Window *parent, bool make, PanelStatTransfer &record)
+    : Dialog(parent, make ? "MakePanelStats" : "PanelStats"), make_(make), record_(record)
+{
+}
+
+void PanelStatDialog::exchange(Transfer &transfer)
+{
+    wholeEdit(*this, transfer, panelStatListEdit, record_.list, panelStatListLimit);
+    if (!make_) {
+        const int radios[] = {panelStatStackedRadio, panelStatMeansRemovedRadio,
+                              panelStatCrossSectionRadio, panelStatTimePeriodRadio};
+        for (int i = 0; i < 4; ++i)
+            transfer.radio(radios[i], record_.organisation[i]);
+    }
+    const int samples[] = {panelStatIndividualRadio, panelStatCommonRadio, panelStatBalancedRadio};
+    for (int i = 0; i < 3; ++i)
+        transfer.radio(samples[i], record_.sample[i]);
+    if (make_)
+        for (int k = 0; k < 10; ++k)
+            transfer.check(panelStatFirstStatisticCheck + k, record_.statistics[k]);
+}
+
+bool poolDialogsMayAsk()
+{
+    return !programState().programRunning && dialogState().dialogsAvailable;
+}
+
+bool poolDialogsOnTerminal()
+{
+    return dynamic_cast<platform::TerminalDialogs *>(&platform::dialogDriver()) != nullptr;
+}
+
+bool runPanelStatDialog(PanelStatTransfer &record, bool make)
+{
+    const int result = executeDialog([&] {
+        PanelStatDialog dialog(nullptr, make, record);
+        return dialog.Execute();
+    });
+    return result == okButton && !errorPending();
+}
+
 void installPoolDialogs()
 {
     platform::registerDialogTemplate(panelTemplate("PanelEq", "Pooled Estimation"));
     platform::registerDialogTemplate(panelTemplate("PanelToSys", "Make System"));
+    platform::registerDialogTemplate(statTemplate(false));
+    platform::registerDialogTemplate(statTemplate(true));
 }
 
 namespace {

@@ -82,7 +82,52 @@ private:
     PanelEqTransfer &record_;
 };
 
-// Registers the templates "PanelEq" and "PanelToSys".
+// Control ids of the pool statistics dialogs.
+enum PanelStatControl : int {
+    panelStatBalancedRadio = 953,
+    panelStatListEdit = 954,
+    panelStatStackedRadio = 955,
+    panelStatMeansRemovedRadio = 956,
+    panelStatCrossSectionRadio = 957,
+    panelStatIndividualRadio = 958,
+    panelStatCommonRadio = 959,
+    panelStatTimePeriodRadio = 960,
+    panelStatFirstStatisticCheck = 961, // the ten statistics, 961 to 970
+};
+inline constexpr int panelStatListLimit = 1024;
+
+// What the statistics dialogs show and give back: the list whole, the data
+// organisation (stacked, means removed, cross-section specific, time-period
+// specific), the sample kind (individual, common, balanced) and, in the
+// make variant, the statistics in the order of poolStatisticWords.
+struct PanelStatTransfer {
+    std::string list;
+    int organisation[4] = {};
+    int sample[3] = {};
+    int statistics[10] = {};
+};
+
+// The "PanelStats" dialog, or with make "MakePanelStats" (no organisation).
+class PanelStatDialog : public platform::Dialog {
+public:
+    PanelStatDialog(platform::Window *parent, bool make, PanelStatTransfer &record);
+
+protected:
+    void exchange(platform::Transfer &transfer) override;
+
+private:
+    bool make_;
+    PanelStatTransfer &record_;
+};
+
+// Whether a statistics dialog may ask: no program runs and dialogs can be answered.
+bool poolDialogsMayAsk();
+// Whether dialogs are answered on a terminal (no desktop to show them).
+bool poolDialogsOnTerminal();
+// Runs the statistics dialog over the record; true on OK.
+bool runPanelStatDialog(PanelStatTransfer &record, bool make);
+
+// Registers the templates "PanelEq", "PanelToSys", "PanelStats" and "MakePanelStats".
 void installPoolDialogs();
 
 } // namespace zolvin

@@ -18,6 +18,7 @@
 #include "series/series_list.h"
 #include "stats/index/index.h"
 #include "stats/index/statistics_record.h"
+#include "system/pool_dialog.h"
 #include "system/pool_list.h"
 #include "system/pool_object.h"
 #include "system/system_object.h"
@@ -349,12 +350,6 @@ series_list *Panel::makeStatisticsFromCommand(const vstring &given,
                 }
         }
     }
-    if (at <= 1 || !any) {
-        // The statistics dialog asks where one can be shown; a program makes nothing.
-        if (shouldShowDialog())
-            setErrorWithText(errNotAvailable, vstring("The MakePanelStats dialog"), vstring());
-        return nullptr;
-    }
     int kind = poolSampleCommon;
     for (std::size_t o = 0; o < options.size() && o < 3; ++o) {
         const vstring option = upperCased(options[o].trimmed());
@@ -364,6 +359,30 @@ series_list *Panel::makeStatisticsFromCommand(const vstring &given,
             kind = poolSampleBalanced;
         else if (option.view().front() == 'I')
             kind = poolSampleIndividual;
+    }
+    if (at <= 1 || !any) {
+        // The dialog asks on the desktop and is taken as answered with its
+        // defaults at a terminal; a program makes nothing.
+        if (!poolDialogsMayAsk())
+            return nullptr;
+        PanelStatTransfer record;
+        record.list = (names.isEmpty() ? defaultSeriesList() : names).toStdString();
+        record.sample[kind] = 1;
+        for (int k = 0; k < poolStatisticCount; ++k)
+            record.statistics[k] = flags[k] ? 1 : 0;
+        if (!poolDialogsOnTerminal() && !runPanelStatDialog(record, true))
+            return nullptr;
+        names = upperCased(vstring(std::string_view(record.list))).trimmed();
+        for (int i = 0; i < 3; ++i)
+            if (record.sample[i] != 0)
+                kind = i;
+        any = false;
+        for (int k = 0; k < poolStatisticCount; ++k) {
+            flags[k] = record.statistics[k] != 0;
+            any = any || flags[k];
+        }
+        if (!any)
+            return nullptr;
     }
     if (names.isEmpty())
         return nullptr;

@@ -25,6 +25,7 @@
 #include "series/series_list.h"
 #include "stats/index/index.h"
 #include "stats/index/statistics_record.h"
+#include "system/pool_dialog.h"
 #include "system/pool_list.h"
 #include "system/pool_object.h"
 #include "workfile/store/workfile.h"
@@ -582,10 +583,26 @@ viewObject *Panel::statisticsFromCommand(const vstring &given, std::span<const v
     }
     vstring list = given.trimmed();
     if (list.isEmpty()) {
-        // The dialog is answered with its defaults at a terminal; a program shows nothing.
-        if (programState().programRunning)
+        // A program shows nothing; at a terminal the dialog is taken as answered with its
+        // defaults; on the desktop it asks.
+        if (!poolDialogsMayAsk())
             return nullptr;
         list = defaultSeriesList();
+        if (!poolDialogsOnTerminal()) {
+            PanelStatTransfer record;
+            record.list = list.toStdString();
+            record.organisation[organisation] = 1;
+            record.sample[kind] = 1;
+            if (!runPanelStatDialog(record, false))
+                return nullptr;
+            list = vstring(std::string_view(record.list));
+            for (int i = 0; i < 4; ++i)
+                if (record.organisation[i] != 0)
+                    organisation = i;
+            for (int i = 0; i < 3; ++i)
+                if (record.sample[i] != 0)
+                    kind = i;
+        }
     }
     return descriptiveStatisticsView(list, organisation, kind);
 }
