@@ -13,6 +13,7 @@
 #include "system/pool_dialog.h"
 #include "system/pool_object.h"
 #include "system/pool_views.h"
+#include "system/system_object.h"
 #include "workfile/store/workfile.h"
 
 #include <memory>
@@ -231,6 +232,39 @@ TEST_F(PoolWindows, StatisticsDialogsTakeListOrganisationSampleAndStatistics)
         .press(2);
     EXPECT_EQ(p.makeStatisticsFromCommand(vstring(), {}), nullptr);
     EXPECT_EQ(currentWorkfile()->findObject(vstring("VALUEOBS"), 0, false), nullptr);
+}
+
+TEST_F(PoolWindows, MakeSystemDialogMakesTheSystemAndRestoresThePool)
+{
+    Panel &p = pool();
+    ASSERT_TRUE(ls(p, {}, "inv? value? capital?")) << errorCode();
+    const double slope = p.results()->values()[1];
+    // Common effects show as fixed effects in the dialog.
+    bool fixedShown = false;
+    driver.scriptDialog("PanelToSys")
+        .then(
+            [&](platform::Dialog &dialog) { fixedShown = checked(dialog, panelEffectsFixedRadio); })
+        .press(1);
+    System *made = p.makeSystemFromDialog();
+    ASSERT_NE(made, nullptr) << errorCode();
+    EXPECT_TRUE(fixedShown);
+    std::string text;
+    made->copyTextTo(text);
+    EXPECT_NE(text.find("INVF1 = C(3) + C(1)*VALUEF1 + C(2)*CAPITALF1"), std::string::npos) << text;
+    EXPECT_NE(text.find("INVF10 = C(12) + C(1)*VALUEF10 + C(2)*CAPITALF10"), std::string::npos);
+    // The pool is as it was.
+    EXPECT_EQ(p.effects, poolEffectsCommon);
+    EXPECT_EQ(p.specification, "INV? VALUE? CAPITAL?");
+    ASSERT_TRUE(p.hasEstimates());
+    EXPECT_EQ(p.results()->values()[1], slope);
+    // Cancel makes nothing; so does the Procs menu's code 17 with Cancel.
+    driver.scriptDialog("PanelToSys").check(panelEffectsNoneRadio).press(2);
+    EXPECT_EQ(p.makeSystemFromDialog(), nullptr);
+    EXPECT_EQ(p.effects, poolEffectsCommon);
+    driver.scriptDialog("PanelToSys").press(2);
+    EXPECT_EQ(p.makeView(17, 1), nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(driver.dialogs().runs().size(), 3u);
 }
 
 TEST_F(PoolWindows, IdentifierScreenIsTheWindowsViewWithoutEstimates)

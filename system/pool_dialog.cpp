@@ -375,6 +375,32 @@ int Panel::openEstimationDialog(bool estimating)
     return errorPending() ? 0 : 1;
 }
 
+System *Panel::makeSystemFromDialog()
+{
+    if (errorPending())
+        return nullptr;
+    commitIdentifierScreen();
+    // The dialog works on the pool's settings, which are put back whatever it answers.
+    const vstring oldSpecification = specification;
+    const vstring oldSample = sampleText;
+    const auto oldOptions = options;
+    const auto oldInstruments = instruments;
+    const int oldEffects = effects;
+    const int oldWeighting = weighting;
+    if (effects != poolEffectsNone)
+        effects = poolEffectsFixed;
+    System *made = nullptr;
+    if (openEstimationDialog(false) == 1)
+        made = makeSystem(vstring(), {});
+    specification = oldSpecification;
+    sampleText = oldSample;
+    options = oldOptions;
+    instruments = oldInstruments;
+    effects = oldEffects;
+    weighting = oldWeighting;
+    return made;
+}
+
 bool Panel::estimateFromDialog()
 {
     if (errorPending())

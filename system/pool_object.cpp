@@ -1243,6 +1243,39 @@ viewObject *Panel::covarianceTable()
     return new CovarianceTable(*this, currentWorkfile());
 }
 
+bool Panel::runMenuProcedure(int code)
+{
+    // The Procs menu's view codes: each procedure with an empty argument asks for what it needs.
+    static const struct {
+        int viewCode;
+        int procedure;
+    } procedures[] = {
+        {14, poolProcMakeGroup},
+        {15, poolProcStore},
+        {16, poolProcDelete},
+        {18, poolProcGenerate},
+        {19, poolProcMakeModel},
+        {21, poolProcFetch},
+        {22, poolProcRead},
+        {23, poolProcWrite},
+        {24, poolProcMakeResiduals},
+        {25, poolProcMakeStatistics},
+        {33, poolViewUpdateCoefficients},
+    };
+    if (code == 17) {
+        (void)makeSystemFromDialog();
+        return true;
+    }
+    for (const auto &entry : procedures) {
+        if (entry.viewCode != code)
+            continue;
+        int procedure = entry.procedure;
+        delete runCommand(procedure, {}, vstring());
+        return true;
+    }
+    return false;
+}
+
 bool Panel::isViewWithoutEstimates(int code)
 {
     return code == poolViewIdentifiers || code == poolViewDescriptiveStatistics ||
@@ -1266,6 +1299,8 @@ viewObject *Panel::makeView(int viewCode, int flag)
             setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
         return attachView(code, nullptr, nullptr, report);
     }
+    if (runMenuProcedure(code))
+        return nullptr;
     viewObject *view = nullptr;
     switch (code) {
     case poolViewOutput:

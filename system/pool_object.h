@@ -82,6 +82,9 @@ public:
     viewObject *makeView(int viewCode, int flag) override;
     // The codes shown without estimates.
     static bool isViewWithoutEstimates(int code);
+    // The procedures of the Procs menu's view codes (14 to 19, 21 to 25,
+    // 33), run with an empty argument; false for any other code.
+    bool runMenuProcedure(int code);
 
     // identifiers := text (upper-cased), marked modified.
     void setIdentifiers(const vstring &text);
@@ -164,6 +167,11 @@ public:
     // The "PanelEq" dialog (estimating) or "PanelToSys" on the pool's
     // settings; OK writes them back (1), Cancel leaves them (0).
     int openEstimationDialog(bool estimating);
+    // MAKESYSTEM from the menu: the "PanelToSys" dialog on the settings
+    // (effects other than none shown as fixed); OK makes the system, shown
+    // unnamed. The pool's settings and estimates are put back either way.
+    // The system, or null (Cancel, or the error set).
+    System *makeSystemFromDialog();
     // The window's Estimate: the "PanelEq" dialog, then the estimation; a
     // failure is shown and the dialog opens again on what was typed; Cancel
     // leaves the settings and the estimates as they were before. True once

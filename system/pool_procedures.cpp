@@ -25,6 +25,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -465,9 +466,15 @@ series_list *Panel::makePeriodStatistics(const bool (&flags)[poolStatisticCount]
             if (named) {
                 group->addNameList(seriesName, true, true, 1, false, false);
             } else {
+                // Shown under the capitalised statistic word and the pool name: "Mean GDP?".
+                std::string word(poolStatisticWords[k]);
+                for (std::size_t c = 1; c < word.size(); ++c)
+                    word[c] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[c])));
+                const vstring label =
+                    vstring(std::string_view(word)) + " " + names[static_cast<std::size_t>(j)];
                 auto made = std::make_unique<series>();
                 if (!errorPending())
-                    (void)group->insertMember(made.release(), 0, true, -1, true, &seriesName);
+                    (void)group->insertMember(made.release(), 0, true, -1, true, &label);
             }
             if (errorPending())
                 return nullptr;

@@ -294,10 +294,10 @@ TEST_F(PoolViewsTest, StatisticsOptionsChooseTheOrganisation)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(currentWorkfile()->objects()->count(), before);
     auto &period = dynamic_cast<Table &>(*shown);
-    const char *words[] = {"OBS", "MEAN", "SD", "MIN", "MAX"};
+    const char *words[] = {"Obs", "Mean", "Sd", "Min", "Max"};
     const char *references[] = {"obs", "mean", "sd", "min", "max"};
     for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(text(period, k + 1, 0), std::string("INV") + words[k]);
+        EXPECT_EQ(text(period, k + 1, 0), std::string(words[k]) + " INV?");
         const double expected = view(std::string("period_1935_") + references[k]);
         EXPECT_NEAR(number(period, k + 1, 1), expected, 1e-10 * expected) << words[k];
     }
