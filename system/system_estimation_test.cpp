@@ -1,8 +1,7 @@
 // system_estimation_test.cpp: system estimation by LS, WLS, SUR, TSLS, WTSLS and 3SLS against R's
-// systemfit on Kmenta's, Klein's and Greene's Grunfeld data
-// (testdata/system_estimation_reference.R), the iteration modes and their note lines, the equation
-// statistics' edge cases, the failures (a singular residual covariance, a singular moment matrix)
-// and the one-equation systems.
+// systemfit on Kmenta's, Klein's and Greene's Grunfeld data (testdata/system_estimation_reference.R),
+// the iteration modes and their note lines, the equation statistics' edge cases, the failures
+// (a singular residual covariance, a singular moment matrix) and the one-equation systems.
 #include "system/system_estimation.h"
 
 #include "core/text/error_codes.h"
@@ -221,9 +220,8 @@ TEST_F(SystemEstimation, MatchesSystemfitOnPublishedData)
                 loadGrunfeld();
             loaded = data;
         }
-        std::string text = data == "kmenta"  ? kmentaText
-                           : data == "klein" ? kleinText
-                                             : grunfeldText;
+        std::string text = data == "kmenta" ? kmentaText : data == "klein" ? kleinText
+                                                                            : grunfeldText;
         if (test.code == systemMethodTsls || test.code == systemMethodWeightedTsls ||
             test.code == systemMethodThreeStage)
             text += data == "kmenta" ? kmentaInstruments : kleinInstruments;
@@ -238,42 +236,36 @@ TEST_F(SystemEstimation, MatchesSystemfitOnPublishedData)
             SCOPED_TRACE("coefficient " + std::to_string(h + 1));
             const double b = *system->coefficientValues->elementAddress(0, h);
             const double v = *system->coefficientCovariance->elementAddress(h, h);
-            EXPECT_LT(relativeDifference(b, figures.at({data, test.method, "coef", h + 1, 0})),
+            EXPECT_LT(relativeDifference(b, figures.at({data, test.method, "coef", h + 1, 0})), tol);
+            EXPECT_LT(relativeDifference(std::sqrt(v), figures.at({data, test.method, "se", h + 1, 0})),
                       tol);
-            EXPECT_LT(
-                relativeDifference(std::sqrt(v), figures.at({data, test.method, "se", h + 1, 0})),
-                tol);
             for (int g = 0; g < h; ++g) {
                 const double reference = figures.at({data, test.method, "coefcov", h + 1, g + 1});
-                const double scale =
-                    std::sqrt(v * *system->coefficientCovariance->elementAddress(g, g));
-                EXPECT_LT(
-                    std::fabs(*system->coefficientCovariance->elementAddress(h, g) - reference) /
-                        scale,
-                    tol);
+                const double scale = std::sqrt(
+                    v * *system->coefficientCovariance->elementAddress(g, g));
+                EXPECT_LT(std::fabs(*system->coefficientCovariance->elementAddress(h, g) -
+                                    reference) /
+                              scale,
+                          tol);
             }
         }
         const int n = system->equationCount;
         for (int a = 0; a < n; ++a)
             for (int b = 0; b <= a; ++b)
-                EXPECT_LT(
-                    relativeDifference(*system->residualCovariance->elementAddress(a, b),
-                                       figures.at({data, test.method, "residcov", a + 1, b + 1})),
-                    tol);
+                EXPECT_LT(relativeDifference(*system->residualCovariance->elementAddress(a, b),
+                                        figures.at({data, test.method, "residcov", a + 1, b + 1})),
+                          tol);
         const std::pair<const char *, int> rows[] = {
-            {"r2", systemRowRSquared},
-            {"adjr2", systemRowAdjustedRSquared},
-            {"mean", systemRowMeanDependent},
-            {"sd", systemRowSdDependent},
-            {"ssr", systemRowSsr},
-            {"ser", systemRowStandardError},
+            {"r2", systemRowRSquared},       {"adjr2", systemRowAdjustedRSquared},
+            {"mean", systemRowMeanDependent}, {"sd", systemRowSdDependent},
+            {"ssr", systemRowSsr},            {"ser", systemRowStandardError},
             {"dw", systemRowDurbinWatson},
         };
         for (int i = 0; i < n; ++i)
             for (const auto &[item, row] : rows) {
                 SCOPED_TRACE(std::string(item) + " of equation " + std::to_string(i + 1));
                 EXPECT_LT(relativeDifference(*system->equationStatistics->elementAddress(i, row),
-                                             figures.at({data, test.method, item, i + 1, 0})),
+                                        figures.at({data, test.method, item, i + 1, 0})),
                           tol);
             }
         EXPECT_EQ(system->totalObservations - system->coefficientCount,
@@ -317,36 +309,20 @@ TEST_F(SystemEstimation, ModesAndTheirLines)
                                   "i = c(5) + c(6)*p + c(7)*plag + c(8)*klag";
     const std::vector<ModeCase> cases = {
         {"LS one step", kleinText, systemMethodLeastSquares, {}, {}, "Least Squares"},
-        {"TSLS one step",
-         "cons = c(1) + c(2)*p + c(3)*plag + c(4)*w\ninst g t wg klag",
-         systemMethodTsls,
-         {},
-         {},
-         "Two-Stage Least Squares"},
-        {"SUR mode O",
-         kleinText,
-         systemMethodSur,
-         {"O"},
-         {"Linear estimation after one-step weighting matrix"},
-         "Seemingly Unrelated Regression"},
-        {"SUR mode I",
-         kleinText,
-         systemMethodSur,
-         {"I", "C=1E-12"},
-         {"Simultaneous weighting matrix & coefficient iteration", "Convergence achieved after: "},
+        {"TSLS one step", "cons = c(1) + c(2)*p + c(3)*plag + c(4)*w\ninst g t wg klag",
+         systemMethodTsls, {}, {}, "Two-Stage Least Squares"},
+        {"SUR mode O", kleinText, systemMethodSur, {"O"},
+         {"Linear estimation after one-step weighting matrix"}, "Seemingly Unrelated Regression"},
+        {"SUR mode I", kleinText, systemMethodSur, {"I", "C=1E-12"},
+         {"Simultaneous weighting matrix & coefficient iteration",
+          "Convergence achieved after: "},
          "Iterative Seemingly Unrelated Regression"},
-        {"I with S",
-         kleinText,
-         systemMethodSur,
-         {"I", "S", "C=1E-12"},
-         {"Sequential weighting matrix & coefficient iteration", "Convergence achieved after: "},
+        {"I with S", kleinText, systemMethodSur, {"I", "S", "C=1E-12"},
+         {"Sequential weighting matrix & coefficient iteration",
+          "Convergence achieved after: "},
          "Iterative Seemingly Unrelated Regression"},
-        {"I with C",
-         kleinText,
-         systemMethodSur,
-         {"I", "C"},
-         {"Linear estimation after one-step weighting matrix"},
-         "Seemingly Unrelated Regression"},
+        {"I with C", kleinText, systemMethodSur, {"I", "C"},
+         {"Linear estimation after one-step weighting matrix"}, "Seemingly Unrelated Regression"},
     };
     for (const ModeCase &test : cases) {
         SCOPED_TRACE(test.label);
@@ -389,9 +365,8 @@ TEST_F(SystemEstimation, ModesAndTheirLines)
     clearError();
     EXPECT_EQ(refused->messageCount, 0);
     // SHOWOPTS: the settings line and the starting values, set by PARAM.
-    auto shown =
-        systemOf(nonlinear + "\nparam 1 16 2 0.1 3 0.2 4 0.8 13 1 5 20 6 0.15 7 0.6 8 -0.15",
-                 systemMethodLeastSquares);
+    auto shown = systemOf(nonlinear + "\nparam 1 16 2 0.1 3 0.2 4 0.8 13 1 5 20 6 0.15 7 0.6 8 -0.15",
+                          systemMethodLeastSquares);
     zeroC(20);
     ASSERT_TRUE(run(*shown, {"SHOWOPTS", "C=1E-10"})) << errorCode();
     const auto lines = messages(*shown);
@@ -426,8 +401,7 @@ TEST_F(SystemEstimation, PreIterationsOnANonlinearSystem)
     for (int h = 0; h < plain->coefficientCount; ++h)
         EXPECT_NEAR(*started->coefficientValues->elementAddress(0, h),
                     *plain->coefficientValues->elementAddress(0, h),
-                    1e-6 *
-                        std::max(1.0, std::fabs(*plain->coefficientValues->elementAddress(0, h))));
+                    1e-6 * std::max(1.0, std::fabs(*plain->coefficientValues->elementAddress(0, h))));
 }
 
 // Statistics: a gap rescales the Durbin-Watson statistic by n/p, an
@@ -452,8 +426,7 @@ TEST_F(SystemEstimation, EquationStatisticsEdgeCases)
         for (int t = 0; t < 20; ++t) {
             if (t == 7)
                 continue;
-            const double e =
-                2.0 + std::sin(1.3 * t) + 0.4 * t - b0 - b1 * (1.0 + 0.1 * t + 0.02 * t * t);
+            const double e = 2.0 + std::sin(1.3 * t) + 0.4 * t - b0 - b1 * (1.0 + 0.1 * t + 0.02 * t * t);
             ssr += e * e;
             if (last == t - 1) {
                 d += (e - previous) * (e - previous);
@@ -504,9 +477,8 @@ TEST_F(SystemEstimation, EquationStatisticsEdgeCases)
     ASSERT_TRUE(run(*shared, {})) << errorCode();
     {
         const Matrix &s = *shared->equationStatistics;
-        const double s2 =
-            (*s.elementAddress(0, systemRowSsr) + *s.elementAddress(1, systemRowSsr)) /
-            (19 + 20 - 3);
+        const double s2 = (*s.elementAddress(0, systemRowSsr) + *s.elementAddress(1, systemRowSsr)) /
+                          (19 + 20 - 3);
         // Each equation's own s^2 would differ: the pooled one scales every element.
         const double own = std::pow(*s.elementAddress(0, systemRowStandardError), 2);
         EXPECT_GT(std::fabs(own - s2), 1e-6 * s2);
@@ -520,8 +492,7 @@ TEST_F(SystemEstimation, EquationStatisticsEdgeCases)
     EXPECT_EQ(*blocks->coefficientCovariance->elementAddress(0, 2), 0.0);
     EXPECT_EQ(*blocks->coefficientCovariance->elementAddress(1, 3), 0.0);
     // AR terms: C(5) follows C(1) C(2), before C(3) C(4).
-    auto ar =
-        systemOf("y2 = c(1) + c(2)*x + [ar(1)=c(5)]\ny2 = c(3) + c(4)*z", systemMethodLeastSquares);
+    auto ar = systemOf("y2 = c(1) + c(2)*x + [ar(1)=c(5)]\ny2 = c(3) + c(4)*z", systemMethodLeastSquares);
     zeroC(6);
     ASSERT_TRUE(run(*ar, {})) << errorCode();
     EXPECT_EQ(ar->coefficientNames.toStdString(), "C(1) C(2) C(5) C(3) C(4) ");

@@ -78,8 +78,8 @@ TEST_F(SystemNist, NonlinearProblemsFromTheirStarts)
     for (const NonlinearCase &test : cases) {
         SCOPED_TRACE(std::string(test.file) + " start " + std::to_string(test.start));
         NistProblem problem;
-        ASSERT_TRUE(readNonlinearProblem(
-            nistNonlinearFolder() / "nist" / (std::string(test.file) + ".dat"), problem));
+        ASSERT_TRUE(readNonlinearProblem(nistNonlinearFolder() / "nist" / (std::string(test.file) + ".dat"),
+                                         problem));
         const int n = static_cast<int>(problem.responses.size());
         makeWorkfile(freqUndated, "1", std::to_string(n).c_str());
         addSeriesOf("Y", [&](int t) { return problem.responses[static_cast<std::size_t>(t)]; });
@@ -142,8 +142,7 @@ TEST_F(SystemNist, MisraFromTheFarStartDoesNotClaimConvergence)
 // moment accumulation of the stacked regressors.
 TEST_F(SystemNist, LongleyCoefficientsAndStandardErrors)
 {
-    const nist_testing::CertifiedLinearProblem problem =
-        nist_testing::readCertifiedLinear("Longley");
+    const nist_testing::CertifiedLinearProblem problem = nist_testing::readCertifiedLinear("Longley");
     ASSERT_EQ(problem.rows.size(), 16u);
     makeWorkfile(freqUndated, "1", "16");
     const char *names[] = {"Y", "X1", "X2", "X3", "X4", "X5", "X6"};
@@ -154,10 +153,10 @@ TEST_F(SystemNist, LongleyCoefficientsAndStandardErrors)
     double parameters = 15.0, errors = 15.0;
     for (int h = 0; h < 7; ++h) {
         const auto at = static_cast<std::size_t>(h);
-        parameters = std::min(
-            parameters,
-            -std::log10(std::fabs(
-                *system->coefficientValues->elementAddress(0, h) / problem.beta[at] - 1.0)));
+        parameters = std::min(parameters, -std::log10(std::fabs(
+                                              *system->coefficientValues->elementAddress(0, h) /
+                                                  problem.beta[at] -
+                                              1.0)));
         errors = std::min(
             errors,
             -std::log10(std::fabs(std::sqrt(*system->coefficientCovariance->elementAddress(h, h)) /

@@ -181,7 +181,8 @@ std::unique_ptr<Table> makeSystemOutputTable(System &system)
     table->addDoubleRule(row++);
     if (fiml) {
         table->setTextWithFlags(0, row, vstring("Log Likelihood"), 0);
-        table->setNumberWithFlags(2, row++, system.logLikelihood, bestFitNine, cellRightJustified);
+        table->setNumberWithFlags(2, row++, system.logLikelihood, bestFitNine,
+                                  cellRightJustified);
     }
     if (system.residualCovariance) {
         const double determinant = system.residualCovariance->determinant();
@@ -206,16 +207,16 @@ std::unique_ptr<Table> makeSystemOutputTable(System &system)
         table->writeWrappedText(row, "Equation: " + equation);
         ++row;
         if (usesInstruments(system.method) && !instruments.isEmpty()) {
-            table->writeWrappedText(
-                row,
-                vstring(stacked ? "Eqn specific instruments: " : "Instruments: ") + instruments);
+            table->writeWrappedText(row, vstring(stacked ? "Eqn specific instruments: "
+                                                         : "Instruments: ") +
+                                             instruments);
             ++row;
         }
         const double observations = *statistics.elementAddress(j, systemRowObservations);
         table->setTextWithFlags(
             0, row,
-            "Observations: " +
-                (isNA(observations) ? vstring("NA") : formatInt(static_cast<int>(observations))),
+            "Observations: " + (isNA(observations) ? vstring("NA")
+                                                   : formatInt(static_cast<int>(observations))),
             cellSingleRuleUnder);
         for (int c = 1; c < outputColumns; ++c)
             table->setTextWithFlags(c, row, vstring(), cellSingleRuleUnder);
@@ -252,8 +253,8 @@ viewObject *makeSystemMatrixView(System &system, int viewCode)
             return nullptr;
         const vstring labels(system.coefficientNames);
         const vstring title("Coefficient Covariance Matrix");
-        return new LabeledMatrixTable(new TriangularMatrix(*system.coefficientCovariance), nullptr,
-                                      &labels, &labels, &title, true);
+        return new LabeledMatrixTable(new TriangularMatrix(*system.coefficientCovariance),
+                                      nullptr, &labels, &labels, &title, true);
     }
     if (!system.residualCovariance)
         return nullptr;
