@@ -1270,7 +1270,7 @@ bool Panel::runMenuProcedure(int code)
         if (entry.viewCode != code)
             continue;
         int procedure = entry.procedure;
-        delete runCommand(procedure, {}, vstring());
+        std::unique_ptr<viewObject> unused(runCommand(procedure, {}, vstring()));
         return true;
     }
     return false;
