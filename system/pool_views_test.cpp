@@ -406,5 +406,42 @@ TEST_F(PoolViewsTest, ViewsWithoutIdentifiersOrEstimatesShowTheScreen)
     }
 }
 
+TEST_F(PoolViewsTest, CommandCodesRouteToTheirViews)
+{
+    Panel pool{vstring(tenFirms)};
+    // STATS with a list is the descriptive statistics, without estimates too.
+    int code = poolViewOutput;
+    std::unique_ptr<viewObject> shown(pool.runCommand(code, {}, vstring("inv?")));
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(code, poolViewDescriptiveStatistics);
+    // Without estimates: the Wald test answers code -1 and 635 "Pool".
+    code = poolViewWald;
+    EXPECT_EQ(pool.runCommand(code, {}, vstring("c(1)=0")), nullptr);
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(errorCode(), errEstimatesInvalid);
+    EXPECT_EQ(errorSubject(), "Pool");
+    clearError();
+    ASSERT_TRUE(ls(pool, {}, grunfeld));
+    // RESIDS(G) is the graphs.
+    const vstring graphOption[] = {vstring("g")};
+    code = poolViewResidualTable;
+    EXPECT_EQ(pool.runCommand(code, graphOption, vstring()), nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(code, poolViewResidualGraphs);
+    // WALD answers its table under the output's code.
+    code = poolViewWald;
+    shown.reset(pool.runCommand(code, {}, vstring("c(2)=0")));
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(code, poolViewOutput);
+    // DEFINE drops the screen; the new identifiers stand.
+    auto screen = std::make_unique<PanelDefScreen>(pool);
+    code = poolProcDefine;
+    EXPECT_EQ(pool.runCommand(code, {}, vstring("a b")), nullptr);
+    EXPECT_EQ(code, poolViewIdentifiers);
+    EXPECT_EQ(pool.identifierScreen, nullptr);
+    screen.reset();
+    EXPECT_EQ(pool.identifiers, "A B");
+}
+
 } // namespace
 } // namespace zolvin
