@@ -1036,8 +1036,8 @@ void installEstimationDialogs()
         estimationTemplate("EqOrderedSpec", distributionControls(true)));
     platform::registerDialogTemplate(estimationTemplate("EqTobitSpec", censoredControls()));
     platform::registerDialogTemplate(estimationTemplate("EqCountSpec", countControls()));
-    for (const char *name :
-         {"LSOptions", "BaseEqOptions", "ARCHOptions", "BinaryOptions", "SysFimlOptions"})
+    for (const char *name : {"LSOptions", "BaseEqOptions", "ARCHOptions", "BinaryOptions",
+                             "SysFimlOptions", "PanelOptions"})
         platform::registerDialogTemplate(optionsTemplate(name));
 }
 

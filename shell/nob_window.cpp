@@ -19,6 +19,7 @@
 #include "shell/mle_window.h"
 #include "shell/model_window.h"
 #include "shell/object_dialogs.h"
+#include "shell/pool_window.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
 #include "shell/system_window.h"
@@ -26,6 +27,7 @@
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
 #include "system/logl_object.h"
+#include "system/pool_object.h"
 #include "system/system_object.h"
 #include "workfile/store/workfile.h"
 
@@ -622,6 +624,8 @@ TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
 {
     if (System *system = asSystem(&object))
         return new TSystemWindow(client, *system);
+    if (Panel *pool = asPanel(&object))
+        return new TPanelWindow(client, *pool);
     if (LogL *logl = asLogL(&object))
         return new TMLEWindow(client, *logl);
     if (auto *model = dynamic_cast<Model *>(&object))

@@ -4,6 +4,7 @@
 #include "system/pool_object.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/member_codes.h"
 #include "core/objects/type_codes.h"
@@ -23,6 +24,7 @@
 #include "series/series.h"
 #include "series/var_list.h"
 #include "system/pool_estimation.h"
+#include "system/pool_views.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -107,14 +109,10 @@ const KeywordEntry poolMembers[] = {
     {nullptr, -1, 0},
 };
 
+// The pool class's record (its bar 866 once the window layer registered it).
 NobAttr &poolAttributes()
 {
-    static NobAttr attributes = [] {
-        NobAttr made;
-        made.keywords = poolKeywords;
-        return made;
-    }();
-    return attributes;
+    return classAttributes(AttributeClassKind::pool, poolKeywords);
 }
 
 vstring poolUpperCased(const vstring &text)
@@ -371,7 +369,11 @@ Panel::Panel(const vstring &identifierText)
     estimatedIdentifiers = identifiers;
 }
 
-Panel::~Panel() = default;
+Panel::~Panel()
+{
+    if (identifierScreen)
+        identifierScreen->detach();
+}
 
 int Panel::typeCode() const
 {
@@ -481,6 +483,9 @@ void Panel::setIdentifiers(const vstring &text)
 {
     if (errorPending() || !validIdentifierText(text, true))
         return;
+    if (identifierScreen)
+        identifierScreen->detach();
+    identifierScreen = nullptr;
     identifiers = joinWords(poolWords(poolUpperCased(text)));
     markModified();
 }
@@ -1238,14 +1243,64 @@ viewObject *Panel::covarianceTable()
     return new CovarianceTable(*this, currentWorkfile());
 }
 
+bool Panel::runMenuProcedure(int code)
+{
+    // The Procs menu's view codes: each procedure with an empty argument asks for what it needs.
+    static const struct {
+        int viewCode;
+        int procedure;
+    } procedures[] = {
+        {14, poolProcMakeGroup},
+        {15, poolProcStore},
+        {16, poolProcDelete},
+        {18, poolProcGenerate},
+        {19, poolProcMakeModel},
+        {21, poolProcFetch},
+        {22, poolProcRead},
+        {23, poolProcWrite},
+        {24, poolProcMakeResiduals},
+        {25, poolProcMakeStatistics},
+        {33, poolViewUpdateCoefficients},
+    };
+    if (code == 17) {
+        (void)makeSystemFromDialog();
+        return true;
+    }
+    for (const auto &entry : procedures) {
+        if (entry.viewCode != code)
+            continue;
+        int procedure = entry.procedure;
+        std::unique_ptr<viewObject> unused(runCommand(procedure, {}, vstring()));
+        return true;
+    }
+    return false;
+}
+
+bool Panel::isViewWithoutEstimates(int code)
+{
+    return code == poolViewIdentifiers || code == poolViewDescriptiveStatistics ||
+           (code >= 14 && code <= 18) || (code >= 20 && code <= 23) || code == 25 ||
+           code == poolViewLabel;
+}
+
 viewObject *Panel::makeView(int viewCode, int flag)
 {
     const bool report = flag != 0;
     int code = viewCode < 0 ? currentViewCode() : viewCode;
+    commitIdentifierScreen();
+    // A refused view sets its error; attaching nothing then shows the identifier screen.
     if (code != poolViewIdentifiers && code != poolViewLabel && identifiers.isEmpty()) {
-        setErrorCode(errNoIdentifiers);
-        code = poolViewIdentifiers;
+        if (!errorPending())
+            setErrorCode(errNoIdentifiers);
+        return attachView(code, nullptr, nullptr, report);
     }
+    if (!hasEstimates() && !isViewWithoutEstimates(code)) {
+        if (!errorPending())
+            setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
+        return attachView(code, nullptr, nullptr, report);
+    }
+    if (runMenuProcedure(code))
+        return nullptr;
     viewObject *view = nullptr;
     switch (code) {
     case poolViewOutput:
@@ -1253,6 +1308,27 @@ viewObject *Panel::makeView(int viewCode, int flag)
         break;
     case poolViewCoefficientCovariance:
         view = covarianceTable();
+        break;
+    case poolViewResidualTable:
+    case poolViewResidualGraphs:
+        view = residualsView(code == poolViewResidualGraphs);
+        break;
+    case poolViewResidualCovariance:
+    case poolViewResidualCorrelation:
+        view = residualMatrixView(code == poolViewResidualCorrelation);
+        break;
+    case poolViewRepresentations:
+        view = representationsView();
+        break;
+    case poolViewWald:
+        code = poolViewOutput;
+        view = waldView(vstring());
+        break;
+    case poolViewDescriptiveStatistics:
+        view = statisticsFromCommand(vstring(), {});
+        break;
+    case poolViewSpreadsheet:
+        view = stackedSheetView(vstring());
         break;
     case poolViewIdentifiers:
     case poolViewLabel:
@@ -1262,14 +1338,8 @@ viewObject *Panel::makeView(int viewCode, int flag)
             setErrorWithText(errNotAvailable, vstring("This view of pools"), vstring());
         break;
     }
-    if (code == poolViewIdentifiers && !view) {
-        auto *text = new TextObject(200);
-        text->appendLine(
-            vstring("Cross Section Identifiers:  (Enter identifiers below this line)"));
-        for (const vstring &id : poolWords(identifiers))
-            text->appendLine(id);
-        view = text;
-    }
+    if (code == poolViewIdentifiers && !view && !errorPending())
+        view = new PanelDefScreen(*this);
     return attachView(code, view, nullptr, report);
 }
 
@@ -1277,6 +1347,7 @@ viewObject *Panel::runCommand(int &code, std::span<const vstring> given, const v
 {
     if (errorPending())
         return nullptr;
+    commitIdentifierScreen();
     switch (code) {
     case poolProcEstimate:
         if (estimateFromCommand(arguments, given))
@@ -1340,10 +1411,55 @@ viewObject *Panel::runCommand(int &code, std::span<const vstring> given, const v
         (void)updateCoefficientsFromPool();
         return nullptr;
     case poolViewOutput:
-    case poolViewCoefficientCovariance:
+        if (!arguments.trimmed().isEmpty()) {
+            // STATS with a list: the descriptive statistics of that list.
+            viewObject *view = statisticsFromCommand(arguments, given);
+            code = view ? poolViewDescriptiveStatistics : -1;
+            return view;
+        }
         if (!hasEstimates())
             setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
         return nullptr;
+    case poolViewDescriptiveStatistics: {
+        viewObject *view = statisticsFromCommand(arguments, given);
+        if (!view)
+            code = -1;
+        return view;
+    }
+    case poolViewResidualTable:
+        if (!given.empty() && !given[0].isEmpty() && poolUpperCased(given[0]).view().front() == 'G')
+            code = poolViewResidualGraphs;
+        [[fallthrough]];
+    case poolViewResidualGraphs:
+    case poolViewCoefficientCovariance:
+    case poolViewResidualCovariance:
+    case poolViewResidualCorrelation:
+    case poolViewRepresentations:
+        if (identifiers.isEmpty())
+            setErrorCode(errNoIdentifiers);
+        else if (!hasEstimates())
+            setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
+        return nullptr;
+    case poolViewWald: {
+        if (!hasEstimates()) {
+            setErrorWithCStrings(errEstimatesInvalid, "Pool", nullptr);
+            code = -1;
+            return nullptr;
+        }
+        viewObject *view = waldView(arguments);
+        code = poolViewOutput;
+        return view;
+    }
+    case poolViewSpreadsheet: {
+        if (identifiers.isEmpty()) {
+            setErrorCode(errNoIdentifiers);
+            return nullptr;
+        }
+        viewObject *view = stackedSheetView(arguments);
+        if (!view)
+            code = -1;
+        return view;
+    }
     case poolViewIdentifiers:
     case poolViewLabel:
         return runCommonProcedure(code, given, arguments);

@@ -12,8 +12,11 @@
 
 namespace zolvin {
 
+class DenseTable;
+class PanelDefScreen;
 class series_list;
 class System;
+class TriangularMatrix;
 
 // Effects of a pooled estimation (`Panel::effects`).
 inline constexpr int poolEffectsNone = 0;
@@ -72,9 +75,16 @@ public:
     nobject *copy(const vstring &newName) override;
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
-    // 1 the estimation output, 4 the coefficient covariance, 0 the
-    // identifiers as a text; without estimates 635 "Pool" for 1 and 4.
+    // The views of the pool codes (0 a new identifier screen). With no
+    // identifiers any other view is 446, without estimates any but 0, 5, 14
+    // to 18, 20 to 23, 25 and 80 is 635 "Pool": the error is shown with the
+    // identifier screen.
     viewObject *makeView(int viewCode, int flag) override;
+    // The codes shown without estimates.
+    static bool isViewWithoutEstimates(int code);
+    // The procedures of the Procs menu's view codes (14 to 19, 21 to 25,
+    // 33), run with an empty argument; false for any other code.
+    bool runMenuProcedure(int code);
 
     // identifiers := text (upper-cased), marked modified.
     void setIdentifiers(const vstring &text);
@@ -135,9 +145,9 @@ public:
     series_list *makeStatisticsFromCommand(const vstring &text, std::span<const vstring> given);
     // The per-period statistics series of the names (flags in the order of
     // poolStatisticWords), over the current sample of the kind; the series
-    // are found or made in the workfile by their names (named is for the
-    // views, which this version does not have: the series are named either
-    // way). A new group, or null (nothing found, or the error set).
+    // are found or made in the workfile by their names when named, else
+    // unnamed series the group owns, headed by those names (the views). A
+    // new group, or null (nothing found, or the error set).
     series_list *makePeriodStatistics(const bool (&flags)[poolStatisticCount], const vstring &names,
                                       int kind, bool named);
     // The equations text, one equation per identifier followed by an empty
@@ -153,6 +163,68 @@ public:
     // UPDATECOEFS: the estimates copied into C(1) ... C(u).
     bool updateCoefficientsFromPool();
 
+    // --- Dialogs (pool_dialog.cpp) ---
+    // The "PanelEq" dialog (estimating) or "PanelToSys" on the pool's
+    // settings; OK writes them back (1), Cancel leaves them (0).
+    int openEstimationDialog(bool estimating);
+    // MAKESYSTEM from the menu: the "PanelToSys" dialog on the settings
+    // (effects other than none shown as fixed); OK makes the system, shown
+    // unnamed. The pool's settings and estimates are put back either way.
+    // The system, or null (Cancel, or the error set).
+    System *makeSystemFromDialog();
+    // The window's Estimate: the "PanelEq" dialog, then the estimation; a
+    // failure is shown and the dialog opens again on what was typed; Cancel
+    // leaves the settings and the estimates as they were before. True once
+    // an estimation succeeded.
+    bool estimateFromDialog();
+
+    // --- Views (pool_views.cpp) ---
+    // Commits the pending edits of the identifier screen, when one is shown.
+    void commitIdentifierScreen();
+    // The effects and weighting letters of the estimation command: "N", "F"
+    // or "R" (nothing for common effects), then "W" or "S" and ",I" with the
+    // iterate bit ("I" alone without weighting), joined by ",".
+    vstring optionLetters() const;
+    // "EST", then "(" the option letters and the option strings joined by
+    // "," ")" when there are any.
+    vstring estimationCommand() const;
+    // The representations text: the estimation command, the equations with
+    // C(n) and with the estimated values. Null with 635 without estimates.
+    viewObject *representationsView();
+    // The residuals of the estimated cross sections as a spreadsheet
+    // (graphs: the multiple residual graph) over the union of their samples,
+    // columns "Res-" and the identifier; the series made for it are gone
+    // before it returns. Null with the error set (635 without estimates).
+    viewObject *residualsView(bool graphs);
+    // The residual covariance of the estimated cross sections: S(i,j) =
+    // sum e_i e_j / max(n_i, n_j) over the periods at which both have
+    // residuals (n_i: the residuals of cross section i); with correlation the
+    // correlations (NA where a variance product is not positive). New, owned
+    // by the caller; null with the error set (635 without estimates).
+    TriangularMatrix *residualCovarianceMatrix(bool correlation);
+    // The matrix above as a table labelled by the estimated identifiers.
+    viewObject *residualMatrixView(bool correlation);
+    // The Wald test of the restrictions on C(1) ... C(K) at the estimates;
+    // the workfile's coefficients put back afterwards. Null with 635
+    // without estimates, or the errors of the test.
+    viewObject *waldView(const vstring &restrictions);
+    // The stacked spreadsheet of a "?" list (the default list when empty),
+    // missing series made: one row per cross section and observation of the
+    // current sample, labelled identifier "-" date. Null with the error set.
+    viewObject *stackedSheetView(const vstring &list);
+    // The descriptive statistics of the list with the organisation
+    // (poolStats...) and the sample kind (poolSample...). Null when nothing
+    // is found or with the error set.
+    viewObject *descriptiveStatisticsView(const vstring &list, int organisation, int kind);
+    // The stacked statistics table (organisation stacked or means removed);
+    // null when no name is found or with the error set.
+    DenseTable *stackedStatisticsTable(const vstring &list, bool meansRemoved, int kind);
+    // STATS with a list and options: I individual, B balanced (default
+    // common); M means removed, C cross-section specific, T time-period
+    // specific (default stacked). An empty list takes the default one at a
+    // terminal, and makes no view in a program.
+    viewObject *statisticsFromCommand(const vstring &list, std::span<const vstring> given);
+
     // Copies the pool fields (effects, weighting, identifiers, observation
     // counts) into the target.
     void copyPoolFieldsTo(Panel &target) const;
@@ -167,6 +239,7 @@ public:
     int effects = poolEffectsCommon; // 0 none, 1 common, 2 fixed, 3 random
     int regressionObservations = -1; // periods of the last estimation; -1 unknown
     int balancedFlag = 0;            // 1 when every cross section had the same sample
+    PanelDefScreen *identifierScreen = nullptr; // the screen shown; not owned; null when none
 
 private:
     int poolMethod_ = poolMethodLeastSquares; // the estimator code of the results

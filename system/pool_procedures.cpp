@@ -18,12 +18,14 @@
 #include "series/series_list.h"
 #include "stats/index/index.h"
 #include "stats/index/statistics_record.h"
+#include "system/pool_dialog.h"
 #include "system/pool_list.h"
 #include "system/pool_object.h"
 #include "system/system_object.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -349,12 +351,6 @@ series_list *Panel::makeStatisticsFromCommand(const vstring &given,
                 }
         }
     }
-    if (at <= 1 || !any) {
-        // The statistics dialog asks where one can be shown; a program makes nothing.
-        if (shouldShowDialog())
-            setErrorWithText(errNotAvailable, vstring("The MakePanelStats dialog"), vstring());
-        return nullptr;
-    }
     int kind = poolSampleCommon;
     for (std::size_t o = 0; o < options.size() && o < 3; ++o) {
         const vstring option = upperCased(options[o].trimmed());
@@ -364,6 +360,30 @@ series_list *Panel::makeStatisticsFromCommand(const vstring &given,
             kind = poolSampleBalanced;
         else if (option.view().front() == 'I')
             kind = poolSampleIndividual;
+    }
+    if (at <= 1 || !any) {
+        // The dialog asks on the desktop and is taken as answered with its
+        // defaults at a terminal; a program makes nothing.
+        if (!poolDialogsMayAsk())
+            return nullptr;
+        PanelStatTransfer record;
+        record.list = (names.isEmpty() ? defaultSeriesList() : names).toStdString();
+        record.sample[kind] = 1;
+        for (int k = 0; k < poolStatisticCount; ++k)
+            record.statistics[k] = flags[k] ? 1 : 0;
+        if (!poolDialogsOnTerminal() && !runPanelStatDialog(record, true))
+            return nullptr;
+        names = upperCased(vstring(std::string_view(record.list))).trimmed();
+        for (int i = 0; i < 3; ++i)
+            if (record.sample[i] != 0)
+                kind = i;
+        any = false;
+        for (int k = 0; k < poolStatisticCount; ++k) {
+            flags[k] = record.statistics[k] != 0;
+            any = any || flags[k];
+        }
+        if (!any)
+            return nullptr;
     }
     if (names.isEmpty())
         return nullptr;
@@ -442,9 +462,20 @@ series_list *Panel::makePeriodStatistics(const bool (&flags)[poolStatisticCount]
             vstring seriesName = substituteIdentifier(pattern, poolStatisticWords[k]);
             if (seriesName.length() > static_cast<int>(objectNameLimit))
                 seriesName = seriesName.left(static_cast<int>(objectNameLimit));
-            (void)named;
             const int before = group->count();
-            group->addNameList(seriesName, true, true, 1, false, false);
+            if (named) {
+                group->addNameList(seriesName, true, true, 1, false, false);
+            } else {
+                // Shown under the capitalised statistic word and the pool name: "Mean GDP?".
+                std::string word(poolStatisticWords[k]);
+                for (std::size_t c = 1; c < word.size(); ++c)
+                    word[c] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[c])));
+                const vstring label =
+                    vstring(std::string_view(word)) + " " + names[static_cast<std::size_t>(j)];
+                auto made = std::make_unique<series>();
+                if (!errorPending())
+                    (void)group->insertMember(made.release(), 0, true, -1, true, &label);
+            }
             if (errorPending())
                 return nullptr;
             auto *s = group->count() > before ? dynamic_cast<series *>(group->getMember(before))

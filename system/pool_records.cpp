@@ -35,10 +35,25 @@ bool poolHasEstimates(const nobject &object)
 
 constexpr FamilyMenuItem poolViewItems[] = {
     {poolViewIdentifiers, false},
+    {poolViewRepresentations},
     {poolViewOutput},
+    {poolViewResidualTable},
+    {poolViewResidualGraphs},
+    {poolViewResidualCovariance},
+    {poolViewResidualCorrelation},
     {poolViewCoefficientCovariance},
+    {poolViewWald},
+    {poolViewDescriptiveStatistics, false},
+    {poolViewSpreadsheet, false},
     {poolViewLabel, false},
 };
+
+// The window's Estimate: the pooled estimation dialog and the estimation.
+bool estimatePoolInteractively(nobject &object)
+{
+    auto *pool = dynamic_cast<Panel *>(&object);
+    return pool && pool->estimateFromDialog();
+}
 
 } // namespace
 
@@ -133,6 +148,7 @@ const ObjectFamily &poolFamily()
         made.readRecord = readPoolRecord;
         made.writeRecord = writePoolRecord;
         made.hasEstimates = poolHasEstimates;
+        made.estimateInteractively = estimatePoolInteractively;
         return made;
     }();
     return family;

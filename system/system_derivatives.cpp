@@ -15,6 +15,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "series/coef_list.h"
+#include "series/series.h"
 #include "series/series_list.h"
 #include "statespace/specline/specification_line.h"
 #include "system/sys_handler.h"

@@ -3,6 +3,7 @@
 
 #include "system/logl_records.h"
 #include "system/ml_estimation_dialog.h"
+#include "system/pool_dialog.h"
 #include "system/pool_records.h"
 #include "system/system_dialog.h"
 #include "system/system_estimation.h"
@@ -18,6 +19,7 @@ void installSystemServices()
     installPoolRecords();
     installSystemEstimators();
     installSystemDialogs();
+    installPoolDialogs();
 }
 
 } // namespace zolvin
