@@ -27,6 +27,7 @@ public:
     Transfer(Dialog &dialog, Direction direction) : dialog_(dialog), direction_(direction) {}
 
     Direction direction() const { return direction_; }
+    Dialog &dialog() const { return dialog_; }
     void check(int controlId, int &value);
     void radio(int controlId, int &value) { check(controlId, value); }
     void edit(int controlId, std::string &text, int size);

@@ -2,6 +2,7 @@
 // relations by the normalized road (the restricted road answers 950), its term lists as the
 // regressors of the error-correction equations, and their installation at start-up.
 #include "var/coint/johansen.h"
+#include "output/text_object.h"
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -100,6 +101,12 @@ bool VARhandler::estimateCointegratingRelations()
     johansen.cointegratingCount = spec.cointCount;
     johansen.endogenousCount = endogenous.count();
     johansen.restrictionText = owner.cointRestrictionText.get();
+    // A restriction text given with the specification is the one estimated.
+    TextObject givenText;
+    if (spec.vecSettings && spec.vecSettings->restrictionText) {
+        (void)givenText.setText(*spec.vecSettings->restrictionText);
+        johansen.restrictionText = &givenText;
+    }
     johansen.lagText = std::string(spec.lagText.view());
     vstring exogenousNames(spec.exogenousText.view());
     removeConstantTerm(exogenousNames);
