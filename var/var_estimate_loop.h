@@ -34,6 +34,6 @@ void installVarSpecificationSheet(VarSpecificationSheet *sheet);
 // shown first) answers false, the VAR untouched; a successful estimation
 // answers true, the caller then showing the estimation output.
 bool runVarEstimateLoop(VAR &var, VarSpecificationSheet &sheet,
-                       const VarSpecification *start = nullptr);
+                        const VarSpecification *start = nullptr);
 
 } // namespace zolvin

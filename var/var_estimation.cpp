@@ -153,8 +153,8 @@ void VAR::parseEstimationOptions(VarSpecification &next,
     // specification; the VAR's are written only by a successful estimation.
     const JohansenSpec defaults(this);
     const JohansenSpec &current = johansenSpec ? *johansenSpec : defaults;
-    VecEstimationSettings settings{current.restrict, current.maxIterations, current.convergence,
-                                   {}};
+    VecEstimationSettings settings{
+        current.restrict, current.maxIterations, current.convergence, {}};
     const OptionWords words(options);
     for (const vstring &option : words.words()) {
         const std::string_view word = option.view();

@@ -2,12 +2,12 @@
 // relations by the normalized road (the restricted road answers 950), its term lists as the
 // regressors of the error-correction equations, and their installation at start-up.
 #include "var/coint/johansen.h"
-#include "output/text_object.h"
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "output/table.h"
+#include "output/text_object.h"
 #include "series/series_list.h"
 #include "var/johansen_spec.h"
 #include "var/var_handler.h"
