@@ -199,6 +199,34 @@ TEST_F(VarDialogs, SpecificationSheetPagesAndTheConstantOfTheExogenousList)
     EXPECT_EQ(trendEnabled, std::vector<bool>(6, false));
     EXPECT_EQ(restrictionsHelp, "\r\n      Options do not apply to Unrestricted VARs");
 
+    // VEC chosen on Basics reaches the other pages when they become active.
+    bool noteShownForVec = true;
+    std::vector<bool> vecEnabled;
+    std::string vecHelp;
+    script("VAR Specification")
+        .check(704)
+        .type(700, "y1 y2")
+        .pageTitled("Cointegration")
+        .then([&](Dialog &sheet) {
+            noteShownForVec = visible(sheet, 3190);
+            for (int id : {3159, 3163, 3164})
+                vecEnabled.push_back(enabled(sheet, id));
+        })
+        .pageTitled("VEC Restrictions")
+        .then([&](Dialog &sheet) {
+            vecHelp = controlText(sheet, 3156);
+            vecEnabled.push_back(enabled(sheet, 3158));
+            vecEnabled.push_back(enabled(sheet, 3153)); // restrictions not imposed
+        })
+        .check(3158)
+        .then([&](Dialog &sheet) { vecEnabled.push_back(enabled(sheet, 3153)); })
+        .press(2);
+    EXPECT_EQ(runVARSpecPropertySheet(nullptr, record, var), 2);
+    EXPECT_FALSE(noteShownForVec);
+    EXPECT_EQ(vecEnabled, (std::vector<bool>{true, true, true, true, false, true}));
+    // The help names the endogenous series typed on Basics.
+    EXPECT_NE(vecHelp.find("B(r,1)*Y1 + B(r,2)*Y2"), std::string::npos) << vecHelp;
+
     // VAR and VEC switched on the Basics page: a VEC's list has no "C", a
     // VAR's exactly one, first.
     struct Case {

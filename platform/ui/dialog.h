@@ -145,6 +145,9 @@ public:
     DialogScript &choose(int controlId, int index);
     // Chooses the tab of a property sheet's page (0 the first).
     DialogScript &page(int index);
+    // Chooses the tab of the property sheet's page with the title (refused
+    // when no page has it).
+    DialogScript &pageTitled(std::string title);
     // Any other step, such as opening a further dialog.
     DialogScript &then(std::function<void(Dialog &)> step);
 
