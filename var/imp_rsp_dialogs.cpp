@@ -212,6 +212,9 @@ protected:
     {
         if (!Dialog::SetupWindow())
             return false;
+        // The dialog shows its controls itself, so that the analytic choice can stay hidden.
+        for (platform::Window *child : children())
+            child->Show(platform::ShowCommand::show);
         showControl(*this, 3104, false);
         enableControl(*this, 3114, structuralAllowed_);
         if (isControlChecked(*this, 3110) || isControlChecked(*this, 3114))

@@ -430,7 +430,7 @@ TEST_F(VarDialogs, ImpulseSheetFollowsTheVarAndItsStructuralResults)
     // Without structural results: 2119 and 3114 disabled; 3104 hidden;
     // combined graphs disable the standard errors.
     bool structuralImpulse = true, structuralDecomp = true, analyticShown = true;
-    bool errorsAfterCombined = true;
+    bool errorsAfterCombined = true, monteCarloShown = false;
     ImpRspTransfer record;
     settings.fillImpulseDialog(record);
     script("Impulse Responses")
@@ -447,10 +447,12 @@ TEST_F(VarDialogs, ImpulseSheetFollowsTheVarAndItsStructuralResults)
     script("VDecomp").then([&](Dialog &dialog) {
         structuralDecomp = enabled(dialog, 3114);
         analyticShown = visible(dialog, 3104);
+        monteCarloShown = visible(dialog, 3105);
     });
     EXPECT_EQ(runVDecompDialog(decomp, var), 2);
     EXPECT_FALSE(structuralDecomp);
     EXPECT_FALSE(analyticShown);
+    EXPECT_TRUE(monteCarloShown);
 
     // With them: impulses become numbers under the structural decomposition
     // and names again under Cholesky; entries that are no variable drop out.

@@ -391,8 +391,7 @@ DialogScript &DialogScript::pageTitled(std::string title)
             return false;
         const std::vector<std::string> titles = sheet->tabTitles();
         const auto found = std::find(titles.begin(), titles.end(), title);
-        return found != titles.end() &&
-               dialog.selectPage(static_cast<int>(found - titles.begin()));
+        return found != titles.end() && dialog.selectPage(static_cast<int>(found - titles.begin()));
     });
     return *this;
 }

@@ -137,6 +137,23 @@ struct Shown {
 
 bool readBack(Shown &shown, Dialog &dialog);
 
+// Whether the form follows the control's shown state: a property page's
+// controls, and those of a dialog that shows its controls itself (one of
+// them shown) so that it may hide some; a dialog's controls are otherwise
+// never shown in the model and all appear.
+bool followsShownState(const Window &control)
+{
+    const Window *parent = control.parent();
+    if (!parent)
+        return false;
+    if (dynamic_cast<const PropertyPage *>(parent))
+        return true;
+    for (const Window *sibling : parent->children())
+        if (sibling->isVisible())
+            return true;
+    return false;
+}
+
 // The controls' enabling, texts and checks shown again after a control's
 // notification may have changed them.
 void showControls(Shown &shown)
@@ -150,7 +167,7 @@ void showControls(Shown &shown)
             button->setChecked(static_cast<Button *>(control)->isChecked());
         // What a property page's notifications change besides: texts,
         // lists refilled, controls shown or hidden.
-        if (!dynamic_cast<PropertyPage *>(control->parent()))
+        if (!followsShownState(*control))
             continue;
         widget->setVisible(control->isVisible());
         if (auto *label = qobject_cast<QLabel *>(widget); label && label->pixmap().isNull())
@@ -266,7 +283,7 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
         place.setHeight(std::min(place.height(), widget->sizeHint().height()));
     widget->setGeometry(place);
     widget->setEnabled(control->isEnabled());
-    if (dynamic_cast<PropertyPage *>(control->parent()))
+    if (followsShownState(*control))
         widget->setVisible(control->isVisible());
     shown.of[widget] = control;
 }
