@@ -134,8 +134,8 @@ TEST_F(VarWindows, EstimateWithoutASheetLeavesTheVarAndItsWindowAsTheyWere)
     ASSERT_FALSE(before.empty());
     ErrorLog::reset();
     ASSERT_TRUE(window->dispatchCommand(204));
-    // The sheet of this version answers 950 (shown) and counts as a cancel.
-    EXPECT_EQ(ErrorLog::stopCode(), 950);
+    // The specification sheet, which no script answers, is cancelled: nothing shown.
+    EXPECT_EQ(ErrorLog::stopCode(), 0);
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(v1.estimated, 1);
     EXPECT_EQ(coefficientsOf(v1), before);

@@ -20,6 +20,8 @@ class diskBuffer;
 class nobject;
 class workIOFile;
 struct ObjEntry;
+struct ImpRspTransfer;
+struct VDecompTransfer;
 
 // Main-part bytes of record type 51 before its names, and the spare bytes the
 // writer reserves after the seven words.
@@ -88,10 +90,20 @@ public:
     // --- Computation (each step does nothing while an error is pending) ---
     // The view options (upper-cased) and the argument text "responses [@
     // shocks [@ ordering]]". Any option resets factorization, standard errors
-    // and accumulation first. Answers 1 to go on; 0 with an error pending
-    // (the settings dialogs are not in this version: error 950 where one
-    // would open).
+    // and accumulation first. Without options, with fewer than 2 periods or
+    // without arguments, outside a program, the settings are asked ("Impulse
+    // Responses" for mode 0, "VAR Variance Decompositions" for mode 1).
+    // Answers 1 to go on; 0 after Cancel (no error) or with an error pending.
     int parseOptions(const vstring &arguments, std::span<const vstring> options);
+    // The settings to and from the records of the impulse sheet and the
+    // decomposition dialog (texts in the dialog case; numbers that are no
+    // numbers read as 0).
+    void fillImpulseDialog(ImpRspTransfer &record) const;
+    void readImpulseDialog(const ImpRspTransfer &record);
+    void fillDecompDialog(VDecompTransfer &record) const;
+    void readDecompDialog(const VDecompTransfer &record);
+    // The dialog of the mode over the settings: true after OK.
+    bool askSettings();
     // Clamps periods and repetitions, finds the user matrix, adjusts the
     // settings to the mode, and refuses output names that exist: the name
     // cut to 12 characters, then it and each "_SE"/"_FSE" companion the run

@@ -3,25 +3,13 @@
 
 #include "core/text/error_state.h"
 #include "var/var_object.h"
+#include "var/var_spec_sheet.h"
 
 namespace zolvin {
 
-namespace {
-
-class UnavailableSheet final : public VarSpecificationSheet {
-public:
-    bool ask(const VAR & /*var*/, VarSpecification & /*specification*/) override
-    {
-        setErrorWithText(errNotAvailable, vstring("VAR specification dialog"), vstring());
-        return false;
-    }
-};
-
-} // namespace
-
 VarSpecificationSheet &defaultVarSpecificationSheet()
 {
-    static UnavailableSheet sheet;
+    static VARSpecPropertySheet sheet;
     return sheet;
 }
 
@@ -39,11 +27,11 @@ void installVarSpecificationSheet(VarSpecificationSheet *sheet)
     installedSheet = sheet;
 }
 
-bool runVarEstimateLoop(VAR &var, VarSpecificationSheet &sheet)
+bool runVarEstimateLoop(VAR &var, VarSpecificationSheet &sheet, const VarSpecification *start)
 {
     if (errorPending())
         return false;
-    VarSpecification asked = var.specification();
+    VarSpecification asked = start ? *start : var.specification();
     for (;;) {
         if (!sheet.ask(var, asked)) {
             showErrorIfAny();

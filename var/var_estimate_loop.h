@@ -18,7 +18,7 @@ public:
     virtual bool ask(const VAR &var, VarSpecification &specification) = 0;
 };
 
-// The sheet of this version: error 950 naming the specification dialog, answered as a cancel.
+// The "VAR Specification" sheet (`VARSpecPropertySheet`).
 VarSpecificationSheet &defaultVarSpecificationSheet();
 
 // The sheet a VAR window's Estimate asks: the installed one, else the
@@ -28,11 +28,12 @@ VarSpecificationSheet &varSpecificationSheet();
 void installVarSpecificationSheet(VarSpecificationSheet *sheet);
 
 // The Estimate loop: the sheet is asked with a copy of the VAR's
-// specification, and each accepted specification estimated
+// specification (or of start, given), and each accepted specification estimated
 // (`VAR::estimateWith`), an estimation error shown at once and the sheet
 // asked again with what it accepted last. A cancel (an error of the sheet
 // shown first) answers false, the VAR untouched; a successful estimation
 // answers true, the caller then showing the estimation output.
-bool runVarEstimateLoop(VAR &var, VarSpecificationSheet &sheet);
+bool runVarEstimateLoop(VAR &var, VarSpecificationSheet &sheet,
+                        const VarSpecification *start = nullptr);
 
 } // namespace zolvin

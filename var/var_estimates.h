@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zolvin {
 
@@ -25,6 +26,10 @@ struct VecEstimationSettings {
     int restrict = 0;         // 1: impose the VAR's cointegration restriction text
     int maxIterations = 0;    // iteration limit of restricted estimation, >= 1
     double convergence = 0.0; // convergence criterion, > 0
+    // The restriction text given with the specification (the specification
+    // sheet's), whole; none: the VAR's holds. With a successful outcome it
+    // replaces the VAR's.
+    std::optional<std::string> restrictionText;
 };
 
 // What a VAR is asked to estimate: the texts and counts the user gives. An

@@ -11,6 +11,7 @@
 #include "core/text/option_words.h"
 #include "output/text_object.h"
 #include "series/series_list.h"
+#include "var/var_estimate_loop.h"
 #include "var/var_handler.h"
 #include "var/var_object.h"
 #include "workfile/store/workfile.h"
@@ -110,12 +111,20 @@ bool parseVarArguments(const vstring &arguments, bool inProgram, VarArguments &p
     return !errorPending();
 }
 
-// The specification dialog: not in this version (error 950); answers 0 as
-// after Cancel.
-int openSpecificationDialog()
+// The specification sheet over the VAR's specification of the kind asked,
+// with the names and lags the command gave, estimated as the window's
+// Estimate does: 1 after a successful estimation, 0 after Cancel (the VAR as
+// it was).
+int openSpecificationDialog(VAR &var, int newKind, const VarArguments &parsed)
 {
-    setErrorWithText(errNotAvailable, vstring("The VAR specification dialog"), vstring());
-    return 0;
+    VarSpecification start = var.specification();
+    start.kind = newKind;
+    if (!parsed.endogenous.isEmpty()) {
+        start.endogenousText = parsed.endogenous;
+        start.lagText = parsed.lags;
+        start.exogenousText = parsed.exogenous;
+    }
+    return runVarEstimateLoop(var, varSpecificationSheet(), &start) ? 1 : 0;
 }
 
 } // namespace
@@ -144,7 +153,8 @@ void VAR::parseEstimationOptions(VarSpecification &next,
     // specification; the VAR's are written only by a successful estimation.
     const JohansenSpec defaults(this);
     const JohansenSpec &current = johansenSpec ? *johansenSpec : defaults;
-    VecEstimationSettings settings{current.restrict, current.maxIterations, current.convergence};
+    VecEstimationSettings settings{
+        current.restrict, current.maxIterations, current.convergence, {}};
     const OptionWords words(options);
     for (const vstring &option : words.words()) {
         const std::string_view word = option.view();
@@ -194,7 +204,7 @@ int VAR::estimateFromCommand(int newKind, const vstring &arguments,
     if (slots[0] == "?")
         parsed.complete = false;
     if (!parsed.complete)
-        return openSpecificationDialog();
+        return openSpecificationDialog(*this, newKind, parsed);
     // Everything the command gives goes into the specification estimated; the
     // VAR (its cointegration settings included) is written only by
     // `acceptEstimation`, so a failure leaves it as it was.

@@ -415,7 +415,6 @@ TEST_F(VarEstimation, CommandsDeclareEstimateAndRefuse)
         {"var v9.ls 1 2 y1 y1", false, errNearSingular},
         {"var v9.ls 1 2 y1 nosuch", true, errNotDefined},
         {"var v9.ec(3) 1 1 y1 y2", false, errCointegrationCount},
-        {"var v9.ls(?) 1 2 y1 y2", false, errNotAvailable},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.inProgram ? runInProgram(c.command) : run(c.command), c.error) << c.command;

@@ -22,6 +22,7 @@
 #include "output/cell.h"
 #include "output/dense_table.h"
 #include "var/imp_rsp.h"
+#include "var/imp_rsp_dialogs.h"
 #include "var/svar/svar_results.h"
 #include "var/var_lists.h"
 #include "var/var_object.h"
@@ -378,15 +379,30 @@ int ImpRsp::parseOptions(const vstring &arguments, std::span<const vstring> opti
             }
         }
     }
-    if (dialogWanted && !programState().programRunning) {
-        setErrorWithText(errNotAvailable,
-                         vstring(mode == 1 ? "The variance decomposition dialog"
-                                           : "The impulse-response property sheet"),
-                         vstring());
+    if (dialogWanted && !programState().programRunning && !askSettings())
         return 0;
-    }
     checkSettings();
     return errorPending() ? 0 : 1;
+}
+
+bool ImpRsp::askSettings()
+{
+    if (!owner)
+        return false;
+    if (mode == 1) {
+        VDecompTransfer record;
+        fillDecompDialog(record);
+        if (runVDecompDialog(record, *owner) != 1)
+            return false;
+        readDecompDialog(record);
+        return true;
+    }
+    ImpRspTransfer record;
+    fillImpulseDialog(record);
+    if (runImpRspPropertySheet(nullptr, record, *owner, *this) != 1)
+        return false;
+    readImpulseDialog(record);
+    return true;
 }
 
 void ImpRsp::checkSettings()

@@ -385,6 +385,11 @@ bool VAR::acceptEstimation(VarEstimationOutcome outcome)
             johansenSpec->restrict = vecSettings->restrict;
             johansenSpec->maxIterations = vecSettings->maxIterations;
             johansenSpec->convergence = vecSettings->convergence;
+            if (vecSettings->restrictionText) {
+                if (!cointRestrictionText)
+                    cointRestrictionText = std::make_unique<TextObject>();
+                (void)cointRestrictionText->setText(*vecSettings->restrictionText);
+            }
         }
     }
     vecSettings.reset();

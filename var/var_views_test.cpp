@@ -640,10 +640,11 @@ TEST_F(VarViews, EstimateLoopRestoresTheVarOnCancelAndKeepsASuccess)
     ASSERT_NE(var.coefficients, nullptr);
     EXPECT_EQ(*var.coefficients->elementAddress(1, 6), b12);
 
-    // The sheet of this version: 950 shown, the VAR as it was.
+    // The specification sheet cancelled (no script answers it): nothing
+    // shown, the VAR as it was.
     ErrorLog::reset();
     EXPECT_FALSE(runVarEstimateLoop(var, defaultVarSpecificationSheet()));
-    EXPECT_EQ(ErrorLog::stopCode(), errNotAvailable);
+    EXPECT_EQ(ErrorLog::stopCode(), 0);
     EXPECT_EQ(var.coefficientCount, 7);
     EXPECT_EQ(*var.coefficients->elementAddress(1, 6), b12);
 

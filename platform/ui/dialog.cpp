@@ -2,8 +2,10 @@
 #include "platform/ui/dialog.h"
 
 #include "platform/ui/busy.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/rich_edit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -378,6 +380,19 @@ DialogScript &DialogScript::choose(int controlId, int index)
 DialogScript &DialogScript::page(int index)
 {
     steps_.push_back([index](Dialog &dialog) { return dialog.selectPage(index); });
+    return *this;
+}
+
+DialogScript &DialogScript::pageTitled(std::string title)
+{
+    steps_.push_back([title = std::move(title)](Dialog &dialog) {
+        const auto *sheet = dynamic_cast<const PropertySheet *>(&dialog);
+        if (!sheet)
+            return false;
+        const std::vector<std::string> titles = sheet->tabTitles();
+        const auto found = std::find(titles.begin(), titles.end(), title);
+        return found != titles.end() && dialog.selectPage(static_cast<int>(found - titles.begin()));
+    });
     return *this;
 }
 

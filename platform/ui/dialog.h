@@ -28,6 +28,7 @@ public:
     Transfer(Dialog &dialog, Direction direction) : dialog_(dialog), direction_(direction) {}
 
     Direction direction() const { return direction_; }
+    Dialog &dialog() const { return dialog_; }
     void check(int controlId, int &value);
     void radio(int controlId, int &value) { check(controlId, value); }
     void edit(int controlId, std::string &text, int size);
@@ -150,6 +151,9 @@ public:
     DialogScript &choose(int controlId, int index);
     // Chooses the tab of a property sheet's page (0 the first).
     DialogScript &page(int index);
+    // Chooses the tab of the property sheet's page with the title (refused
+    // when no page has it).
+    DialogScript &pageTitled(std::string title);
     // Any other step, such as opening a further dialog.
     DialogScript &then(std::function<void(Dialog &)> step);
 

@@ -104,6 +104,27 @@ TEST(PropertySheet, OkMovesEveryPageAndCancelNone)
     EXPECT_EQ(record.other, "b");
 }
 
+TEST(PropertySheet, ScriptsChoosePagesByTitle)
+{
+    TestDriver driver;
+    registerPageTemplates();
+    SheetRecord record;
+    Sheet made(record);
+    driver.scriptDialog("Test Sheet")
+        .pageTitled("Second")
+        .type(501, "by title")
+        .pageTitled("Third") // no such page: refused, the second stays active
+        .then([&](Dialog &) { EXPECT_EQ(made.sheet.activeIndex(), 1); })
+        .pageTitled("First")
+        .check(500)
+        .press(1);
+    EXPECT_EQ(made.sheet.Execute(), 1);
+    EXPECT_EQ(driver.dialogs().runs().back().refusedSteps, 1);
+    EXPECT_EQ(record.other, "by title");
+    EXPECT_EQ(record.flag, 1);
+    EXPECT_EQ(made.first->activations, 2);
+}
+
 TEST(PropertySheet, PagesRefuseToBeLeftOrClosed)
 {
     TestDriver driver;

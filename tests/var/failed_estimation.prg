@@ -1,8 +1,8 @@
 '! A failed estimation leaves a VAR's earlier results, in the process that estimated it and
 '! after a save and a load, over the fixture var/testdata/var_estimation_fixture.csv (62
 '! observations of Y1, Y2, Y3). V1 is estimated with lags 1 and 2 and a constant; then three
-'! estimations fail: an unknown series (NOSUCH, shown, then the specification dialog that a
-'! terminal-less run asks for: error 950), more coefficients per equation than
+'! estimations fail: an unknown series (NOSUCH, shown, then the specification sheet that a
+'! terminal-less run asks for, cancelled: no message), more coefficients per equation than
 '! observations (lags 1 to 40 of two series, 81 coefficients over 22 observations: error 29),
 '! unpaired lags (error 28). After each one V1 still shows its log likelihood -247.589068085 and
 '! its 21 coefficients, the figures of var/testdata/var_estimation_reference.txt (exact rational

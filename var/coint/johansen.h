@@ -21,6 +21,7 @@ struct VarSpecification;
 struct VecRelationEstimates;
 class series_list;
 class TextObject;
+struct CointTestTransfer;
 class viewObject;
 
 // The data of one test, aligned on its included observations: D(y) (k
@@ -188,6 +189,20 @@ public:
     // take the settings' defaults; restrict is cleared unless restrictions
     // are allowed. Always 1.
     int validateSettings();
+    // The settings into the test sheet's record: the exogenous text
+    // upper-cased without "C" (the field itself changes) and the lags in the
+    // dialog case; the restriction text when given, the impose flag with it
+    // when restrict is set; the case's flag (C for codes outside 0 .. 5);
+    // the iteration limit as an integer and the convergence with 10 digits.
+    void fillDialogRecord(CointTestTransfer &record, const TextObject *restrictionText);
+    // The record into the settings: the exogenous text upper-cased without
+    // "C", the lags as typed; with the impose flag the restriction text
+    // (made when absent) takes a record text that is not blank and restrict
+    // is set, without it restrict is cleared; the case of the first flag set
+    // (none: error 500, false); the iteration limit and the convergence read
+    // from their texts.
+    [[nodiscard]] bool readDialogRecord(const CointTestTransfer &record,
+                                        std::unique_ptr<TextObject> &restrictionText);
     // Copies trend case, exogenous text, lag text, SAVE name, restrict flag,
     // iteration limit, convergence and cointegrating count from the kept
     // settings.

@@ -16,6 +16,7 @@
 #include "series/group_view_codes.h"
 #include "series/series_list.h"
 #include "series/series_views.h"
+#include "var/coint/coint_test_sheet.h"
 #include "var/var_lists.h"
 #include "var/var_object.h"
 #include "workfile/store/workfile.h"
@@ -518,6 +519,10 @@ DenseTable *Johansen::makeOutput(VAR &var, int n)
     return table.release();
 }
 
+// The test with its settings gathered: the summary, or the table and the
+// settings kept by a VAR that is not a VEC.
+static viewObject *finishCointegrationTest(VAR &var, Johansen &test, const series_list *group);
+
 viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
                                   std::span<const vstring> options, int allowRestrictions,
                                   bool *dialogShown, const series_list *group)
@@ -550,6 +555,17 @@ viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
         }
         if (dialogShown)
             *dialogShown = true;
+        if (!group) {
+            // A VAR's own test asks its property sheet, the restrictions page
+            // with it when restrictions are allowed.
+            CointTestTransfer record;
+            test.fillDialogRecord(record, var.cointRestrictionText.get());
+            if (runCointTestPropertySheet(nullptr, record, allowRestrictions, var) != 1 ||
+                !test.readDialogRecord(record, var.cointRestrictionText))
+                return nullptr;
+            (void)test.validateSettings();
+            return finishCointegrationTest(var, test, group);
+        }
         std::string lags = test.lagText;
         std::string exogenous = test.exogenousText;
         if (runCointegrationDialog(var, lags, exogenous) != 1 || errorPending())
@@ -559,6 +575,13 @@ viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
         test.exogenousText = exogenous;
         (void)test.validateSettings();
     }
+    return finishCointegrationTest(var, test, group);
+}
+
+static viewObject *finishCointegrationTest(VAR &var, Johansen &test, const series_list *group)
+{
+    if (errorPending())
+        return nullptr;
     if (test.trendCase == 5)
         return makeJohansenSummaryTable(var, test.exogenousText, test.lagText);
     if (test.restrict != 0) {

@@ -2,6 +2,10 @@
 // settings kept afterwards, SAVE=, and the rank-test block's stars and selection sentences.
 #include "var/coint/johansen.h"
 
+#include "output/text_object.h"
+#include "platform/ui/property_sheet.h"
+#include "var/coint/coint_test_sheet.h"
+
 #include "var/coint/johansen_peer_testing_internal.h"
 
 #include "command/command_interpreter.h"
@@ -451,6 +455,104 @@ TEST_F(JohansenDialog, ExogenousSeriesTypedInTheDialogEnterTheTest)
     EXPECT_EQ(again.exogenous, "S1"); // the dialog case: upper unless lower case is chosen
     EXPECT_EQ(std::string(dynamic_cast<DenseTable *>(viaDialog.get())->toDisplayText().view()),
               std::string(dynamic_cast<DenseTable *>(byOptions.get())->toDisplayText().view()));
+    clearError();
+}
+
+// The test of a VAR asks "Johansen Cointegration Test" with its restrictions page.
+TEST_F(JohansenDialog, AVarsTestAsksItsPropertySheet)
+{
+    ASSERT_EQ(run("var v.ls 1 2 y1 y2 y3"), 0);
+    VAR *var = asVAR(find("V"));
+    ASSERT_NE(var, nullptr);
+    const auto testAtTheTerminal = [&] {
+        programState().commandInProgress = true;
+        viewObject *view = makeCointegrationTest(*var, vstring(), {}, 1);
+        programState().commandInProgress = false;
+        return std::unique_ptr<viewObject>(view);
+    };
+    const auto enabled = [](const platform::Dialog &sheet, int id) {
+        const platform::Window *item = sheet.control(id);
+        return item && item->isEnabled();
+    };
+
+    // Pages; the restriction fields follow "&Impose Restrictions"; case D and lags "1 2".
+    std::vector<std::string> titles;
+    std::vector<bool> fields;
+    platform::scriptedDialogs()
+        .script("Johansen Cointegration Test")
+        .then([&](platform::Dialog &sheet) {
+            titles = dynamic_cast<platform::PropertySheet &>(sheet).tabTitles();
+        })
+        .page(1)
+        .then([&](platform::Dialog &sheet) { fields.push_back(enabled(sheet, 3153)); })
+        .check(3158)
+        .then([&](platform::Dialog &sheet) {
+            for (int id : {3153, 3154, 3155})
+                fields.push_back(enabled(sheet, id));
+        })
+        .check(3158, false)
+        .page(0)
+        .check(3162)
+        .type(3152, "1 2")
+        .press(1);
+    std::unique_ptr<viewObject> asked = testAtTheTerminal();
+    ASSERT_NE(asked, nullptr) << errorMessageText().toStdString();
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Cointegration Test Specification:", "VEC Restrictions"}));
+    EXPECT_EQ(fields, (std::vector<bool>{false, true, true, true}));
+    ASSERT_NE(var->johansenSpec, nullptr);
+    EXPECT_EQ(var->johansenSpec->trendCase, johansenCaseD);
+    EXPECT_EQ(std::string(var->johansenSpec->lagText.view()), "1 2");
+    EXPECT_EQ(var->johansenSpec->restrict, 0);
+    // The same test as the options give.
+    std::vector<vstring> options{vstring("D")};
+    programState().commandInProgress = true;
+    std::unique_ptr<viewObject> typed(makeCointegrationTest(*var, vstring("1 2"), options, 1));
+    programState().commandInProgress = false;
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(std::string(dynamic_cast<DenseTable *>(asked.get())->toDisplayText().view()),
+              std::string(dynamic_cast<DenseTable *>(typed.get())->toDisplayText().view()));
+
+    // Cancel runs nothing and keeps the settings.
+    platform::scriptedDialogs().script("Johansen Cointegration Test").check(3159).press(2);
+    EXPECT_EQ(testAtTheTerminal(), nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(var->johansenSpec->trendCase, johansenCaseD);
+
+    // Restrictions imposed: the text reaches the VAR and the restricted test
+    // is asked for (not in this version: 950).
+    platform::scriptedDialogs()
+        .script("Johansen Cointegration Test")
+        .page(1)
+        .check(3158)
+        .type(3153, "B(1,1)=1")
+        .press(1);
+    EXPECT_EQ(testAtTheTerminal(), nullptr);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    clearError();
+    ASSERT_NE(var->cointRestrictionText, nullptr);
+    std::string text;
+    var->cointRestrictionText->copyTextTo(text);
+    EXPECT_EQ(text, "B(1,1)=1");
+
+    // Without restrictions allowed the sheet has the specification page alone.
+    CointTestTransfer record;
+    platform::scriptedDialogs()
+        .script("Johansen Cointegration Test")
+        .then([&](platform::Dialog &sheet) {
+            titles = dynamic_cast<platform::PropertySheet &>(sheet).tabTitles();
+        });
+    EXPECT_EQ(runCointTestPropertySheet(nullptr, record, 0, *var), 2);
+    EXPECT_EQ(titles, std::vector<std::string>{"Cointegration Test Specification:"});
+
+    // In a program COINT without a trend option still fails.
+    programState().programRunning = true;
+    programState().commandInProgress = true;
+    EXPECT_EQ(makeCointegrationTest(*var, vstring(), {}, 1), nullptr);
+    EXPECT_EQ(errorCode(), errMessageInSubject);
+    EXPECT_EQ(errorSubject(), vstring("COINT command requires trend specification option."));
+    programState().programRunning = false;
+    programState().commandInProgress = false;
     clearError();
 }
 

@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "output/table.h"
+#include "output/text_object.h"
 #include "series/series_list.h"
 #include "var/johansen_spec.h"
 #include "var/var_handler.h"
@@ -100,6 +101,12 @@ bool VARhandler::estimateCointegratingRelations()
     johansen.cointegratingCount = spec.cointCount;
     johansen.endogenousCount = endogenous.count();
     johansen.restrictionText = owner.cointRestrictionText.get();
+    // A restriction text given with the specification is the one estimated.
+    TextObject givenText;
+    if (spec.vecSettings && spec.vecSettings->restrictionText) {
+        (void)givenText.setText(*spec.vecSettings->restrictionText);
+        johansen.restrictionText = &givenText;
+    }
     johansen.lagText = std::string(spec.lagText.view());
     vstring exogenousNames(spec.exogenousText.view());
     removeConstantTerm(exogenousNames);

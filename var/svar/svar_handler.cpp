@@ -17,6 +17,7 @@
 #include "output/text_object.h"
 #include "series/coef_list.h"
 #include "var/svar/svar_results.h"
+#include "var/svar/svar_sheet.h"
 #include "var/var_object.h"
 #include "workfile/store/workfile.h"
 #include "core/objects/current_workfile_hook.h"
@@ -33,17 +34,6 @@ namespace zolvin {
 
 namespace {
 
-// The sheet of this version: not available.
-class svarUnavailableSheet final : public SVAROptionsSheet {
-public:
-    bool run(VAR &, SVARTransfer &) override
-    {
-        setErrorWithText(errNotAvailable, vstring("SVAR Options"), vstring());
-        return false;
-    }
-};
-
-svarUnavailableSheet svarUnavailableSheet;
 SVAROptionsSheet *svarInstalledSheet = nullptr;
 
 vstring svarText(const std::string &s)
@@ -121,7 +111,7 @@ std::string svarBraceList(const std::vector<std::string> &names)
 
 SVAROptionsSheet &svarOptionsSheet()
 {
-    return svarInstalledSheet ? *svarInstalledSheet : svarUnavailableSheet;
+    return svarInstalledSheet ? *svarInstalledSheet : defaultSVAROptionsSheet();
 }
 
 void installSVAROptionsSheet(SVAROptionsSheet *sheet)

@@ -35,8 +35,8 @@ struct SVARTransfer {
     std::string fixedStart;      // the fixed starting value as text
 };
 
-// The structural VAR options sheet. The default sheet of this version answers
-// error 950 "SVAR Options"; another may be installed (tests, the dialogs).
+// The structural VAR options sheet. The default is the "SVAR Options"
+// property sheet; another may be installed (tests).
 class SVAROptionsSheet {
 public:
     virtual ~SVAROptionsSheet() = default;

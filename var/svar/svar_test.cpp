@@ -565,10 +565,9 @@ TEST_F(SvarTest, OptionsSheetLoop)
             dialogState().dialogsAvailable = dialogs;
         }
     } restore{dialogsWere};
+    // The "SVAR Options" sheet, cancelled (no script answers it): no error.
     EXPECT_FALSE(var().estimateStructural(std::nullopt));
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    EXPECT_EQ(errorSubject(), vstring("SVAR Options"));
-    clearError();
+    EXPECT_FALSE(errorPending());
 
     ScriptedSvarSheet sheet;
     installSVAROptionsSheet(&sheet);

@@ -148,6 +148,23 @@ bool isLive(const Window *control)
     return owner && owner->followsControls();
 }
 
+// Whether the form follows the control's shown state: a property page's
+// controls, and those of a dialog that shows its controls itself (one of
+// them shown) so that it may hide some; a dialog's controls are otherwise
+// never shown in the model and all appear.
+bool followsShownState(const Window &control)
+{
+    const Window *parent = control.parent();
+    if (!parent)
+        return false;
+    if (dynamic_cast<const PropertyPage *>(parent))
+        return true;
+    for (const Window *sibling : parent->children())
+        if (sibling->isVisible())
+            return true;
+    return false;
+}
+
 // The controls' enabling, texts and checks shown again after a control's
 // notification may have changed them.
 void showControls(Shown &shown)
@@ -161,7 +178,7 @@ void showControls(Shown &shown)
             button->setChecked(static_cast<Button *>(control)->isChecked());
         // What a live dialog's notifications change besides: texts,
         // lists refilled, controls shown or hidden.
-        if (!isLive(control))
+        if (!isLive(control) && !followsShownState(*control))
             continue;
         widget->setVisible(control->isVisible());
         if (auto *label = qobject_cast<QLabel *>(widget); label && label->pixmap().isNull())
@@ -277,7 +294,7 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
         place.setHeight(std::min(place.height(), widget->sizeHint().height()));
     widget->setGeometry(place);
     widget->setEnabled(control->isEnabled());
-    if (isLive(control))
+    if (isLive(control) || followsShownState(*control))
         widget->setVisible(control->isVisible());
     shown.of[widget] = control;
 }
