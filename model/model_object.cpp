@@ -14,6 +14,7 @@
 #include "model/model_results.h"
 #include "model/model_series_dialog.h"
 #include "model/model_variables.h"
+#include "model/model_variables_view.h"
 #include "model/simulation_innov.h"
 #include "model/solve_sheet.h"
 #include "output/dense_table.h"
@@ -71,7 +72,6 @@ struct Unavailable {
     const char *name;
 };
 constexpr Unavailable unavailable[] = {
-    {modelViewVariables, "Model variables view"},
     {modelViewBreakLinks, "Breaking model links"},
 };
 
@@ -350,6 +350,12 @@ viewObject *Model::makeView(int viewCode, int flag)
             break;
         case modelViewEquations:
             view = makeEquationsText();
+            break;
+        case modelViewVariables:
+            if (!parsed_)
+                compile();
+            if (!errorPending())
+                view = new ModSerView(*this);
             break;
         case modelViewUpdate:
             compile();

@@ -2,6 +2,7 @@
 // scenarios, solve options, trace table and message log, with its views and procedures.
 #pragma once
 
+#include "core/objects/object_list.h"
 #include "model/model_variable_context.h"
 #include "model/rpn_model.h"
 #include "model/scenario.h"
@@ -254,6 +255,9 @@ public:
 
     // --- Members (model_members.cpp) ---
     ModEqSpec &members() { return *members_; }
+    // The variables windows' shared selection: the model's variables, not
+    // owned (a recompile may delete some; users drop those first).
+    objectList &variablesSelection() { return variablesSelection_; }
     // Whether the member list is the specification (the compiled state).
     bool membersCurrent() const { return parsed_ != 0; }
     // The compiled equations in order (their numbers 0 .. n - 1).
@@ -326,6 +330,9 @@ public:
     // the member at the position re-read from the first line and the rest
     // inserted after it; then the compile is finished.
     void editMembers(int position, bool insertMode, const vstring &text);
+    // The same with the lines typed in the SpecInsert dialog (edit mode: the
+    // member's text shown); nothing on Cancel; error 80 while a program runs.
+    void editMemberInDialog(int position, bool insertMode);
     // The statements of an old record's text run and leave the text.
     void convertStoredStatements();
     // The equations view as text: the header and one row per member.
@@ -550,6 +557,7 @@ private:
     bool newtonDenseInverse_ = false;
     int forwardPasses_ = 0;
     std::unique_ptr<ModEqSpec> members_;
+    objectList variablesSelection_{20};   // not owning
     std::vector<EqNode *> equationArray_; // the compiled equations; owned by the members
     std::unique_ptr<ModSerList> variables_;
     std::unique_ptr<ScenarioFlagTarget> variableFlags_; // the flags onto variables_

@@ -436,7 +436,7 @@ TEST_F(ModelObjectTest, VariablesNameTheirSeriesFromTheModelsScenarios)
     gdp->setVariableKind(endogenousVariable);
     gov->setVariableKind(exogenousVariable);
 
-    scenario("Scenario 1", {});               // active _1, alternate Baseline _0
+    scenario("Scenario 1", {});                // active _1, alternate Baseline _0
     model.overrideCommand(vstring("GOV"), {}); // on Scenario 1's list
     EXPECT_EQ(gov->overrideFlags(), overriddenInActive);
     EXPECT_EQ(text(gov->seriesName(0)), "GOV_1");
@@ -551,12 +551,12 @@ TEST_F(ModelObjectTest, ViewsOfThisVersionAndTheOnesStillToCome)
     auto *rows = dynamic_cast<TextObject *>(equations.get());
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(std::string(rows->view()).substr(0, 24), "Equations: 0    Errors: ");
-    // The others fall back to the equations view with their error pending.
-    for (const int code : {modelViewVariables}) {
-        std::unique_ptr<viewObject> fallback(model.makeView(code, 1));
-        EXPECT_EQ(errorCode(), errNotAvailable) << code;
-        clearError();
-    }
+    // The variables view of a model whose only member is in error lists nothing.
+    std::unique_ptr<viewObject> variables(model.makeView(modelViewVariables, 1));
+    ASSERT_NE(variables, nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_NE(std::string(variables->textForm(true).view()).find("Variables: 0  (Endog = 0"),
+              std::string::npos);
     // The dialogs of views 30 to 32 open no dialog in a running program.
     programState().programRunning = true;
     for (const int code : {30, 31, 32}) {

@@ -1,7 +1,8 @@
 // model_window_test.cpp: the model's window over the started application with Klein's model I
 // (model/testdata: the data and R's dynamic solution, klein_solve.R): its caption and bar, the
 // Solve command through the sheet to the log, the text view rebuilt after APPEND, Merge of an
-// object and of a text file, and the log shown while the solve runs.
+// object and of a text file, the log shown while the solve runs, and the variables pane with
+// its header, colours, Display Control and Open Link.
 #include "shell/model_window.h"
 
 #include "command/command_interpreter.h"
@@ -9,9 +10,12 @@
 #include "core/text/error_state.h"
 #include "model/message_log.h"
 #include "model/model_object.h"
+#include "model/model_variables.h"
+#include "model/model_variables_view.h"
 #include "platform/clock/clock.h"
 #include "platform/testing/scratch_folder.h"
 #include "series/series.h"
+#include "shell/model_panes.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/sub_window.h"
@@ -19,6 +23,7 @@
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +216,122 @@ TEST_F(ModelWindowTest, TheTextViewFollowsAppendedLines)
     window->refresh();
     EXPECT_NE(klein().specificationText().find("z = x + 1"), std::string::npos);
     EXPECT_NE(paneText(*window).find("z = x + 1"), std::string::npos);
+}
+
+// The texts a paint drew, in order.
+std::vector<std::string> paintedTexts(const std::vector<platform::DrawCommand> &drawn)
+{
+    std::vector<std::string> texts;
+    for (const platform::DrawCommand &command : drawn)
+        if (command.kind == platform::DrawKind::text)
+            texts.push_back(command.text);
+    return texts;
+}
+
+bool contains(const std::vector<std::string> &texts, const std::string &text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The Variables button shows the variables pane: its header, rows and
+// colours; a right or double click below the rows opens Display Control; the
+// commands take the shared selection pruned to the model's variables; the
+// window's refresh lists what changed.
+TEST_F(ModelWindowTest, TheVariablesPaneListsFiltersAndRunsCommands)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1001));
+    EXPECT_EQ(klein().currentViewCode(), modelViewVariables);
+    auto *pane = dynamic_cast<TModSerWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->itemCount(), 11);
+    std::vector<std::string> texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "All Model Variables"));
+    EXPECT_TRUE(contains(texts, "Variables: 11  (Endog = 7 , Exog = 4 , Adds = 0)"));
+    EXPECT_TRUE(contains(texts, std::string(klein().activeScenarioName().view())));
+    EXPECT_TRUE(contains(texts, "cn"));
+    // Tracked endogenous rows are blue; G, overridden in the active scenario, red.
+    klein().scenarios().setActive(klein().scenarios().at(2));
+    klein().overrideCommand(vstring("G"), {});
+    klein().applyScenarioFlags();
+    ASSERT_FALSE(errorPending());
+    pane->redraw();
+    for (const platform::DrawCommand &command : driver.paintOf(*pane)) {
+        if (command.kind != platform::DrawKind::text)
+            continue;
+        if (command.text == "cn")
+            EXPECT_EQ(command.textColour, platform::rgb(0, 0, 255));
+        if (command.text == "g")
+            EXPECT_EQ(command.textColour, platform::rgb(255, 0, 0));
+        if (command.text == "tx")
+            EXPECT_EQ(command.textColour, platform::rgb(0, 0, 0));
+    }
+
+    // A right click below the rows opens Display Control, not the menu.
+    const platform::Rect client = pane->clientRect();
+    driver.scriptDialog("SortOrder").type(2889, "c*").press(1);
+    pane->rightClick(0, {20, client.bottom - 3});
+    EXPECT_EQ(pane->itemCount(), 1);
+    texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "All Variables with Names Matching C*"));
+    // And a double click there too: the pattern back to every name.
+    driver.scriptDialog("SortOrder").type(2889, " ").press(1);
+    driver.clickMouse(*pane, {20, client.bottom - 3});
+    platform::Message twice{platform::MessageKind::leftDoubleClick, pane->windowId()};
+    twice.point = {20, client.bottom - 3};
+    driver.post(twice);
+    driver.pump();
+    EXPECT_EQ(pane->itemCount(), 11);
+
+    // The selection shared by the model's variables windows; a variable the
+    // model no longer has leaves it before a command runs.
+    klein().appendLine(vstring("@identity z = x + 1"));
+    window->refresh();
+    EXPECT_EQ(pane->itemCount(), 12);
+    ModSeries *z = klein().variables().findVariable(vstring("Z"));
+    ASSERT_NE(z, nullptr);
+    pane->clearSelectionList();
+    pane->selectObject(*z, true);
+    EXPECT_EQ(klein().variablesSelection().count(), 1);
+    // Open Link on an exogenous variable: 850 shown.
+    pane->clearSelectionList();
+    pane->selectObject(*klein().variables().findVariable(vstring("G")), true);
+    scriptedQuestions().clearAsked();
+    pane->paneCommand(8);
+    ASSERT_EQ(errorsShown().size(), 1u);
+    EXPECT_NE(errorsShown()[0].find("Exogenous variables do not have an equation"),
+              std::string::npos);
+    EXPECT_FALSE(errorPending());
+}
+
+// Open Link on a variable of a model linked into Klein's brings the linked
+// object's window up.
+TEST_F(ModelWindowTest, OpenLinkBringsTheLinkedObjectsWindowUp)
+{
+    run("model eqcn");
+    auto *linked = dynamic_cast<Model *>(currentWorkfile()->findObject(vstring("EQCN"), 0, false));
+    ASSERT_NE(linked, nullptr);
+    linked->appendLine(vstring("cn2 = 16.555 + 0.017302*p + 0.81018*w"));
+    klein().merge(vstring("EQCN"), {});
+    ASSERT_FALSE(errorPending());
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1001));
+    auto *pane = dynamic_cast<TModSerWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    ModSeries *cn2 = klein().variables().findVariable(vstring("CN2"));
+    ASSERT_NE(cn2, nullptr);
+    nobject *eqcn =
+        dynamic_cast<nobject *>(currentWorkfile()->findObject(vstring("EQCN"), 0, false));
+    ASSERT_NE(eqcn, nullptr);
+    EXPECT_EQ(eqcn->window(), nullptr);
+    pane->clearSelectionList();
+    pane->selectObject(*cn2, true);
+    pane->paneCommand(8);
+    EXPECT_FALSE(errorPending());
+    EXPECT_TRUE(errorsShown().empty());
+    EXPECT_NE(eqcn->window(), nullptr);
 }
 
 // A clock whose elapsed time moves on a second at each reading, so that

@@ -1,0 +1,312 @@
+// model_variables_view_test.cpp: the variables view of Klein's model I: the rows and header
+// texts, the name filter, the sort keys, the dependency modes, the row colours, the Display
+// Control and Dependency Tree dialogs through the scripted driver, and Open Link. Expected lists
+// are read off the model's equations by hand.
+#include "model/model_variables_view.h"
+
+#include "core/text/error_codes.h"
+#include "core/text/error_state.h"
+#include "expr/testing/expr_test_fixture.h"
+#include "model/model_members.h"
+#include "model/model_object.h"
+#include "model/model_variables.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/test_driver.h"
+#include "workfile/store/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+const char *const kleinVariablesText =
+    "cn = 16.555 + 0.017302*p + 0.21623*p(-1) + 0.81018*w\r\n"
+    "inv = 20.278 + 0.15022*p + 0.61594*p(-1) - 0.15779*k(-1)\r\n"
+    "wp = 1.5003 + 0.43886*x + 0.14667*x(-1) + 0.13040*a\r\n"
+    "@identity x = cn + inv + g\r\n"
+    "@identity p = x - tx - wp\r\n"
+    "@identity k = k(-1) + inv\r\n"
+    "@identity w = wp + wg\r\n";
+
+class VariablesViewTest : public expr_testing::ExprTest {
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp();
+        makeWorkfile(freqAnnual, "1920", "1941");
+        model = new Model(0);
+        ASSERT_TRUE(model->rename(vstring("KLEIN"), true, true));
+        ASSERT_TRUE(wf->addObject(model));
+        ASSERT_TRUE(model->setText(kleinVariablesText));
+        model->compile();
+        ASSERT_FALSE(errorPending()) << errorCode();
+        // Scenario 1 active.
+        model->scenarios().setActive(model->scenarios().at(2));
+        ASSERT_EQ(model->activeScenarioName(), vstring("Scenario 1"));
+    }
+    ModSerList &variables() { return model->variables(); }
+    ModSeries &variable(const char *name) { return *variables().findVariable(vstring(name)); }
+    // The names the view lists now, in order.
+    std::vector<std::string> shown()
+    {
+        std::unique_ptr<ModSerFilteredList> list = variables().makeFilteredList();
+        std::vector<std::string> names;
+        for (int i = 0; i < list->count(); ++i)
+            names.push_back(list->variable(i)->nameText().toStdString());
+        return names;
+    }
+    std::string headers()
+    {
+        std::unique_ptr<ModSerFilteredList> list = variables().makeFilteredList();
+        return list->titleText().toStdString() + " | " + list->countsText().toStdString();
+    }
+
+    Model *model = nullptr; // the workfile's
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(VariablesViewTest, TheViewPrintsTitleCountsAndOneRowPerVariable)
+{
+    std::unique_ptr<viewObject> view(model->makeView(modelViewVariables, 1));
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(errorPending());
+    const std::string scenario(model->activeScenarioName().view());
+    const std::string title = "All Model Variables";
+    const std::string expected = title + std::string(72 - title.size() - scenario.size(), ' ') +
+                                 scenario + "\n" +
+                                 "Variables: 11  (Endog = 7 , Exog = 4 , Adds = 0)\n"
+                                 "a                 Exog\n"
+                                 "cn                Eq1\n"
+                                 "g                 Exog\n"
+                                 "inv               Eq2\n"
+                                 "k                 Eq6\n"
+                                 "p                 Eq5\n"
+                                 "tx                Exog\n"
+                                 "w                 Eq7\n"
+                                 "wg                Exog\n"
+                                 "wp                Eq3\n"
+                                 "x                 Eq4\n";
+    EXPECT_EQ(std::string(view->textForm(true).view()), expected);
+
+    // A description follows in the column after the step; the display name
+    // stands in when there is none.
+    variable("G").setLabelField(1, vstring("Government spending"));
+    vstring name;
+    vstring detail;
+    int kind = 0;
+    variable("G").listRow(name, kind, &detail, 256);
+    EXPECT_EQ(kind, 66);
+    EXPECT_EQ(std::string(detail.view()), "Exog  \x01\x08Government spending");
+    variable("CN").listRow(name, kind, &detail, 8);
+    EXPECT_EQ(kind, 65);
+    EXPECT_EQ(std::string(detail.view()), "Eq1  \x01\x08") << "cut to the buffer";
+}
+
+TEST_F(VariablesViewTest, ThePatternFiltersByNameWhateverTheCase)
+{
+    struct Case {
+        const char *typed;
+        const char *stored;
+        Names listed;
+    };
+    const Case cases[] = {
+        {"c*", "C*", {"CN"}},
+        {"w *", "W*", {"W", "WG", "WP"}},
+        {"   ", "*", {"A", "CN", "G", "INV", "K", "P", "TX", "W", "WG", "WP", "X"}},
+        {"?", "?", {"A", "G", "K", "P", "W", "X"}},
+        {"zz*", "ZZ*", {}},
+    };
+    for (const Case &c : cases) {
+        applySortFilter(variables(), variables().sortWord, vstring(c.typed));
+        EXPECT_EQ(shown(), c.listed) << c.typed;
+        EXPECT_EQ(variables().filterPattern, vstring(c.stored)) << c.typed;
+    }
+    applySortFilter(variables(), 16, vstring("c*"));
+    EXPECT_EQ(
+        headers(),
+        "All Variables with Names Matching C* | Variables: 1  (Endog = 1 , Exog = 0 , Adds = 0)");
+    applySortFilter(variables(), 16, vstring("zz*"));
+    EXPECT_EQ(headers(), "All Variables with Names Matching ZZ* | Variables: 0  (Endog = 0 , Exog "
+                         "= 0 , Adds = 0)");
+}
+
+TEST_F(VariablesViewTest, SortKeysOrderTheRows)
+{
+    struct Case {
+        std::vector<int> keys;
+        Names listed;
+    };
+    const Case cases[] = {
+        // Type, then equation number: endogenous in equation order, then the
+        // exogenous (no equation) by name.
+        {{sortKeyType, sortKeyEquation, sortKeyName},
+         {"CN", "INV", "WP", "X", "P", "K", "W", "A", "G", "TX", "WG"}},
+        // A name key first: the later keys never count.
+        {{sortKeyName, sortKeyType, sortKeyEquation},
+         {"A", "CN", "G", "INV", "K", "P", "TX", "W", "WG", "WP", "X"}},
+        // Equation number alone: the exogenous last, by name.
+        {{sortKeyEquation, sortKeyName, sortKeyName},
+         {"CN", "INV", "WP", "X", "P", "K", "W", "A", "G", "TX", "WG"}},
+        // Overridden first (G), then type.
+        {{sortKeyOverride, sortKeyType, sortKeyName},
+         {"G", "CN", "INV", "K", "P", "W", "WP", "X", "A", "TX", "WG"}},
+    };
+    model->overrideCommand(vstring("G"), {});
+    model->applyScenarioFlags();
+    ASSERT_FALSE(errorPending()) << errorCode() << " " << std::string(errorMessageText().view());
+    for (const Case &c : cases) {
+        int word = 0;
+        for (int i = 0; i < 3; ++i)
+            word = withSortKey(word, i, c.keys[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(sortKeyOf(word, 1), c.keys[1]);
+        applySortFilter(variables(), word, vstring("*"));
+        EXPECT_EQ(shown(), c.listed) << word;
+    }
+}
+
+TEST_F(VariablesViewTest, DependencyModesWalkTheEquations)
+{
+    model->appendLine(vstring("z = x + 1"));
+    model->appendLine(vstring("@add inv inv_a"));
+    ASSERT_FALSE(errorPending()) << errorCode();
+    struct Case {
+        int mode;
+        const char *reference;
+        Names listed;
+        const char *headers;
+    };
+    const Case cases[] = {
+        {variablesViewDown,
+         "CN",
+         {"P", "W"},
+         "Variables in the CN Equation | Variables: 2  (Endog = 2 , Exog = 0 , Adds = 0)"},
+        // The lagged dependent variable comes in through its lagged use.
+        {variablesViewDown, "K", {"INV", "K"}, nullptr},
+        // The equation's add factor is listed too.
+        {variablesViewDown,
+         "INV",
+         {"INV_A", "K", "P"},
+         "Variables in the INV Equation | Variables: 3  (Endog = 2 , Exog = 0 , Adds = 1)"},
+        // No equation: nothing.
+        {variablesViewDown, "G", {}, nullptr},
+        {variablesViewUp,
+         "G",
+         {"X"},
+         "Endogenous that Depend On G | Variables: 1  (Endog = 1 , Exog = 0 , Adds = 0)"},
+        {variablesViewUp, "X", {"P", "WP", "Z"}, nullptr},
+        {variablesViewUp,
+         "Z",
+         {},
+         "Endogenous that Depend On Z | Variables: 0  (Endog = 0 , Exog = 0 , Adds = 0)"},
+    };
+    for (const Case &c : cases) {
+        variables().viewMode = c.mode;
+        variables().referenceName = vstring(c.reference);
+        EXPECT_EQ(shown(), c.listed) << c.mode << " " << c.reference;
+        if (c.headers)
+            EXPECT_EQ(headers(), c.headers);
+    }
+    // A reference that is no longer a variable turns the mode into All.
+    variables().viewMode = variablesViewUp;
+    variables().referenceName = vstring("GONE");
+    EXPECT_EQ(shown().size(), 13u);
+    EXPECT_EQ(variables().viewMode, variablesViewAll);
+}
+
+TEST_F(VariablesViewTest, RowColoursFollowTrackingAndActiveOverrides)
+{
+    model->solveSpec().trackAll = 0;
+    EXPECT_EQ(model->setTracked(vstring("CN"), true), 1);
+    model->overrideCommand(vstring("G"), {});
+    model->applyScenarioFlags();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(variable("CN").textColour(), 0xFF0000u);
+    EXPECT_EQ(variable("INV").textColour(), 0u);
+    EXPECT_EQ(variable("G").textColour(), 0x0000FFu);
+    EXPECT_EQ(variable("TX").textColour(), 0u);
+    // Overridden only in the alternate scenario: plain.
+    variable("TX").setOverrideFlags(overriddenInAlternate);
+    EXPECT_EQ(variable("TX").textColour(), 0u);
+}
+
+TEST_F(VariablesViewTest, DisplayControlStoresTwoKeysAndThePatternOnOk)
+{
+    platform::TestDriver driver;
+    variables().sortWord = withSortKey(16, 2, sortKeyOverride);
+    driver.scriptDialog("SortOrder")
+        .choose(2281, sortKeyType)
+        .choose(2282, sortKeyEquation)
+        .type(2889, "w p")
+        .press(1);
+    runSortFilterDialog(*model);
+    EXPECT_EQ(variables().sortWord, 1 | 2 << 4 | 3 << 8) << "the third key kept";
+    EXPECT_EQ(variables().filterPattern, vstring("wp"));
+    EXPECT_EQ(shown(), Names({"WP"}));
+
+    driver.scriptDialog("SortOrder").choose(2281, sortKeyName).type(2889, "x").press(2);
+    runSortFilterDialog(*model);
+    EXPECT_EQ(variables().sortWord, 1 | 2 << 4 | 3 << 8);
+    EXPECT_EQ(variables().filterPattern, vstring("WP"));
+}
+
+TEST_F(VariablesViewTest, DependencyTreeDialogChoosesModeAndReference)
+{
+    platform::TestDriver driver;
+    // Down from the first selected variable.
+    driver.scriptDialog("ModSerDep").press(2287);
+    runDependenciesDialog(*model, &variable("CN"));
+    EXPECT_EQ(variables().viewMode, variablesViewDown);
+    EXPECT_EQ(variables().referenceName, vstring("CN"));
+    EXPECT_EQ(shown(), Names({"P", "W"}));
+
+    // An exogenous reference chosen while Down is the mode: All, Down disabled.
+    bool downEnabled = true;
+    const int gAt = variables().indexOfPointer(&variable("G"), false);
+    driver.scriptDialog("ModSerDep").choose(2285, gAt).then([&](platform::Dialog &dialog) {
+        downEnabled = dialog.control(2287)->isEnabled();
+    });
+    runDependenciesDialog(*model, nullptr);
+    EXPECT_FALSE(downEnabled);
+    EXPECT_EQ(variables().viewMode, variablesViewDown) << "cancelled: the mode as it was";
+    EXPECT_EQ(variables().referenceName, vstring("CN")) << "cancelled: the reference as it was";
+
+    driver.scriptDialog("ModSerDep")
+        .choose(2285, gAt)
+        .then([&](platform::Dialog &dialog) {
+            downEnabled = dialog.control(2287)->isEnabled();
+            EXPECT_EQ(variables().viewMode, variablesViewAll);
+        })
+        .press(2288);
+    runDependenciesDialog(*model, nullptr);
+    EXPECT_EQ(variables().viewMode, variablesViewUp);
+    EXPECT_EQ(shown(), Names({"X"}));
+}
+
+TEST_F(VariablesViewTest, OpenLinkEditsAnInlineLineAndRefusesExogenous)
+{
+    platform::TestDriver driver;
+    openVariableLink(*model, {&variable("G")});
+    EXPECT_EQ(errorCode(), errExogenousHasNoEquation);
+    clearError();
+    openVariableLink(*model, {});
+    EXPECT_FALSE(errorPending());
+
+    std::string shownText;
+    driver.scriptDialog("SpecInsert")
+        .then([&](platform::Dialog &dialog) { shownText = dialog.control(2300)->caption(); })
+        .type(2300, "@identity x = cn + inv + g + 1")
+        .press(1);
+    openVariableLink(*model, {&variable("X")});
+    EXPECT_FALSE(errorPending()) << errorCode();
+    EXPECT_EQ(shownText, "x = cn + inv + g");
+    EXPECT_NE(model->specificationText().find("x = cn + inv + g + 1"), std::string::npos);
+    EXPECT_EQ(variables().count(), 11);
+}
+
+} // namespace
+} // namespace zolvin
