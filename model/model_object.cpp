@@ -13,6 +13,7 @@
 #include "model/model_members.h"
 #include "model/model_results.h"
 #include "model/model_series_dialog.h"
+#include "model/model_equations_view.h"
 #include "model/model_variables.h"
 #include "model/model_variables_view.h"
 #include "model/simulation_innov.h"
@@ -349,7 +350,10 @@ viewObject *Model::makeView(int viewCode, int flag)
             view = this;
             break;
         case modelViewEquations:
-            view = makeEquationsText();
+            if (!parsed_)
+                compile();
+            if (!errorPending())
+                view = new ModEqSpecView(*this);
             break;
         case modelViewVariables:
             if (!parsed_)
@@ -360,7 +364,7 @@ viewObject *Model::makeView(int viewCode, int flag)
         case modelViewUpdate:
             compile();
             if (!errorPending())
-                view = makeEquationsText();
+                view = new ModEqSpecView(*this);
             break;
         case modelViewTrace:
             view = dynamic_cast<viewObject *>(trace_->freezeCopy());

@@ -258,6 +258,9 @@ public:
     // The variables windows' shared selection: the model's variables, not
     // owned (a recompile may delete some; users drop those first).
     objectList &variablesSelection() { return variablesSelection_; }
+    // Counts the compiles that made the member list anew: a member pointer
+    // kept from an earlier count names no member any more.
+    int memberGeneration() const { return memberGeneration_; }
     // Whether the member list is the specification (the compiled state).
     bool membersCurrent() const { return parsed_ != 0; }
     // The compiled equations in order (their numbers 0 .. n - 1).
@@ -558,6 +561,7 @@ private:
     int forwardPasses_ = 0;
     std::unique_ptr<ModEqSpec> members_;
     objectList variablesSelection_{20};   // not owning
+    int memberGeneration_ = 0;            // compiles that made the members anew
     std::vector<EqNode *> equationArray_; // the compiled equations; owned by the members
     std::unique_ptr<ModSerList> variables_;
     std::unique_ptr<ScenarioFlagTarget> variableFlags_; // the flags onto variables_

@@ -548,7 +548,11 @@ TEST_F(ModelObjectTest, ViewsOfThisVersionAndTheOnesStillToCome)
     EXPECT_EQ(std::string(log->view()), "one line\r\n");
     // The equations view lists the members (the link to a missing EQ1 an error).
     std::unique_ptr<viewObject> equations(model.makeView(modelViewEquations, 1));
-    auto *rows = dynamic_cast<TextObject *>(equations.get());
+    ASSERT_NE(equations, nullptr);
+    EXPECT_EQ(std::string(equations->textForm(true).view()).substr(0, 24),
+              "Equations: 0    Errors: ");
+    std::unique_ptr<nobject> frozen(equations->freezeCopy());
+    auto *rows = dynamic_cast<TextObject *>(frozen.get());
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(std::string(rows->view()).substr(0, 24), "Equations: 0    Errors: ");
     // The variables view of a model whose only member is in error lists nothing.

@@ -1,16 +1,20 @@
-// model_panes.h: the list pane of a model's variables view (`TModSerWindow`) and the maker the
-// window hook answers for the model views' panes.
+// model_panes.h: the list panes of a model's variables view (`TModSerWindow`) and equations view
+// (`TModEqSpecWindow`), and the maker the window hook answers for the model views' panes.
 #pragma once
 
 #include "shell/list_sub.h"
 
+#include <memory>
 #include <vector>
 
 namespace zolvin {
 
 class Model;
+class ModEqSpecView;
+class ModNode;
 class ModSerView;
 class ModSeries;
+class MemberRow;
 
 // The variables of a model one a row (icon, name, equation, description)
 // below a two-row header: which variables are listed, their counts and the
@@ -56,6 +60,63 @@ private:
     void showMadeView(viewObject *made);
 
     ModSerView &view_;
+};
+
+// The members of a model one a row (icon, text or link name, equations and
+// their variables; error members in red with their message) below a header
+// with the equation and error counts and the active scenario. Its selection
+// holds members; every command first drops those no longer in the member
+// list (a recompile deletes every member). The pane owns its view.
+class TModEqSpecWindow final : public TListSub {
+public:
+    TModEqSpecWindow(TBaseWindow *parent, ModEqSpecView &view);
+    ~TModEqSpecWindow() override;
+    std::string GetClassName() const override { return "TModEqSpecWindow"; }
+
+    Model &model() const;
+
+    // The rows are the model's members.
+    void seek(int index) override { cursor_ = index; }
+    nobject *nextObject() override;
+    int itemCount() const override { return static_cast<int>(rows_.size()); }
+    objectList &selectionList() override { return selected_; }
+    void selectObject(nobject &obj, bool selected) override;
+    void clearSelectionList() override { selected_.detachAll(); }
+    // Selects the member (as a click on its row does).
+    void selectMember(const ModNode &member);
+    // The selected members still in the member list, in selection order.
+    std::vector<ModNode *> selectedMembers();
+
+    // The rows made again from the member list, the selection pruned, the
+    // layout made again and the pane repainted.
+    void redraw() override;
+    // The context menu's commands: 0 Properties, 1 Insert, 2 Delete, 3 Open
+    // Link, 4 Update Link, 5 Break Link; other codes do nothing.
+    void paneCommand(int n) override;
+    // A double click on a row selects its member and opens its properties.
+    long WindowProc(const platform::Message &message) override;
+
+    void openProperties();
+    void insertLines();
+    void deleteSelected();
+    void openSelected();
+    void updateSelected();
+    void unlinkSelected();
+
+protected:
+    void Paint(platform::DeviceContext &device, bool erase, const platform::Rect &area) override;
+
+private:
+    // Rows for the members as they are now; the selection follows its members.
+    void syncRows();
+    // The position Insert and Paste act at: the first selected member's, else the end.
+    int insertPosition();
+
+    ModEqSpecView &view_;
+    std::vector<std::unique_ptr<MemberRow>> rows_;
+    objectList selected_{20}; // rows of rows_; not owned
+    int generation_ = 0;      // the model's member generation of the rows
+    int cursor_ = 0;
 };
 
 // The pane of a model view whose pane class lives here (the variables view);

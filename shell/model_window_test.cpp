@@ -6,9 +6,11 @@
 #include "shell/model_window.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/shell_services.h"
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "model/message_log.h"
+#include "model/model_members.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
 #include "model/model_variables_view.h"
@@ -332,6 +334,92 @@ TEST_F(ModelWindowTest, OpenLinkBringsTheLinkedObjectsWindowUp)
     EXPECT_FALSE(errorPending());
     EXPECT_TRUE(errorsShown().empty());
     EXPECT_NE(eqcn->window(), nullptr);
+}
+
+// The member texts of the model in order.
+std::vector<std::string> memberTexts(Model &model)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < model.members().count(); ++i)
+        texts.push_back(std::string(model.members().at(i)->text.view()));
+    return texts;
+}
+
+// The Equations view's pane: its header, Insert at the end or before the
+// selection, Delete with its questions, a double click on the empty area, and
+// a selection whose members a recompile deleted.
+TEST_F(ModelWindowTest, TheEquationsPaneEditsTheMembers)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1000));
+    auto *pane = dynamic_cast<TModEqSpecWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->itemCount(), 7);
+    std::vector<std::string> texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "Equations: 7"));
+    EXPECT_TRUE(contains(texts, std::string(klein().activeScenarioName().view())));
+
+    // Insert without a selection: at the end; with one: before its first member.
+    driver.scriptDialog("SpecInsert").type(2300, "@identity y1 = x + 1").press(1);
+    pane->paneCommand(1);
+    ASSERT_EQ(memberTexts(klein()).size(), 8u);
+    EXPECT_EQ(memberTexts(klein()).back(), "y1 = x + 1");
+    pane->clearSelectionList();
+    pane->selectMember(*klein().members().at(2));
+    driver.scriptDialog("SpecInsert").type(2300, "@identity y2 = x + 2").press(1);
+    pane->paneCommand(1);
+    ASSERT_EQ(memberTexts(klein()).size(), 9u);
+    EXPECT_EQ(memberTexts(klein())[2], "y2 = x + 2");
+    EXPECT_EQ(memberTexts(klein())[3].substr(0, 4), "wp =");
+
+    // Two members that fail to read: the header counts them.
+    klein().appendLine(vstring("q1 = (x"));
+    klein().appendLine(vstring(":nosuchlink"));
+    window->refresh();
+    EXPECT_EQ(pane->itemCount(), 11);
+    texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "Equations: 9    Errors: 2")) << ::testing::PrintToString(texts);
+
+    // Delete three members answering All at the first question: one question.
+    pane->clearSelectionList();
+    for (int i : {8, 9, 10})
+        pane->selectMember(*klein().members().at(i));
+    scriptedQuestions().clearAsked();
+    scriptedQuestions().queueAnswer(answerAll);
+    pane->paneCommand(2);
+    ASSERT_EQ(scriptedQuestions().asked().size(), 1u);
+    EXPECT_EQ(scriptedQuestions().asked()[0].text, "Delete \"y1 = x + 1\" from model ?");
+    EXPECT_EQ(memberTexts(klein()).size(), 8u);
+    texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "Equations: 8"));
+    // No skips a member; Cancel stops.
+    pane->clearSelectionList();
+    pane->selectMember(*klein().members().at(2));
+    pane->selectMember(*klein().members().at(3));
+    scriptedQuestions().queueAnswer(answerNo);
+    scriptedQuestions().queueAnswer(answerCancel);
+    pane->paneCommand(2);
+    EXPECT_EQ(memberTexts(klein()).size(), 8u);
+
+    // A double click on the empty area below the rows does nothing.
+    const int runs = static_cast<int>(driver.dialogs().runs().size());
+    platform::Message twice{platform::MessageKind::leftDoubleClick, pane->windowId()};
+    twice.point = {20, pane->clientRect().bottom - 3};
+    driver.post(twice);
+    driver.pump();
+    EXPECT_EQ(static_cast<int>(driver.dialogs().runs().size()), runs);
+
+    // A recompile deletes every member: the selected one is dropped before
+    // Properties runs, which then has nothing to open.
+    pane->clearSelectionList();
+    pane->selectMember(*klein().members().at(0));
+    klein().compile();
+    ASSERT_FALSE(errorPending());
+    pane->paneCommand(0);
+    EXPECT_EQ(static_cast<int>(driver.dialogs().runs().size()), runs);
+    EXPECT_TRUE(pane->selectedMembers().empty());
+    EXPECT_FALSE(errorPending());
 }
 
 // A clock whose elapsed time moves on a second at each reading, so that
