@@ -9,9 +9,12 @@
 #include "expr/testing/expr_test_fixture.h"
 #include "model/model_members.h"
 #include "model/model_object.h"
+#include "model/model_property_pages.h"
 #include "model/model_variables.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/test_driver.h"
+#include "platform/ui/ui.h"
+#include "series/series.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +309,64 @@ TEST_F(VariablesViewTest, OpenLinkEditsAnInlineLineAndRefusesExogenous)
     EXPECT_EQ(shownText, "x = cn + inv + g");
     EXPECT_NE(model->specificationText().find("x = cn + inv + g + 1"), std::string::npos);
     EXPECT_EQ(variables().count(), 11);
+}
+
+// The Exogenous Series page of G under Scenario 1 (alias _1): Use override
+// asks to make the missing G_1; Set Override = Actual makes G_1 equal G; an
+// uncertainty of "na" is emptied; Cancel restores the flags, the text and
+// the override list; a protected scenario refuses.
+TEST_F(VariablesViewTest, TheExogenousPageOverridesAndCancelRestores)
+{
+    platform::TestDriver driver;
+    const std::vector<double> g = {2.4, 3.9, 3.2, 2.8, 3.5, 3.3, 3.3, 4.0, 4.2, 4.1, 5.2,
+                                   5.9, 4.9, 3.7, 4.0, 4.4, 2.9, 4.3, 5.3, 6.6, 7.4, 13.8};
+    addSeries("G", g);
+    ModSeries &variable = this->variable("G");
+    Scenario &active = *model->activeScenario();
+
+    // Use override, No to the question: overridden, no series made.
+    platform::scriptedQuestions().clearAsked();
+    platform::scriptedQuestions().queueAnswer(platform::buttonNo);
+    driver.scriptDialog("Properties").check(2352).type(2361, "na").press(1);
+    EXPECT_EQ(openExogenousProperties(*model, variable), 1);
+    ASSERT_EQ(platform::scriptedQuestions().asked().size(), 1u);
+    EXPECT_EQ(platform::scriptedQuestions().asked()[0].text,
+              "The override series G_1 does not exit.\r\nCreate it?");
+    EXPECT_EQ(variable.overrideFlags() & overriddenInActive, overriddenInActive);
+    EXPECT_EQ(active.overrideList.trimmed(), vstring("G"));
+    EXPECT_EQ(wf->findObject(vstring("G_1"), 0, false), nullptr);
+    EXPECT_TRUE(variable.uncertaintyText().isEmpty()) << "NA is no uncertainty";
+
+    // Set Override = Actual: G_1 made with G's values.
+    driver.scriptDialog("Properties").press(2353).press(1);
+    EXPECT_EQ(openExogenousProperties(*model, variable), 1);
+    auto *made = dynamic_cast<series *>(wf->findObject(vstring("G_1"), 0, false));
+    ASSERT_NE(made, nullptr);
+    for (std::size_t i = 0; i < g.size(); ++i)
+        EXPECT_EQ(made->storage()[i], g[i]) << i;
+    EXPECT_FALSE(errorPending());
+
+    // Cancel after unchecking and typing: all as before.
+    variable.setUncertaintyText(vstring("SDG"));
+    driver.scriptDialog("Properties").check(2352, false).type(2361, "0.5").press(2);
+    EXPECT_EQ(openExogenousProperties(*model, variable), 2);
+    EXPECT_EQ(variable.overrideFlags() & overriddenInActive, overriddenInActive);
+    EXPECT_EQ(active.overrideList.trimmed(), vstring("G"));
+    EXPECT_EQ(variable.uncertaintyText(), vstring("SDG"));
+
+    // A protected scenario refuses the change with its message.
+    model->scenarios().setActive(model->scenarios().at(1));
+    model->applyScenarioFlags();
+    platform::scriptedQuestions().clearAsked();
+    const int before = variable.overrideFlags();
+    driver.scriptDialog("Properties").check(2352).press(1);
+    (void)openExogenousProperties(*model, variable);
+    ASSERT_EQ(platform::scriptedQuestions().asked().size(), 1u);
+    EXPECT_EQ(platform::scriptedQuestions().asked()[0].text,
+              std::string(model->activeScenarioName().view()) +
+                  " is write protected - Overrides can not be modified.\n\r\n\rTo modify "
+                  "Overrides you must change the Active Scenario in Solve Options.");
+    EXPECT_EQ(variable.overrideFlags(), before);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/model_equations_view.h"
 #include "model/model_members.h"
 #include "model/model_object.h"
+#include "model/model_property_pages.h"
 #include "model/model_series_dialog.h"
 #include "model/model_variables.h"
 #include "model/model_variables_view.h"
@@ -154,6 +155,10 @@ void TModSerWindow::paneCommand(int n)
     case makeGraphCode:
         if (viewObject *made = modelSeriesGraphView(model(), &chosen))
             showMadeView(made);
+        break;
+    case propertiesCode:
+        if (!chosen.empty())
+            (void)openVariableProperties(model(), *chosen.front());
         break;
     case openLinkCode:
         openVariableLink(model(), chosen);
