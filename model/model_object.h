@@ -336,6 +336,8 @@ public:
     // The same with the lines typed in the SpecInsert dialog (edit mode: the
     // member's text shown); nothing on Cancel; error 80 while a program runs.
     void editMemberInDialog(int position, bool insertMode);
+    // Deletes the variables no equation uses any more (kind 100).
+    void dropUnusedVariables();
     // The statements of an old record's text run and leave the text.
     void convertStoredStatements();
     // The equations view as text: the header and one row per member.
@@ -523,7 +525,6 @@ private:
     void collectLeadsAndLags();
     void applyMemberStatements();
     void buildEquationArray();
-    void dropUnusedVariables();
     void appendLinesAsMembers(const std::vector<vstring> &lines);
 
     // Control search (model_control.cpp): the delay after which the target

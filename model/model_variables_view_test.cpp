@@ -369,5 +369,96 @@ TEST_F(VariablesViewTest, TheExogenousPageOverridesAndCancelRestores)
     EXPECT_EQ(variable.overrideFlags(), before);
 }
 
+// The equation sheet of CN: Cancel after Track, Trace, Exclude and the add
+// factor's override restores the lists; Exclude with "@ALL" stores the name
+// alone; the endogenous variable shift attaches CN_A and offers its series;
+// opened from the variable the list holds its one equation; a protected
+// scenario refuses exclusion.
+TEST_F(VariablesViewTest, TheEquationSheetEditsAndCancelRestoresTheLists)
+{
+    platform::TestDriver driver;
+    Scenario &active = *model->activeScenario();
+    ModSeries &cn = variable("CN");
+    auto *node = dynamic_cast<EqNode *>(cn.equationLink());
+    ASSERT_NE(node, nullptr);
+    model->solveSpec().trackAll = 0;
+    model->applyScenarioFlags();
+    ASSERT_EQ(node->tracked, 0);
+    const vstring tracked = model->solveSpec().trackedList;
+    const vstring traced = model->solveSpec().tracedList;
+
+    // OK with Exclude checked: the name alone.
+    driver.scriptDialog("Properties").page(1).check(2341).press(1);
+    EXPECT_EQ(openEquationProperties(*model, *node, 0, node->owner), 1);
+    EXPECT_EQ(active.excludeList.trimmed(), vstring("CN"));
+
+    // Endogenous variable shift: CN_A attached, its series offered (No).
+    platform::scriptedQuestions().clearAsked();
+    platform::scriptedQuestions().queueAnswer(platform::buttonNo);
+    driver.scriptDialog("Properties").page(2).check(2338).press(1);
+    EXPECT_EQ(openEquationProperties(*model, *node, 0, node->owner), 1);
+    node = dynamic_cast<EqNode *>(variable("CN").equationLink());
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->addFactor, nullptr);
+    EXPECT_EQ(node->addFactor->nameText(), vstring("CN_A"));
+    EXPECT_EQ(node->addFactorType, 2);
+    ASSERT_EQ(platform::scriptedQuestions().asked().size(), 1u);
+    EXPECT_EQ(platform::scriptedQuestions().asked()[0].text,
+              "The add factor series CN_A does not exit.\r\nCreate it?");
+
+    // Track, Trace, Exclude off and the factor overridden, then Cancel.
+    const vstring excludes = active.excludeList;
+    const vstring overrides = active.overrideList;
+    std::vector<vstring> midway;
+    platform::scriptedQuestions().queueAnswer(platform::buttonNo);
+    driver.scriptDialog("Properties")
+        .page(1)
+        .check(2349)
+        .check(2348)
+        .check(2341, false)
+        .page(2)
+        .check(2356)
+        .then([&](platform::Dialog &) {
+            midway = {model->solveSpec().trackedList, model->solveSpec().tracedList,
+                      active.excludeList, active.overrideList};
+        })
+        .press(2);
+    EXPECT_EQ(openEquationProperties(*model, *node, 0, node->owner), 2);
+    // Each edit reached the model while the sheet was open.
+    ASSERT_EQ(midway.size(), 4u);
+    EXPECT_NE(midway[0], tracked);
+    EXPECT_NE(midway[1], traced);
+    EXPECT_NE(midway[2], excludes);
+    EXPECT_NE(midway[3], overrides);
+    EXPECT_EQ(active.excludeList, excludes);
+    EXPECT_EQ(active.overrideList, overrides);
+    EXPECT_EQ(model->solveSpec().trackedList, tracked);
+    EXPECT_EQ(model->solveSpec().tracedList, traced);
+
+    // From the variable: the Endogenous page, one equation in the list.
+    std::vector<std::string> listed;
+    int shownPage = -1;
+    driver.scriptDialog("Properties").then([&](platform::Dialog &dialog) {
+        shownPage = dynamic_cast<platform::PropertySheet &>(dialog).activeIndex();
+        dialog.selectPage(0);
+        listed = dynamic_cast<platform::DropDownList *>(dialog.control(2330))->items();
+    });
+    (void)openVariableProperties(*model, variable("CN"));
+    EXPECT_EQ(shownPage, 1);
+    EXPECT_EQ(listed, std::vector<std::string>({"CN"}));
+
+    // A protected active scenario refuses the exclusion.
+    model->scenarios().setActive(model->scenarios().at(1));
+    platform::scriptedQuestions().clearAsked();
+    const vstring baselineExcludes = model->activeScenario()->excludeList;
+    driver.scriptDialog("Properties").page(1).check(2341).press(1);
+    (void)openEquationProperties(*model, *node, 0, node->owner);
+    EXPECT_EQ(model->activeScenario()->excludeList, baselineExcludes);
+    ASSERT_EQ(platform::scriptedQuestions().asked().size(), 1u);
+    EXPECT_NE(platform::scriptedQuestions().asked()[0].text.find(
+                  " is write protected - Excludes can not be modified. \n\r\n\rTo modify Excludes"),
+              std::string::npos);
+}
+
 } // namespace
 } // namespace zolvin

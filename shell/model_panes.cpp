@@ -388,7 +388,11 @@ void TModEqSpecWindow::openProperties()
     const std::vector<ModNode *> chosen = selectedMembers();
     if (chosen.empty())
         return;
-    model().editMemberInDialog(model().members().indexOf(chosen.front()), false);
+    ModNode &member = *chosen.front();
+    if (!member.equations.empty())
+        (void)openEquationProperties(model(), *member.equations.front(), 0, &member);
+    else
+        model().editMemberInDialog(model().members().indexOf(&member), false);
 }
 
 void TModEqSpecWindow::insertLines()
