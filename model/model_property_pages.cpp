@@ -5,6 +5,7 @@
 #include "core/app/shell_services.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
+#include "model/model_dialogs.h"
 #include "model/model_members.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
@@ -421,6 +422,71 @@ public:
         addCommand(eqpage::endogenousList, [this] { chooseEquation(); });
         addCommand(eqpage::stochastic, [this] { identityClicked(); });
         addCommand(eqpage::identity, [this] { identityClicked(); });
+        addCommand(eqpage::editSpecification, [this] { editSpecification(); });
+    }
+    // The member's line in the SpecEdit dialog until it reads or Cancel puts
+    // the member back; an emptied line leaves it without equations and the
+    // sheet closes as with OK.
+    void editSpecification()
+    {
+        ModNode *member = equation().owner;
+        if (!member)
+            return;
+        std::string buffer = member->text.toStdString();
+        const vstring savedText = member->text;
+        const int savedKind = member->kind;
+        const vstring savedDescription = member->description;
+        const vstring savedLinkName = member->linkName;
+        for (const auto &node : member->equations) {
+            if (node->endogenous)
+                node->endogenous->setVariableKind(unusedVariable);
+            if (node->addFactor)
+                node->addFactor->setVariableKind(unusedVariable);
+        }
+        std::vector<std::unique_ptr<EqNode>> detached = std::move(member->equations);
+        member->equations.clear();
+        registerModelDialogTemplates();
+        bool cancelled = false;
+        for (;;) {
+            member->clear();
+            ModLineEditDialog dialog(this, "SpecEdit", buffer);
+            if (dialog.Execute() != 1) {
+                member->text = savedText;
+                member->equations = std::move(detached);
+                member->kind = savedKind;
+                member->description = savedDescription;
+                member->linkName = savedLinkName;
+                cancelled = true;
+                break;
+            }
+            if (!buffer.empty()) {
+                member->text = vstring(std::string_view(buffer));
+                model().parseMember(*member);
+                member->buildDescription();
+            } else {
+                member->kind = memberComment;
+            }
+            model().markModified();
+            refreshWindows();
+            if (member->kind != memberError)
+                break;
+            (void)showQuestionDialogOver(this, "ErrorBox", member->errorText, 0);
+        }
+        {
+            const BusyScope busy;
+            model().finishCompile(true);
+        }
+        state_.current = member->equations.empty() ? nullptr : member->equations.front().get();
+        if (!cancelled) {
+            state_.selected = 0;
+            detached.clear();
+            state_.textChanged = state_.anythingChanged = true;
+        }
+        refreshWindows();
+        if (state_.current)
+            fill();
+        else if (auto *owner = dynamic_cast<platform::Dialog *>(sheet()))
+            owner->EndDialog(1);
     }
     void fill() override
     {

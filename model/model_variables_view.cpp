@@ -103,8 +103,6 @@ void ModSeries::listRow(vstring &name, int &kindOut, vstring *detail, int detail
         equationLink() ? "Eq" + std::to_string(equationNumber() + 1) + "  " : std::string("Exog  ");
     text += "\x01\x08";
     (void)refreshLabel(nullptr);
-    if (errorPending())
-        clearError();
     vstring description = labelField(0);
     if (description.isEmpty())
         description = labelField(1);

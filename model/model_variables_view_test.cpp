@@ -460,5 +460,40 @@ TEST_F(VariablesViewTest, TheEquationSheetEditsAndCancelRestoresTheLists)
               std::string::npos);
 }
 
+// Edit Equation or Link Specification: a faulty line shows its ErrorBox and
+// the dialog comes again; an emptied line leaves the member without
+// equations and closes the sheet as with OK.
+TEST_F(VariablesViewTest, TheSpecificationEditLoopsUntilTheLineReads)
+{
+    platform::TestDriver driver;
+    ModNode *member = model->members().at(0);
+    ASSERT_NE(member, nullptr);
+    ASSERT_EQ(member->equations.size(), 1u);
+    platform::scriptedQuestions().clearAsked();
+    driver.scriptDialog("SpecEdit").type(2300, "cn = (p").press(1);
+    driver.scriptDialog("SpecEdit").type(2300, "").press(1);
+    driver.scriptDialog("Properties").press(2357);
+    EXPECT_EQ(openEquationProperties(*model, *member->equations.front(), 0, member), 1);
+    int errorBoxes = 0;
+    for (const platform::Question &asked : platform::scriptedQuestions().asked())
+        errorBoxes += asked.templateName == "ErrorBox" ? 1 : 0;
+    EXPECT_EQ(errorBoxes, 1);
+    ASSERT_EQ(model->members().at(0), member);
+    EXPECT_TRUE(member->equations.empty());
+    ASSERT_NE(variables().findVariable(vstring("CN")), nullptr);
+    EXPECT_EQ(variables().findVariable(vstring("CN"))->variableKind(), exogenousVariable)
+        << "no equation determines CN any more";
+    EXPECT_FALSE(errorPending());
+
+    // Cancel puts the member back as it was.
+    ModNode *second = model->members().at(1);
+    driver.scriptDialog("SpecEdit").type(2300, "inv = p + 1").press(2);
+    driver.scriptDialog("Properties").press(2357).press(2);
+    (void)openEquationProperties(*model, *second->equations.front(), 0, second);
+    EXPECT_EQ(std::string(second->text.view()).substr(0, 6), "inv = ");
+    EXPECT_EQ(second->equations.size(), 1u);
+    EXPECT_NE(std::string(second->text.view()), "inv = p + 1");
+}
+
 } // namespace
 } // namespace zolvin

@@ -14,7 +14,9 @@
 #include "model/model_variables_view.h"
 #include "platform/draw/device_context.h"
 #include "platform/ui/busy.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message.h"
+#include "platform/ui/message_queue.h"
 #include "shell/base_window.h"
 #include "workfile/store/workfile.h"
 
@@ -40,6 +42,39 @@ enum VariablesCommand : int {
     deleteCode = 10,
     fetchCode = 11,
 };
+
+constexpr int paneCommandBase = 1250; // the context menus' items: 1250 + code
+constexpr int controlSearchCommand = 1035;
+constexpr int paneCopyCommand = 24323;
+constexpr int panePasteCommand = 24324;
+
+platform::Menu variablesMenu()
+{
+    platform::Menu menu;
+    menu.appendItem(paneCommandBase + openSeriesCode, "&Open selected Series...");
+    menu.appendItem(paneCommandBase + openLinkCode, "Open &Link for selected");
+    menu.appendSeparator();
+    menu.appendItem(controlSearchCommand, "Solve &Control for Target...");
+    menu.appendItem(paneCommandBase + dependenciesCode, "&Dependencies...");
+    menu.appendSeparator();
+    menu.appendItem(paneCopyCommand, "&Copy ...");
+    menu.appendItem(paneCommandBase + storeCode, "&Store series ...");
+    menu.appendItem(paneCommandBase + fetchCode, "Fetc&h series ...");
+    menu.appendItem(paneCommandBase + deleteCode, "De&lete series...");
+    menu.appendSeparator();
+    menu.appendItem(paneCommandBase + makeGraphCode, "&Make Graph object...");
+    menu.appendItem(paneCommandBase + makeGroupCode, "M&ake Group/Table...");
+    menu.appendSeparator();
+    menu.appendItem(paneCommandBase + propertiesCode, "&Properties...");
+    return menu;
+}
+
+// The context menu over the pane's window, which turns its items into the pane's commands.
+void showPaneMenu(TSubWindow &pane, platform::Menu menu, platform::Point point)
+{
+    if (TBaseWindow *window = pane.ownerWindow())
+        (void)platform::trackPopupMenu(menu, point, *window);
+}
 
 } // namespace
 
@@ -105,6 +140,7 @@ void TModSerWindow::rightClick(int keyFlags, platform::Point point)
         return;
     }
     TListSub::rightClick(keyFlags, point);
+    showPaneMenu(*this, variablesMenu(), point);
 }
 
 long TModSerWindow::WindowProc(const platform::Message &message)
@@ -364,6 +400,22 @@ void TModEqSpecWindow::paneCommand(int n)
     }
     showPendingError();
     redraw();
+}
+
+void TModEqSpecWindow::rightClick(int keyFlags, platform::Point point)
+{
+    TListSub::rightClick(keyFlags, point);
+    platform::Menu menu;
+    menu.appendItem(paneCommandBase + propertiesMemberCode, "&Properties...");
+    menu.appendItem(paneCommandBase + insertCode, "&Insert...");
+    menu.appendItem(paneCommandBase + deleteMemberCode, "&Delete");
+    menu.appendSeparator();
+    menu.appendItem(paneCommandBase + openLinkMemberCode, "&Open Link");
+    menu.appendItem(paneCommandBase + updateLinkCode, "&Update Link");
+    menu.appendItem(paneCommandBase + breakLinkCode, "&Break Link");
+    menu.appendSeparator();
+    menu.appendItem(panePasteCommand, "P&aste");
+    showPaneMenu(*this, std::move(menu), point);
 }
 
 long TModEqSpecWindow::WindowProc(const platform::Message &message)

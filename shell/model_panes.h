@@ -43,7 +43,8 @@ public:
     // Dependencies, 1 Filter/Sort, 3 Make Group, 4 Make Graph, 5 Open
     // series, 8 Open Link, 9 Store, 10 Delete, 11 Fetch.
     void paneCommand(int n) override;
-    // The row under the point becomes the selection unless it is selected.
+    // Below the rows: Display Control. On a row: it becomes the selection
+    // unless it is selected, then the variables context menu.
     void rightClick(int keyFlags, platform::Point point) override;
 
     // A double click outside the rows opens Display Control.
@@ -93,6 +94,9 @@ public:
     // The context menu's commands: 0 Properties, 1 Insert, 2 Delete, 3 Open
     // Link, 4 Update Link, 5 Break Link; other codes do nothing.
     void paneCommand(int n) override;
+    // The member under the point becomes the selection unless selected; then
+    // the equations context menu.
+    void rightClick(int keyFlags, platform::Point point) override;
     // A double click on a row selects its member and opens its properties.
     long WindowProc(const platform::Message &message) override;
 

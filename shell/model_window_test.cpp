@@ -296,6 +296,24 @@ TEST_F(ModelWindowTest, TheVariablesPaneListsFiltersAndRunsCommands)
     pane->clearSelectionList();
     pane->selectObject(*z, true);
     EXPECT_EQ(klein().variablesSelection().count(), 1);
+    // A right click on G's row selects it and its menu's Properties opens
+    // the Exogenous Series page.
+    pane->clearSelectionList();
+    int gRow = -1;
+    for (int i = 0; i < pane->itemCount(); ++i)
+        if (pane->objectAt(i) == klein().variables().findVariable(vstring("G")))
+            gRow = i;
+    ASSERT_GE(gRow, 0);
+    const platform::Rect row = pane->itemRect(gRow);
+    driver.scriptDialog("Properties").press(2);
+    driver.choosePopupItem(1252);
+    pane->rightClick(0, {row.left + 30, row.top + 2});
+    driver.pump();
+    ASSERT_FALSE(driver.dialogs().runs().empty());
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "Properties");
+    ASSERT_EQ(klein().variablesSelection().count(), 1);
+    EXPECT_EQ(klein().variablesSelection().at(0),
+              static_cast<object *>(klein().variables().findVariable(vstring("G"))));
     // Open Link on an exogenous variable: 850 shown.
     pane->clearSelectionList();
     pane->selectObject(*klein().variables().findVariable(vstring("G")), true);
