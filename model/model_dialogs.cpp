@@ -145,6 +145,17 @@ DialogTemplate overrideTemplate()
     return form;
 }
 
+DialogTemplate memberLinesTemplate(const char *name, const char *caption, const char *prompt)
+{
+    DialogTemplate form{name, caption, {320, 150}, {}};
+    auto &c = form.controls;
+    if (prompt)
+        c.push_back(item(ControlKind::staticText, -1, prompt, 8, 6, 300));
+    c.push_back(item(ControlKind::edit, memberLinesEdit, "", 8, 20, 300, 90));
+    addButtons(form, 120);
+    return form;
+}
+
 DialogTemplate leverTemplate()
 {
     DialogTemplate form{"LEVERSEARCH", "Solve Control Variable", {300, 200}, {}};
@@ -186,8 +197,11 @@ platform::Window *dialogParent()
 void registerModelDialogTemplates()
 {
     static const bool registered = [] {
-        for (const DialogTemplate &form : {factorInitTemplate(), assignTemplate(), setTemplate(),
-                                           overrideTemplate(), leverTemplate()})
+        for (const DialogTemplate &form :
+             {factorInitTemplate(), assignTemplate(), setTemplate(), overrideTemplate(),
+              leverTemplate(),
+              memberLinesTemplate("SpecInsert", "Model Source Edit", "Enter one or more lines:"),
+              memberLinesTemplate("SpecEdit", "Equation or Link Edit", nullptr)})
             platform::registerDialogTemplate(form);
         return true;
     }();
@@ -309,6 +323,17 @@ void GAFOverrideDialog::exchange(platform::Transfer &transfer)
     transfer.check(createSeries, record_.createSeries);
 }
 
+ModLineEditDialog::ModLineEditDialog(platform::Window *parent, const char *resource,
+                                     std::string &text)
+    : Dialog(parent, resource), text_(text)
+{
+}
+
+void ModLineEditDialog::exchange(platform::Transfer &transfer)
+{
+    transfer.edit(memberLinesEdit, text_, 32767);
+}
+
 LeverSearchDialog::LeverSearchDialog(platform::Window *parent, LeverSearchData &record)
     : Dialog(parent, "LEVERSEARCH"), record_(record)
 {
@@ -323,6 +348,31 @@ void LeverSearchDialog::exchange(platform::Transfer &transfer)
 }
 
 // ---- Model operations ---------------------------------------------------------------------------
+
+void Model::editMemberInDialog(int position, bool insertMode)
+{
+    if (errorPending())
+        return;
+    if (programState().programRunning) {
+        setErrorCode(errBatchMode);
+        return;
+    }
+    registerModelDialogTemplates();
+    std::string text;
+    if (!insertMode) {
+        const ModNode *member = members_->at(position);
+        if (!member)
+            return;
+        text = member->text.toStdString();
+    }
+    if (executeDialog([&text] {
+            ModLineEditDialog dialog(dialogParent(), "SpecInsert", text);
+            return dialog.Execute();
+        }) != 1)
+        return;
+    editMembers(position, insertMode, vstring(std::string_view(text)));
+    markModified();
+}
 
 void Model::addFactorAssignDialog()
 {

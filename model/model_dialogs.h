@@ -80,7 +80,23 @@ struct LeverSearchData {
     std::string sampleText;     // 256 characters
 };
 
-// The templates FactorInit, GlobalAFAssign, GlobalAFSet, GlobalAFOverride and
+// The member-line dialog's edit control (at most 32767 characters).
+inline constexpr int memberLinesEdit = 2300;
+
+// A dialog with one edit control bound to the caller's text: SpecInsert
+// ("Model Source Edit") or SpecEdit ("Equation or Link Edit").
+class ModLineEditDialog final : public platform::Dialog {
+public:
+    ModLineEditDialog(platform::Window *parent, const char *resource, std::string &text);
+
+protected:
+    void exchange(platform::Transfer &transfer) override;
+
+private:
+    std::string &text_;
+};
+
+// The templates SpecInsert, SpecEdit, FactorInit, GlobalAFAssign, GlobalAFSet, GlobalAFOverride and
 // LEVERSEARCH, registered once.
 void registerModelDialogTemplates();
 

@@ -10,10 +10,12 @@
 #include "core/text/string_tools.h"
 #include "model/block_solvers.h"
 #include "model/message_log.h"
+#include "model/model_equations_view.h"
 #include "model/model_members.h"
 #include "model/model_results.h"
 #include "model/model_series_dialog.h"
 #include "model/model_variables.h"
+#include "model/model_variables_view.h"
 #include "model/simulation_innov.h"
 #include "model/solve_sheet.h"
 #include "output/dense_table.h"
@@ -71,7 +73,6 @@ struct Unavailable {
     const char *name;
 };
 constexpr Unavailable unavailable[] = {
-    {modelViewVariables, "Model variables view"},
     {modelViewBreakLinks, "Breaking model links"},
 };
 
@@ -349,12 +350,21 @@ viewObject *Model::makeView(int viewCode, int flag)
             view = this;
             break;
         case modelViewEquations:
-            view = makeEquationsText();
+            if (!parsed_)
+                compile();
+            if (!errorPending())
+                view = new ModEqSpecView(*this);
+            break;
+        case modelViewVariables:
+            if (!parsed_)
+                compile();
+            if (!errorPending())
+                view = new ModSerView(*this);
             break;
         case modelViewUpdate:
             compile();
             if (!errorPending())
-                view = makeEquationsText();
+                view = new ModEqSpecView(*this);
             break;
         case modelViewTrace:
             view = dynamic_cast<viewObject *>(trace_->freezeCopy());

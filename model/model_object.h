@@ -2,6 +2,7 @@
 // scenarios, solve options, trace table and message log, with its views and procedures.
 #pragma once
 
+#include "core/objects/object_list.h"
 #include "model/model_variable_context.h"
 #include "model/rpn_model.h"
 #include "model/scenario.h"
@@ -254,6 +255,12 @@ public:
 
     // --- Members (model_members.cpp) ---
     ModEqSpec &members() { return *members_; }
+    // The variables windows' shared selection: the model's variables, not
+    // owned (a recompile may delete some; users drop those first).
+    objectList &variablesSelection() { return variablesSelection_; }
+    // Counts the compiles that made the member list anew: a member pointer
+    // kept from an earlier count names no member any more.
+    int memberGeneration() const { return memberGeneration_; }
     // Whether the member list is the specification (the compiled state).
     bool membersCurrent() const { return parsed_ != 0; }
     // The compiled equations in order (their numbers 0 .. n - 1).
@@ -326,6 +333,11 @@ public:
     // the member at the position re-read from the first line and the rest
     // inserted after it; then the compile is finished.
     void editMembers(int position, bool insertMode, const vstring &text);
+    // The same with the lines typed in the SpecInsert dialog (edit mode: the
+    // member's text shown); nothing on Cancel; error 80 while a program runs.
+    void editMemberInDialog(int position, bool insertMode);
+    // Deletes the variables no equation uses any more (kind 100).
+    void dropUnusedVariables();
     // The statements of an old record's text run and leave the text.
     void convertStoredStatements();
     // The equations view as text: the header and one row per member.
@@ -513,7 +525,6 @@ private:
     void collectLeadsAndLags();
     void applyMemberStatements();
     void buildEquationArray();
-    void dropUnusedVariables();
     void appendLinesAsMembers(const std::vector<vstring> &lines);
 
     // Control search (model_control.cpp): the delay after which the target
@@ -550,6 +561,8 @@ private:
     bool newtonDenseInverse_ = false;
     int forwardPasses_ = 0;
     std::unique_ptr<ModEqSpec> members_;
+    objectList variablesSelection_{20};   // not owning
+    int memberGeneration_ = 0;            // compiles that made the members anew
     std::vector<EqNode *> equationArray_; // the compiled equations; owned by the members
     std::unique_ptr<ModSerList> variables_;
     std::unique_ptr<ScenarioFlagTarget> variableFlags_; // the flags onto variables_

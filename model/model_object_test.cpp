@@ -436,7 +436,7 @@ TEST_F(ModelObjectTest, VariablesNameTheirSeriesFromTheModelsScenarios)
     gdp->setVariableKind(endogenousVariable);
     gov->setVariableKind(exogenousVariable);
 
-    scenario("Scenario 1", {});               // active _1, alternate Baseline _0
+    scenario("Scenario 1", {});                // active _1, alternate Baseline _0
     model.overrideCommand(vstring("GOV"), {}); // on Scenario 1's list
     EXPECT_EQ(gov->overrideFlags(), overriddenInActive);
     EXPECT_EQ(text(gov->seriesName(0)), "GOV_1");
@@ -548,15 +548,19 @@ TEST_F(ModelObjectTest, ViewsOfThisVersionAndTheOnesStillToCome)
     EXPECT_EQ(std::string(log->view()), "one line\r\n");
     // The equations view lists the members (the link to a missing EQ1 an error).
     std::unique_ptr<viewObject> equations(model.makeView(modelViewEquations, 1));
-    auto *rows = dynamic_cast<TextObject *>(equations.get());
+    ASSERT_NE(equations, nullptr);
+    EXPECT_EQ(std::string(equations->textForm(true).view()).substr(0, 24),
+              "Equations: 0    Errors: ");
+    std::unique_ptr<nobject> frozen(equations->freezeCopy());
+    auto *rows = dynamic_cast<TextObject *>(frozen.get());
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(std::string(rows->view()).substr(0, 24), "Equations: 0    Errors: ");
-    // The others fall back to the equations view with their error pending.
-    for (const int code : {modelViewVariables}) {
-        std::unique_ptr<viewObject> fallback(model.makeView(code, 1));
-        EXPECT_EQ(errorCode(), errNotAvailable) << code;
-        clearError();
-    }
+    // The variables view of a model whose only member is in error lists nothing.
+    std::unique_ptr<viewObject> variables(model.makeView(modelViewVariables, 1));
+    ASSERT_NE(variables, nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_NE(std::string(variables->textForm(true).view()).find("Variables: 0  (Endog = 0"),
+              std::string::npos);
     // The dialogs of views 30 to 32 open no dialog in a running program.
     programState().programRunning = true;
     for (const int code : {30, 31, 32}) {

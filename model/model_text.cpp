@@ -118,6 +118,7 @@ void Model::compile()
     parsed_ = 0;
     equationArray_.clear();
     members_->clear();
+    ++memberGeneration_;
     variables_->resetAll();
     parseProgress_ = 1;
     // 3-4. Line by line; blank lines between two comments make one empty comment.

@@ -14,6 +14,7 @@
 namespace zolvin {
 
 class QuantileFilter;
+class ModSerFilteredList;
 
 class ModelEquationLink;
 class ModelVariableContext;
@@ -252,6 +253,20 @@ public:
     // The number of its equation; -1 without one.
     int equationNumber() const;
 
+    // --- The variables view's rows ---
+    // The name; kind out 65 endogenous, 66 exogenous, 67 add factor, 45 any
+    // other; with a detail, "Eq" + (equation number + 1) or "Exog", two
+    // blanks, the column step (bytes 1 and 8) and the description (the
+    // display name when it has none), the label first refreshed from a newer
+    // workfile series of the name; cut to detailSize - 1 characters.
+    void listRow(vstring &name, int &kindOut, vstring *detail, int detailSize);
+    // Blue for a tracked endogenous variable, red for one overridden in the
+    // active scenario, else the window-text colour (0x00BBGGRR).
+    std::uint32_t textColour() const;
+    void describeForList(vstring &nameOut, int &typeOut, vstring *text,
+                         int textLength) const override;
+    std::uint32_t listColour() const override { return textColour(); }
+
 private:
     // Slot operations: release, hold with a new reference, find or make by name.
     void releaseSeriesSlot(int kind);
@@ -307,6 +322,9 @@ public:
     int smallestLag = 0;
     int largestLead = 0;
     int largestEndogenousLead = 0;
+    // A new list of the variables the variables view shows, by the settings
+    // below (a missing reference turns the view mode to 0).
+    std::unique_ptr<ModSerFilteredList> makeFilteredList();
     // The variables view's settings.
     int sortWord = 16;
     vstring filterPattern = vstring("*");

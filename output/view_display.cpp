@@ -51,7 +51,7 @@ InstalledHook<ViewDisplayHook> &displaySlot()
 bool hasDisplayText(const viewObject &view)
 {
     return dynamic_cast<const Table *>(&view) || dynamic_cast<const TextObject *>(&view) ||
-           view.typeCode() == typeDatabase;
+           view.typeCode() == typeDatabase || view.hasTextForm();
 }
 
 vstring viewDisplayText(viewObject &view)
@@ -65,7 +65,7 @@ vstring viewDisplayText(viewObject &view)
         return vstring(std::string_view(withLineFeeds(text->view())));
     }
     // An open database shows its list; any other view answers 950 here.
-    if (view.typeCode() == typeDatabase)
+    if (view.typeCode() == typeDatabase || view.hasTextForm())
         return view.textForm(true);
     setErrorWithText(errNotAvailable, typeNameOf(view) + " views as text", vstring());
     return vstring();

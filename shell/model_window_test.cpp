@@ -1,17 +1,23 @@
 // model_window_test.cpp: the model's window over the started application with Klein's model I
 // (model/testdata: the data and R's dynamic solution, klein_solve.R): its caption and bar, the
 // Solve command through the sheet to the log, the text view rebuilt after APPEND, Merge of an
-// object and of a text file, and the log shown while the solve runs.
+// object and of a text file, the log shown while the solve runs, and the variables pane with
+// its header, colours, Display Control and Open Link.
 #include "shell/model_window.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/shell_services.h"
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "model/message_log.h"
+#include "model/model_members.h"
 #include "model/model_object.h"
+#include "model/model_variables.h"
+#include "model/model_variables_view.h"
 #include "platform/clock/clock.h"
 #include "platform/testing/scratch_folder.h"
 #include "series/series.h"
+#include "shell/model_panes.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/sub_window.h"
@@ -19,6 +25,7 @@
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +218,226 @@ TEST_F(ModelWindowTest, TheTextViewFollowsAppendedLines)
     window->refresh();
     EXPECT_NE(klein().specificationText().find("z = x + 1"), std::string::npos);
     EXPECT_NE(paneText(*window).find("z = x + 1"), std::string::npos);
+}
+
+// The texts a paint drew, in order.
+std::vector<std::string> paintedTexts(const std::vector<platform::DrawCommand> &drawn)
+{
+    std::vector<std::string> texts;
+    for (const platform::DrawCommand &command : drawn)
+        if (command.kind == platform::DrawKind::text)
+            texts.push_back(command.text);
+    return texts;
+}
+
+bool contains(const std::vector<std::string> &texts, const std::string &text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The Variables button shows the variables pane: its header, rows and
+// colours; a right or double click below the rows opens Display Control; the
+// commands take the shared selection pruned to the model's variables; the
+// window's refresh lists what changed.
+TEST_F(ModelWindowTest, TheVariablesPaneListsFiltersAndRunsCommands)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1001));
+    EXPECT_EQ(klein().currentViewCode(), modelViewVariables);
+    auto *pane = dynamic_cast<TModSerWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->itemCount(), 11);
+    std::vector<std::string> texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "All Model Variables"));
+    EXPECT_TRUE(contains(texts, "Variables: 11  (Endog = 7 , Exog = 4 , Adds = 0)"));
+    EXPECT_TRUE(contains(texts, std::string(klein().activeScenarioName().view())));
+    EXPECT_TRUE(contains(texts, "cn"));
+    // Tracked endogenous rows are blue; G, overridden in the active scenario, red.
+    klein().scenarios().setActive(klein().scenarios().at(2));
+    klein().overrideCommand(vstring("G"), {});
+    klein().applyScenarioFlags();
+    ASSERT_FALSE(errorPending());
+    pane->redraw();
+    for (const platform::DrawCommand &command : driver.paintOf(*pane)) {
+        if (command.kind != platform::DrawKind::text)
+            continue;
+        if (command.text == "cn")
+            EXPECT_EQ(command.textColour, platform::rgb(0, 0, 255));
+        if (command.text == "g")
+            EXPECT_EQ(command.textColour, platform::rgb(255, 0, 0));
+        if (command.text == "tx")
+            EXPECT_EQ(command.textColour, platform::rgb(0, 0, 0));
+    }
+
+    // A right click below the rows opens Display Control, not the menu.
+    const platform::Rect client = pane->clientRect();
+    driver.scriptDialog("SortOrder").type(2889, "c*").press(1);
+    pane->rightClick(0, {20, client.bottom - 3});
+    EXPECT_EQ(pane->itemCount(), 1);
+    texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "All Variables with Names Matching C*"));
+    // And a double click there too: the pattern back to every name.
+    driver.scriptDialog("SortOrder").type(2889, " ").press(1);
+    driver.clickMouse(*pane, {20, client.bottom - 3});
+    platform::Message twice{platform::MessageKind::leftDoubleClick, pane->windowId()};
+    twice.point = {20, client.bottom - 3};
+    driver.post(twice);
+    driver.pump();
+    EXPECT_EQ(pane->itemCount(), 11);
+
+    // The selection shared by the model's variables windows; a variable the
+    // model no longer has leaves it before a command runs.
+    klein().appendLine(vstring("@identity z = x + 1"));
+    window->refresh();
+    EXPECT_EQ(pane->itemCount(), 12);
+    ModSeries *z = klein().variables().findVariable(vstring("Z"));
+    ASSERT_NE(z, nullptr);
+    pane->clearSelectionList();
+    pane->selectObject(*z, true);
+    EXPECT_EQ(klein().variablesSelection().count(), 1);
+    // A right click on G's row selects it and its menu's Properties opens
+    // the Exogenous Series page.
+    pane->clearSelectionList();
+    int gRow = -1;
+    for (int i = 0; i < pane->itemCount(); ++i)
+        if (pane->objectAt(i) == klein().variables().findVariable(vstring("G")))
+            gRow = i;
+    ASSERT_GE(gRow, 0);
+    const platform::Rect row = pane->itemRect(gRow);
+    driver.scriptDialog("Properties").press(2);
+    driver.choosePopupItem(1252);
+    pane->rightClick(0, {row.left + 30, row.top + 2});
+    driver.pump();
+    ASSERT_FALSE(driver.dialogs().runs().empty());
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "Properties");
+    ASSERT_EQ(klein().variablesSelection().count(), 1);
+    EXPECT_EQ(klein().variablesSelection().at(0),
+              static_cast<object *>(klein().variables().findVariable(vstring("G"))));
+    // Open Link on an exogenous variable: 850 shown.
+    pane->clearSelectionList();
+    pane->selectObject(*klein().variables().findVariable(vstring("G")), true);
+    scriptedQuestions().clearAsked();
+    pane->paneCommand(8);
+    ASSERT_EQ(errorsShown().size(), 1u);
+    EXPECT_NE(errorsShown()[0].find("Exogenous variables do not have an equation"),
+              std::string::npos);
+    EXPECT_FALSE(errorPending());
+}
+
+// Open Link on a variable of a model linked into Klein's brings the linked
+// object's window up.
+TEST_F(ModelWindowTest, OpenLinkBringsTheLinkedObjectsWindowUp)
+{
+    run("model eqcn");
+    auto *linked = dynamic_cast<Model *>(currentWorkfile()->findObject(vstring("EQCN"), 0, false));
+    ASSERT_NE(linked, nullptr);
+    linked->appendLine(vstring("cn2 = 16.555 + 0.017302*p + 0.81018*w"));
+    klein().merge(vstring("EQCN"), {});
+    ASSERT_FALSE(errorPending());
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1001));
+    auto *pane = dynamic_cast<TModSerWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    ModSeries *cn2 = klein().variables().findVariable(vstring("CN2"));
+    ASSERT_NE(cn2, nullptr);
+    nobject *eqcn =
+        dynamic_cast<nobject *>(currentWorkfile()->findObject(vstring("EQCN"), 0, false));
+    ASSERT_NE(eqcn, nullptr);
+    EXPECT_EQ(eqcn->window(), nullptr);
+    pane->clearSelectionList();
+    pane->selectObject(*cn2, true);
+    pane->paneCommand(8);
+    EXPECT_FALSE(errorPending());
+    EXPECT_TRUE(errorsShown().empty());
+    EXPECT_NE(eqcn->window(), nullptr);
+}
+
+// The member texts of the model in order.
+std::vector<std::string> memberTexts(Model &model)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < model.members().count(); ++i)
+        texts.push_back(std::string(model.members().at(i)->text.view()));
+    return texts;
+}
+
+// The Equations view's pane: its header, Insert at the end or before the
+// selection, Delete with its questions, a double click on the empty area, and
+// a selection whose members a recompile deleted.
+TEST_F(ModelWindowTest, TheEquationsPaneEditsTheMembers)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1000));
+    auto *pane = dynamic_cast<TModEqSpecWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->itemCount(), 7);
+    std::vector<std::string> texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "Equations: 7"));
+    EXPECT_TRUE(contains(texts, std::string(klein().activeScenarioName().view())));
+
+    // Insert without a selection: at the end; with one: before its first member.
+    driver.scriptDialog("SpecInsert").type(2300, "@identity y1 = x + 1").press(1);
+    pane->paneCommand(1);
+    ASSERT_EQ(memberTexts(klein()).size(), 8u);
+    EXPECT_EQ(memberTexts(klein()).back(), "y1 = x + 1");
+    pane->clearSelectionList();
+    pane->selectMember(*klein().members().at(2));
+    driver.scriptDialog("SpecInsert").type(2300, "@identity y2 = x + 2").press(1);
+    pane->paneCommand(1);
+    ASSERT_EQ(memberTexts(klein()).size(), 9u);
+    EXPECT_EQ(memberTexts(klein())[2], "y2 = x + 2");
+    EXPECT_EQ(memberTexts(klein())[3].substr(0, 4), "wp =");
+
+    // Two members that fail to read: the header counts them.
+    klein().appendLine(vstring("q1 = (x"));
+    klein().appendLine(vstring(":nosuchlink"));
+    window->refresh();
+    EXPECT_EQ(pane->itemCount(), 11);
+    texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "Equations: 9    Errors: 2")) << ::testing::PrintToString(texts);
+
+    // Delete three members answering All at the first question: one question.
+    pane->clearSelectionList();
+    for (int i : {8, 9, 10})
+        pane->selectMember(*klein().members().at(i));
+    scriptedQuestions().clearAsked();
+    scriptedQuestions().queueAnswer(answerAll);
+    pane->paneCommand(2);
+    ASSERT_EQ(scriptedQuestions().asked().size(), 1u);
+    EXPECT_EQ(scriptedQuestions().asked()[0].text, "Delete \"y1 = x + 1\" from model ?");
+    EXPECT_EQ(memberTexts(klein()).size(), 8u);
+    texts = paintedTexts(driver.paintOf(*pane));
+    EXPECT_TRUE(contains(texts, "Equations: 8"));
+    // No skips a member; Cancel stops.
+    pane->clearSelectionList();
+    pane->selectMember(*klein().members().at(2));
+    pane->selectMember(*klein().members().at(3));
+    scriptedQuestions().queueAnswer(answerNo);
+    scriptedQuestions().queueAnswer(answerCancel);
+    pane->paneCommand(2);
+    EXPECT_EQ(memberTexts(klein()).size(), 8u);
+
+    // A double click on the empty area below the rows does nothing.
+    const int runs = static_cast<int>(driver.dialogs().runs().size());
+    platform::Message twice{platform::MessageKind::leftDoubleClick, pane->windowId()};
+    twice.point = {20, pane->clientRect().bottom - 3};
+    driver.post(twice);
+    driver.pump();
+    EXPECT_EQ(static_cast<int>(driver.dialogs().runs().size()), runs);
+
+    // A recompile deletes every member: the selected one is dropped before
+    // Properties runs, which then has nothing to open.
+    pane->clearSelectionList();
+    pane->selectMember(*klein().members().at(0));
+    klein().compile();
+    ASSERT_FALSE(errorPending());
+    pane->paneCommand(0);
+    EXPECT_EQ(static_cast<int>(driver.dialogs().runs().size()), runs);
+    EXPECT_TRUE(pane->selectedMembers().empty());
+    EXPECT_FALSE(errorPending());
 }
 
 // A clock whose elapsed time moves on a second at each reading, so that

@@ -17,6 +17,7 @@
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
 #include "shell/mle_window.h"
+#include "shell/model_panes.h"
 #include "shell/model_window.h"
 #include "shell/object_dialogs.h"
 #include "shell/pool_window.h"
@@ -109,6 +110,11 @@ public:
         list.collectWindows(current, TWindowList::allWindows);
         for (TBaseWindow *window : list.windows())
             window->markNeedsUpdate();
+    }
+    ObjectPane *makeViewPane(viewObject &view, ObjectWindow *window) override
+    {
+        auto *shown = dynamic_cast<TBaseWindow *>(window);
+        return shown ? makeModelViewPane(view, *shown) : nullptr;
     }
     void refreshObjectWindow(ObjectWindow &window, bool now) override
     {

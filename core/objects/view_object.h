@@ -34,6 +34,8 @@ public:
     // bytes a text file receives: lines ended by CR LF (a table's text form).
     // Here: error 950 naming the view's type, and an empty text.
     virtual vstring textForm(bool forDisplay);
+    // Whether textForm answers the view's own text (the terminal shows it); false here.
+    virtual bool hasTextForm() const { return false; }
     // Whether the view's pane may close (true) or must stay (false). Here the
     // owner link is dropped and the answer is true.
     virtual bool confirmClose();

@@ -60,4 +60,9 @@ void WindowHook::refreshObjectWindow(ObjectWindow &window, bool now) {}
 
 void WindowHook::stampObjectWindow(ObjectWindow &window) {}
 
+ObjectPane *WindowHook::makeViewPane(viewObject &view, ObjectWindow *window)
+{
+    return nullptr;
+}
+
 } // namespace zolvin

@@ -53,6 +53,9 @@ public:
     // Gives one object window a fresh update stamp so that it redraws.
     // Default: nothing.
     virtual void stampObjectWindow(ObjectWindow &window);
+    // The pane of a view whose pane class belongs to the window layer (the
+    // model's variables and equations views) inside the window. Default: null.
+    virtual ObjectPane *makeViewPane(viewObject &view, ObjectWindow *window);
 };
 
 // The installed hook (the defaults until the window layer installs its own).

@@ -358,6 +358,7 @@ namespace zolvin {
     X(errControlIsEndogenous,      847,   text)     /* subject: the control */                  \
     X(errTargetIsExogenous,        848,   text)     /* subject: the target */                   \
     X(errControlIncomplete,        849,   text)     /* subject: what is missing */              \
+    X(errExogenousHasNoEquation,   850,   text)                                                 \
     X(errBaselineNotFound,         851,   text)     /* detail: the names */                     \
     X(errScenarioNotFound,         853,   text)     /* detail: "- " and the name */             \
     X(errBadSolveOption,           854,   text)     /* detail: the option */                    \

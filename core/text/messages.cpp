@@ -358,6 +358,7 @@ constexpr StringEntry stringTable[] = {
     {2847, "is endogenous.  Control variables must be exogenous."},
     {2848, "is exogenous. Target variables must be endogenous."},
     {2849, "Incomplete specification."},
+    {2850, "Exogenous variables do not have an equation"},
     {2851, "Baseline series not found:"},
     {2853, "Scenario not found"},
     {2854, "Bad solve option"},
