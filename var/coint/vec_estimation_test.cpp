@@ -19,6 +19,7 @@
 #include "core/text/na.h"
 #include "equation/equation_services.h"
 #include "equation/views/graph_builder.h"
+#include "numeric/dist/distributions.h"
 #include "numeric/matrix/matrix.h"
 #include "output/dense_table.h"
 #include "output/output_services.h"
@@ -141,6 +142,10 @@ protected:
             return 0;
         return lastShownCommandErrorCode();
     }
+public:
+    static int runCommand(const std::string &text) { return run(text); }
+
+protected:
     // Runs a command line as a running program does.
     static int runInProgram(const std::string &text)
     {
@@ -447,20 +452,30 @@ TEST_F(VecDenmark, OutcomeOfTheRelationEstimationAndItsFailures)
     const double keptRelation = at(*v.cointVectors, 1, 0);
     // r = n is error 92.
     EXPECT_EQ(run("ve.ec(b, 4) 1 1 lrm lry ibo ide @ s1 s2 s3"), errCointegrationCount);
-    // RESTRICT with a restriction text takes the restricted road: 950.
+    // RESTRICT with a restriction text takes the restricted road: B(1,1)=1 only normalizes, so
+    // the relation is the normalized one, with no degrees of freedom and no LR statistic.
     ASSERT_EQ(run("ve.append(coint) b(1,1)=1"), 0);
-    const std::vector<vstring> restrictOptions = {vstring("B"), vstring("1"), vstring("RESTRICT")};
+    const std::vector<vstring> restrictOptions = {vstring("B"), vstring("1"), vstring("RESTRICT"),
+                                                  vstring("C=1E-10")};
     programState().programRunning = true;
     (void)v.estimateFromCommand(1, vstring("1 1 lrm lry ibo ide @ s1 s2 s3"), restrictOptions);
     programState().programRunning = false;
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    const std::string restricted = takeMessage();
-    EXPECT_NE(restricted.find("Restricted cointegrating relations"), std::string::npos)
-        << restricted;
-    EXPECT_EQ(v.estimated, 1);
-    EXPECT_EQ(v.trendCase, 4);
-    EXPECT_EQ(v.johansenSpec->restrict, 0);
-    EXPECT_EQ(at(*v.coefficients, 1, 0), kept);
+    ASSERT_FALSE(errorPending()) << takeMessage();
+    EXPECT_EQ(v.johansenSpec->restrict, 1);
+    EXPECT_EQ(v.johansenSpec->estimationConverged, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionsIdentify, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionTestDF, 0);
+    EXPECT_TRUE(isNA(v.johansenSpec->restrictionTestLR));
+    EXPECT_TRUE(near(at(*v.cointVectors, 1, 0), keptRelation, 1e-8));
+    EXPECT_TRUE(near(at(*v.coefficients, 1, 0), kept, 1e-8));
+    // The settings' restrict switch without a restriction text imposes nothing: the normalized
+    // road, its outcome words and its very relation.
+    ASSERT_EQ(run("ve.cleartext(coint)"), 0);
+    v.cointRestrictionText.reset();
+    ASSERT_EQ(run("ve.ec(b, 1) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
+    EXPECT_EQ(v.johansenSpec->restrict, 1);
+    EXPECT_EQ(v.johansenSpec->iterationCount, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionTestDF, -1);
     EXPECT_EQ(at(*v.cointVectors, 1, 0), keptRelation);
     // COINT on the VEC leaves its settings and relations as they are.
     ASSERT_EQ(run("ve.coint(e) 1 1"), 0);
@@ -826,6 +841,106 @@ TEST_F(VecDenmark, RelationGraphAndSeries)
     programState().programRunning = false;
     EXPECT_FALSE(errorPending());
     EXPECT_NE(seriesNamed("COINTEQ03"), nullptr);
+}
+
+// testdata/denmark_restricted.csv (denmark_restricted.R): urca's blrtest and alrtest at rank 1 and
+// the script's own switching run, keyed by (case, rank, source, quantity) with values by index.
+using RestrictedFigures = std::map<std::tuple<int, int, std::string, std::string>,
+                                   std::vector<double>>;
+
+const RestrictedFigures &restrictedPeer()
+{
+    static const RestrictedFigures figures = [] {
+        RestrictedFigures read;
+        std::ifstream in(testdata + "denmark_restricted.csv");
+        std::string line;
+        std::getline(in, line); // heading
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string trendCase, rank, source, quantity, index, value;
+            std::getline(fields, trendCase, ',');
+            std::getline(fields, rank, ',');
+            std::getline(fields, source, ',');
+            std::getline(fields, quantity, ',');
+            std::getline(fields, index, ',');
+            std::getline(fields, value, ',');
+            read[{std::stoi(trendCase), std::stoi(rank), source, quantity}].push_back(
+                value == "NA" ? naValue : std::stod(value));
+        }
+        return read;
+    }();
+    return figures;
+}
+
+// The peer's values; a failure and an empty vector when it has none.
+const std::vector<double> &restricted(int restrictionCase, int rank, const char *source,
+                                      const char *quantity)
+{
+    static const std::vector<double> none;
+    const auto found = restrictedPeer().find({restrictionCase, rank, source, quantity});
+    if (found == restrictedPeer().end()) {
+        ADD_FAILURE() << "no " << restrictionCase << " " << rank << " " << source << " "
+                      << quantity;
+        return none;
+    }
+    return found->second;
+}
+
+// The restriction texts of denmark_restricted.R by case number.
+const char *const restrictionTexts[] = {
+    "",
+    "b(1,1)=1, b(1,2)=-1",
+    "b(1,1)=1, b(1,2)=-1, b(1,3)+b(1,4)=0",
+    "a(3,1)=0, a(4,1)=0",
+    "b(1,1)=1",
+    "b(1,1)=1, b(1,2)=-1, b(2,1)=0, b(2,3)=1, b(2,4)=0",
+};
+
+// A restricted VEC of case B with r relations under the text, at convergence 1e-10.
+int estimateRestrictedVEC(const char *text, int r, const char *more = "")
+{
+    if (int code = VecDenmark::runCommand("var ve.ec(b, " + std::to_string(r) +
+                                          ") 1 1 lrm lry ibo ide @ s1 s2 s3"))
+        return code;
+    if (int code = VecDenmark::runCommand("ve.cleartext(coint)"))
+        return code;
+    if (int code = VecDenmark::runCommand(std::string("ve.append(coint) ") + text))
+        return code;
+    return VecDenmark::runCommand("ve.ec(b, " + std::to_string(r) + ", restrict, c=1e-10" + more +
+                                  ") 1 1 lrm lry ibo ide @ s1 s2 s3");
+}
+
+// The restricted VEC at rank 1 against urca's blrtest and alrtest: the LR statistic, its
+// degrees of freedom, the restricted relation (normalized on LRM by the restriction B(1,1)=1;
+// up to scale under the alpha restrictions) and alpha, to 1e-6 relative; the outcome words.
+TEST_F(VecDenmark, RestrictedRelationsMatchUrca)
+{
+    struct Case {
+        int number;
+        int identified;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 0}}) {
+        SCOPED_TRACE(restrictionTexts[c.number]);
+        ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[c.number], 1), 0) << takeMessage();
+        VAR &v = vec("VE");
+        const JohansenSpec &spec = *v.johansenSpec;
+        EXPECT_EQ(spec.restrict, 1);
+        EXPECT_EQ(spec.estimationConverged, 1);
+        EXPECT_EQ(spec.restrictionsIdentify, c.identified);
+        EXPECT_GT(spec.iterationCount, 1);
+        EXPECT_EQ(spec.restrictionTestDF, restricted(c.number, 1, "urca", "df")[0]);
+        EXPECT_TRUE(near(spec.restrictionTestLR, restricted(c.number, 1, "urca", "lr")[0], 1e-6));
+        EXPECT_TRUE(near(chiSquareProbability(spec.restrictionTestLR, spec.restrictionTestDF),
+                         restricted(c.number, 1, "urca", "p")[0], 1e-6));
+        const std::vector<double> &beta = restricted(c.number, 1, "urca", "beta");
+        const std::vector<double> &alpha = restricted(c.number, 1, "urca", "alpha");
+        const double scale = at(*v.cointVectors, 0, 0);
+        for (int row = 0; row < 5; ++row)
+            EXPECT_TRUE(near(at(*v.cointVectors, row, 0) / scale, beta[row], 1e-6)) << row;
+        for (int eq = 0; eq < 4; ++eq) {
+            EXPECT_TRUE(near(at(*v.adjustmentCoefficients, eq, 0) * scale, alpha[eq], 1e-6)) << eq;
+        }
+    }
 }
 
 } // namespace
