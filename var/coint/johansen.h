@@ -105,6 +105,15 @@ struct RestrictedOutcome {
     double logLikelihood = 0.0; // -T/2 (k (1 + ln 2 pi) + logDet) (VEC road only)
 };
 
+// The free forms of a restriction text for the test's restricted section
+// (`Johansen::parseRestrictions`) and the text itself (not owned).
+struct JohansenRestrictionForms {
+    Matrix betaBasis;             // Hbeta
+    Matrix betaOffset;            // hbeta
+    Matrix alphaBasis;            // Halpha
+    TextObject *text = nullptr;   // the VAR's restriction text
+};
+
 // The numbers of one Johansen test of k series over T included observations.
 // The caller gives the data already aligned on the estimation sample: the
 // differences D(y) (k columns), the members of the relations (y(-1), then
@@ -127,10 +136,12 @@ public:
     [[nodiscard]] bool prepareData(const VarSpecification &var, Design &design);
     // The "Johansen Cointegration Test" table (new, owned by the caller), with
     // the normalized relations of ranks 1 .. n - 1 (n: the VAR's estimated
-    // equations, or the series of a group's test). With a SAVE name the (k + 1) x 4 matrix of
+    // equations, or the series of a group's test), or with restrictions their
+    // restricted section. With a SAVE name the (k + 1) x 4 matrix of
     // eigenvalues, maximum-eigenvalue and trace statistics and log
-    // likelihoods is stored first. Null with the error pending.
-    DenseTable *makeOutput(VAR &var, int n);
+    // likelihoods is stored first (its fourth column then the restricted log
+    // likelihoods). Null with the error pending.
+    DenseTable *makeOutput(VAR &var, int n, JohansenRestrictionForms *restrictions = nullptr);
     // One rank-test block (trace or maximum eigenvalue) with its stars and
     // selection sentences.
     void writeRankTest(DenseTable &table, int &row, const Matrix &statistics, int traceFlag) const;
