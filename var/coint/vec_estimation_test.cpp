@@ -21,6 +21,7 @@
 #include "equation/views/graph_builder.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/matrix/matrix.h"
+#include "numeric/misc/random.h"
 #include "output/dense_table.h"
 #include "output/output_services.h"
 #include "platform/clock/clock.h"
@@ -939,6 +940,40 @@ TEST_F(VecDenmark, RestrictedRelationsMatchUrca)
             EXPECT_TRUE(near(at(*v.cointVectors, row, 0) / scale, beta[row], 1e-6)) << row;
         for (int eq = 0; eq < 4; ++eq) {
             EXPECT_TRUE(near(at(*v.adjustmentCoefficients, eq, 0) * scale, alpha[eq], 1e-6)) << eq;
+        }
+    }
+}
+
+// The test's restricted section over the ranks the restrictions leave, through the SAVE matrix's
+// fourth column: the restricted log likelihood of every tested rank against the script's own
+// switching run (ranks 2 and 3 with relations added free), to 1e-10 relative, NA in row 0,
+// in row k and, for restrictions that speak of relation 2, in row 1. A relation added free
+// starts its alpha from random draws, and the restricted likelihood has other stationary points
+// that the switching may settle on from some draws (the script's own run finds them too, from
+// other seeds: 670.3532 at rank 2 of the second case; 675.47, 675.29, 675.84 at rank 3): the
+// seed fixes a path that reaches the maximum at every rank.
+TEST_F(VecDenmark, RestrictedTestRanksMatchTheSwitchingScript)
+{
+    ASSERT_EQ(run("var ve.ls 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
+    for (int number : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(restrictionTexts[number]);
+        ASSERT_EQ(run("ve.cleartext(coint)"), 0);
+        ASSERT_EQ(run(std::string("ve.append(coint) ") + restrictionTexts[number]), 0);
+        seedRandomGenerator(4);
+        ASSERT_EQ(run("ve.coint(b, 1, r, c=1e-10, m=20000, save=jm) 1 1 @ s1 s2 s3"), 0)
+            << takeMessage();
+        const auto *saved = dynamic_cast<const Matrix *>(find("JM"));
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->rowCount(), 5);
+        const int first = number == 5 ? 2 : 1;
+        for (int rank = 0; rank <= 4; ++rank) {
+            const double value = at(*saved, rank, 3);
+            if (rank < first || rank == 4) {
+                EXPECT_TRUE(isNA(value)) << rank;
+                continue;
+            }
+            EXPECT_TRUE(near(value, restricted(number, rank, "switching", "loglik")[0], 1e-10))
+                << rank;
         }
     }
 }
