@@ -978,5 +978,64 @@ TEST_F(VecDenmark, RestrictedTestRanksMatchTheSwitchingScript)
     }
 }
 
+// The edges of the restricted estimation: an iteration limit of 1 (one switching step, not
+// converged: the VEC's line and the test's "*" row and note), beta fixed entirely (beta = hbeta,
+// standard errors 0, converged on psi alone), restrictions on more relations than the VEC has
+// (998), and the random start of a relation added free, reproduced by the same seed.
+TEST_F(VecDenmark, RestrictedEstimationEdges)
+{
+    // One switching step.
+    ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[1], 1, ", m=1"), 0) << takeMessage();
+    VAR &v = vec("VE");
+    EXPECT_EQ(v.johansenSpec->estimationConverged, 0);
+    EXPECT_EQ(v.johansenSpec->iterationCount, 1);
+    EXPECT_EQ(v.johansenSpec->maxIterations, 1);
+    const std::vector<std::string> lines = outputLines(v);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Maximum iterations (1) reached."),
+              lines.end());
+    std::unique_ptr<viewObject> view(makeCointegrationTest(
+        v, vstring("1 1 @ s1 s2 s3"),
+        std::vector<vstring>{vstring("B"), vstring("R"), vstring("M=1")}, 1));
+    auto *table = dynamic_cast<DenseTable *>(view.get());
+    ASSERT_NE(table, nullptr) << takeMessage();
+    const std::string text = table->toDisplayText().toStdString();
+    EXPECT_NE(text.find("*  indicates convergence not achieved."), std::string::npos);
+    EXPECT_NE(text.find("1 Cointegrating Equation(s): Maximum iterations (1) reached."),
+              std::string::npos);
+    // Beta fixed entirely (case C: s = k, every element can be named): the relation is the
+    // text's, with standard errors 0; the constant fitted outside the relation.
+    ASSERT_EQ(run("ve.cleartext(coint)"), 0);
+    ASSERT_EQ(run("ve.append(coint) b(1,1)=1, b(1,2)=-1, b(1,3)=5.3, b(1,4)=-4.3"), 0);
+    ASSERT_EQ(run("ve.ec(c, 1, restrict) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0) << takeMessage();
+    const double fixed[] = {1, -1, 5.3, -4.3};
+    ASSERT_EQ(v.cointVectors->rowCount(), 5);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(at(*v.cointVectors, row, 0), fixed[row]) << row;
+        EXPECT_EQ(at(*v.cointVectorSE, row, 0), 0.0) << row;
+    }
+    EXPECT_EQ(v.johansenSpec->estimationConverged, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionsIdentify, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionTestDF, 3); // (4 + 4 - 1) 1 less the rank 4 of alpha
+    EXPECT_GT(at(*v.adjustmentStdErrors, 0, 0), 0.0);
+    // Restrictions on relation 2 of a VEC with one relation.
+    EXPECT_EQ(estimateRestrictedVEC("b(2,1)=1", 1), errMessageInSubject);
+    // A relation added free to a restricted one: the same seed, the same estimates.
+    ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[1], 2), 0) << takeMessage();
+    std::vector<double> first;
+    for (int pass = 0; pass < 2; ++pass) {
+        seedRandomGenerator(4);
+        ASSERT_EQ(run("ve.ec(b, 2, restrict, c=1e-10) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0)
+            << takeMessage();
+        std::vector<double> values(v.cointVectors->storage(),
+                                   v.cointVectors->storage() + 2 * v.cointVectors->rowCount());
+        if (pass == 0)
+            first = values;
+        else
+            EXPECT_EQ(values, first);
+    }
+    EXPECT_EQ(at(*v.cointVectors, 0, 0), 1.0);
+    EXPECT_EQ(at(*v.cointVectors, 1, 0), -1.0);
+}
+
 } // namespace
 } // namespace zolvin::vec_estimation_testing
