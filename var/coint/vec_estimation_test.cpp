@@ -1037,5 +1037,26 @@ TEST_F(VecDenmark, RestrictedEstimationEdges)
     EXPECT_EQ(at(*v.cointVectors, 1, 0), -1.0);
 }
 
+// The restricted VEC's output from its restrictions block to the CointEq1 row against
+// testdata/vec_restricted_case1.txt (vec_restricted_block.py, from urca's blrtest and the
+// script's standard errors): the restriction line upper-cased after six blanks, the convergence
+// (its count masked as N), identification and LR lines, the relation with errors under its free
+// elements only, and alpha with its errors in the error-correction block.
+TEST_F(VecDenmark, RestrictedOutputMatchesTheLaidOutFile)
+{
+    ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[1], 1), 0) << takeMessage();
+    std::vector<std::string> actual = outputLines(vec("VE"));
+    const auto start = std::find(actual.begin(), actual.end(), "Cointegration Restrictions:");
+    ASSERT_NE(start, actual.end());
+    actual.erase(actual.begin(), start);
+    const std::vector<std::string> expected = fileLines("vec_restricted_case1.txt");
+    ASSERT_GE(actual.size(), expected.size());
+    const std::string converged = "Convergence achieved after ";
+    ASSERT_EQ(actual[2].rfind(converged, 0), 0u) << actual[2];
+    actual[2] = converged + "N iterations.";
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
+}
+
 } // namespace
 } // namespace zolvin::vec_estimation_testing

@@ -189,4 +189,24 @@ for (case in 1:5) {
   }
 }
 
+# Case 1 at rank 1 as a VEC shows it: the standard errors of the restricted relation and of alpha
+# (Boswijk and Doornik 2004, section 4.4: the inverse information of phi and psi mapped through
+# Hbeta and Halpha, divided by N - p with p = 8 regressors of an error-correction equation:
+# the relation, four lagged differences, three dummies), as "beta_se" and "alpha_se" (source
+# "switching"), and the relation series beta' (y(-1), 1) from 1974Q3 on as "relation".
+set <- restrictionSet(1, 1)
+fitted <- switching(set, 1)
+omega <- omegaOf(fitted$alpha, fitted$beta)
+oi <- solve(omega)
+divisor <- N - 8
+betaInformation <- kronecker(t(fitted$alpha) %*% oi %*% fitted$alpha, S11)
+betaCov <- set$H %*% solve(t(set$H) %*% betaInformation %*% set$H) %*% t(set$H) / divisor
+B <- t(fitted$beta) %*% S11 %*% fitted$beta
+alphaCov <- set$G %*% solve(t(set$G) %*% kronecker(oi, B) %*% set$G) %*% t(set$G) / divisor
+put(1, 1, "switching", "beta_se", sqrt(pmax(diag(betaCov), 0)))
+put(1, 1, "switching", "alpha_se", sqrt(diag(alphaCov)))
+levels <- cbind(as.matrix(series), 1)
+relation <- levels[2:54, ] %*% fitted$beta
+put(1, 1, "switching", "relation", as.vector(relation))
+
 write.csv(do.call(rbind, rows), "denmark_restricted.csv", row.names = FALSE, quote = FALSE)
