@@ -1058,5 +1058,46 @@ TEST_F(VecDenmark, RestrictedOutputMatchesTheLaidOutFile)
         EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
 }
 
+// The test's restricted section of the first and third restriction texts against the files
+// testdata/johansen_restricted_case1.txt and case3.txt, written by hand from the layout of the
+// section with urca's and the switching script's figures (the log likelihoods of ranks 1-3, the
+// LR statistics, their degrees of freedom and chi-square probabilities, case 1's relation and
+// alpha with their errors); the first rank's iteration count is masked as N, and the
+// coefficients of relations that are not identified (their scale is the switching's own) are
+// not compared. The seed and limit as in RestrictedTestRanksMatchTheSwitchingScript.
+TEST_F(VecDenmark, RestrictedTestSectionMatchesTheHandWrittenFiles)
+{
+    ASSERT_EQ(run("var ve.ls 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
+    const std::pair<int, const char *> cases[] = {{1, "johansen_restricted_case1.txt"},
+                                                  {3, "johansen_restricted_case3.txt"}};
+    for (const auto &[number, file] : cases) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(run("ve.cleartext(coint)"), 0);
+        ASSERT_EQ(run(std::string("ve.append(coint) ") + restrictionTexts[number]), 0);
+        seedRandomGenerator(4);
+        std::unique_ptr<viewObject> view(makeCointegrationTest(
+            vec("VE"), vstring("1 1 @ s1 s2 s3"),
+            std::vector<vstring>{vstring("B"), vstring("R"), vstring("C=1E-10"),
+                                 vstring("M=20000")},
+            1));
+        auto *table = dynamic_cast<DenseTable *>(view.get());
+        ASSERT_NE(table, nullptr) << takeMessage();
+        std::vector<std::string> actual;
+        std::istringstream in(table->toDisplayText().toStdString());
+        for (std::string line; std::getline(in, line);)
+            actual.push_back(line);
+        const auto start = std::find(actual.begin(), actual.end(), "Restrictions:");
+        ASSERT_NE(start, actual.end());
+        actual.erase(actual.begin(), start);
+        const std::vector<std::string> expected = fileLines(file);
+        ASSERT_GE(actual.size(), expected.size());
+        const std::string heading = "1 Cointegrating Equation(s): Convergence achieved after ";
+        ASSERT_EQ(actual[16].rfind(heading, 0), 0u) << actual[16];
+        actual[16] = heading + "N iterations.";
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
+    }
+}
+
 } // namespace
 } // namespace zolvin::vec_estimation_testing
