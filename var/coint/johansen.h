@@ -370,7 +370,8 @@ DenseTable *makeJohansenSummaryTable(VAR &var, const std::string &exogenousText,
 // when absent and, unless the VAR is a VEC, takes the settings used and the
 // VAR's cointVectors the first k eigenvectors. No trend option: error 998 in
 // a program, 950 naming the dialog at the terminal. Case 5 (options F or S)
-// shows the five-model summary; restricted tests answer 950. Null with the error pending.
+// shows the five-model summary; with R and a restriction text the restricted section. Null
+// with the error pending.
 // Without a trend option at the terminal the "Johansen" dialog asks for the
 // settings (the VAR's option bytes 2 and 3; dialogShown set when it ran); a
 // dialog ended otherwise than by OK gives null without an error. With a group (its scratch VAR

@@ -1099,5 +1099,37 @@ TEST_F(VecDenmark, RestrictedTestSectionMatchesTheHandWrittenFiles)
     }
 }
 
+// The outcome of a restricted estimation kept through the VAR's record: the settings' restrict
+// switch and outcome words, the LR statistic, the restricted log likelihood and the relation.
+TEST_F(VecDenmark, RestrictedOutcomeSurvivesTheRecord)
+{
+    ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[1], 1), 0) << takeMessage();
+    VAR &v = vec("VE");
+    JohansenSpec spec(nullptr);
+    spec.copyFrom(*v.johansenSpec);
+    std::vector<double> relation(v.cointVectors->storage(), v.cointVectors->storage() + 5);
+    const std::vector<std::uint8_t> bytes = objectImageBytes(v);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(run("delete ve"), 0);
+    std::unique_ptr<object> back(readObjectImageBytes(bytes.data(), bytes.size()));
+    VAR *read = asVAR(back.get());
+    ASSERT_NE(read, nullptr) << errorMessageText().text();
+    ASSERT_TRUE(read->johansenSpec);
+    const JohansenSpec &kept = *read->johansenSpec;
+    EXPECT_EQ(kept.restrict, 1);
+    EXPECT_EQ(kept.estimationConverged, 1);
+    EXPECT_EQ(kept.restrictionsIdentify, 1);
+    EXPECT_EQ(kept.iterationCount, spec.iterationCount);
+    EXPECT_EQ(kept.restrictionTestDF, 1);
+    EXPECT_EQ(kept.restrictionTestLR, spec.restrictionTestLR);
+    EXPECT_EQ(kept.restrictedLogLikelihood, spec.restrictedLogLikelihood);
+    // urca: the unrestricted rank-1 log likelihood less half the LR statistic.
+    EXPECT_TRUE(near(kept.restrictedLogLikelihood,
+                     restricted(1, 1, "switching", "loglik")[0], 1e-10));
+    ASSERT_TRUE(read->cointVectors);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(at(*read->cointVectors, row, 0), relation[row]) << row;
+}
+
 } // namespace
 } // namespace zolvin::vec_estimation_testing
