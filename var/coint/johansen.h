@@ -96,22 +96,22 @@ struct SwitchingState;
 
 // What a restricted estimation of the relations gives besides the estimates.
 struct RestrictedOutcome {
-    int converged = 0;        // 1 when phi and psi stopped moving within the tolerance
-    int identified = 0;       // 1 when the restrictions identify every relation
-    int iterations = 0;       // switching steps run
-    int degreesOfFreedom = 0; // (k + s - r) r less the rank of the derivatives
-    double lrStatistic = 0.0; // T (ln det Omega restricted - unrestricted); NA below 1 df
-    double logDet = 0.0;      // ln det Omega of the restricted estimates; NA when det <= 0
+    int converged = 0;          // 1 when phi and psi stopped moving within the tolerance
+    int identified = 0;         // 1 when the restrictions identify every relation
+    int iterations = 0;         // switching steps run
+    int degreesOfFreedom = 0;   // (k + s - r) r less the rank of the derivatives
+    double lrStatistic = 0.0;   // T (ln det Omega restricted - unrestricted); NA below 1 df
+    double logDet = 0.0;        // ln det Omega of the restricted estimates; NA when det <= 0
     double logLikelihood = 0.0; // -T/2 (k (1 + ln 2 pi) + logDet) (VEC road only)
 };
 
 // The free forms of a restriction text for the test's restricted section
 // (`Johansen::parseRestrictions`) and the text itself (not owned).
 struct JohansenRestrictionForms {
-    Matrix betaBasis;             // Hbeta
-    Matrix betaOffset;            // hbeta
-    Matrix alphaBasis;            // Halpha
-    TextObject *text = nullptr;   // the VAR's restriction text
+    Matrix betaBasis;           // Hbeta
+    Matrix betaOffset;          // hbeta
+    Matrix alphaBasis;          // Halpha
+    TextObject *text = nullptr; // the VAR's restriction text
 };
 
 // The numbers of one Johansen test of k series over T included observations.
@@ -192,8 +192,8 @@ public:
     // and the outcome. Answers 1 when converged, 0 otherwise (also with an error pending:
     // 998 for alpha fixed at zero, 15 for a singular step, 1 for a user break between steps).
     int estimateRestrictedRelations(int r, const Matrix &betaBasis, const Matrix &betaOffset,
-                                    const Matrix &alphaBasis, int iterationLimit,
-                                    double tolerance, RestrictedOutcome &outcome);
+                                    const Matrix &alphaBasis, int iterationLimit, double tolerance,
+                                    RestrictedOutcome &outcome);
     // The VEC's relations under the restrictions: d = rows of hbeta / s above r =
     // `cointegratingCount` is error 998 "Restrictions not consistent with specified number of
     // cointegrating relations.", below it the forms are extended by r - d free relations; then
@@ -209,8 +209,8 @@ public:
     // False with the error pending (the rows written so far stay).
     [[nodiscard]] bool writeRestrictedResults(DenseTable &table, int &row, const Design &design,
                                               Matrix &betaBasis, Matrix &betaOffset,
-                                              Matrix &alphaBasis, TextObject *text,
-                                              Matrix *saved, int ruleEnd);
+                                              Matrix &alphaBasis, TextObject *text, Matrix *saved,
+                                              int ruleEnd);
 
     // --- Restrictions (coint_restrictions.cpp) ---
     // Reads the restriction text (blank lines and leading blanks skipped) with

@@ -11,10 +11,10 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "numeric/dist/distributions.h"
 #include "output/dense_table.h"
 #include "output/table.h"
 #include "output/text_object.h"
-#include "numeric/dist/distributions.h"
 #include "series/group_view_codes.h"
 #include "series/series_list.h"
 #include "series/series_views.h"
@@ -513,8 +513,8 @@ void writeRestrictedRank(DenseTable &table, int &row, const RestrictedRank &test
     const int r = tested.rank;
     const int s = tested.beta.rowCount();
     const int k = tested.alpha.rowCount();
-    table.setText(
-        0, row, vstring(std::string_view(std::to_string(r) + " Cointegrating Equation(s): ")));
+    table.setText(0, row,
+                  vstring(std::string_view(std::to_string(r) + " Cointegrating Equation(s): ")));
     table.setText(2, row, vstring(std::string_view(convergenceSentence(tested.outcome))));
     ++row;
     johansenRuleRow(table, row, ruleEnd);
@@ -661,8 +661,8 @@ DenseTable *Johansen::makeOutput(VAR &var, int n, JohansenRestrictionForms *rest
             return nullptr;
     }
     const int levelCount = design.levels.columnCount();
-    const int rows = 4 * (k + 1) + 30 + (k - 1) * (4 * k + 10) + 8 +
-                     (restrictions ? (4 * k + 10) * k + 30 : 0);
+    const int rows =
+        4 * (k + 1) + 30 + (k - 1) * (4 * k + 10) + 8 + (restrictions ? (4 * k + 10) * k + 30 : 0);
     auto table = std::make_unique<DenseTable>(std::max(6, std::max(levelCount, n + 1)), rows,
                                               johansenColumnWidth, false);
     table->setTitle("Johansen Cointegration Test");
@@ -694,10 +694,10 @@ DenseTable *Johansen::makeOutput(VAR &var, int n, JohansenRestrictionForms *rest
     const int ruleEnd = std::max(n, 4);
     if (restrictions) {
         // The restricted log likelihoods replace the SAVE matrix's fourth column.
-        const bool written = writeRestrictedResults(
-            *table, row, design, restrictions->betaBasis, restrictions->betaOffset,
-            restrictions->alphaBasis, restrictions->text, saveName.empty() ? nullptr : &saved,
-            ruleEnd);
+        const bool written = writeRestrictedResults(*table, row, design, restrictions->betaBasis,
+                                                    restrictions->betaOffset,
+                                                    restrictions->alphaBasis, restrictions->text,
+                                                    saveName.empty() ? nullptr : &saved, ruleEnd);
         if (written && !saveName.empty())
             (void)storeJohansenSaveMatrix(saveName, saved);
     } else {

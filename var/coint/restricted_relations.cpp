@@ -196,8 +196,8 @@ double updateResidualCovariance(SwitchingState &st)
     const DenseMatrix p = product(st.alpha, denseTranspose(st.beta));
     const DenseMatrix b = product(p, denseTranspose(st.s01));
     const DenseMatrix explained = product(product(p, st.s11), denseTranspose(p));
-    st.omega = combined(combined(combined(st.s00, b, -1.0), denseTranspose(b), -1.0), explained,
-                        1.0);
+    st.omega =
+        combined(combined(combined(st.s00, b, -1.0), denseTranspose(b), -1.0), explained, 1.0);
     return logDeterminant(st.omega);
 }
 
@@ -209,8 +209,7 @@ double relativeChange(const DenseMatrix &now, const DenseMatrix &before)
     double largest = 0.0;
     for (std::size_t i = 0; i < now.values.size(); ++i) {
         const double x = now.values[i], y = before.values[i];
-        largest =
-            std::max(largest, std::fabs(x - y) / std::max({1.0, std::fabs(x), std::fabs(y)}));
+        largest = std::max(largest, std::fabs(x - y) / std::max({1.0, std::fabs(x), std::fabs(y)}));
     }
     return largest;
 }
@@ -403,7 +402,8 @@ bool Johansen::restrictedStartingValues(SwitchingState &st, double &logDet)
     if (st.alphaFixed) {
         setErrorWithText(
             errMessageInSubject,
-            vstring("Adjustment matrix cannot be restricted to a null matrix (beta not identified)."),
+            vstring(
+                "Adjustment matrix cannot be restricted to a null matrix (beta not identified)."),
             vstring());
         return false;
     }
@@ -425,8 +425,8 @@ bool Johansen::restrictedStdErrors(SwitchingState &st)
     if (errorPending())
         return false;
     if (!st.betaFixed) {
-        const DenseMatrix information = denseKronecker(
-            transposedProduct(st.alpha, product(st.omegaInverse, st.alpha)), st.s11);
+        const DenseMatrix information =
+            denseKronecker(transposedProduct(st.alpha, product(st.omegaInverse, st.alpha)), st.s11);
         DenseMatrix covariance;
         if (!freeFormCovariance(st.betaBasis, information, divisor, covariance))
             return false;
@@ -487,7 +487,8 @@ bool Johansen::estimateRestrictedVEC(Matrix &betaBasis, Matrix &betaOffset, Matr
     if (d > r) {
         setErrorWithText(
             errMessageInSubject,
-            vstring("Restrictions not consistent with specified number of cointegrating relations."),
+            vstring(
+                "Restrictions not consistent with specified number of cointegrating relations."),
             vstring());
         return false;
     }

@@ -143,6 +143,7 @@ protected:
             return 0;
         return lastShownCommandErrorCode();
     }
+
 public:
     static int runCommand(const std::string &text) { return run(text); }
 
@@ -846,8 +847,8 @@ TEST_F(VecDenmark, RelationGraphAndSeries)
 
 // testdata/denmark_restricted.csv (denmark_restricted.R): urca's blrtest and alrtest at rank 1 and
 // the script's own switching run, keyed by (case, rank, source, quantity) with values by index.
-using RestrictedFigures = std::map<std::tuple<int, int, std::string, std::string>,
-                                   std::vector<double>>;
+using RestrictedFigures =
+    std::map<std::tuple<int, int, std::string, std::string>, std::vector<double>>;
 
 const RestrictedFigures &restrictedPeer()
 {
@@ -993,9 +994,9 @@ TEST_F(VecDenmark, RestrictedEstimationEdges)
     const std::vector<std::string> lines = outputLines(v);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Maximum iterations (1) reached."),
               lines.end());
-    std::unique_ptr<viewObject> view(makeCointegrationTest(
-        v, vstring("1 1 @ s1 s2 s3"),
-        std::vector<vstring>{vstring("B"), vstring("R"), vstring("M=1")}, 1));
+    std::unique_ptr<viewObject> view(
+        makeCointegrationTest(v, vstring("1 1 @ s1 s2 s3"),
+                              std::vector<vstring>{vstring("B"), vstring("R"), vstring("M=1")}, 1));
     auto *table = dynamic_cast<DenseTable *>(view.get());
     ASSERT_NE(table, nullptr) << takeMessage();
     const std::string text = table->toDisplayText().toStdString();
@@ -1075,11 +1076,11 @@ TEST_F(VecDenmark, RestrictedTestSectionMatchesTheHandWrittenFiles)
         ASSERT_EQ(run("ve.cleartext(coint)"), 0);
         ASSERT_EQ(run(std::string("ve.append(coint) ") + restrictionTexts[number]), 0);
         seedRandomGenerator(4);
-        std::unique_ptr<viewObject> view(makeCointegrationTest(
-            vec("VE"), vstring("1 1 @ s1 s2 s3"),
-            std::vector<vstring>{vstring("B"), vstring("R"), vstring("C=1E-10"),
-                                 vstring("M=20000")},
-            1));
+        std::unique_ptr<viewObject> view(
+            makeCointegrationTest(vec("VE"), vstring("1 1 @ s1 s2 s3"),
+                                  std::vector<vstring>{vstring("B"), vstring("R"),
+                                                       vstring("C=1E-10"), vstring("M=20000")},
+                                  1));
         auto *table = dynamic_cast<DenseTable *>(view.get());
         ASSERT_NE(table, nullptr) << takeMessage();
         std::vector<std::string> actual;
@@ -1124,8 +1125,8 @@ TEST_F(VecDenmark, RestrictedOutcomeSurvivesTheRecord)
     EXPECT_EQ(kept.restrictionTestLR, spec.restrictionTestLR);
     EXPECT_EQ(kept.restrictedLogLikelihood, spec.restrictedLogLikelihood);
     // urca: the unrestricted rank-1 log likelihood less half the LR statistic.
-    EXPECT_TRUE(near(kept.restrictedLogLikelihood,
-                     restricted(1, 1, "switching", "loglik")[0], 1e-10));
+    EXPECT_TRUE(
+        near(kept.restrictedLogLikelihood, restricted(1, 1, "switching", "loglik")[0], 1e-10));
     ASSERT_TRUE(read->cointVectors);
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(at(*read->cointVectors, row, 0), relation[row]) << row;

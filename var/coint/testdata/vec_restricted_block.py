@@ -96,8 +96,9 @@ def group_lines(name):
 
 
 tests = os.path.join(here, '..', '..', '..', 'tests', 'var')
-source = ("'! source: beta' (y(-1), 1) of urca's restricted relation (var/coint/testdata/"
-          "denmark_restricted.R), laid out by var/coint/testdata/vec_restricted_block.py")
+source = ("'! source: from R's output (beta' (y(-1), 1) of urca's restricted relation, "
+          "var/coint/testdata/denmark_restricted.R), laid out by "
+          "var/coint/testdata/vec_restricted_block.py")
 header = [' Range:  1974:1 1987:3', ' Sample: 1974:1 1987:3']
 for part, name, lines in (('first', 'COINTEQ01', header + group_lines('COINTEQ01')),
                           ('second', 'COINTEQ02', header + group_lines('COINTEQ02'))):
