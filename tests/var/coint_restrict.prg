@@ -5,10 +5,9 @@
 '! VAR's restriction text, appends one line and asks for the test of case B (constant in the
 '! relation) with one relation: a product of two coefficients (not linear), a non-zero constant
 '! on alpha, alpha and beta in one restriction, a division by zero, B(5,1) (four series: the
-'! fifth relation is beyond the three the test can have); each is error 998 (subject and detail
-'! as the user sees them). The valid line B(1,1)+B(1,2)=0 then reaches the restricted test
-'! itself, which this version does not have (error 950); the last case asks for a restricted
-'! VEC with a wrong text and gets the parser's message there too. The messages are typed from the
+'! fifth relation is beyond the three the test can have), alpha of the first relation restricted to
+'! zero in every equation; each is error 998 (subject and detail as the user sees them). The
+'! last case asks for a restricted VEC with a wrong text and gets the parser's message there too. The messages are typed from the
 '! documentation. Group: var.
 '! args: --max-errors 20
 '! status: nonzero
@@ -34,7 +33,7 @@ v.cleartext(coint)
 v.append(coint) b(5,1)=0
 v.coint(b, 1, r)
 v.cleartext(coint)
-v.append(coint) b(1,1)+b(1,2)=0
+v.append(coint) a(1,1)=0, a(2,1)=0, a(3,1)=0, a(4,1)=0
 v.coint(b, 1, r)
 v.cleartext(coint)
 v.append(coint) b(1,1)=1, b(1,2) b(1,3)

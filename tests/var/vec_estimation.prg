@@ -4,8 +4,8 @@
 '! centred seasonal dummies S1-S3 (@seas(q) - 0.25), estimates the VEC of case B (constant in
 '! the relation) with one lagged difference and one relation, shows its output, makes the
 '! relation series COINTEQ01 in group CG and shows it, then saves. The second process loads the
-'! file, shows the same output, adds a restriction text and asks for the restricted estimation,
-'! which this version does not have: error 950, a non-zero status. Every number is
+'! file, shows the same output, adds a restriction text on a second relation and asks for the
+'! restricted estimation with one relation: error 998, a non-zero status. Every number is
 '! statsmodels' VECM(deterministic="ci", exog=S1-S3, k_ar_diff=1, coint_rank=1) to the digits
 '! shown (var/coint/testdata/vec_denmark_statsmodels.py): the relation and its standard
 '! errors, alpha, gamma and the dummies' coefficients with their standard errors times
@@ -30,5 +30,5 @@ save vec
 '! status: nonzero
 load vec
 v.output
-v.append(coint) b(1,1)=1
+v.append(coint) b(2,1)=1
 v.ec(b, 1, restrict) 1 1 lrm lry ibo ide @ s1 s2 s3

@@ -92,6 +92,29 @@ struct RestrictionWork {
     int maxBetaRelation = 0;         // largest relation named in B(i,j); 0 when none
 };
 
+// The working values of one restricted estimation (restricted_relations.cpp).
+struct SwitchingState;
+
+// What a restricted estimation of the relations gives besides the estimates.
+struct RestrictedOutcome {
+    int converged = 0;          // 1 when phi and psi stopped moving within the tolerance
+    int identified = 0;         // 1 when the restrictions identify every relation
+    int iterations = 0;         // switching steps run
+    int degreesOfFreedom = 0;   // (k + s - r) r less the rank of the derivatives
+    double lrStatistic = 0.0;   // T (ln det Omega restricted - unrestricted); NA below 1 df
+    double logDet = 0.0;        // ln det Omega of the restricted estimates; NA when det <= 0
+    double logLikelihood = 0.0; // -T/2 (k (1 + ln 2 pi) + logDet) (VEC road only)
+};
+
+// The free forms of a restriction text for the test's restricted section
+// (`Johansen::parseRestrictions`) and the text itself (not owned).
+struct JohansenRestrictionForms {
+    Matrix betaBasis;           // Hbeta
+    Matrix betaOffset;          // hbeta
+    Matrix alphaBasis;          // Halpha
+    TextObject *text = nullptr; // the VAR's restriction text
+};
+
 // The numbers of one Johansen test of k series over T included observations.
 // The caller gives the data already aligned on the estimation sample: the
 // differences D(y) (k columns), the members of the relations (y(-1), then
@@ -114,10 +137,12 @@ public:
     [[nodiscard]] bool prepareData(const VarSpecification &var, Design &design);
     // The "Johansen Cointegration Test" table (new, owned by the caller), with
     // the normalized relations of ranks 1 .. n - 1 (n: the VAR's estimated
-    // equations, or the series of a group's test). With a SAVE name the (k + 1) x 4 matrix of
+    // equations, or the series of a group's test), or with restrictions their
+    // restricted section. With a SAVE name the (k + 1) x 4 matrix of
     // eigenvalues, maximum-eigenvalue and trace statistics and log
-    // likelihoods is stored first. Null with the error pending.
-    DenseTable *makeOutput(VAR &var, int n);
+    // likelihoods is stored first (its fourth column then the restricted log
+    // likelihoods). Null with the error pending.
+    DenseTable *makeOutput(VAR &var, int n, JohansenRestrictionForms *restrictions = nullptr);
     // One rank-test block (trace or maximum eigenvalue) with its stars and
     // selection sentences.
     void writeRankTest(DenseTable &table, int &row, const Matrix &statistics, int traceFlag) const;
@@ -137,18 +162,56 @@ public:
                          int iterations, int degreesOfFreedom, double lrStatistic,
                          double logLikelihood) const;
 
-    // The VEC road of the relations' estimation: restricted relations
-    // (restrict set) answer error 950 "Restricted cointegrating relations";
-    // otherwise the test's data and eigen solution, the r =
-    // `cointegratingCount` normalized relations (error 92 unless 1 <= r <
-    // k), their deterministic terms and `storeVECResults` into the target
-    // with converged, identified and iterations 1, degrees of freedom (k + s
-    // - r) r - (s - r) r - r s (0 with s = k, -r with s = k + 1) and LR NA.
+    // The VEC road of the relations' estimation: with restrict set and a
+    // restriction text, its free forms (`parseRestrictions`, checked before
+    // any data is read), the test's data and eigen solution and
+    // `estimateRestrictedVEC` for r = `cointegratingCount`; otherwise (no
+    // text imposes nothing) the r normalized relations with converged,
+    // identified and iterations 1, degrees of freedom (k + s - r) r - (s -
+    // r) r - r s (0 with s = k, -r with s = k + 1) and LR NA. Error 92 unless
+    // 1 <= r < k. Then their deterministic terms and `storeVECResults`.
     // False with the error pending; the target is then incomplete and meant
     // to be dropped. The data are those of `spec`, the specification being
     // estimated, not yet the VAR's own; no VAR is written.
     [[nodiscard]] bool estimateRestricted(const VarSpecification &spec,
                                           VecRelationEstimates &target);
+
+    // --- Restricted relations (restricted_relations.cpp) ---
+    // Adds extra free relations behind the d = rows of hbeta / s restricted ones: Hbeta keeps its
+    // block and takes the identity for the new s extra elements, hbeta grows by zeros, Halpha
+    // takes for each equation its d old rows and then extra rows each freeing one new element.
+    // A side with one row (fixed) keeps no column. Error 500 when extra < 1 or d + extra >= k.
+    void extendRestrictions(Matrix &betaBasis, Matrix &betaOffset, Matrix &alphaBasis,
+                            int extra) const;
+    // Maximum likelihood of r relations under vec(beta) = Hbeta phi + hbeta and vec(alpha') =
+    // Halpha psi (a basis of one row: that side fixed, beta at hbeta, alpha at zero) by
+    // switching from the unrestricted eigen solution (`computeEigenvalues`): a beta step and an
+    // alpha step by generalised least squares, then Omega, until the larger relative change of
+    // phi and psi is at most the tolerance or the limit is reached. Fills `normalizedBeta`,
+    // `normalizedAlpha`, `residualCovariance`, their standard errors (divisor T - m - r of the
+    // VEC, r = `cointegratingCount`), `logDetResidualCovariance` (the unrestricted rank-r value)
+    // and the outcome. Answers 1 when converged, 0 otherwise (also with an error pending:
+    // 998 for alpha fixed at zero, 15 for a singular step, 1 for a user break between steps).
+    int estimateRestrictedRelations(int r, const Matrix &betaBasis, const Matrix &betaOffset,
+                                    const Matrix &alphaBasis, int iterationLimit, double tolerance,
+                                    RestrictedOutcome &outcome);
+    // The VEC's relations under the restrictions: d = rows of hbeta / s above r =
+    // `cointegratingCount` is error 998 "Restrictions not consistent with specified number of
+    // cointegrating relations.", below it the forms are extended by r - d free relations; then
+    // `estimateRestrictedRelations` with `maxIterations` and `convergence` and the log
+    // likelihood. False with the error pending.
+    [[nodiscard]] bool estimateRestrictedVEC(Matrix &betaBasis, Matrix &betaOffset,
+                                             Matrix &alphaBasis, RestrictedOutcome &outcome);
+    // -T/2 (k (1 + ln 2 pi) + logDet); NA for an NA logDet.
+    double restrictedLogLikelihood(double logDet) const;
+    // The test's restricted section: the restriction lines, the LR test of every rank d .. k - 1
+    // and the restricted relations and adjustments of each; the SAVE matrix's fourth column
+    // then holds the restricted log likelihood of the tested ranks, NA in the other rows.
+    // False with the error pending (the rows written so far stay).
+    [[nodiscard]] bool writeRestrictedResults(DenseTable &table, int &row, const Design &design,
+                                              Matrix &betaBasis, Matrix &betaOffset,
+                                              Matrix &alphaBasis, TextObject *text, Matrix *saved,
+                                              int ruleEnd);
 
     // --- Restrictions (coint_restrictions.cpp) ---
     // Reads the restriction text (blank lines and leading blanks skipped) with
@@ -277,6 +340,14 @@ private:
     // Every line of the text through the parser into the working state;
     // false with the error pending.
     [[nodiscard]] bool readRestrictionText(TextObject &text, RestrictionWork &work);
+    // The steps of `estimateRestrictedRelations` (restricted_relations.cpp): the unrestricted
+    // rank-r values, the restricted beta nearest them and a first alpha step (a singular one
+    // starting alpha from small random numbers); ln det Omega into logDet.
+    [[nodiscard]] bool restrictedStartingValues(SwitchingState &state, double &logDet);
+    [[nodiscard]] bool restrictedStdErrors(SwitchingState &state);
+    // The rank of the derivatives of vec(beta alpha'), the identified flag and the degrees of
+    // freedom into the outcome.
+    void identificationRank(const SwitchingState &state, RestrictedOutcome &outcome) const;
 };
 
 // The numbers of the five-model summary: for each model (trend case code
@@ -314,7 +385,8 @@ DenseTable *makeJohansenSummaryTable(VAR &var, const std::string &exogenousText,
 // when absent and, unless the VAR is a VEC, takes the settings used and the
 // VAR's cointVectors the first k eigenvectors. No trend option: error 998 in
 // a program, 950 naming the dialog at the terminal. Case 5 (options F or S)
-// shows the five-model summary; restricted tests answer 950. Null with the error pending.
+// shows the five-model summary; with R and a restriction text the restricted section. Null
+// with the error pending.
 // Without a trend option at the terminal the "Johansen" dialog asks for the
 // settings (the VAR's option bytes 2 and 3; dialogShown set when it ran); a
 // dialog ended otherwise than by OK gives null without an error. With a group (its scratch VAR

@@ -11,8 +11,10 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "numeric/dist/distributions.h"
 #include "output/dense_table.h"
 #include "output/table.h"
+#include "output/text_object.h"
 #include "series/group_view_codes.h"
 #include "series/series_list.h"
 #include "series/series_views.h"
@@ -56,6 +58,7 @@ constexpr int johansenCoefficientFormat = -9;
 constexpr int johansenStdErrorFormat = -8;
 constexpr int johansenCentred = 0x4;
 constexpr int johansenParentheses = 0x40;
+constexpr double johansenProbabilityFormat = 9.6;
 constexpr int johansenColumnWidth = 130;
 
 // The trend text of each case code.
@@ -426,6 +429,183 @@ bool Johansen::writeNormalizedRelations(DenseTable &table, int &row, const Desig
 
 namespace {
 
+// The restricted estimates of one tested rank.
+struct RestrictedRank {
+    int rank = 0;
+    RestrictedOutcome outcome;
+    double logLikelihood = 0.0;
+    Matrix beta, betaErrors, alpha, alphaErrors;
+};
+
+// A copy of a matrix into the target (resized).
+void copyRestrictedMatrix(const Matrix &source, Matrix &target)
+{
+    target.resize(source.columnCount(), source.rowCount(), 0.0, false);
+    for (int col = 0; col < source.columnCount() && !errorPending(); ++col)
+        for (int row = 0; row < source.rowCount(); ++row)
+            *target.elementAddress(col, row) = *source.elementAddress(col, row);
+}
+
+// "Convergence achieved after n iterations." or "Maximum iterations (n) reached.".
+std::string convergenceSentence(const RestrictedOutcome &outcome)
+{
+    if (outcome.converged)
+        return "Convergence achieved after " + std::to_string(outcome.iterations) + " iterations.";
+    return "Maximum iterations (" + std::to_string(outcome.iterations) + ") reached.";
+}
+
+// The LR test rows of the tested ranks, with their notes.
+void writeRestrictionTests(DenseTable &table, int &row, const std::vector<RestrictedRank> &ranks,
+                           Matrix *saved, int ruleEnd)
+{
+    table.setText(0, row++, "Tests of cointegration restrictions:");
+    johansenRuleRow(table, row, ruleEnd);
+    const char *first[] = {"Hypothesized", "Restricted", "LR", "Degrees of"};
+    for (int col = 0; col < 4; ++col)
+        table.setTextWithFlags(col, row, first[col], johansenCentred);
+    ++row;
+    const char *second[] = {"No. of CE(s)", "Log-likehood", "Statistic", "Freedom", "Probability"};
+    for (int col = 0; col < 5; ++col)
+        table.setTextWithFlags(col, row, second[col], johansenCentred);
+    ++row;
+    johansenRuleRow(table, row, ruleEnd);
+    if (saved)
+        for (int i = 0; i < saved->rowCount(); ++i)
+            *saved->elementAddress(3, i) = naValue;
+    bool notConverged = false, notBinding = false;
+    for (const RestrictedRank &tested : ranks) {
+        const RestrictedOutcome &outcome = tested.outcome;
+        table.setTextWithFlags(0, row, vstring(std::string_view(std::to_string(tested.rank))),
+                               johansenCentred);
+        if (outcome.degreesOfFreedom < 1) {
+            notBinding = true;
+            for (int col = 2; col <= 4; ++col)
+                table.setNumber(col, row, naValue, johansenCoefficientFormat);
+        } else if (outcome.converged) {
+            table.setNumber(2, row, outcome.lrStatistic, johansenCoefficientFormat);
+            table.setTextWithFlags(
+                3, row, vstring(std::string_view(std::to_string(outcome.degreesOfFreedom))),
+                johansenCentred);
+            table.setNumber(4, row,
+                            chiSquareProbability(outcome.lrStatistic, outcome.degreesOfFreedom),
+                            johansenProbabilityFormat);
+        } else {
+            notConverged = true;
+            for (int col = 2; col <= 4; ++col)
+                table.setTextWithFlags(col, row, "*", johansenCentred);
+        }
+        table.setNumber(1, row, tested.logLikelihood, johansenCoefficientFormat);
+        if (saved && tested.rank < saved->rowCount())
+            *saved->elementAddress(3, tested.rank) = tested.logLikelihood;
+        ++row;
+    }
+    johansenRuleRow(table, row, ruleEnd);
+    if (notConverged)
+        table.setText(0, row++, "*  indicates convergence not achieved.");
+    if (notBinding)
+        table.setText(0, row++, "NA indicates restriction not binding.");
+    ++row;
+}
+
+// The restricted relations and adjustments of one tested rank.
+void writeRestrictedRank(DenseTable &table, int &row, const RestrictedRank &tested,
+                         const JohansenDesign &design, int ruleEnd)
+{
+    const int r = tested.rank;
+    const int s = tested.beta.rowCount();
+    const int k = tested.alpha.rowCount();
+    table.setText(0, row,
+                  vstring(std::string_view(std::to_string(r) + " Cointegrating Equation(s): ")));
+    table.setText(2, row, vstring(std::string_view(convergenceSentence(tested.outcome))));
+    ++row;
+    johansenRuleRow(table, row, ruleEnd);
+    table.setText(0, row++,
+                  tested.outcome.identified
+                      ? "Restricted cointegrating coefficients (std.err. in parentheses)"
+                      : "Restricted cointegrating coefficients (not all coefficients are "
+                        "identified)");
+    johansenHeadingRow(table, row, design.levelNames);
+    for (int m = 0; m < r; ++m) {
+        for (int h = 0; h < s; ++h)
+            table.setNumber(h, row, *tested.beta.elementAddress(m, h), johansenCoefficientFormat);
+        ++row;
+        if (!tested.outcome.identified)
+            continue;
+        for (int h = 0; h < s; ++h)
+            table.setNumberWithFlags(h, row, *tested.betaErrors.elementAddress(m, h),
+                                     johansenStdErrorFormat, johansenParentheses | johansenCentred);
+        ++row;
+    }
+    ++row;
+    table.setText(0, row++, "Adjustment coefficients (std.err. in parentheses)");
+    for (int j = 0; j < k; ++j) {
+        table.setText(
+            0, row,
+            vstring(std::string_view("D(" + asciiUpperCopy(design.endogenousNames[j]) + ")")));
+        for (int m = 0; m < r; ++m)
+            table.setNumber(m + 1, row, *tested.alpha.elementAddress(m, j),
+                            johansenCoefficientFormat);
+        ++row;
+        for (int m = 0; m < r; ++m)
+            table.setNumberWithFlags(m + 1, row, *tested.alphaErrors.elementAddress(m, j),
+                                     johansenStdErrorFormat, johansenParentheses | johansenCentred);
+        ++row;
+    }
+    johansenRuleRow(table, row, ruleEnd);
+    ++row;
+}
+
+} // namespace
+
+bool Johansen::writeRestrictedResults(DenseTable &table, int &row, const Design &design,
+                                      Matrix &betaBasis, Matrix &betaOffset, Matrix &alphaBasis,
+                                      TextObject *text, Matrix *saved, int ruleEnd)
+{
+    const int k = endogenousCount;
+    const int s = augmentedCount;
+    // 1. The restriction lines as typed.
+    ++row;
+    if (text) {
+        ++row;
+        table.setText(0, row++, "Restrictions: ");
+        johansenRuleRow(table, row, ruleEnd);
+        for (std::optional<vstring> line = text->firstLine(everyLine); line && !errorPending();
+             line = text->readLine(everyLine, 0))
+            if (!line->trimmed().isEmpty())
+                table.setTextWithFlags(0, row++, *line, 0);
+        johansenRuleRow(table, row, ruleEnd);
+        ++row;
+    }
+    // 2.-3. Every rank from the relations the restrictions name, one free relation added per
+    // rank beyond them.
+    const int d = std::max(1, betaOffset.rowCount() / s);
+    std::vector<RestrictedRank> ranks;
+    for (int r = d; r < k; ++r) {
+        if (r > d)
+            extendRestrictions(betaBasis, betaOffset, alphaBasis, 1);
+        RestrictedRank tested;
+        tested.rank = r;
+        (void)estimateRestrictedRelations(r, betaBasis, betaOffset, alphaBasis, maxIterations,
+                                          convergence, tested.outcome);
+        if (errorPending())
+            return false;
+        tested.logLikelihood = restrictedLogLikelihood(tested.outcome.logDet);
+        copyRestrictedMatrix(normalizedBeta, tested.beta);
+        copyRestrictedMatrix(normalizedBetaStdErrors, tested.betaErrors);
+        copyRestrictedMatrix(normalizedAlpha, tested.alpha);
+        copyRestrictedMatrix(normalizedAlphaStdErrors, tested.alphaErrors);
+        ranks.push_back(std::move(tested));
+    }
+    // 4.-7. The LR tests.
+    writeRestrictionTests(table, row, ranks, saved, ruleEnd);
+    // 8. The restricted relations of each rank.
+    for (const RestrictedRank &tested : ranks)
+        writeRestrictedRank(table, row, tested, design, ruleEnd);
+    return !errorPending();
+}
+
+namespace {
+
 // Stores the SAVE matrix under the name: an existing matrix of that name takes the values, a
 // new one is added to the workfile. False with the naming error pending.
 bool storeJohansenSaveMatrix(const std::string &name, const Matrix &values)
@@ -456,7 +636,7 @@ bool storeJohansenSaveMatrix(const std::string &name, const Matrix &values)
 
 } // namespace
 
-DenseTable *Johansen::makeOutput(VAR &var, int n)
+DenseTable *Johansen::makeOutput(VAR &var, int n, JohansenRestrictionForms *restrictions)
 {
     Design design;
     if (!prepareData(var, design) ||
@@ -468,8 +648,8 @@ DenseTable *Johansen::makeOutput(VAR &var, int n)
     n = std::min(n, k);
     Matrix statistics;
     computeRankStatistics(statistics);
+    Matrix saved(4, k + 1, 0, 0, naValue);
     if (!saveName.empty()) {
-        Matrix saved(4, k + 1, 0, 0, naValue);
         for (int i = 0; i <= k; ++i) {
             if (i < k) {
                 *saved.elementAddress(0, i) = *eigenvalues.elementAddress(0, i);
@@ -482,7 +662,8 @@ DenseTable *Johansen::makeOutput(VAR &var, int n)
             return nullptr;
     }
     const int levelCount = design.levels.columnCount();
-    const int rows = 4 * (k + 1) + 30 + (k - 1) * (4 * k + 10) + 8;
+    const int rows =
+        4 * (k + 1) + 30 + (k - 1) * (4 * k + 10) + 8 + (restrictions ? (4 * k + 10) * k + 30 : 0);
     auto table = std::make_unique<DenseTable>(std::max(6, std::max(levelCount, n + 1)), rows,
                                               johansenColumnWidth, false);
     table->setTitle("Johansen Cointegration Test");
@@ -512,9 +693,19 @@ DenseTable *Johansen::makeOutput(VAR &var, int n)
     ++row;
     writeRankTest(*table, row, statistics, 0);
     const int ruleEnd = std::max(n, 4);
-    writeUnrestrictedCoefficients(*table, row, design, ruleEnd);
-    if (n > 1)
-        (void)writeNormalizedRelations(*table, row, design, statistics, n, ruleEnd);
+    if (restrictions) {
+        // The restricted log likelihoods replace the SAVE matrix's fourth column.
+        const bool written = writeRestrictedResults(*table, row, design, restrictions->betaBasis,
+                                                    restrictions->betaOffset,
+                                                    restrictions->alphaBasis, restrictions->text,
+                                                    saveName.empty() ? nullptr : &saved, ruleEnd);
+        if (written && !saveName.empty())
+            (void)storeJohansenSaveMatrix(saveName, saved);
+    } else {
+        writeUnrestrictedCoefficients(*table, row, design, ruleEnd);
+        if (n > 1)
+            (void)writeNormalizedRelations(*table, row, design, statistics, n, ruleEnd);
+    }
     table->hideRowsFrom(row);
     return table.release();
 }
@@ -584,21 +775,21 @@ static viewObject *finishCointegrationTest(VAR &var, Johansen &test, const serie
         return nullptr;
     if (test.trendCase == 5)
         return makeJohansenSummaryTable(var, test.exogenousText, test.lagText);
-    if (test.restrict != 0) {
-        // A wrong restriction text is reported before the restricted test's own answer.
+    // The restriction text into its free forms before any data is read; without a text the
+    // restrict switch imposes nothing and the unrestricted sections are shown.
+    std::unique_ptr<JohansenRestrictionForms> restrictions;
+    if (test.restrict != 0 && var.cointRestrictionText) {
+        restrictions = std::make_unique<JohansenRestrictionForms>();
+        restrictions->text = var.cointRestrictionText.get();
         test.endogenousCount = command(var.endogenousText).countTokens();
-        Matrix betaBasis, betaOffset, alphaBasis;
-        (void)test.parseRestrictions(betaBasis, betaOffset, alphaBasis,
-                                     var.cointRestrictionText.get());
-        if (errorPending())
+        if (!test.parseRestrictions(restrictions->betaBasis, restrictions->betaOffset,
+                                    restrictions->alphaBasis, restrictions->text))
             return nullptr;
-        setErrorWithText(errNotAvailable, vstring("Restricted cointegration tests"), vstring());
-        return nullptr;
     }
     // A group's scratch VAR is never estimated; its test shows the normalized relations of its
     // own series, as the test of a VAR over the same series does.
     const int n = group ? group->count() : (var.estimated != 0 ? var.equationCount : 0);
-    DenseTable *view = test.makeOutput(var, n);
+    DenseTable *view = test.makeOutput(var, n, restrictions.get());
     if (view == nullptr || errorPending())
         return view;
     // A VAR keeps the settings of its last test for the next one; the test's

@@ -1,6 +1,6 @@
 // vec_estimation.cpp: the cointegration services of a VEC: the estimation of its cointegrating
-// relations by the normalized road (the restricted road answers 950), its term lists as the
-// regressors of the error-correction equations, and their installation at start-up.
+// relations (normalized, or under the VAR's restriction text), its term lists as the regressors
+// of the error-correction equations, and their installation at start-up.
 #include "var/coint/johansen.h"
 
 #include "core/text/error_state.h"
@@ -44,16 +44,11 @@ bool Johansen::estimateRestricted(const VarSpecification &spec, VecRelationEstim
 {
     if (errorPending())
         return false;
-    // 1. The restricted road is not in this version; a wrong restriction text
-    // is reported first.
-    if (restrict != 0) {
-        Matrix betaBasis, betaOffset, alphaBasis;
-        (void)parseRestrictions(betaBasis, betaOffset, alphaBasis, restrictionText);
-        if (errorPending())
-            return false;
-        setErrorWithText(errNotAvailable, vstring("Restricted cointegrating relations"), vstring());
+    // 1. The restriction text into its free forms; a VAR without one imposes nothing.
+    const bool restricted = restrict != 0 && restrictionText != nullptr;
+    Matrix betaBasis, betaOffset, alphaBasis;
+    if (restricted && !parseRestrictions(betaBasis, betaOffset, alphaBasis, restrictionText))
         return false;
-    }
     // 2. The eigen solution on the VEC's own data.
     Design design;
     if (!prepareData(spec, design) ||
@@ -66,16 +61,27 @@ bool Johansen::estimateRestricted(const VarSpecification &spec, VecRelationEstim
         setErrorCode(errCointegrationCount);
         return false;
     }
-    // 3. The normalized relations: identified, one step, never over-identified,
-    // so the LR test has no degrees of freedom (0 with s = k, -r with s = k + 1).
-    double logLikelihood = naValue;
-    if (!estimateNormalizedRelations(r, logLikelihood))
-        return false;
-    const int degreesOfFreedom = (k + s - r) * r - ((s - r) * r + r * s);
+    RestrictedOutcome outcome;
+    if (restricted) {
+        // 3. The restricted relations by switching.
+        if (!estimateRestrictedVEC(betaBasis, betaOffset, alphaBasis, outcome))
+            return false;
+    } else {
+        // 3. The normalized relations: identified, one step, never over-identified, so the LR
+        // test has no degrees of freedom (0 with s = k, -r with s = k + 1).
+        if (!estimateNormalizedRelations(r, outcome.logLikelihood))
+            return false;
+        outcome.converged = 1;
+        outcome.identified = 1;
+        outcome.iterations = 1;
+        outcome.degreesOfFreedom = (k + s - r) * r - ((s - r) * r + r * s);
+        outcome.lrStatistic = naValue;
+    }
     // 4. The deterministic terms of the relations, then everything into the record.
     if (!fitRelationDeterministics(design.levels))
         return false;
-    storeVECResults(target, 1, 1, 1, degreesOfFreedom, naValue, logLikelihood);
+    storeVECResults(target, outcome.converged, outcome.identified, outcome.iterations,
+                    outcome.degreesOfFreedom, outcome.lrStatistic, outcome.logLikelihood);
     return !errorPending();
 }
 

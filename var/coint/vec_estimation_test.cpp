@@ -19,7 +19,9 @@
 #include "core/text/na.h"
 #include "equation/equation_services.h"
 #include "equation/views/graph_builder.h"
+#include "numeric/dist/distributions.h"
 #include "numeric/matrix/matrix.h"
+#include "numeric/misc/random.h"
 #include "output/dense_table.h"
 #include "output/output_services.h"
 #include "platform/clock/clock.h"
@@ -141,6 +143,11 @@ protected:
             return 0;
         return lastShownCommandErrorCode();
     }
+
+public:
+    static int runCommand(const std::string &text) { return run(text); }
+
+protected:
     // Runs a command line as a running program does.
     static int runInProgram(const std::string &text)
     {
@@ -447,20 +454,30 @@ TEST_F(VecDenmark, OutcomeOfTheRelationEstimationAndItsFailures)
     const double keptRelation = at(*v.cointVectors, 1, 0);
     // r = n is error 92.
     EXPECT_EQ(run("ve.ec(b, 4) 1 1 lrm lry ibo ide @ s1 s2 s3"), errCointegrationCount);
-    // RESTRICT with a restriction text takes the restricted road: 950.
+    // RESTRICT with a restriction text takes the restricted road: B(1,1)=1 only normalizes, so
+    // the relation is the normalized one, with no degrees of freedom and no LR statistic.
     ASSERT_EQ(run("ve.append(coint) b(1,1)=1"), 0);
-    const std::vector<vstring> restrictOptions = {vstring("B"), vstring("1"), vstring("RESTRICT")};
+    const std::vector<vstring> restrictOptions = {vstring("B"), vstring("1"), vstring("RESTRICT"),
+                                                  vstring("C=1E-10")};
     programState().programRunning = true;
     (void)v.estimateFromCommand(1, vstring("1 1 lrm lry ibo ide @ s1 s2 s3"), restrictOptions);
     programState().programRunning = false;
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    const std::string restricted = takeMessage();
-    EXPECT_NE(restricted.find("Restricted cointegrating relations"), std::string::npos)
-        << restricted;
-    EXPECT_EQ(v.estimated, 1);
-    EXPECT_EQ(v.trendCase, 4);
-    EXPECT_EQ(v.johansenSpec->restrict, 0);
-    EXPECT_EQ(at(*v.coefficients, 1, 0), kept);
+    ASSERT_FALSE(errorPending()) << takeMessage();
+    EXPECT_EQ(v.johansenSpec->restrict, 1);
+    EXPECT_EQ(v.johansenSpec->estimationConverged, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionsIdentify, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionTestDF, 0);
+    EXPECT_TRUE(isNA(v.johansenSpec->restrictionTestLR));
+    EXPECT_TRUE(near(at(*v.cointVectors, 1, 0), keptRelation, 1e-8));
+    EXPECT_TRUE(near(at(*v.coefficients, 1, 0), kept, 1e-8));
+    // The settings' restrict switch without a restriction text imposes nothing: the normalized
+    // road, its outcome words and its very relation.
+    ASSERT_EQ(run("ve.cleartext(coint)"), 0);
+    v.cointRestrictionText.reset();
+    ASSERT_EQ(run("ve.ec(b, 1) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
+    EXPECT_EQ(v.johansenSpec->restrict, 1);
+    EXPECT_EQ(v.johansenSpec->iterationCount, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionTestDF, -1);
     EXPECT_EQ(at(*v.cointVectors, 1, 0), keptRelation);
     // COINT on the VEC leaves its settings and relations as they are.
     ASSERT_EQ(run("ve.coint(e) 1 1"), 0);
@@ -826,6 +843,293 @@ TEST_F(VecDenmark, RelationGraphAndSeries)
     programState().programRunning = false;
     EXPECT_FALSE(errorPending());
     EXPECT_NE(seriesNamed("COINTEQ03"), nullptr);
+}
+
+// testdata/denmark_restricted.csv (denmark_restricted.R): urca's blrtest and alrtest at rank 1 and
+// the script's own switching run, keyed by (case, rank, source, quantity) with values by index.
+using RestrictedFigures =
+    std::map<std::tuple<int, int, std::string, std::string>, std::vector<double>>;
+
+const RestrictedFigures &restrictedPeer()
+{
+    static const RestrictedFigures figures = [] {
+        RestrictedFigures read;
+        std::ifstream in(testdata + "denmark_restricted.csv");
+        std::string line;
+        std::getline(in, line); // heading
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string trendCase, rank, source, quantity, index, value;
+            std::getline(fields, trendCase, ',');
+            std::getline(fields, rank, ',');
+            std::getline(fields, source, ',');
+            std::getline(fields, quantity, ',');
+            std::getline(fields, index, ',');
+            std::getline(fields, value, ',');
+            read[{std::stoi(trendCase), std::stoi(rank), source, quantity}].push_back(
+                value == "NA" ? naValue : std::stod(value));
+        }
+        return read;
+    }();
+    return figures;
+}
+
+// The peer's values; a failure and an empty vector when it has none.
+const std::vector<double> &restricted(int restrictionCase, int rank, const char *source,
+                                      const char *quantity)
+{
+    static const std::vector<double> none;
+    const auto found = restrictedPeer().find({restrictionCase, rank, source, quantity});
+    if (found == restrictedPeer().end()) {
+        ADD_FAILURE() << "no " << restrictionCase << " " << rank << " " << source << " "
+                      << quantity;
+        return none;
+    }
+    return found->second;
+}
+
+// The restriction texts of denmark_restricted.R by case number.
+const char *const restrictionTexts[] = {
+    "",
+    "b(1,1)=1, b(1,2)=-1",
+    "b(1,1)=1, b(1,2)=-1, b(1,3)+b(1,4)=0",
+    "a(3,1)=0, a(4,1)=0",
+    "b(1,1)=1",
+    "b(1,1)=1, b(1,2)=-1, b(2,1)=0, b(2,3)=1, b(2,4)=0",
+};
+
+// A restricted VEC of case B with r relations under the text, at convergence 1e-10.
+int estimateRestrictedVEC(const char *text, int r, const char *more = "")
+{
+    if (int code = VecDenmark::runCommand("var ve.ec(b, " + std::to_string(r) +
+                                          ") 1 1 lrm lry ibo ide @ s1 s2 s3"))
+        return code;
+    if (int code = VecDenmark::runCommand("ve.cleartext(coint)"))
+        return code;
+    if (int code = VecDenmark::runCommand(std::string("ve.append(coint) ") + text))
+        return code;
+    return VecDenmark::runCommand("ve.ec(b, " + std::to_string(r) + ", restrict, c=1e-10" + more +
+                                  ") 1 1 lrm lry ibo ide @ s1 s2 s3");
+}
+
+// The restricted VEC at rank 1 against urca's blrtest and alrtest: the LR statistic, its
+// degrees of freedom, the restricted relation (normalized on LRM by the restriction B(1,1)=1;
+// up to scale under the alpha restrictions) and alpha, to 1e-6 relative; the outcome words.
+TEST_F(VecDenmark, RestrictedRelationsMatchUrca)
+{
+    struct Case {
+        int number;
+        int identified;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 0}}) {
+        SCOPED_TRACE(restrictionTexts[c.number]);
+        ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[c.number], 1), 0) << takeMessage();
+        VAR &v = vec("VE");
+        const JohansenSpec &spec = *v.johansenSpec;
+        EXPECT_EQ(spec.restrict, 1);
+        EXPECT_EQ(spec.estimationConverged, 1);
+        EXPECT_EQ(spec.restrictionsIdentify, c.identified);
+        EXPECT_GT(spec.iterationCount, 1);
+        EXPECT_EQ(spec.restrictionTestDF, restricted(c.number, 1, "urca", "df")[0]);
+        EXPECT_TRUE(near(spec.restrictionTestLR, restricted(c.number, 1, "urca", "lr")[0], 1e-6));
+        EXPECT_TRUE(near(chiSquareProbability(spec.restrictionTestLR, spec.restrictionTestDF),
+                         restricted(c.number, 1, "urca", "p")[0], 1e-6));
+        const std::vector<double> &beta = restricted(c.number, 1, "urca", "beta");
+        const std::vector<double> &alpha = restricted(c.number, 1, "urca", "alpha");
+        const double scale = at(*v.cointVectors, 0, 0);
+        for (int row = 0; row < 5; ++row)
+            EXPECT_TRUE(near(at(*v.cointVectors, row, 0) / scale, beta[row], 1e-6)) << row;
+        for (int eq = 0; eq < 4; ++eq) {
+            EXPECT_TRUE(near(at(*v.adjustmentCoefficients, eq, 0) * scale, alpha[eq], 1e-6)) << eq;
+        }
+    }
+}
+
+// The test's restricted section over the ranks the restrictions leave, through the SAVE matrix's
+// fourth column: the restricted log likelihood of every tested rank against the script's own
+// switching run (ranks 2 and 3 with relations added free), to 1e-10 relative, NA in row 0,
+// in row k and, for restrictions that speak of relation 2, in row 1. A relation added free
+// starts its alpha from random draws, and the restricted likelihood has other stationary points
+// that the switching may settle on from some draws (the script's own run finds them too, from
+// other seeds: 670.3532 at rank 2 of the second case; 675.47, 675.29, 675.84 at rank 3): the
+// seed fixes a path that reaches the maximum at every rank.
+TEST_F(VecDenmark, RestrictedTestRanksMatchTheSwitchingScript)
+{
+    ASSERT_EQ(run("var ve.ls 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
+    for (int number : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(restrictionTexts[number]);
+        ASSERT_EQ(run("ve.cleartext(coint)"), 0);
+        ASSERT_EQ(run(std::string("ve.append(coint) ") + restrictionTexts[number]), 0);
+        seedRandomGenerator(4);
+        ASSERT_EQ(run("ve.coint(b, 1, r, c=1e-10, m=20000, save=jm) 1 1 @ s1 s2 s3"), 0)
+            << takeMessage();
+        const auto *saved = dynamic_cast<const Matrix *>(find("JM"));
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->rowCount(), 5);
+        const int first = number == 5 ? 2 : 1;
+        for (int rank = 0; rank <= 4; ++rank) {
+            const double value = at(*saved, rank, 3);
+            if (rank < first || rank == 4) {
+                EXPECT_TRUE(isNA(value)) << rank;
+                continue;
+            }
+            EXPECT_TRUE(near(value, restricted(number, rank, "switching", "loglik")[0], 1e-10))
+                << rank;
+        }
+    }
+}
+
+// The edges of the restricted estimation: an iteration limit of 1 (one switching step, not
+// converged: the VEC's line and the test's "*" row and note), beta fixed entirely (beta = hbeta,
+// standard errors 0, converged on psi alone), restrictions on more relations than the VEC has
+// (998), and the random start of a relation added free, reproduced by the same seed.
+TEST_F(VecDenmark, RestrictedEstimationEdges)
+{
+    // One switching step.
+    ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[1], 1, ", m=1"), 0) << takeMessage();
+    VAR &v = vec("VE");
+    EXPECT_EQ(v.johansenSpec->estimationConverged, 0);
+    EXPECT_EQ(v.johansenSpec->iterationCount, 1);
+    EXPECT_EQ(v.johansenSpec->maxIterations, 1);
+    const std::vector<std::string> lines = outputLines(v);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Maximum iterations (1) reached."),
+              lines.end());
+    std::unique_ptr<viewObject> view(
+        makeCointegrationTest(v, vstring("1 1 @ s1 s2 s3"),
+                              std::vector<vstring>{vstring("B"), vstring("R"), vstring("M=1")}, 1));
+    auto *table = dynamic_cast<DenseTable *>(view.get());
+    ASSERT_NE(table, nullptr) << takeMessage();
+    const std::string text = table->toDisplayText().toStdString();
+    EXPECT_NE(text.find("*  indicates convergence not achieved."), std::string::npos);
+    EXPECT_NE(text.find("1 Cointegrating Equation(s): Maximum iterations (1) reached."),
+              std::string::npos);
+    // Beta fixed entirely (case C: s = k, every element can be named): the relation is the
+    // text's, with standard errors 0; the constant fitted outside the relation.
+    ASSERT_EQ(run("ve.cleartext(coint)"), 0);
+    ASSERT_EQ(run("ve.append(coint) b(1,1)=1, b(1,2)=-1, b(1,3)=5.3, b(1,4)=-4.3"), 0);
+    ASSERT_EQ(run("ve.ec(c, 1, restrict) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0) << takeMessage();
+    const double fixed[] = {1, -1, 5.3, -4.3};
+    ASSERT_EQ(v.cointVectors->rowCount(), 5);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(at(*v.cointVectors, row, 0), fixed[row]) << row;
+        EXPECT_EQ(at(*v.cointVectorSE, row, 0), 0.0) << row;
+    }
+    EXPECT_EQ(v.johansenSpec->estimationConverged, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionsIdentify, 1);
+    EXPECT_EQ(v.johansenSpec->restrictionTestDF, 3); // (4 + 4 - 1) 1 less the rank 4 of alpha
+    EXPECT_GT(at(*v.adjustmentStdErrors, 0, 0), 0.0);
+    // Restrictions on relation 2 of a VEC with one relation.
+    EXPECT_EQ(estimateRestrictedVEC("b(2,1)=1", 1), errMessageInSubject);
+    // A relation added free to a restricted one: the same seed, the same estimates.
+    ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[1], 2), 0) << takeMessage();
+    std::vector<double> first;
+    for (int pass = 0; pass < 2; ++pass) {
+        seedRandomGenerator(4);
+        ASSERT_EQ(run("ve.ec(b, 2, restrict, c=1e-10) 1 1 lrm lry ibo ide @ s1 s2 s3"), 0)
+            << takeMessage();
+        std::vector<double> values(v.cointVectors->storage(),
+                                   v.cointVectors->storage() + 2 * v.cointVectors->rowCount());
+        if (pass == 0)
+            first = values;
+        else
+            EXPECT_EQ(values, first);
+    }
+    EXPECT_EQ(at(*v.cointVectors, 0, 0), 1.0);
+    EXPECT_EQ(at(*v.cointVectors, 1, 0), -1.0);
+}
+
+// The restricted VEC's output from its restrictions block to the CointEq1 row against
+// testdata/vec_restricted_case1.txt (vec_restricted_block.py, from urca's blrtest and the
+// script's standard errors): the restriction line upper-cased after six blanks, the convergence
+// (its count masked as N), identification and LR lines, the relation with errors under its free
+// elements only, and alpha with its errors in the error-correction block.
+TEST_F(VecDenmark, RestrictedOutputMatchesTheLaidOutFile)
+{
+    ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[1], 1), 0) << takeMessage();
+    std::vector<std::string> actual = outputLines(vec("VE"));
+    const auto start = std::find(actual.begin(), actual.end(), "Cointegration Restrictions:");
+    ASSERT_NE(start, actual.end());
+    actual.erase(actual.begin(), start);
+    const std::vector<std::string> expected = fileLines("vec_restricted_case1.txt");
+    ASSERT_GE(actual.size(), expected.size());
+    const std::string converged = "Convergence achieved after ";
+    ASSERT_EQ(actual[2].rfind(converged, 0), 0u) << actual[2];
+    actual[2] = converged + "N iterations.";
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
+}
+
+// The test's restricted section of the first and third restriction texts against the files
+// testdata/johansen_restricted_case1.txt and case3.txt, written by hand from the layout of the
+// section with urca's and the switching script's figures (the log likelihoods of ranks 1-3, the
+// LR statistics, their degrees of freedom and chi-square probabilities, case 1's relation and
+// alpha with their errors); the first rank's iteration count is masked as N, and the
+// coefficients of relations that are not identified (their scale is the switching's own) are
+// not compared. The seed and limit as in RestrictedTestRanksMatchTheSwitchingScript.
+TEST_F(VecDenmark, RestrictedTestSectionMatchesTheHandWrittenFiles)
+{
+    ASSERT_EQ(run("var ve.ls 1 1 lrm lry ibo ide @ s1 s2 s3"), 0);
+    const std::pair<int, const char *> cases[] = {{1, "johansen_restricted_case1.txt"},
+                                                  {3, "johansen_restricted_case3.txt"}};
+    for (const auto &[number, file] : cases) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(run("ve.cleartext(coint)"), 0);
+        ASSERT_EQ(run(std::string("ve.append(coint) ") + restrictionTexts[number]), 0);
+        seedRandomGenerator(4);
+        std::unique_ptr<viewObject> view(
+            makeCointegrationTest(vec("VE"), vstring("1 1 @ s1 s2 s3"),
+                                  std::vector<vstring>{vstring("B"), vstring("R"),
+                                                       vstring("C=1E-10"), vstring("M=20000")},
+                                  1));
+        auto *table = dynamic_cast<DenseTable *>(view.get());
+        ASSERT_NE(table, nullptr) << takeMessage();
+        std::vector<std::string> actual;
+        std::istringstream in(table->toDisplayText().toStdString());
+        for (std::string line; std::getline(in, line);)
+            actual.push_back(line);
+        const auto start = std::find(actual.begin(), actual.end(), "Restrictions:");
+        ASSERT_NE(start, actual.end());
+        actual.erase(actual.begin(), start);
+        const std::vector<std::string> expected = fileLines(file);
+        ASSERT_GE(actual.size(), expected.size());
+        const std::string heading = "1 Cointegrating Equation(s): Convergence achieved after ";
+        ASSERT_EQ(actual[16].rfind(heading, 0), 0u) << actual[16];
+        actual[16] = heading + "N iterations.";
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
+    }
+}
+
+// The outcome of a restricted estimation kept through the VAR's record: the settings' restrict
+// switch and outcome words, the LR statistic, the restricted log likelihood and the relation.
+TEST_F(VecDenmark, RestrictedOutcomeSurvivesTheRecord)
+{
+    ASSERT_EQ(estimateRestrictedVEC(restrictionTexts[1], 1), 0) << takeMessage();
+    VAR &v = vec("VE");
+    JohansenSpec spec(nullptr);
+    spec.copyFrom(*v.johansenSpec);
+    std::vector<double> relation(v.cointVectors->storage(), v.cointVectors->storage() + 5);
+    const std::vector<std::uint8_t> bytes = objectImageBytes(v);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(run("delete ve"), 0);
+    std::unique_ptr<object> back(readObjectImageBytes(bytes.data(), bytes.size()));
+    VAR *read = asVAR(back.get());
+    ASSERT_NE(read, nullptr) << errorMessageText().text();
+    ASSERT_TRUE(read->johansenSpec);
+    const JohansenSpec &kept = *read->johansenSpec;
+    EXPECT_EQ(kept.restrict, 1);
+    EXPECT_EQ(kept.estimationConverged, 1);
+    EXPECT_EQ(kept.restrictionsIdentify, 1);
+    EXPECT_EQ(kept.iterationCount, spec.iterationCount);
+    EXPECT_EQ(kept.restrictionTestDF, 1);
+    EXPECT_EQ(kept.restrictionTestLR, spec.restrictionTestLR);
+    EXPECT_EQ(kept.restrictedLogLikelihood, spec.restrictedLogLikelihood);
+    // urca: the unrestricted rank-1 log likelihood less half the LR statistic.
+    EXPECT_TRUE(
+        near(kept.restrictedLogLikelihood, restricted(1, 1, "switching", "loglik")[0], 1e-10));
+    ASSERT_TRUE(read->cointVectors);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(at(*read->cointVectors, row, 0), relation[row]) << row;
 }
 
 } // namespace
