@@ -1,6 +1,7 @@
 // window_list.cpp: snapshots of the frame client's windows and the operations run over them.
 #include "shell/window_list.h"
 
+#include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/objects/nobject.h"
 #include "core/settings/zolvin_ini.h"

@@ -305,10 +305,4 @@ void enableControl(const platform::Dialog &dialog, int controlId, bool enabled)
         item->enableWindow(enabled);
 }
 
-bool isControlChecked(const platform::Dialog &dialog, int controlId)
-{
-    auto *box = dynamic_cast<platform::Button *>(dialog.control(controlId));
-    return box && box->isChecked();
-}
-
 } // namespace zolvin

@@ -28,7 +28,7 @@ void editWhole(platform::Transfer &transfer, int controlId, std::string &text, i
 void setControlText(const platform::Dialog &dialog, int controlId, const std::string &text);
 void showControl(const platform::Dialog &dialog, int controlId, bool shown);
 void enableControl(const platform::Dialog &dialog, int controlId, bool enabled);
-// Whether the check box or radio with the id is checked.
-bool isControlChecked(const platform::Dialog &dialog, int controlId);
+// Whether the check box or radio with the id is checked (the dialog service's).
+using platform::isControlChecked;
 
 } // namespace zolvin

@@ -520,16 +520,18 @@ TEST_F(JohansenDialog, AVarsTestAsksItsPropertySheet)
     EXPECT_EQ(var->johansenSpec->trendCase, johansenCaseD);
 
     // Restrictions imposed: the text reaches the VAR and the restricted test
-    // is asked for (not in this version: 950).
+    // runs, its table with the restricted section.
     platform::scriptedDialogs()
         .script("Johansen Cointegration Test")
         .page(1)
         .check(3158)
         .type(3153, "B(1,1)=1")
         .press(1);
-    EXPECT_EQ(testAtTheTerminal(), nullptr);
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    clearError();
+    std::unique_ptr<viewObject> restricted = testAtTheTerminal();
+    ASSERT_NE(restricted, nullptr) << errorMessageText().toStdString();
+    EXPECT_NE(std::string(dynamic_cast<DenseTable *>(restricted.get())->toDisplayText().view())
+                  .find("Tests of cointegration restrictions:"),
+              std::string::npos);
     ASSERT_NE(var->cointRestrictionText, nullptr);
     std::string text;
     var->cointRestrictionText->copyTextTo(text);
