@@ -151,19 +151,6 @@ std::string dialogCase(const vstring &text)
     return copy.toDialogCase().toStdString();
 }
 
-// An edit whose text opens whole however long it is; typing stays limited
-// to the field.
-void wholeEdit(platform::Dialog &dialog, Transfer &transfer, int id, std::string &text, int size)
-{
-    if (transfer.direction() == Transfer::Direction::fromControls) {
-        transfer.edit(id, text, size);
-        return;
-    }
-    transfer.edit(id, text, std::max(size, static_cast<int>(text.size()) + 1));
-    if (auto *field = dynamic_cast<platform::Edit *>(dialog.control(id)))
-        field->setTextLimit(size - 1);
-}
-
 // ---- The estimation dialogs ------------------------------------------------------------------
 
 // The base of every estimation dialog: the method list, the options button
@@ -221,8 +208,8 @@ public:
 protected:
     void exchange(Transfer &transfer) override
     {
-        wholeEdit(*this, transfer, specificationEdit, draft_.specification, specificationField);
-        wholeEdit(*this, transfer, sampleEdit, draft_.sample, sampleField);
+        transfer.editWhole(specificationEdit, draft_.specification, specificationField - 1);
+        transfer.editWhole(sampleEdit, draft_.sample, sampleField - 1);
     }
 };
 
@@ -234,7 +221,7 @@ protected:
     void exchange(Transfer &transfer) override
     {
         LSEstDialog::exchange(transfer);
-        wholeEdit(*this, transfer, instrumentEdit, draft_.instruments, instrumentField);
+        transfer.editWhole(instrumentEdit, draft_.instruments, instrumentField - 1);
     }
 };
 
@@ -329,7 +316,7 @@ protected:
         std::string garch = formatInt(state.garchOrder).toStdString();
         transfer.edit(archOrderEdit, arch, orderField);
         transfer.edit(garchOrderEdit, garch, orderField);
-        wholeEdit(*this, transfer, varianceRegressorEdit, draft_.variance, varianceRegressorField);
+        transfer.editWhole(varianceRegressorEdit, draft_.variance, varianceRegressorField - 1);
         if (in)
             return;
         state.archOrder = wholeIntegerOf(arch).value_or(0);
@@ -402,8 +389,8 @@ protected:
         transfer.radio(censoringValueRadio, value);
         transfer.radio(censoringIndicatorRadio, state.censoringIndicator);
         transfer.check(truncatedCheck, state.truncated);
-        wholeEdit(*this, transfer, leftEdit, left, censoringField);
-        wholeEdit(*this, transfer, rightEdit, right, censoringField);
+        transfer.editWhole(leftEdit, left, censoringField - 1);
+        transfer.editWhole(rightEdit, right, censoringField - 1);
         if (in)
             return;
         if (right.empty() && left == "0")
@@ -554,7 +541,7 @@ protected:
         std::string convergence = record_.convergenceText.toStdString();
         transfer.check(robustCheck, record_.robustCovariance);
         transfer.check(weightedCheck, record_.weighted);
-        wholeEdit(*this, transfer, weightEdit, weight, weightField);
+        transfer.editWhole(weightEdit, weight, weightField - 1);
         transfer.edit(iterationEdit, iterations, numberField);
         transfer.edit(convergenceEdit, convergence, numberField);
         transfer.radio(firstAlgorithmRadio, record_.firstAlgorithm);

@@ -27,19 +27,6 @@ using platform::Transfer;
 constexpr int okButton = 1;
 constexpr int cancelButton = 2;
 
-// An edit that opens with its whole text however long, while typing stays
-// within the limit (characters).
-void wholeEdit(platform::Dialog &dialog, Transfer &transfer, int id, std::string &text, int limit)
-{
-    if (transfer.direction() == Transfer::Direction::fromControls) {
-        transfer.edit(id, text, static_cast<int>(text.size()) + limit + 1);
-        return;
-    }
-    transfer.edit(id, text, std::max(limit, static_cast<int>(text.size())) + 1);
-    if (auto *field = dynamic_cast<platform::Edit *>(dialog.control(id)))
-        field->setTextLimit(limit);
-}
-
 bool isChecked(const platform::Dialog &dialog, int id)
 {
     const auto *button = dynamic_cast<const platform::Button *>(dialog.control(id));
@@ -192,11 +179,11 @@ bool PanelEqSpecifyDialog::SetupWindow()
 
 void PanelEqSpecifyDialog::exchange(Transfer &transfer)
 {
-    wholeEdit(*this, transfer, panelDependentEdit, record_.dependent, panelDependentLimit);
-    wholeEdit(*this, transfer, panelCommonEdit, record_.common, panelCommonLimit);
-    wholeEdit(*this, transfer, panelSpecificEdit, record_.specific, panelSpecificLimit);
-    wholeEdit(*this, transfer, panelInstrumentEdit, record_.instruments, panelInstrumentLimit);
-    wholeEdit(*this, transfer, panelSampleEdit, record_.sample, panelSampleLimit);
+    transfer.editWhole(panelDependentEdit, record_.dependent, panelDependentLimit);
+    transfer.editWhole(panelCommonEdit, record_.common, panelCommonLimit);
+    transfer.editWhole(panelSpecificEdit, record_.specific, panelSpecificLimit);
+    transfer.editWhole(panelInstrumentEdit, record_.instruments, panelInstrumentLimit);
+    transfer.editWhole(panelSampleEdit, record_.sample, panelSampleLimit);
     const int effectRadios[] = {panelEffectsNoneRadio, panelEffectsCommonRadio,
                                 panelEffectsFixedRadio, panelEffectsRandomRadio};
     for (int i = 0; i < 4; ++i)
@@ -292,7 +279,7 @@ PanelStatDialog::PanelStatDialog(platform::Window *parent, bool make, PanelStatT
 
 void PanelStatDialog::exchange(Transfer &transfer)
 {
-    wholeEdit(*this, transfer, panelStatListEdit, record_.list, panelStatListLimit);
+    transfer.editWhole(panelStatListEdit, record_.list, panelStatListLimit);
     if (!make_) {
         const int radios[] = {panelStatStackedRadio, panelStatMeansRemovedRadio,
                               panelStatCrossSectionRadio, panelStatTimePeriodRadio};

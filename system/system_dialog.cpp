@@ -31,19 +31,6 @@ using platform::Transfer;
 constexpr int okButton = 1;
 constexpr int cancelButton = 2;
 
-// An edit that opens with its whole text however long, while typing stays
-// within the limit (characters).
-void wholeEdit(platform::Dialog &dialog, Transfer &transfer, int id, std::string &text, int limit)
-{
-    if (transfer.direction() == Transfer::Direction::fromControls) {
-        transfer.edit(id, text, static_cast<int>(text.size()) + limit + 1);
-        return;
-    }
-    transfer.edit(id, text, std::max(limit, static_cast<int>(text.size())) + 1);
-    if (auto *field = dynamic_cast<platform::Edit *>(dialog.control(id)))
-        field->setTextLimit(limit);
-}
-
 void enable(platform::Dialog &dialog, std::initializer_list<int> ids, bool enabled)
 {
     for (int id : ids)
@@ -303,14 +290,14 @@ void SysEstDialog::exchange(Transfer &transfer)
 {
     for (int i = 0; i < 9; ++i)
         transfer.radio(sysMethodRadios[i], record_.methods[i]);
-    wholeEdit(*this, transfer, sysSampleEdit, record_.sample, sysSampleLimit);
+    transfer.editWhole(sysSampleEdit, record_.sample, sysSampleLimit);
     transfer.check(sysPrewhiteningCheck, record_.prewhitening);
     transfer.radio(sysBartlettRadio, record_.bartlett);
     transfer.radio(sysQuadraticRadio, record_.quadratic);
     transfer.radio(sysFixedBandwidthRadio, record_.fixedBandwidth);
     transfer.radio(sysAndrewsRadio, record_.andrews);
     transfer.radio(sysNeweyWestRadio, record_.neweyWest);
-    wholeEdit(*this, transfer, sysBandwidthEdit, record_.bandwidth, sysBandwidthLimit);
+    transfer.editWhole(sysBandwidthEdit, record_.bandwidth, sysBandwidthLimit);
     for (int i = 0; i < 5; ++i)
         transfer.radio(sysModeRadios[i], record_.modes[i]);
 }

@@ -78,10 +78,10 @@ protected:
         transfer.radio(2118, record_.residualUnit);
         transfer.radio(2102, record_.generalized);
         transfer.radio(2103, record_.userSpecified);
-        editWhole(transfer, 2104, record_.userMatrix, 16);
+        transfer.editWhole(2104, record_.userMatrix, 15);
         transfer.radio(2105, record_.cholesky);
         transfer.radio(2123, record_.choleskyNoDof);
-        editWhole(transfer, 2106, record_.ordering, 256);
+        transfer.editWhole(2106, record_.ordering, 255);
     }
     bool KillActive() override
     {
@@ -157,13 +157,13 @@ protected:
         transfer.radio(2107, record_.stdErrorNone);
         transfer.radio(2108, record_.stdErrorAnalytic);
         transfer.radio(2109, record_.stdErrorMonteCarlo);
-        editWhole(transfer, 2110, record_.repetitions, 8);
+        transfer.editWhole(2110, record_.repetitions, 7);
         transfer.radio(2111, record_.displayTable);
         transfer.radio(2112, record_.displayMultiple);
         transfer.radio(2113, record_.displayCombined);
-        editWhole(transfer, 2114, record_.impulses, 256);
-        editWhole(transfer, 2115, record_.responses, 256);
-        editWhole(transfer, 2100, record_.periods, 8);
+        transfer.editWhole(2114, record_.impulses, 255);
+        transfer.editWhole(2115, record_.responses, 255);
+        transfer.editWhole(2100, record_.periods, 7);
         transfer.check(2117, record_.accumulated);
     }
 
@@ -225,18 +225,18 @@ protected:
     }
     void exchange(Transfer &transfer) override
     {
-        editWhole(transfer, 3101, record_.periods, 8);
-        editWhole(transfer, 3102, record_.ordering, 256);
+        transfer.editWhole(3101, record_.periods, 7);
+        transfer.editWhole(3102, record_.ordering, 255);
         transfer.radio(3113, record_.cholesky);
         transfer.radio(3114, record_.structural);
         transfer.radio(3103, record_.stdErrorNone);
         transfer.radio(3104, record_.stdErrorAnalytic);
         transfer.radio(3105, record_.stdErrorMonteCarlo);
-        editWhole(transfer, 3107, record_.repetitions, 8);
+        transfer.editWhole(3107, record_.repetitions, 7);
         transfer.radio(3108, record_.displayTable);
         transfer.radio(3109, record_.displayMultiple);
         transfer.radio(3110, record_.displayCombined);
-        editWhole(transfer, 3112, record_.responses, 256);
+        transfer.editWhole(3112, record_.responses, 255);
     }
 
 private:

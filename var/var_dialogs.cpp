@@ -278,15 +278,6 @@ std::string dialogCaseText(const std::string &text)
     return buffer;
 }
 
-void editWhole(platform::Transfer &transfer, int controlId, std::string &text, int capacity)
-{
-    transfer.edit(controlId, text, 0);
-    if (transfer.direction() != platform::Transfer::Direction::toControls)
-        return;
-    if (auto *field = dynamic_cast<platform::Edit *>(transfer.dialog().control(controlId)))
-        field->setTextLimit(capacity - 1);
-}
-
 void setControlText(const platform::Dialog &dialog, int controlId, const std::string &text)
 {
     if (auto *item = dynamic_cast<platform::Control *>(dialog.control(controlId)))

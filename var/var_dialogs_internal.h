@@ -20,9 +20,6 @@ platform::Window *dialogParent(platform::Window *parent, const nobject &owner);
 // The text in the dialog case (lower case when the settings ask for it).
 std::string dialogCaseText(const std::string &text);
 
-// An edit moved whole: the record shows and reads back its entire text,
-// while the capacity (counting a terminating zero) bounds what is typed.
-void editWhole(platform::Transfer &transfer, int controlId, std::string &text, int capacity);
 
 // The control's caption or text; nothing when the dialog has no such control.
 void setControlText(const platform::Dialog &dialog, int controlId, const std::string &text);

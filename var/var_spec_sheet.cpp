@@ -140,10 +140,10 @@ protected:
     {
         transfer.radio(703, record_.unrestrictedVar);
         transfer.radio(704, record_.vectorErrorCorrection);
-        editWhole(transfer, 700, record_.endogenous, 1024);
-        editWhole(transfer, 701, record_.exogenous, 256);
-        editWhole(transfer, 705, record_.lags, 128);
-        editWhole(transfer, 706, record_.sample, 512);
+        transfer.editWhole(700, record_.endogenous, 1023);
+        transfer.editWhole(701, record_.exogenous, 255);
+        transfer.editWhole(705, record_.lags, 127);
+        transfer.editWhole(706, record_.sample, 511);
     }
 
 private:
@@ -171,7 +171,7 @@ protected:
     {
         for (int i = 0; i < 5; ++i)
             transfer.radio(3159 + i, record_.trendRadio[static_cast<std::size_t>(i)]);
-        editWhole(transfer, 3164, record_.cointegratingCount, 6);
+        transfer.editWhole(3164, record_.cointegratingCount, 5);
     }
 };
 
@@ -204,9 +204,9 @@ protected:
     void exchange(Transfer &transfer) override
     {
         transfer.check(3158, record_.imposeRestrictions);
-        editWhole(transfer, 3153, record_.restrictionText, 2400);
-        editWhole(transfer, 3154, record_.maxIterations, 16);
-        editWhole(transfer, 3155, record_.convergence, 16);
+        transfer.editWhole(3153, record_.restrictionText, 2399);
+        transfer.editWhole(3154, record_.maxIterations, 15);
+        transfer.editWhole(3155, record_.convergence, 15);
     }
 };
 

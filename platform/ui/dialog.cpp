@@ -166,6 +166,15 @@ void Transfer::edit(int controlId, std::string &text, int size)
     field->setFieldText(text);
 }
 
+void Transfer::editWhole(int controlId, std::string &text, int limit)
+{
+    edit(controlId, text, 0);
+    if (direction_ != Direction::toControls)
+        return;
+    if (auto *field = dynamic_cast<Edit *>(dialog_.control(controlId)))
+        field->setTextLimit(limit);
+}
+
 void Transfer::listSelection(int controlId, int &index)
 {
     auto *list = dynamic_cast<DropDownList *>(dialog_.control(controlId));

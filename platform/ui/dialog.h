@@ -32,6 +32,9 @@ public:
     void check(int controlId, int &value);
     void radio(int controlId, int &value) { check(controlId, value); }
     void edit(int controlId, std::string &text, int size);
+    // An edit moved whole: the record's text, however long, is shown and read back entire,
+    // while typing stays within limit characters.
+    void editWhole(int controlId, std::string &text, int limit);
     // A drop-down list's selected index; from the controls -1 (none) keeps the value.
     void listSelection(int controlId, int &index);
 

@@ -72,8 +72,8 @@ protected:
         for (int i = 0; i < 5; ++i)
             transfer.radio(3159 + i, record_.trendRadio[static_cast<std::size_t>(i)]);
         transfer.radio(3150, record_.trendRadio[5]);
-        editWhole(transfer, 3151, record_.exogenous, 128);
-        editWhole(transfer, 3152, record_.lags, 128);
+        transfer.editWhole(3151, record_.exogenous, 127);
+        transfer.editWhole(3152, record_.lags, 127);
     }
 };
 
@@ -101,9 +101,9 @@ protected:
     void exchange(Transfer &transfer) override
     {
         transfer.check(3158, record_.imposeRestrictions);
-        editWhole(transfer, 3153, record_.restrictionText, 2400);
-        editWhole(transfer, 3154, record_.maxIterations, 16);
-        editWhole(transfer, 3155, record_.convergence, 16);
+        transfer.editWhole(3153, record_.restrictionText, 2399);
+        transfer.editWhole(3154, record_.maxIterations, 15);
+        transfer.editWhole(3155, record_.convergence, 15);
     }
 
 private:

@@ -55,15 +55,15 @@ protected:
     }
     void exchange(Transfer &transfer) override
     {
-        editWhole(transfer, 3301, record_.restrictionText, 3600);
-        editWhole(transfer, 3302, record_.helpText, 3600);
+        transfer.editWhole(3301, record_.restrictionText, 3599);
+        transfer.editWhole(3302, record_.helpText, 3599);
         transfer.radio(3303, flags_.text);
         transfer.radio(3304, flags_.matrix);
         transfer.radio(3305, flags_.longRun);
         transfer.radio(3306, flags_.shortRun);
-        editWhole(transfer, 3307, record_.aName, 16);
-        editWhole(transfer, 3308, record_.bName, 16);
-        editWhole(transfer, 3309, record_.lrName, 16);
+        transfer.editWhole(3307, record_.aName, 15);
+        transfer.editWhole(3308, record_.bName, 15);
+        transfer.editWhole(3309, record_.lrName, 15);
     }
 
 private:
@@ -104,13 +104,13 @@ protected:
     void exchange(Transfer &transfer) override
     {
         transfer.check(3311, record_.signNormalization);
-        editWhole(transfer, 3313, record_.maxIterations, 16);
-        editWhole(transfer, 3315, record_.convergence, 16);
+        transfer.editWhole(3313, record_.maxIterations, 15);
+        transfer.editWhole(3315, record_.convergence, 15);
         transfer.radio(3316, flags_.start[0]);
         transfer.radio(3314, flags_.start[1]);
         transfer.radio(3317, flags_.start[2]);
         transfer.radio(3318, flags_.start[3]);
-        editWhole(transfer, 3321, record_.fixedStart, 16);
+        transfer.editWhole(3321, record_.fixedStart, 15);
     }
 
 private:
