@@ -6,8 +6,8 @@
 # standard errors in 8 within "( )", t-statistics in 8 within "[ ]"; the Johansen test's columns
 # as its own output lays them out. Words are the program's captions, typed. What no peer pins is
 # written as the program's masks leave it: the iteration count of the restricted estimations
-# (N), the outcome of the switching at ranks 2 and 3 (STATUS) and the coefficients of their
-# relations that are not identified (#: their scale is the switching's own path).
+# (N) and the coefficients of the relations of ranks 2 and 3, which are not identified (#:
+# their scale is the switching's own path).
 # Rerun from this folder with Debian's python3 (no module beyond the standard library):
 #     python3 coint_restricted_expected.py
 import csv
@@ -174,7 +174,7 @@ def test_table():
         out.append(('(' + fmt(f('restricted', 'se', 0, j), 8).strip() + ')').rjust(24))
     out.append(R)
     for r in (2, 3):
-        out += ['', f'{r} Cointegrating Equation(s): STATUS', R,
+        out += ['', f'{r} Cointegrating Equation(s): Convergence achieved after N iterations.', R,
                 'Restricted cointegrating coefficients (not all coefficients are identified)',
                 ' LRM LRY IBO IDE C']
         for _ in range(r):
