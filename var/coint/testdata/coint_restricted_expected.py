@@ -8,11 +8,13 @@
 # written as the program's masks leave it: the iteration count of the restricted estimations
 # (N) and the coefficients of the relations of ranks 2 and 3, which are not identified (#:
 # their scale is the switching's own path).
-# Rerun from this folder with Debian's python3 (no module beyond the standard library):
+# Rerun from this folder with Debian's python3 (no module beyond the standard library and
+# table_layout.py beside it):
 #     python3 coint_restricted_expected.py
 import csv
-import math
 import os
+
+from table_layout import W, fmt, line
 
 here = os.path.dirname(os.path.abspath(__file__))
 fig = {}
@@ -22,35 +24,6 @@ for row in csv.DictReader(open(os.path.join(here, 'denmark_vec_lm.csv'))):
 
 def f(model, quantity, r=0, c=0):
     return fig[(model, quantity, r, c)]
-
-
-def fmt(x, w):
-    a = abs(x)
-    if a != 0 and a < 1e-4:
-        s = f"{x:.{w-7}E}"
-    else:
-        n = max(1, int(math.floor(math.log10(a))) + 1) if a > 0 else 1
-        s = f"{x:.{max(w - 2 - n, 0)}f}"
-    return s.rjust(w)
-
-
-W = 21 + 12 * 4
-
-
-def line(label, cells):  # cells: (column, text, kind) kind v value, p parentheses, t brackets, c centred
-    s = label
-    for col, text, kind in cells:
-        end = 21 + 12 * col - {'v': 2, 'p': 1, 't': 1}.get(kind, 0)
-        if kind == 'c':
-            start = 21 + 12 * (col - 1) + (12 - len(text)) // 2
-        else:
-            start = end - len(text)
-        s = s.ljust(start) + text
-    return s.rstrip()
-
-
-def chi2_upper_1(x):
-    return math.erfc(math.sqrt(x / 2.0))
 
 
 EQUATIONS = ['D(LRM)', 'D(LRY)', 'D(IBO)', 'D(IDE)']

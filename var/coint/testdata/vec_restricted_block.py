@@ -8,11 +8,14 @@
 # the peer's of denmark_restricted.csv (run denmark_restricted.R first): the LR statistic and
 # its probability and the relation and alpha are urca's blrtest, their standard errors the
 # script's. The iteration count is the program's own path and is written N (the reader masks it).
-# Rerun from this folder with Debian's python3 (no module beyond the standard library):
+# Rerun from this folder with Debian's python3 (no module beyond the standard library and
+# table_layout.py beside it):
 #     python3 vec_restricted_block.py
 import csv
 import math
 import os
+
+from table_layout import W, fmt, line
 
 here = os.path.dirname(os.path.abspath(__file__))
 fig = {}
@@ -21,36 +24,10 @@ for row in csv.DictReader(open(os.path.join(here, 'denmark_restricted.csv'))):
     fig.setdefault(key, []).append(float('nan') if row['value'] == 'NA' else float(row['value']))
 
 
-def fmt(x, w):
-    if isinstance(x, float) and math.isnan(x):
-        return 'NA'.rjust(w)
-    a = abs(x)
-    if a != 0 and a < 1e-4:
-        s = f"{x:.{w-7}E}"
-    else:
-        n = max(1, int(math.floor(math.log10(a))) + 1) if a > 0 else 1
-        d = w - 2 - n
-        s = f"{x:.{max(d, 0)}f}"
-    return s.rjust(w)
-
-
-def line(label, cells):  # cells: (column, text, kind) kind v value, p parentheses, t brackets
-    s = label
-    for col, text, kind in cells:
-        end = 21 + 12 * col - {'v': 2, 'p': 1, 't': 1}.get(kind, 0)
-        if kind == 'c':
-            start = 21 + 12 * (col - 1) + (12 - len(text)) // 2
-        else:
-            start = end - len(text)
-        s = s.ljust(start) + text
-    return s.rstrip()
-
-
 def upper_tail_chi2_1(x):
     return math.erfc(math.sqrt(x / 2.0))
 
 
-W = 21 + 12 * 4
 lr = fig[(1, 1, 'urca', 'lr')][0]
 beta = fig[(1, 1, 'urca', 'beta')]
 alpha = fig[(1, 1, 'urca', 'alpha')]
