@@ -20,34 +20,13 @@ import os
 import numpy as np
 import pandas as pd
 
+from table_layout import W, fmt, line
+
 here = os.path.dirname(os.path.abspath(__file__))
 fig = {}
 for row in csv.DictReader(open(os.path.join(here, 'vec_denmark_statsmodels.csv'))):
     fig[(row['case'], int(row['rank']), row['quantity'], int(row['row']), int(row['col']))] = float(row['value'])
 def f(case, q, r, c=0): return fig[(case, 1, q, r, c)]
-
-def fmt(x, w):
-    if isinstance(x, float) and math.isnan(x): return 'NA'.rjust(w)
-    a = abs(x)
-    if a != 0 and a < 1e-4:
-        s = f"{x:.{w-7}E}"
-    else:
-        n = max(1, int(math.floor(math.log10(a))) + 1) if a > 0 else 1
-        d = w - 2 - n
-        s = f"{x:.{d}f}"
-    return s.rjust(w)
-
-W = 21 + 12 * 4
-def line(label, cells):  # cells: list of (col, text, kind) kind v/p/t/c
-    s = label
-    for col, text, kind in cells:
-        end = 21 + 12 * col - {'v': 2, 'p': 1, 't': 1}.get(kind, 0)
-        if kind == 'c':
-            start = 21 + 12 * (col - 1) + (12 - len(text)) // 2
-        else:
-            start = end - len(text)
-        s = s.ljust(start) + text
-    return s.rstrip()
 
 def table(case, names, rows, relnames, rel, relse):
     T = 53

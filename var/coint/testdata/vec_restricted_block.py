@@ -1,18 +1,21 @@
 # vec_restricted_block.py: writes vec_restricted_case1.txt, the restricted part of the
 # estimation output expected of the VEC `v.ec(b, 1, restrict) 1 1 lrm lry ibo ide @ s1 s2 s3`
 # under the restriction text "b(1,1)=1, b(1,2)=-1" on denmark.csv (read by
-# vec_estimation_test.cpp and tests/var/coint_restricted): the restrictions block, the
-# cointegrating equation and the CointEq1 row of the error-correction block, laid out as the
+# vec_estimation_test.cpp): the restrictions block, the cointegrating equation and the CointEq1
+# row of the error-correction block, laid out as the
 # table's text form (a label column of 21 characters and columns of 12, numbers best fit in 9
 # characters, standard errors in 8 within "( )", t-statistics in 8 within "[ ]"). Every number is
 # the peer's of denmark_restricted.csv (run denmark_restricted.R first): the LR statistic and
 # its probability and the relation and alpha are urca's blrtest, their standard errors the
 # script's. The iteration count is the program's own path and is written N (the reader masks it).
-# Rerun from this folder with Debian's python3 (no module beyond the standard library):
+# Rerun from this folder with Debian's python3 (no module beyond the standard library and
+# table_layout.py beside it):
 #     python3 vec_restricted_block.py
 import csv
 import math
 import os
+
+from table_layout import W, fmt, line
 
 here = os.path.dirname(os.path.abspath(__file__))
 fig = {}
@@ -21,36 +24,10 @@ for row in csv.DictReader(open(os.path.join(here, 'denmark_restricted.csv'))):
     fig.setdefault(key, []).append(float('nan') if row['value'] == 'NA' else float(row['value']))
 
 
-def fmt(x, w):
-    if isinstance(x, float) and math.isnan(x):
-        return 'NA'.rjust(w)
-    a = abs(x)
-    if a != 0 and a < 1e-4:
-        s = f"{x:.{w-7}E}"
-    else:
-        n = max(1, int(math.floor(math.log10(a))) + 1) if a > 0 else 1
-        d = w - 2 - n
-        s = f"{x:.{max(d, 0)}f}"
-    return s.rjust(w)
-
-
-def line(label, cells):  # cells: (column, text, kind) kind v value, p parentheses, t brackets
-    s = label
-    for col, text, kind in cells:
-        end = 21 + 12 * col - {'v': 2, 'p': 1, 't': 1}.get(kind, 0)
-        if kind == 'c':
-            start = 21 + 12 * (col - 1) + (12 - len(text)) // 2
-        else:
-            start = end - len(text)
-        s = s.ljust(start) + text
-    return s.rstrip()
-
-
 def upper_tail_chi2_1(x):
     return math.erfc(math.sqrt(x / 2.0))
 
 
-W = 21 + 12 * 4
 lr = fig[(1, 1, 'urca', 'lr')][0]
 beta = fig[(1, 1, 'urca', 'beta')]
 alpha = fig[(1, 1, 'urca', 'alpha')]
@@ -78,29 +55,3 @@ out.append(line('', [(j + 1, '(' + fmt(alpha_se[j], 8).strip() + ')', 'p') for j
 out.append(line('', [(j + 1, '[' + fmt(alpha[j] / alpha_se[j], 8) + ']', 't') for j in range(4)]))
 open(os.path.join(here, 'vec_restricted_case1.txt'), 'w').write('\n'.join(out) + '\n')
 
-# The relation series of tests/var/coint_restricted: beta' (y(-1), 1) with urca's restricted
-# relation from 1974Q3 (the script's "relation"), as SHOW lays out a group, with nine decimals of
-# which the program's mask drops the last (the two computations agree to about 1e-12, which can
-# fall on either side of the ninth decimal's rounding).
-relation = fig[(1, 1, 'switching', 'relation')]
-dates = [f"{1974 + q // 4}:{q % 4 + 1}" for q in range(55)]
-
-
-def group_lines(name):
-    rule = '=' * 26
-    rows = [rule, '     obs       ' + name, rule, '   1974:1         NA', '   1974:2         NA']
-    for obs in range(2, 55):
-        rows.append(dates[obs].rjust(9) + f"{relation[obs - 2]:.9f}".rjust(16)[:-1])
-    rows.append(rule)
-    return rows
-
-
-tests = os.path.join(here, '..', '..', '..', 'tests', 'var')
-source = ("'! source: from R's output (beta' (y(-1), 1) of urca's restricted relation, "
-          "var/coint/testdata/denmark_restricted.R), laid out by "
-          "var/coint/testdata/vec_restricted_block.py")
-header = [' Range:  1974:1 1987:3', ' Sample: 1974:1 1987:3']
-for part, name, lines in (('first', 'COINTEQ01', header + group_lines('COINTEQ01')),
-                          ('second', 'COINTEQ02', header + group_lines('COINTEQ02'))):
-    open(os.path.join(tests, f'coint_restricted_{part}.out'), 'w').write(
-        '\n'.join([source] + lines) + '\n')
