@@ -209,6 +209,9 @@ void genrCommand(CommandInterpreter &interpreter, int)
         // 3.7 Done: the windows and the status line learn of it; an error of
         // the evaluation stays for the dispatcher to show.
         const int code = errorCode();
+        // The target's name is taken before the formula is handed to the keeper, which may
+        // drop it at once.
+        const vstring target = code == errNone ? equation.targetText() : vstring();
         if (code == errNone && keeper && compiled)
             keepFormula(*keeper, text, std::move(compiled));
         if (code == errNone || (code >= 60 && code <= 70) || !asked) {
@@ -216,7 +219,7 @@ void genrCommand(CommandInterpreter &interpreter, int)
                 return;
             windowHook().refreshWorkfileWindows();
             if (code == errNone)
-                showStatusMessage(equation.targetText() + vstring(" successfully computed."));
+                showStatusMessage(target + vstring(" successfully computed."));
             return;
         }
         // 3.8 An asked equation that does not compile: shown, and asked again.
