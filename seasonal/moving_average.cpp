@@ -78,16 +78,23 @@ std::unique_ptr<DenseTable> adjustByMovingAverage(std::span<const double> x,
     if (index.empty())
         return nullptr;
     const int firstPeriod = periodOf(first);
-    // The period of observation i: counted on from the range's first observation (negative
-    // offsets wrap).
-    const auto indexAt = [&](int obs) {
-        const int offset = ((obs - first) % s + s) % s;
-        return index[static_cast<std::size_t>((firstPeriod + offset) % s)];
-    };
-    for (int i = first; i <= last; ++i)
-        adjusted[static_cast<std::size_t>(i)] = additive ? x[i] - indexAt(i) : x[i] / indexAt(i);
-    for (std::size_t i = 0; i < factors.size(); ++i)
-        factors[i] = indexAt(static_cast<int>(i));
+    // The period of each observation runs round from the first's: no division per value.
+    int period = firstPeriod;
+    for (int i = first; i <= last; ++i) {
+        const double f = index[static_cast<std::size_t>(period)];
+        adjusted[static_cast<std::size_t>(i)] = additive ? x[i] - f : x[i] / f;
+        if (++period == s)
+            period = 0;
+    }
+    if (!factors.empty()) {
+        // Observation 0 falls in the period that lies first % s periods before the first's.
+        period = ((firstPeriod - first) % s + s) % s;
+        for (double &f : factors) {
+            f = index[static_cast<std::size_t>(period)];
+            if (++period == s)
+                period = 0;
+        }
+    }
 
     auto table = std::make_unique<DenseTable>(3, s + 12, 100, true);
     table->setColumnWidth(0, 90);

@@ -10,10 +10,12 @@
 #include "core/text/na.h"
 #include "core/text/text_case.h"
 #include "output/dense_table.h"
+#include "output/text_object.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "seasonal/moving_average.h"
+#include "seasonal/x11_run.h"
 #include "series/series.h"
 #include "series/series_view_codes.h"
 #include "series/series_views.h"
@@ -128,11 +130,74 @@ platform::DialogTemplate seasTemplate(const char *name, bool x11)
 }
 
 // Whether the included observations of the sample run without a break from first to last.
+// What an X-11 call does: write the files, run the program and read its results; or one end.
+enum class X11Mode { all, writeOnly, readOnly };
+
 bool isContinuous(const sample &smpl)
 {
     return smpl.included() == 0 || smpl.included() == smpl.last() - smpl.first() + 1;
 }
 
+// With automatic labels, the history line of the outputs: in lower case, the series' name,
+// ".", the procedure, "(a) " or "(m) " and the output names.
+void addSeasonalHistory(const series &source, const char *procedure, bool additive,
+                        series &adjusted, series *factors, sample &smpl)
+{
+    if (!zolvinIni().autoLabel)
+        return;
+    vstring text = source.nameText();
+    if (!text.isEmpty())
+        text += ".";
+    text += procedure;
+    text += additive ? "(a) " : "(m) ";
+    text += adjusted.nameText();
+    if (factors)
+        text += " " + factors->nameText();
+    text = vstring(asciiLowerCopy(text.view()).c_str());
+    adjusted.addHistoryLine(text, &smpl);
+    if (factors)
+        factors->addHistoryLine(text, &smpl);
+}
+
+// The X-11 method through the outside program: the run's steps by mode; the series are made
+// or written only once the tables were read, so a failed run leaves none behind.
+viewObject *adjustByX11(series &source, const vstring &adjustedName, const vstring &factorsName,
+                        bool additive, const SeasDialogTransfer &record, X11Mode mode, sample &smpl)
+{
+    const bool hasFactors = !factorsName.isEmpty();
+    X11Adjuster adjuster(&source, true, hasFactors);
+    const int tradingDay = record.tradingDayAlways ? 1 : record.tradingDaySignificant ? 2 : 0;
+    const int holiday = record.holidayAlways ? 1 : record.holidaySignificant ? 2 : 0;
+    (void)adjuster.setOptions(additive, tradingDay, holiday, record.slidingSpans != 0);
+    if (mode != X11Mode::readOnly)
+        adjuster.writeFiles();
+    if (mode == X11Mode::writeOnly || errorPending())
+        return nullptr;
+    if (mode == X11Mode::all)
+        adjuster.run();
+    std::unique_ptr<TextObject> listing = adjuster.readResults();
+    if (!listing)
+        return nullptr;
+    series *adjustedSeries = outputSeries(adjustedName);
+    series *factorsSeries = hasFactors ? outputSeries(factorsName) : nullptr;
+    if (!adjustedSeries || (hasFactors && !factorsSeries))
+        return nullptr;
+    const sample &range = adjuster.workingSample();
+    double *out = adjustedSeries->storage();
+    for (int i = range.first(); i <= range.last() && i < adjustedSeries->length(); ++i)
+        out[i] = adjuster.adjustedValues()[static_cast<std::size_t>(i)];
+    adjustedSeries->propagateModified(1);
+    if (factorsSeries) {
+        double *f = factorsSeries->storage();
+        for (int i = 0; i < factorsSeries->length(); ++i)
+            if (i < static_cast<int>(adjuster.factorWritten().size()) &&
+                adjuster.factorWritten()[static_cast<std::size_t>(i)])
+                f[i] = adjuster.factorValues()[static_cast<std::size_t>(i)];
+        factorsSeries->propagateModified(1);
+    }
+    addSeasonalHistory(source, "x11", additive, *adjustedSeries, factorsSeries, smpl);
+    return listing.release();
+}
 } // namespace
 
 int runSeasDialog(const std::string &templateName, bool monthly, SeasDialogTransfer &record)
@@ -182,6 +247,7 @@ viewObject *seasonalAdjustSeries(series &source, std::span<const vstring> option
     bool x11 = false;
     bool additive = false;
     bool methodChosen = false;
+    X11Mode mode = X11Mode::all;
     for (const vstring &item : options) {
         if (item.isEmpty())
             continue;
@@ -216,6 +282,12 @@ viewObject *seasonalAdjustSeries(series &source, std::span<const vstring> option
         case 'S':
             record.slidingSpans = 1;
             break;
+        case 'W':
+            mode = X11Mode::writeOnly;
+            break;
+        case 'R':
+            mode = X11Mode::readOnly;
+            break;
         default:
             break;
         }
@@ -237,10 +309,6 @@ viewObject *seasonalAdjustSeries(series &source, std::span<const vstring> option
         adjustedName = vstring(std::string_view(record.adjustedName)).trimmed().upperCased();
         factorsName = vstring(std::string_view(record.factorsName)).trimmed().upperCased();
     }
-    if (x11) {
-        setErrorWithText(errNotAvailable, vstring("The X-11 run"), vstring());
-        return nullptr;
-    }
     // The output names are checked before anything is computed or made, so that a failure
     // leaves no new series behind.
     if (!checkOutputName(adjustedName, &source) ||
@@ -250,6 +318,8 @@ viewObject *seasonalAdjustSeries(series &source, std::span<const vstring> option
         setErrorCode(errSameDestination);
         return nullptr;
     }
+    if (x11)
+        return adjustByX11(source, adjustedName, factorsName, additive, record, mode, smpl);
     const int n = wf->obsCount();
     const std::span<const double> x(source.storage(), static_cast<std::size_t>(source.length()));
     std::vector<double> adjusted(static_cast<std::size_t>(n), naValue);
@@ -273,19 +343,7 @@ viewObject *seasonalAdjustSeries(series &source, std::span<const vstring> option
             f[i] = factors[static_cast<std::size_t>(i)];
         factorsSeries->propagateModified(1);
     }
-    if (zolvinIni().autoLabel) {
-        vstring text = source.nameText();
-        if (!text.isEmpty())
-            text += ".";
-        text += additive ? "seas(a) " : "seas(m) ";
-        text += adjustedSeries->nameText();
-        if (factorsSeries)
-            text += " " + factorsSeries->nameText();
-        text = vstring(asciiLowerCopy(text.view()).c_str());
-        adjustedSeries->addHistoryLine(text, &smpl);
-        if (factorsSeries)
-            factorsSeries->addHistoryLine(text, &smpl);
-    }
+    addSeasonalHistory(source, "seas", additive, *adjustedSeries, factorsSeries, smpl);
     return table.release();
 }
 

@@ -45,6 +45,7 @@ namespace zolvin {
     X(errTooManyObservations,      34,    text)                                                 \
     X(errSeasonalFrequency,        35,    text)                                                 \
     X(errIncompleteSpecification,  37,    text)                                                 \
+    X(errMissingNotAllowed,        38,    text)                                                 \
     X(errIllegalDate,              39,    text)                                                 \
     X(errPathNotFound,             40,    text)     /* "Path or file not found" */              \
     X(errIllegalSample,            41,    text)                                                 \
@@ -185,11 +186,18 @@ namespace zolvin {
     X(errBreakOutsideLoop,         229,   text)                                                 \
     X(errCallsTooDeep,             230,   text)     /* subject: the subroutine */               \
     X(errSubstitutionTooLong,      231,   text)     /* subject: the variable */                 \
-    X(errRunsTooDeep,              232,   text)     /* subject: the program run */              \
+    X(errSeasonalNotPositive,      232,   text)                                                 \
+    X(errX11NotReady,              233,   text)                                                 \
+    X(errX11NeedsSeries,           234,   text)                                                 \
+    X(errUnableToDelete,           235,   text)     /* detail: the path */                      \
+    X(errX11TooLong,               236,   text)                                                 \
+    X(errHolidayNeedsMultiplicative,237,   text)                                                \
+    X(errSlidingSpansTooShort,     238,   text)                                                 \
     X(errEmptySubstitution,        239,   text)                                                 \
     X(errMtosDirection,            240,   text)                                                 \
     X(errStomDirection,            241,   text)                                                 \
     X(errStatementTooLong,         242,   text)                                                 \
+    X(errX11Internal,              245,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
     X(errNaInMatrix,               265,   text)                                                 \
@@ -202,7 +210,9 @@ namespace zolvin {
     X(errNoStringArgument,         284,   text)                                                 \
     X(errFillOption,               285,   text)                                                 \
     X(errFillStart,                286,   text)     /* fill: starting observation or date */    \
+    X(errX11TooShort,              289,   text)                                                 \
     X(errTableIndex,               290,   text)                                                 \
+    X(errX11MonthlyOnly,           291,   text)                                                 \
     X(errConvergenceRange,         294,   text)                                                 \
     X(errIterationRange,           295,   text)                                                 \
     X(errDuplicateDependent,       298,   text)     /* subject: the variable */                 \
@@ -410,18 +420,23 @@ namespace zolvin {
     X(errLagLengthVarOnly,         1108,  text)                                                 \
     X(errLagLengthNotPositive,     1109,  text)                                                 \
     X(errPortmanteauLagOrder,      1110,  text)                                                 \
+    X(errOutsideProgramStart,      1111,  none)     /* subject: the whole message */            \
     X(errNoRestrictionText,        1112,  text)                                                 \
     X(errRestrictionsDependent,    1113,  text)                                                 \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
+    X(errBadlyScaled,              1116,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \
     X(errPcompTooFewSeries,        1125,  text)                                                 \
     X(errPcompTooManyComponents,   1126,  text)                                                 \
+    X(errNotValidX12Path,          1127,  text)     /* subject: the folder */                   \
+    X(errTempPathTooLong,          1129,  text)                                                 \
     X(errDifferenceOrder,          1130,  text)                                                 \
     X(errDeterministicTerms,       1131,  text)     /* detail: the test */                      \
     X(errLagRange,                 1133,  text)                                                 \
     X(errIntegratedCount,          1134,  text)                                                 \
     X(errSpectralBandwidth,        1135,  text)                                                 \
+    X(errRunsTooDeep,              1190,  text)     /* subject: the program run */              \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */
 // clang-format on

@@ -1,0 +1,128 @@
+// seasonal_bench.cpp: SEAS by ratio to the moving average on 1,000 monthly series of 240
+// observations: the command `x.seas(m) xsa xsf` per series (the series' values written first,
+// as the peer's loop takes a ready series), the adjustment alone (adjustByMovingAverage), and a
+// plain two-pass loop of the same arithmetic beside it. The series are the peer's: Park-Miller
+// uniforms from seed 12345, x = 100 + 0.1 t + 10 sin(2 pi t / 12) + 20 u. The peer is
+// bench/peer/seasonal_decompose.R (R's decompose(x, "multiplicative") over the same series).
+//
+// Measured on 2026-12-16, -O2 unity build, `taskset -c 7` on the 8-core virtual machine busy
+// with other builds (load about 12), processor time, median of 3 repetitions; R 4.2 in the same
+// session: decompose 1.78 ms a series (median of 5 loops of 1,000):
+//   x.seas(m) xsa xsf per series                    17.1 us   (0.0096 of R's time; goal 0.1)
+//   adjustByMovingAverage alone                      7.05 us
+//   a plain two-pass loop                            1.76 us   (the function 4.0 times it;
+//                                                               goal 2)
+// Where the function's time goes (perf): the factor table with its standard header (the date
+// and time texts) about half, the indices' direct window sums (12 additions a centre, kept for
+// their rounding) a quarter.
+#include "bench/command_session.h"
+#include "command/command_line.h"
+#include "command/name_lookup.h"
+#include "core/dates/sample.h"
+#include "output/dense_table.h"
+#include "seasonal/moving_average.h"
+#include "seasonal/seasonal_adjustment.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int seriesCount = 1000;
+constexpr int observations = 240;
+
+std::vector<std::vector<double>> peerSeries()
+{
+    std::vector<std::vector<double>> all(seriesCount, std::vector<double>(observations));
+    double state = 12345;
+    for (auto &x : all)
+        for (int t = 0; t < observations; ++t) {
+            state = std::fmod(16807 * state, 2147483647.0);
+            x[static_cast<std::size_t>(t)] =
+                100 + 0.1 * t + 10 * std::sin(2 * M_PI * t / 12) + 20 * state / 2147483647.0;
+        }
+    return all;
+}
+
+void SeasCommandPerSeries(benchmark::State &state)
+{
+    zolvin::bench::openCommandSession(&zolvin::installSeasonalProcedures);
+    zolvin::command_testing::CurrentWorkfileNames names;
+    zolvin::installWorkfileNameLookup(&names);
+    if (!zolvin::bench::run("CREATE M 1990:01 2009:12") || !zolvin::bench::run("SERIES X = 0")) {
+        state.SkipWithError("no workfile");
+        return;
+    }
+    const auto all = peerSeries();
+    for (auto _ : state)
+        for (const auto &x : all) {
+            zolvin::bench::setSeries("X", x);
+            zolvin::RunCommandLine(zolvin::vstring("X.SEAS(M) XSA XSF"));
+            if (zolvin::lastShownCommandErrorCode() != 0) {
+                state.SkipWithError(std::to_string(zolvin::lastShownCommandErrorCode()).c_str());
+                break;
+            }
+        }
+    state.counters["ms_per_series"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * seriesCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    zolvin::installWorkfileNameLookup(nullptr);
+    zolvin::bench::closeCommandSession();
+}
+BENCHMARK(SeasCommandPerSeries)->Unit(benchmark::kMillisecond);
+
+void AdjustByMovingAverage(benchmark::State &state)
+{
+    zolvin::bench::openCommandSession(nullptr);
+    (void)zolvin::bench::run("CREATE M 1990:01 2009:12");
+    zolvin::sample smpl(-1, nullptr);
+    const auto all = peerSeries();
+    std::vector<double> adjusted(observations), factors(observations);
+    const zolvin::vstring name("X"), adjustedName("XSA");
+    for (auto _ : state)
+        for (const auto &x : all) {
+            auto table = zolvin::adjustByMovingAverage(x, adjusted, factors, false, smpl, name,
+                                                       adjustedName);
+            benchmark::DoNotOptimize(table.get());
+        }
+    zolvin::bench::closeCommandSession();
+}
+BENCHMARK(AdjustByMovingAverage)->Unit(benchmark::kMillisecond);
+
+// The floor: the centred moving average's ratios summed by period in one pass, the indices
+// scaled to a product of 1, the adjustment in a second pass.
+void PlainTwoPassLoop(benchmark::State &state)
+{
+    const auto all = peerSeries();
+    std::vector<double> adjusted(observations), factors(observations);
+    for (auto _ : state)
+        for (const auto &x : all) {
+            double sum[12] = {}, count[12] = {};
+            double window = 0;
+            for (int j = 1; j < 12; ++j)
+                window += x[static_cast<std::size_t>(j)];
+            for (int i = 6; i + 6 < observations; ++i) {
+                const double full = window + 0.5 * (x[static_cast<std::size_t>(i - 6)] +
+                                                    x[static_cast<std::size_t>(i + 6)]);
+                sum[i % 12] += x[static_cast<std::size_t>(i)] * 12 / full;
+                count[i % 12] += 1;
+                window += x[static_cast<std::size_t>(i + 6)] - x[static_cast<std::size_t>(i - 5)];
+            }
+            double logSum = 0;
+            for (int p = 0; p < 12; ++p)
+                logSum += std::log(sum[p] / count[p]);
+            const double scale = std::exp(logSum / 12);
+            for (int i = 0; i < observations; ++i) {
+                factors[static_cast<std::size_t>(i)] = sum[i % 12] / count[i % 12] / scale;
+                adjusted[static_cast<std::size_t>(i)] =
+                    x[static_cast<std::size_t>(i)] / factors[static_cast<std::size_t>(i)];
+            }
+            benchmark::DoNotOptimize(adjusted.data());
+        }
+}
+BENCHMARK(PlainTwoPassLoop)->Unit(benchmark::kMillisecond);
+
+} // namespace
