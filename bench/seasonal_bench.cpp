@@ -6,7 +6,7 @@
 // bench/peer/seasonal_decompose.R (R's decompose(x, "multiplicative") over the same series).
 //
 // Measured on 2026-12-16, -O2 unity build, `taskset -c 7` on the 8-core virtual machine busy
-// with other builds (load about 12), processor time, median of 3 repetitions; R 4.2 in the same
+// with other builds (load about 20), processor time, median of 3 repetitions; R 4.2 in the same
 // session: decompose 1.78 ms a series (median of 5 loops of 1,000):
 //   x.seas(m) xsa xsf per series                    17.1 us   (0.0096 of R's time; goal 0.1)
 //   adjustByMovingAverage alone                      7.05 us
