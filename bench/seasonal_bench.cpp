@@ -12,9 +12,9 @@
 //   adjustByMovingAverage alone                      7.05 us
 //   a plain two-pass loop                            1.76 us   (the function 4.0 times it;
 //                                                               goal 2)
-// Where the function's time goes (perf): the factor table with its standard header (the date
-// and time texts) about half, the indices' direct window sums (12 additions a centre, kept for
-// their rounding) a quarter.
+// Where the function's time goes (perf): building the factor table with its standard header
+// (cells, the date and time texts) about 60%, the indices a quarter, the adjustment a tenth;
+// the table alone takes longer than twice the plain loop, so the goal of 2 is not reached.
 #include "bench/command_session.h"
 #include "command/command_line.h"
 #include "command/name_lookup.h"

@@ -17,29 +17,43 @@ std::vector<double> seasonalIndices(std::span<const double> x, int first, int la
         return {};
     }
     const int h = s / 2;
-    std::vector<double> index(static_cast<std::size_t>(s), 0.0);
-    for (int k = 0; k < s; ++k) {
-        const int period = (firstPeriod + h + k) % s;
-        double sum = 0.0;
-        int count = 0;
-        for (int c = first + h + k; c <= last - h; c += s) {
-            // s times the centred 2 x s moving average: the end points at half weight.
-            double window = 0.5 * (x[c - h] + x[c + h]);
-            for (int j = c - h + 1; j <= c + h - 1; ++j)
-                window += x[j];
-            if (additive) {
-                sum += x[c] - window / s;
-            } else {
-                if (!(x[c] > 0.0) || !(window > 0.0)) {
-                    setErrorCode(errSeasonalNeedsPositive);
-                    return {};
-                }
-                sum += s * x[c] / window;
-            }
-            ++count;
+    std::vector<double> sums(static_cast<std::size_t>(s), 0.0);
+    std::vector<int> counts(static_cast<std::size_t>(s), 0);
+    // One pass over the centres of full windows, the period running round with them. A window
+    // is its two half-weighted ends and the 2h - 1 values between, added in four independent
+    // partial sums (no chain of dependent additions).
+    const int inner = 2 * h - 1;
+    int period = (firstPeriod + h) % s;
+    for (int c = first + h; c <= last - h; ++c) {
+        const double *w = x.data() + (c - h + 1);
+        double part[4] = {0.5 * (x[c - h] + x[c + h]), 0.0, 0.0, 0.0};
+        int j = 0;
+        for (; j + 4 <= inner; j += 4) {
+            part[0] += w[j];
+            part[1] += w[j + 1];
+            part[2] += w[j + 2];
+            part[3] += w[j + 3];
         }
-        index[static_cast<std::size_t>(period)] = sum / count;
+        for (; j < inner; ++j)
+            part[j & 3] += w[j];
+        const double window = (part[0] + part[1]) + (part[2] + part[3]);
+        if (additive) {
+            sums[static_cast<std::size_t>(period)] += x[c] - window / s;
+        } else {
+            if (!(x[c] > 0.0) || !(window > 0.0)) {
+                setErrorCode(errSeasonalNeedsPositive);
+                return {};
+            }
+            sums[static_cast<std::size_t>(period)] += s * x[c] / window;
+        }
+        ++counts[static_cast<std::size_t>(period)];
+        if (++period == s)
+            period = 0;
     }
+    std::vector<double> index(static_cast<std::size_t>(s), 0.0);
+    for (int p = 0; p < s; ++p)
+        index[static_cast<std::size_t>(p)] =
+            sums[static_cast<std::size_t>(p)] / counts[static_cast<std::size_t>(p)];
     if (additive) {
         double mean = 0.0;
         for (double v : index)
