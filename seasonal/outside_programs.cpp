@@ -2,8 +2,10 @@
 // outside seasonal programs.
 #include "seasonal/outside_programs.h"
 
+#include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "output/text_object.h"
 #include "platform/fs/text_file.h"
 #include "platform/settings/user_folders.h"
 
@@ -127,6 +129,37 @@ bool checkX12Directory(std::string &folder)
         return true;
     setErrorWithText(errNotValidX12Path, vstring(folder.c_str()), vstring());
     return false;
+}
+
+void showListingAside(std::unique_ptr<TextObject> listing)
+{
+    if (!listing || listing->textForm(false).length() <= 10)
+        return;
+    GlobalErrorHolder keep;
+    TextObject *shown = listing.get();
+    (void)windowHook().showObject(*shown, shown, 0);
+    if (windowHook().takesView(*shown, shown))
+        (void)listing.release();
+}
+
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
 }
 
 } // namespace zolvin

@@ -3,9 +3,13 @@
 // regard to letter case, and the check of a folder the programs may work in.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zolvin {
+
+class TextObject;
 
 // The folder of the outside seasonal programs: the user value "SeasonalPath"
 // (ZOLVIN_SEASONALPATH, else the key of registry.ini), else the program's own folder.
@@ -40,5 +44,12 @@ bool readExchangeFile(const std::string &path, std::string &text);
 // begins with two backslashes or holds five or more backslashes is error 1127 with the folder
 // as subject.
 bool checkX12Directory(std::string &folder);
+
+// Shows a program's listing in a window of its own while an error is pending, the error kept
+// aside meanwhile and put back afterwards; a listing of 10 bytes or less is dropped.
+void showListingAside(std::unique_ptr<TextObject> listing);
+
+// The text's lines without their line ends (CR LF, LF or CR).
+std::vector<std::string> splitLines(const std::string &text);
 
 } // namespace zolvin

@@ -16,6 +16,7 @@
 #include "platform/ui/resources.h"
 #include "seasonal/moving_average.h"
 #include "seasonal/x11_run.h"
+#include "seasonal/x12_run.h"
 #include "series/series.h"
 #include "series/series_view_codes.h"
 #include "series/series_views.h"
@@ -356,6 +357,12 @@ void installSeasonalProcedures()
                             auto &source = dynamic_cast<series &>(request.object);
                             return seasonalAdjustSeries(source, request.options, request.arguments);
                         });
+    registerViewBuilder(
+        ViewClassKind::series, seriesX12, [](const ViewRequest &request) -> viewObject * {
+            auto &source = dynamic_cast<series &>(request.object);
+            const std::vector<vstring> options(request.options.begin(), request.options.end());
+            return x12Procedure(source, options, request.arguments);
+        });
 }
 
 } // namespace zolvin

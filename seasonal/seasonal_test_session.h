@@ -23,7 +23,16 @@
 #include "series/series_views.h"
 #include "workfile/store/workfile.h"
 
+#include "output/text_object.h"
+#include "platform/clock/clock.h"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +154,98 @@ protected:
     bool savedAutoLabel = false;
     ProgramState savedState;
     DialogState savedDialogs;
+};
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A stand-in program built with the tests, in tests/ of the build tree.
+inline fs::path standInProgram(const char *name)
+{
+    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "tests" / name;
+}
+
+// A clock whose elapsed time leaps ten seconds at every reading: a run with a time limit
+// reaches it at once.
+class LeapingClock final : public platform::Clock {
+public:
+    std::int64_t wallSeconds() override { return 0; }
+    bool localTime(std::int64_t, std::tm &) override { return false; }
+    bool wallSecondsOfLocalTime(const std::tm &, std::int64_t &) override { return false; }
+    std::int64_t elapsedNanoseconds() override { return elapsed_ += 10'000'000'000; }
+    void pause(int) override {}
+
+private:
+    std::int64_t elapsed_ = 0;
+};
+
+class OutsideRunSession : public SeasonalSession {
+protected:
+    void SetUp() override
+    {
+        SeasonalSession::SetUp();
+        root = fs::temp_directory_path() / ("zolvin-seasonal-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "temp");
+        fs::create_directories(root / "programs");
+        savedTemp = zolvinIni().tempPath;
+        zolvinIni().tempPath = vstring((root / "temp").c_str());
+        const char *path = std::getenv("ZOLVIN_SEASONALPATH");
+        hadPath = path != nullptr;
+        savedPath = path ? path : "";
+        ::setenv("ZOLVIN_SEASONALPATH", (root / "programs").c_str(), 1);
+        ::unsetenv("X11_STANDIN_MODE");
+        ::unsetenv("X12_STANDIN_MODE");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("X11_STANDIN_MODE");
+        ::unsetenv("X12_STANDIN_MODE");
+        if (hadPath)
+            ::setenv("ZOLVIN_SEASONALPATH", savedPath.c_str(), 1);
+        else
+            ::unsetenv("ZOLVIN_SEASONALPATH");
+        zolvinIni().tempPath = savedTemp;
+        fs::remove_all(root);
+        SeasonalSession::TearDown();
+    }
+    // The stand-in program of the build tree (x11_standin, x12_standin) installed under the
+    // names given, padded by the given number of bytes.
+    void installProgram(const char *standIn, std::initializer_list<const char *> names,
+                        std::size_t padding = 0)
+    {
+        for (const char *name : names) {
+            const fs::path target = root / "programs" / name;
+            fs::remove(target);
+            fs::copy_file(standInProgram(standIn), target);
+            std::ofstream(target, std::ios::app) << std::string(padding, '\0');
+            fs::permissions(target, fs::perms::owner_all);
+        }
+    }
+    fs::path temp(const char *name) const { return root / "temp" / name; }
+    std::string listing() const
+    {
+        auto *text = dynamic_cast<TextObject *>(lastTable.get());
+        return text ? text->textForm(true).toStdString() : std::string();
+    }
+    // A monthly workfile 1949:01-1961:06 with AIR over 1949-1960.
+    void airWorkfile()
+    {
+        ASSERT_EQ(run("create m 1949:01 1961:06"), 0);
+        makeSeries("AIR", csvColumn("air.csv"));
+    }
+
+    fs::path root;
+    vstring savedTemp;
+    bool hadPath = false;
+    std::string savedPath;
 };
 
 } // namespace zolvin::seasonal_testing

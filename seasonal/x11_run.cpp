@@ -3,7 +3,6 @@
 #include "seasonal/x11_run.h"
 
 #include "core/app/shell_services.h"
-#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "output/text_object.h"
@@ -28,7 +27,7 @@ const char *const x11NewModulesSentence =
     "New X11 modules that handle dates beyond 2000 can be had from the makers of X11.";
 
 // The name of a run file by its number (the programs without an extension, as installed here).
-const char *fileName(int number)
+const char *x11FileName(int number)
 {
     switch (number) {
     case x11BatchFile:
@@ -79,27 +78,6 @@ const char *optionCode(int option)
     return option == 1 ? "'a'" : option == 2 ? "'f'" : "'n'";
 }
 
-// The lines of a text, without their line ends (CR LF, LF or CR).
-std::vector<std::string> linesOf(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 } // namespace
 
 X11Adjuster::X11Adjuster(series *original, bool hasAdjusted, bool hasFactors)
@@ -132,7 +110,7 @@ X11Adjuster::~X11Adjuster() = default;
 
 std::string X11Adjuster::filePath(int number) const
 {
-    return joinPath(isProgramFile(number) ? programFolder_ : temporaryFolder_, fileName(number));
+    return joinPath(isProgramFile(number) ? programFolder_ : temporaryFolder_, x11FileName(number));
 }
 
 int X11Adjuster::yearOf(int obs) const
@@ -240,7 +218,7 @@ bool X11Adjuster::checkData()
 void X11Adjuster::deleteOldFiles()
 {
     for (int number : {1, 2, 3, 4, 5, 11, 7, 9})
-        if (!deleteIfPresent(temporaryFolder_, fileName(number)))
+        if (!deleteIfPresent(temporaryFolder_, x11FileName(number)))
             return;
 }
 
@@ -305,7 +283,7 @@ void X11Adjuster::writeFiles()
 bool X11Adjuster::checkProgram(std::string &program)
 {
     const int number = monthly_ ? x11MonthlyProgram : x11QuarterlyProgram;
-    program = findFileIgnoringCase(programFolder_, fileName(number));
+    program = findFileIgnoringCase(programFolder_, x11FileName(number));
     if (program.empty()) {
         setErrorWithText(errFileNotFound, vstring(filePath(number).c_str()), vstring());
         return false;
@@ -336,7 +314,7 @@ void X11Adjuster::run()
     std::string program;
     if (!checkProgram(program))
         return;
-    const std::string names = findFileIgnoringCase(temporaryFolder_, fileName(x11NamesFile));
+    const std::string names = findFileIgnoringCase(temporaryFolder_, x11FileName(x11NamesFile));
     if (names.empty()) {
         setErrorWithText(errFileNotFound, vstring(filePath(x11NamesFile).c_str()), vstring());
         return;
@@ -380,14 +358,14 @@ void X11Adjuster::buildListing(TextObject &listing) const
         listing.appendLine(x11NewModulesSentence);
     }
     std::string text;
-    if (readExchangeFile(findFileIgnoringCase(temporaryFolder_, fileName(x11ErrorFile)), text))
-        for (const std::string &line : linesOf(text))
+    if (readExchangeFile(findFileIgnoringCase(temporaryFolder_, x11FileName(x11ErrorFile)), text))
+        for (const std::string &line : splitLines(text))
             listing.appendLine(line);
-    if (!readExchangeFile(findFileIgnoringCase(temporaryFolder_, fileName(x11ResultFile)), text))
+    if (!readExchangeFile(findFileIgnoringCase(temporaryFolder_, x11FileName(x11ResultFile)), text))
         return;
     const int firstYear = yearOf(sample_.first());
     int year = firstYear;
-    for (std::string line : linesOf(text)) {
+    for (std::string line : splitLines(text)) {
         if (oldAfter2000) {
             const std::size_t at = line.find(" 19** ");
             if (at != std::string::npos) {
@@ -406,7 +384,7 @@ void X11Adjuster::buildListing(TextObject &listing) const
 void X11Adjuster::readTables()
 {
     const int number = monthly_ ? x11MonthlyTable : x11QuarterlyTable;
-    const std::string path = findFileIgnoringCase(temporaryFolder_, fileName(number));
+    const std::string path = findFileIgnoringCase(temporaryFolder_, x11FileName(number));
     std::string text;
     if (path.empty() || !readExchangeFile(path, text)) {
         setErrorWithText(errFileNotFound, vstring(filePath(number).c_str()), vstring());
@@ -473,13 +451,7 @@ std::unique_ptr<TextObject> X11Adjuster::readResults()
     readTables();
     if (!errorPending())
         return listing;
-    if (listing->textForm(false).length() > 10) {
-        GlobalErrorHolder keep;
-        TextObject *shown = listing.get();
-        (void)windowHook().showObject(*shown, shown, 0);
-        if (windowHook().takesView(*shown, shown))
-            (void)listing.release();
-    }
+    showListingAside(std::move(listing));
     return nullptr;
 }
 

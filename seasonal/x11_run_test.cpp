@@ -24,94 +24,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using seasonal_testing::csvColumn;
+using seasonal_testing::LeapingClock;
+using seasonal_testing::readFile;
 using seasonal_testing::testdata;
 
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The stand-in, built with the tests as tests/x11_standin of the build tree.
-fs::path standInProgram()
-{
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "tests" / "x11_standin";
-}
-
-// A clock whose elapsed time leaps ten seconds at every reading: a run with a time limit
-// reaches it at once.
-class LeapingClock final : public platform::Clock {
-public:
-    std::int64_t wallSeconds() override { return 0; }
-    bool localTime(std::int64_t, std::tm &) override { return false; }
-    bool wallSecondsOfLocalTime(const std::tm &, std::int64_t &) override { return false; }
-    std::int64_t elapsedNanoseconds() override { return elapsed_ += 10'000'000'000; }
-    void pause(int) override {}
-
-private:
-    std::int64_t elapsed_ = 0;
-};
-
-class X11Session : public seasonal_testing::SeasonalSession {
+class X11Session : public seasonal_testing::OutsideRunSession {
 protected:
     void SetUp() override
     {
-        SeasonalSession::SetUp();
-        root = fs::temp_directory_path() / ("zolvin-x11-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "temp");
-        fs::create_directories(root / "programs");
-        savedTemp = zolvinIni().tempPath;
-        zolvinIni().tempPath = vstring((root / "temp").c_str());
-        const char *path = std::getenv("ZOLVIN_SEASONALPATH");
-        hadPath = path != nullptr;
-        savedPath = path ? path : "";
-        ::setenv("ZOLVIN_SEASONALPATH", (root / "programs").c_str(), 1);
+        OutsideRunSession::SetUp();
         installPrograms(0);
-        ::unsetenv("X11_STANDIN_MODE");
     }
-    void TearDown() override
-    {
-        ::unsetenv("X11_STANDIN_MODE");
-        if (hadPath)
-            ::setenv("ZOLVIN_SEASONALPATH", savedPath.c_str(), 1);
-        else
-            ::unsetenv("ZOLVIN_SEASONALPATH");
-        zolvinIni().tempPath = savedTemp;
-        fs::remove_all(root);
-        SeasonalSession::TearDown();
-    }
-    // The stand-in as both programs, in upper case (found without regard to case), padded by
-    // the given number of bytes (past 300,000: a new version).
+    // The X-11 stand-in as both programs, in upper case (found without regard to case), padded
+    // by the given number of bytes (past 300,000: a new version).
     void installPrograms(std::size_t padding)
     {
-        for (const char *name : {"X11SS", "X11Q2"}) {
-            const fs::path target = root / "programs" / name;
-            fs::remove(target);
-            fs::copy_file(standInProgram(), target);
-            std::ofstream(target, std::ios::app) << std::string(padding, '\0');
-            fs::permissions(target, fs::perms::owner_all);
-        }
+        installProgram("x11_standin", {"X11SS", "X11Q2"}, padding);
     }
-    fs::path temp(const char *name) const { return root / "temp" / name; }
-    std::string listing() const
-    {
-        auto *text = dynamic_cast<TextObject *>(lastTable.get());
-        return text ? text->textForm(true).toStdString() : std::string();
-    }
-    // A monthly workfile 1949:01-1961:06 with AIR over 1949-1960.
-    void airWorkfile()
-    {
-        ASSERT_EQ(run("create m 1949:01 1961:06"), 0);
-        makeSeries("AIR", csvColumn("air.csv"));
-    }
-
-    fs::path root;
-    vstring savedTemp;
-    bool hadPath = false;
-    std::string savedPath;
 };
 
 TEST_F(X11Session, ControlFilesMatchTheHandWrittenOnes)

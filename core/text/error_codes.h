@@ -416,6 +416,12 @@ namespace zolvin {
     X(errTooManyModelEquations,    1043,  text)                                                 \
     X(errModelLinkCycle,           1044,  text)     /* subject: the link; detail: the chain */  \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
+    X(errX12TooLong,               1100,  text)                                                 \
+    X(errX12Reported,              1101,  text)                                                 \
+    X(errX12TableMissing,          1102,  text)     /* subject: the path */                     \
+    X(errX12BaseName,              1103,  text)                                                 \
+    X(errX12ArimaAndAutomatic,     1104,  text)                                                 \
+    X(errX12SpansAndHistory,       1105,  text)                                                 \
     X(errVarNeedsLag,              1106,  text)                                                 \
     X(errLagLengthVarOnly,         1108,  text)                                                 \
     X(errLagLengthNotPositive,     1109,  text)                                                 \
@@ -427,6 +433,8 @@ namespace zolvin {
     X(errBadlyScaled,              1116,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \
+    X(errX12EstimationSample,      1122,  text)                                                 \
+    X(errCannotCreateFolder,       1123,  text)     /* detail: the folder and the reason */     \
     X(errPcompTooFewSeries,        1125,  text)                                                 \
     X(errPcompTooManyComponents,   1126,  text)                                                 \
     X(errNotValidX12Path,          1127,  text)     /* subject: the folder */                   \
