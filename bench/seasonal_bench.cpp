@@ -23,7 +23,18 @@
 #include "seasonal/moving_average.h"
 #include "seasonal/seasonal_adjustment.h"
 
+#include "core/settings/zolvin_ini.h"
+#include "platform/process/process.h"
+
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <cmath>
 #include <memory>
@@ -124,5 +135,109 @@ void PlainTwoPassLoop(benchmark::State &state)
         }
 }
 BENCHMARK(PlainTwoPassLoop)->Unit(benchmark::kMillisecond);
+
+// X12 on 200 of the series through the X-12 stand-in (tests/seasonal/x12_standin.cpp) in its
+// copying mode, which only copies the data file into the D11 table: what the procedure adds to
+// the program's own run (the options, the two files written, the table and listing read back,
+// the output series) beside a bare spawn-and-wait of the same program with the same files
+// written and read.
+//
+// Measured on 2026-12-16, -O2 unity build, `taskset -c 6,7`, load average 24 on 8 cores (other
+// builds), wall time, median of 3 rounds of 200: the command 102 ms a series, the bare spawn
+// 81 ms, 1.26 times (goal 1.5). On this load a shell starts /bin/true in 60 ms: the spawn itself
+// is nearly all of both.
+constexpr int x12SeriesCount = 200;
+
+struct X12Folders {
+    std::filesystem::path root, temp, programs;
+    X12Folders()
+    {
+        root = std::filesystem::temp_directory_path() /
+               ("zolvin-x12-bench-" + std::to_string(::getpid()));
+        temp = root / "temp";
+        programs = root / "programs";
+        std::filesystem::create_directories(temp);
+        std::filesystem::create_directories(programs);
+        const auto standIn =
+            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "tests" /
+            "x12_standin";
+        std::filesystem::copy_file(standIn, programs / "x12a");
+        ::setenv("ZOLVIN_SEASONALPATH", programs.c_str(), 1);
+        ::setenv("X12_STANDIN_MODE", "copy", 1);
+    }
+    ~X12Folders()
+    {
+        ::unsetenv("X12_STANDIN_MODE");
+        std::filesystem::remove_all(root);
+    }
+};
+
+void X12CommandPerSeries(benchmark::State &state)
+{
+    X12Folders folders;
+    zolvin::bench::openCommandSession(&zolvin::installSeasonalProcedures);
+    zolvin::command_testing::CurrentWorkfileNames names;
+    zolvin::installWorkfileNameLookup(&names);
+    zolvin::zolvinIni().tempPath = zolvin::vstring(folders.temp.c_str());
+    if (!zolvin::bench::run("CREATE M 1990:01 2009:12") || !zolvin::bench::run("SERIES X = 0")) {
+        state.SkipWithError("no workfile");
+        return;
+    }
+    const auto all = peerSeries();
+    for (auto _ : state)
+        for (int k = 0; k < x12SeriesCount; ++k) {
+            zolvin::bench::setSeries("X", all[static_cast<std::size_t>(k)]);
+            zolvin::RunCommandLine(zolvin::vstring("X.X12(SAVE=\"D11\") S"));
+            if (zolvin::lastShownCommandErrorCode() != 0) {
+                state.SkipWithError(std::to_string(zolvin::lastShownCommandErrorCode()).c_str());
+                break;
+            }
+        }
+    state.counters["ms_per_series"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * x12SeriesCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    zolvin::installWorkfileNameLookup(nullptr);
+    zolvin::bench::closeCommandSession();
+}
+BENCHMARK(X12CommandPerSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the same data and spec files written, the program spawned and waited for, its
+// table read.
+void X12BareSpawn(benchmark::State &state)
+{
+    X12Folders folders;
+    const auto all = peerSeries();
+    zolvin::platform::SystemProcessRunner runner;
+    const std::string spec = (folders.temp / "QZX12TMP").string();
+    for (auto _ : state)
+        for (int k = 0; k < x12SeriesCount; ++k) {
+            {
+                std::ofstream data(folders.temp / "QZX12TMP.DAT");
+                char line[64];
+                for (double v : all[static_cast<std::size_t>(k)]) {
+                    std::snprintf(line, sizeof line, " %.12g\n", v);
+                    data << line;
+                }
+                std::ofstream(spec + ".SPC")
+                    << "series{\n\ttitle = \"X\"\n\tstart = 1990.1\n\tname = \"X\"\n\tfile = \""
+                    << (folders.temp / "QZX12TMP.DAT").string()
+                    << "\"\n}\n\nx11{\n\tsave = (D11)\n}\n\n";
+            }
+            zolvin::platform::ProcessRequest request;
+            request.program = (folders.programs / "x12a").string();
+            request.arguments = {spec};
+            request.workingFolder = folders.temp.string();
+            request.outputFile = (folders.temp / "QZX12LOG.TXT").string();
+            if (!runner.run(request).succeeded()) {
+                state.SkipWithError("the stand-in failed");
+                break;
+            }
+            std::ifstream table(folders.temp / "qzx12tmp.d11");
+            std::stringstream text;
+            text << table.rdbuf();
+            benchmark::DoNotOptimize(text.str().size());
+        }
+}
+BENCHMARK(X12BareSpawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -9,7 +9,7 @@
 // error file holds its two header lines; the output file a short listing.
 //
 // X12_STANDIN_MODE: "error" adds an "ERROR:" line to the error file; "noerrorfile" writes no
-// error file; "hang" waits forever.
+// error file; "hang" waits forever; "copy" only copies the data into D11 (for the benchmark).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +61,21 @@ int main(int argc, char **argv)
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
 
+    if (mode == "copy") {
+        std::ifstream specText(base + ".SPC");
+        std::string dataPath;
+        for (std::string line; std::getline(specText, line);)
+            if (line.rfind("\tfile = \"", 0) == 0)
+                dataPath = line.substr(9, line.size() - 10);
+        std::ifstream data(dataPath);
+        std::ofstream table(lowerPath(".d11"));
+        table << " date\td11\n ------\t------\n";
+        for (std::string line; std::getline(data, line);)
+            table << "0\t" << line << '\n';
+        writeErrorFile({});
+        std::ofstream(lowerPath(".out")) << " X-12-ARIMA STAND-IN\n";
+        return 0;
+    }
     // The blocks and the keywords each may hold.
     const std::map<std::string, std::set<std::string>> known = {
         {"series", {"title", "start", "period", "modelspan", "name", "file"}},
