@@ -489,6 +489,18 @@ TEST_F(Views, WaldTestOfOneCoefficient)
     }
     EXPECT_TRUE(titled);
     EXPECT_TRUE(found);
+    // The menu's test asks for the restrictions and is recorded as the output.
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    driver.scriptDialog("WALD").type(340, "c(1)=9.6").press(1);
+    std::unique_ptr<Table> asked = asTable(space.makeView(stateSpaceViewWald, 1));
+    ASSERT_TRUE(asked) << errorMessageText().toStdString();
+    EXPECT_EQ(asked->paneCode(), stateSpaceViewOutput);
+    EXPECT_EQ(asked->toDisplayText().toStdString(), table->toDisplayText().toStdString());
+    driver.scriptDialog("WALD").press(2);
+    EXPECT_FALSE(space.makeView(stateSpaceViewWald, 1));
+    EXPECT_EQ(takeError(), 0);
+    programState().commandInProgress = false;
     // A bad restriction fails inside the bracket; the values stay.
     EXPECT_FALSE(space.makeWaldTest(vstring("c(9)=1")));
     EXPECT_NE(takeError(), 0);
