@@ -27,6 +27,7 @@ class sample;
 class series_list;
 class ss_spec;
 class StateSpace;
+struct vstringMatrix;
 
 // Handler modes: data loaded (estimation, views) or none (forecast runs).
 inline constexpr int ssHandlerEstimationMode = 0;
@@ -130,6 +131,19 @@ public:
     // for a kind the engine does not offer this way.
     int runResultWithSE(std::uint32_t kind, int engine, const sample &at, series_list &values,
                         series_list *ses, vstring &title, vstring *resultName);
+
+    // --- Structure and residual moments (ss_views.cpp) ---
+    // The element texts of c, T, d and Z (m + n rows, m + 1 columns: constant, then states),
+    // or of Q, H and G (order m + n, states first), after the prior is computed and the
+    // system evaluated at the offset from the sample's first observation.
+    void fillCoefficientTexts(vstringMatrix &texts);
+    void fillCovarianceTexts(vstringMatrix &texts, int offset);
+    // The same blocks as values at the offset.
+    void fillCoefficientValues(Matrix &target, int offset);
+    void fillCovarianceValues(TriangularMatrix &target, int offset);
+    // The covariance (or correlation) of the one-step residuals, standardized or not, across
+    // the signals over the rows without NA, divisor the number of those rows.
+    void residualMoments(TriangularMatrix &target, bool correlation, bool standardized);
 
     // The observations of the estimation sample (N).
     int observationCount() const;

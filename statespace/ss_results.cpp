@@ -352,7 +352,16 @@ void StateSpace::makeSignalsOrStates(bool states, std::span<const vstring> given
 
 std::unique_ptr<series_list> StateSpace::makeSignalGroup()
 {
-    if (errorPending() || !classifySpecificationLines())
+    if (errorPending())
+        return nullptr;
+    // The classification empties the coefficient list, which only a handler's analysis fills:
+    // the estimates keep theirs.
+    const command keptNames = coefNames;
+    const int keptCount = coefCount;
+    const bool classified = classifySpecificationLines();
+    coefNames = keptNames;
+    coefCount = keptCount;
+    if (!classified)
         return nullptr;
     auto group = std::make_unique<series_list>(30);
     group->addNameList(vstring(signalNames), false, true, 1, false, false);

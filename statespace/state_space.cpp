@@ -298,6 +298,21 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
         return nullptr;
     case stateSpaceViewLabel:
         return attachView(code, nullptr, nullptr, report);
+    case stateSpaceViewStructure:
+    case stateSpaceViewCovarianceDescription:
+    case stateSpaceViewCoefficientValues:
+    case stateSpaceViewCovarianceValues:
+    case stateSpaceViewWald:
+    case stateSpaceViewResidualCorrelation:
+    case stateSpaceViewResidualCovariance:
+    case stateSpaceViewEndogenous:
+    case stateSpaceViewEndogenousGraph:
+    case stateSpaceViewInitialStateVector:
+    case stateSpaceViewInitialStateCovariance:
+    case stateSpaceViewFinalStateVector:
+    case stateSpaceViewFinalStateCovariance:
+    case stateSpaceViewMakeModel:
+        return makeSystemView(code, report);
     default:
         break;
     }
@@ -376,6 +391,8 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
         code = estimated == 1 ? stateSpaceViewOutput : stateSpaceViewSpecification;
         return nullptr;
     }
+    if (isSystemViewCommand(code))
+        return runSystemViewCommand(code, given, arguments);
     const vstring word = stateSpaceKeywordOf(code);
     if (!word.isEmpty()) {
         setErrorWithText(errNotAvailable, word, vstring());

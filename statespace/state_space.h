@@ -25,6 +25,7 @@ class Matrix;
 class SSHandler;
 class TriangularMatrix;
 class Vector;
+class viewObject;
 
 // Kinds of classified specification lines (`StateSpace::lineKinds`).
 enum class SpecificationLineKind : int {
@@ -164,6 +165,43 @@ public:
     // UPDATECOEFS: the estimates into the workfile's coefficients, marked modified; 24 "in state
     // space specification" without coefficients.
     void updateCoefficients();
+
+    // --- Structure, state, residual and Wald views, the model-link text (ss_views.cpp) ---
+    // STRUCTURE: the coefficients (c, T, d, Z) or the covariances (Q, H, G) of the system as
+    // element texts (description) or as values. Values of a time-varying system are taken at
+    // the observation of the date text, else (no program running) of the observation dialog
+    // preset to the sample's first, else at the sample's first; 41 outside the workfile; null
+    // without an error when the dialog is cancelled.
+    viewObject *makeStructureView(bool coefficients, bool description, const vstring &dateText);
+    // STATEINIT and STATEFINAL: the vector or covariance of the initial state (the priors of
+    // the specification without estimates) or of the final state (635 without estimates).
+    viewObject *makeStateVectorView(bool vector, bool initial);
+    // The stored final state into a vector (sym) of order m; 635 without estimates.
+    void copyFinalStateVector(Vector &target);
+    void copyFinalStateCovariance(TriangularMatrix &target);
+    // RESIDCOR and RESIDCOV: the moments of the (standardized) one-step residuals across the
+    // signals over the rows without NA; 635 without estimates.
+    viewObject *makeResidualMomentView(bool correlation, bool standardized);
+    // WALD: the test of the restrictions at the estimates; 635 without estimates, 24 without
+    // coefficients.
+    viewObject *makeWaldTest(const vstring &restrictions);
+    // The estimated signal and state equations, one line each followed by an empty one, with
+    // the coefficients substituted (mode 0 values, else placeholders) and without bracket
+    // terms; error, name and prior lines dropped. 635 without estimates.
+    nobject *makeRepresentationText(int mode) override;
+    // ENDOG: the signal series as a spreadsheet, or as a line graph.
+    viewObject *makeEndogenousSheet();
+    viewObject *makeEndogenousGraph();
+    // The menu views above (View-menu codes 2-5, 7, 11-14, 20-23) and Make Model (38),
+    // attached under their recorded codes.
+    viewObject *makeSystemView(int code, bool report);
+    // Whether a keyword code is one of STRUCTURE, WALD, RESIDCOR, RESIDCOV, ENDOG, STATEFINAL,
+    // STATEINIT or MAKEMODEL.
+    static bool isSystemViewCommand(int code);
+    // Those commands with their options and arguments; the code becomes the View-menu code
+    // recorded.
+    viewObject *runSystemViewCommand(int &code, std::span<const vstring> given,
+                                     const vstring &arguments);
 
     // --- @-members (ss_members.cpp) ---
     // The statistics, coefficients and filter and smoother results by member name (upper case

@@ -26,6 +26,16 @@ inline constexpr int stateSpaceViewMakeEndogenous = 32;       // Make Endogenous
 inline constexpr int stateSpaceViewUpdateCoefficients = 33;   // UPDATECOEF(S)
 inline constexpr int stateSpaceViewMakeGradients = 37;        // Make Gradient Group (menu)
 inline constexpr int stateSpaceViewLabel = 80;                // the label view
+// The structure, signal and state views of the View menu.
+inline constexpr int stateSpaceViewCovarianceDescription = 3;   // Covariance Description
+inline constexpr int stateSpaceViewCoefficientValues = 4;       // Coefficient Values
+inline constexpr int stateSpaceViewCovarianceValues = 5;        // Covariance Values
+inline constexpr int stateSpaceViewEndogenousGraph = 14;        // Actual Signal Graph
+inline constexpr int stateSpaceViewInitialStateVector = 20;     // Initial State Vector
+inline constexpr int stateSpaceViewInitialStateCovariance = 21; // Initial State Covariance
+inline constexpr int stateSpaceViewFinalStateVector = 22;       // Final State Vector
+inline constexpr int stateSpaceViewFinalStateCovariance = 23;   // Final State Covariance
+inline constexpr int stateSpaceViewMakeModel = 38;              // Make Model (menu)
 
 // Procedures (from 100).
 inline constexpr int stateSpaceProcMaximumLikelihood = 101; // ML, MLE
