@@ -298,6 +298,15 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
         return nullptr;
     case stateSpaceViewLabel:
         return attachView(code, nullptr, nullptr, report);
+    case stateSpaceViewResiduals:
+        return attachView(code, makeResidualGraphs(false), nullptr, report);
+    case stateSpaceViewSignalGraphs:
+    case stateSpaceViewStateGraphMenu:
+        return attachView(stateSpaceViewOutput,
+                          makeResultGraphView(code == stateSpaceViewStateGraphMenu, {}), nullptr,
+                          report);
+    case stateSpaceViewForecast:
+        return attachView(stateSpaceViewOutput, forecast({}, vstring()), nullptr, report);
     default:
         break;
     }
@@ -370,6 +379,15 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
         if (!graph && !table)
             return makeGradientSummary();
         return makeGradientsView(table);
+    }
+    if (code == stateSpaceViewResiduals)
+        return nullptr; // shown through makeView by the command layer
+    if (code == stateSpaceProcForecast)
+        return forecast(given, arguments);
+    if (code == stateSpaceViewSignalGraphs || code == stateSpaceViewStateGraphs) {
+        const bool states = code == stateSpaceViewStateGraphs;
+        code = stateSpaceViewOutput;
+        return makeResultGraphView(states, given);
     }
     if (code == stateSpaceProcMakeGradients) {
         makeGradients(arguments, given);
