@@ -57,7 +57,6 @@ for name, value in [('transition', 1.0), ('design', 1.0), ('selection', 1.0),
     mod.ssm[name] = np.array([[value]])
 mod.ssm.initialize_known(np.zeros(1), 1e6 * H * np.ones((1, 1)))
 mod.ssm.loglikelihood_burn = 0
-from statsmodels.tsa.statespace.mlemodel import MLEResults  # noqa: E402
 res = mod.smooth([])
 fc = res.get_forecast(20)
 columns['dynamic'][80:] = fc.predicted_mean.ravel()
