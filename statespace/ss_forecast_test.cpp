@@ -208,6 +208,12 @@ TEST_F(Forecast, UserInitialStateAndStates)
         EXPECT_EQ(values("LEV")[year1951 + k], 1000.0);
         EXPECT_NEAR(values("LEVSE")[year1951 + k], std::sqrt(100.0 + k * 1469.1), 1e-9);
     }
+    // The program's own initial state, the estimation's diffuse prior, wherever the forecast
+    // starts: mean 0, variance 1e6 x 15099 (the largest of 1, H and Q), so the 1951 signal's
+    // variance is 1e6 x 15099 + 15099 (hand computation).
+    ASSERT_EQ(run(space, {"i=e"}, "@signal ne @signalse nese"), 0);
+    EXPECT_EQ(values("NE")[year1951], 0.0);
+    EXPECT_NEAR(values("NESE")[year1951], std::sqrt(1e6 * 15099.0 + 15099.0), 1e-6);
     // MPRIOR= ahead of M= names the prior, not the method: two steps ahead from (1000, 100).
     ASSERT_EQ(run(space, {"mprior=m0", "m=n", "n=2", "vprior=v0", "i=u"}, "@signal nu2"), 0);
     const std::vector<double> twoSteps = values("NU2");
