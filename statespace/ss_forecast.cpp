@@ -412,7 +412,9 @@ bool SSForecastTransfer::validate(StateSpace &object)
         const vstring text = horizon.trimmed().upperCased();
         const int value = text.isEmpty() ? -1 : evaluateIntegerExpression(text);
         if (errorPending() || value < 0) {
-            clearError();
+            // A horizon that does not evaluate is reset, as a negative one; a user break stays.
+            if (errorPending() && !dropRecoverableError())
+                return false;
             horizon = vstring("1");
             showStatusText("Number of n-step forecast periods must be a positive integer");
             return false;

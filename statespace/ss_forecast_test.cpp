@@ -254,6 +254,7 @@ TEST_F(Forecast, Errors)
          nullptr,
          720,
          "Number of n-step forecast periods must be a positive integer"},
+        {&space, {"m=n", "n=-1"}, "@signal nneg", nullptr, 0, ""},
         {&space, {}, "x @state", nullptr, 14, "Syntax error in output name list: X @STATE"},
         {&space, {}, "@state a b c", nullptr, 716, "Number of names does not match"},
         {&space, {}, "@signal *", nullptr, 715, "Procedure will overwrite"},
@@ -290,6 +291,8 @@ TEST_F(Forecast, Errors)
         EXPECT_EQ(run(*c.space, c.options, c.names, &message), c.code) << message;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
+    // A negative horizon is reset to 1 and the program goes on: one step from 1951.
+    EXPECT_NEAR(values("NNEG")[year1951], 866.395792402, 1e-9);
     // The explicit name of an expression signal holds the forecast.
     EXPECT_FALSE(isNA(values("LF")[year1951]));
 }

@@ -54,6 +54,20 @@ const series *memberSeries(const series_list &list, int i)
     return dynamic_cast<const series *>(list.getMember(i));
 }
 
+// The graph made: the last one alone, or the multiple graph (its sub-graphs arranged); after
+// an error the graphs are dropped and -1 answered.
+int closeResultGraphs(GraphBuilder &builder, int parent, int last)
+{
+    if (errorPending()) {
+        (void)builder.finishGraph(parent >= 0 ? parent : last);
+        return -1;
+    }
+    if (parent < 0)
+        return last;
+    builder.arrangeSubgraphs(parent, -1);
+    return parent;
+}
+
 } // namespace
 
 int SSHandler::makeResultGraph(std::uint32_t kind, int engine)
@@ -92,14 +106,7 @@ int SSHandler::makeResultGraph(std::uint32_t kind, int engine)
         if (banded)
             builder.setLegendText(made, 1, vstring(rmseBandText));
     }
-    if (errorPending()) {
-        (void)builder.finishGraph(parent >= 0 ? parent : made);
-        return -1;
-    }
-    if (parent < 0)
-        return made;
-    builder.arrangeSubgraphs(parent, -1);
-    return parent;
+    return closeResultGraphs(builder, parent, made);
 }
 
 int SSHandler::makeResidualGraphs(bool smoothed)
@@ -137,14 +144,7 @@ int SSHandler::makeResidualGraphs(bool smoothed)
             break;
         builder.addTitle(made, "One-step-ahead " + names.nextToken(), 16);
     }
-    if (errorPending()) {
-        (void)builder.finishGraph(parent >= 0 ? parent : made);
-        return -1;
-    }
-    if (parent < 0)
-        return made;
-    builder.arrangeSubgraphs(parent, -1);
-    return parent;
+    return closeResultGraphs(builder, parent, made);
 }
 
 viewObject *StateSpace::makeResultGraphView(bool states, std::span<const vstring> given)
