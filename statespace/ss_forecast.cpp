@@ -120,7 +120,6 @@ public:
                 platform::enableControls(*this, {idMean, idVariance}, false);
             });
     }
-    bool followsControls() const override { return true; }
 
 protected:
     bool SetupWindow() override

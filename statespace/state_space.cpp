@@ -302,11 +302,17 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
         return attachView(code, makeResidualGraphs(false), nullptr, report);
     case stateSpaceViewSignalGraphs:
     case stateSpaceViewStateGraphMenu:
-        return attachView(stateSpaceViewOutput,
-                          makeResultGraphView(code == stateSpaceViewStateGraphMenu, {}), nullptr,
-                          report);
-    case stateSpaceViewForecast:
-        return attachView(stateSpaceViewOutput, forecast({}, vstring()), nullptr, report);
+    case stateSpaceViewForecast: {
+        // No graph (a cancelled dialog, a forecast without one) keeps the window as it was.
+        viewObject *made = code == stateSpaceViewForecast
+                               ? forecast({}, vstring())
+                               : makeResultGraphView(code == stateSpaceViewStateGraphMenu, {});
+        if (made)
+            return attachView(stateSpaceViewOutput, made, nullptr, report);
+        if (!errorPending() && estimated == 1)
+            setCurrentView(stateSpaceViewOutput);
+        return nullptr;
+    }
     default:
         break;
     }
