@@ -195,7 +195,7 @@ platform::DialogTemplate forecastTemplate()
     add(ControlKind::edit, idStateNames, "", {230, 40, 310, 50});
     add(ControlKind::check, idStateSEs, "Stat&e SEs", {164, 52, 226, 62});
     add(ControlKind::edit, idStateSENames, "", {230, 52, 310, 62});
-    add(ControlKind::staticText, -1, "&Forecast sample", {6, 70, 314, 79});
+    add(ControlKind::staticText, -1, "Forecast sample", {6, 70, 314, 79});
     add(ControlKind::edit, idSample, "", {12, 82, 310, 94});
     add(ControlKind::staticText, -1, "Initialize states with", {6, 102, 314, 111});
     add(ControlKind::radio, idOneStep, "One-ste&p states from estimation", {12, 114, 200, 124});
@@ -203,9 +203,9 @@ platform::DialogTemplate forecastTemplate()
         {12, 126, 200, 136});
     add(ControlKind::radio, idComputed, "&Zolvin computed", {12, 138, 200, 148});
     add(ControlKind::radio, idUser, "&User Specified", {12, 150, 200, 160});
-    add(ControlKind::staticText, -1, "&Mean", {24, 164, 60, 174});
+    add(ControlKind::staticText, -1, "Mean", {24, 164, 60, 174});
     add(ControlKind::edit, idMean, "", {64, 164, 150, 174});
-    add(ControlKind::staticText, -1, "&Variance", {24, 178, 60, 188});
+    add(ControlKind::staticText, -1, "Variance", {24, 178, 60, 188});
     add(ControlKind::edit, idVariance, "", {64, 178, 150, 188});
     add(ControlKind::staticText, -1,
         "Note: lagged endogenous variables are treated as exogenous in forecasts.",
