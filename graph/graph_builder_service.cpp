@@ -13,6 +13,7 @@
 #include "graph/series_graph.h"
 #include "graph/spec/graph_builder.h"
 #include "graph/spec/graph_spec.h"
+#include "graph/ss_graphs.h"
 #include "numeric/matrix/matrix.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -62,6 +63,28 @@ public:
         if (errorPending())
             return -1;
         return keep(std::move(graph), -1);
+    }
+
+    int makeSeriesSEGraph(const sample &smpl, const series &values, const series *ses, double bound,
+                          int parent) override
+    {
+        auto graph = std::make_unique<SeriesSEGraph>(
+            smpl, storageOf(values), ses ? storageOf(*ses) : std::span<const double>(), bound,
+            parentOf(parent));
+        if (errorPending())
+            return -1;
+        return keep(std::move(graph), parent);
+    }
+
+    int makeActFitResidGraph(const sample &smpl, const series &actual, const series &predicted,
+                             const series &residual, double bound, int parent) override
+    {
+        auto graph =
+            std::make_unique<SSActFitResidGraph>(smpl, storageOf(actual), storageOf(predicted),
+                                                 storageOf(residual), bound, parentOf(parent));
+        if (errorPending())
+            return -1;
+        return keep(std::move(graph), parent);
     }
 
     int makeValuesGraph(std::span<const std::vector<double>> columns,
@@ -154,6 +177,9 @@ public:
     }
     void setGraphType(int graph, int type) override
     {
+        // 99 is the multiple graph's older code (the forecast graphs of state spaces).
+        if (type == 99)
+            type = graphTypeMultiple;
         if (Graph *g = graphOf(graph))
             g->attributes().setGraphType(type);
     }
@@ -189,6 +215,12 @@ public:
     }
 
 private:
+    // A series' own values by observation (an observation past them plots as missing).
+    static std::span<const double> storageOf(const series &values)
+    {
+        const int stored = std::max(values.storedElementCount(), 0);
+        return {stored > 0 ? values.storage() : nullptr, static_cast<std::size_t>(stored)};
+    }
     // Keeps a new graph: a top graph here, a sub-graph under its parent.
     int keep(std::unique_ptr<Graph> graph, int parent)
     {

@@ -26,6 +26,7 @@ class MatrixSignalData;
 class sample;
 class series_list;
 class ss_spec;
+struct SSForecastTransfer;
 class StateSpace;
 struct vstringMatrix;
 
@@ -144,6 +145,51 @@ public:
     // The covariance (or correlation) of the one-step residuals, standardized or not, across
     // the signals over the rows without NA, divisor the number of those rows.
     void residualMoments(TriangularMatrix &target, bool correlation, bool standardized);
+    // --- Forecast runs (ss_forecast_runs.cpp) ---
+    // Dynamic or smoothed forecasts over the contiguous sample: the initial state for its first
+    // observation (`forecastInitialState`), then a handler over a copy of the object limited to
+    // the sample (forecast mode; the smoothed method reads the signals there are) writes the
+    // outputs. Errors: 718, 19, the prior lookups', the outputs' (716, 717, 706).
+    void forecastWholeSample(const SSForecastTransfer &record, const sample &over,
+                             StateSpace &copy);
+    // n-step forecasts: each observation o of the sample receives the prediction made h steps
+    // before from the state at o - h + 1. Windows starting up to one observation after the
+    // estimation sample take their state from this handler's run, later ones from a run beyond
+    // it. Error 720 for h <= 0; 718 for a window starting before the estimation sample.
+    void forecastNStep(const SSForecastTransfer &record, const sample &over, StateSpace &copy);
+    // The initial state for the sample's first observation by the record's initialisation:
+    // mean (m) and variance (order m, NA diagonal diffuse) set on entry.
+    void forecastInitialState(const SSForecastTransfer &record, const sample &at, Vector &mean,
+                              TriangularMatrix &variance);
+    // The workfile's vector and sym named in the record: the lookup's error with the subject
+    // "Initial state vector " (variance matrix) and the name; 19 for a size other than m.
+    void userInitialState(const SSForecastTransfer &record, Vector &mean,
+                          TriangularMatrix &variance);
+    // The priors this handler's run starts from (stationary, diffuse or the user's).
+    void computedInitialState(Vector &mean, TriangularMatrix &variance);
+    // With a one-step or smoothed switch on, the filter's prediction (smoother's estimate) at
+    // the sample's first observation, read from this handler's run; the prediction beyond the
+    // last observation for the observation just after it. Error 718 outside that.
+    void estimatedInitialState(const SSForecastTransfer &record, const sample &at, Vector &mean,
+                               TriangularMatrix &variance);
+    // A forecast-mode handler over first .. last of a copy of the object (kept in copy),
+    // whose filter starts from mean and variance. Null with the error pending.
+    std::unique_ptr<SSHandler> makePostSampleHandler(std::unique_ptr<StateSpace> &copy, int first,
+                                                     int last, const Vector &mean,
+                                                     const TriangularMatrix &variance);
+    // The switched-on outputs over the sample, run by the filter (filter) or the smoother:
+    // named series from the record's name texts, every observation of the run (lastOnly 0), or
+    // only the sample's last (lastOnly 1), cleared to NA first with clear.
+    void writeForecastOutputs(const SSForecastTransfer &record, const sample &over, bool filter,
+                              bool lastOnly, bool clear);
+
+    // --- Result graphs (ss_graphs.cpp) ---
+    // Every signal's or state's result of the kind with its two-standard-error band (when the
+    // kind has one), titled, over the estimation sample without its diffuse start; one graph,
+    // or a multiple graph of several. The builder's handle; -1 with the error pending.
+    int makeResultGraph(std::uint32_t kind, int engine);
+    // Per signal: standardized one-step residual (left axis), actual and predicted (right).
+    int makeResidualGraphs(bool smoothed);
 
     // The observations of the estimation sample (N).
     int observationCount() const;

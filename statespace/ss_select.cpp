@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "statespace/kalman_filter.h"
 #include "statespace/kalman_smoother.h"
+#include "statespace/ss_forecast.h"
 
 #include <algorithm>
 #include <string>
@@ -201,6 +202,8 @@ int runSelectDialog(const char *templateName, SSelectTransfer &selection)
 
 void installStateSpaceDialogs()
 {
+    installForecastDialog();
+    installResultGraphDialogs();
     platform::registerDialogTemplate(
         selectTemplate("SSignalSelect", "Signal Results", "Signal Series",
                        {{"One-step-ahead:", {12, 16, 120, 25}}, {"Smoothed:", {136, 16, 256, 25}}},
@@ -235,6 +238,44 @@ void installStateSpaceDialogs()
                         {795, "Disturba&nce Estimate SEs", 1, 3},
                         {796, "Std. Disturban&ce Estimates", 1, 4}},
                        "Enter list of series names or a wildcard expression"));
+}
+
+void installResultGraphDialogs()
+{
+    platform::registerDialogTemplate(
+        selectTemplate("SSignalSelectGraph", "Signal Graphs", "Signal Series",
+                       {{"One-step-ahead:", {12, 16, 120, 25}}, {"Smoothed:", {136, 16, 256, 25}}},
+                       {{785, "&Predicted Signals", 0, 0},
+                        {786, "Predicted Signal SEs", -1, 0},
+                        {787, "Filtered", -1, 1},
+                        {788, "Filtered SE", -1, 2},
+                        {789, "Si&gnal Estimates", 1, 0},
+                        {790, "Signal Estimate SEs", -1, 3},
+                        {791, "Prediction &Residuals", 0, 1},
+                        {792, "Prediction Residual SEs", -1, 4},
+                        {793, "&Std. Prediction Residuals", 0, 2},
+                        {794, "&Disturbance Estimates", 1, 1},
+                        {795, "Disturbance Estimate SEs", -1, 5},
+                        {796, "S&td. Disturbance Estimates", 1, 2}},
+                       ""));
+    platform::registerDialogTemplate(selectTemplate("SStateSelectGraph", "State Graph",
+                                                    "State Series",
+                                                    {{"One-step-ahead:", {12, 16, 120, 25}},
+                                                     {"Filtered:", {12, 42, 120, 51}},
+                                                     {"Smoothed:", {136, 16, 256, 25}}},
+                                                    {{785, "&Predicted States", 0, 0},
+                                                     {786, "Predicted State SEs", -1, 0},
+                                                     {787, "&State Estimates", 0, 3},
+                                                     {788, "State Estimate SEs", -1, 1},
+                                                     {789, "St&ate Estimates", 1, 0},
+                                                     {790, "State Estimate SEs", -1, 2},
+                                                     {791, "Residual", -1, 3},
+                                                     {792, "Prediction Residual RMSE", -1, 4},
+                                                     {793, "Std. Residual", -1, 5},
+                                                     {794, "&Disturbance Estimates", 1, 1},
+                                                     {795, "Disturbance Estimate SEs", -1, 6},
+                                                     {796, "Std. Dis&turbance Estimates", 1, 2}},
+                                                    ""));
 }
 
 } // namespace zolvin

@@ -57,7 +57,11 @@ inline constexpr int selectFlagCount = 12;
 // 1 after OK (the record holds the answers), 2 after Cancel (the record unchanged).
 int runSelectDialog(const char *templateName, SSelectTransfer &selection);
 
-// Registers the two templates of the selection dialog with the dialog service.
+// Registers the two templates of the selection dialog with the dialog service, the result
+// graphs' two and the forecast dialog's.
 void installStateSpaceDialogs();
+// Registers the templates of the result graphs' selection ("SSignalSelectGraph",
+// "SStateSelectGraph").
+void installResultGraphDialogs();
 
 } // namespace zolvin

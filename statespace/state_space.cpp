@@ -313,6 +313,21 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
     case stateSpaceViewFinalStateCovariance:
     case stateSpaceViewMakeModel:
         return makeSystemView(code, report);
+    case stateSpaceViewResiduals:
+        return attachView(code, makeResidualGraphs(false), nullptr, report);
+    case stateSpaceViewSignalGraphs:
+    case stateSpaceViewStateGraphMenu:
+    case stateSpaceViewForecast: {
+        // No graph (a cancelled dialog, a forecast without one) keeps the window as it was.
+        viewObject *made = code == stateSpaceViewForecast
+                               ? forecast({}, vstring())
+                               : makeResultGraphView(code == stateSpaceViewStateGraphMenu, {});
+        if (made)
+            return attachView(stateSpaceViewOutput, made, nullptr, report);
+        if (!errorPending() && estimated == 1)
+            setCurrentView(stateSpaceViewOutput);
+        return nullptr;
+    }
     default:
         break;
     }
@@ -385,6 +400,15 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
         if (!graph && !table)
             return makeGradientSummary();
         return makeGradientsView(table);
+    }
+    if (code == stateSpaceViewResiduals)
+        return nullptr; // shown through makeView by the command layer
+    if (code == stateSpaceProcForecast)
+        return forecast(given, arguments);
+    if (code == stateSpaceViewSignalGraphs || code == stateSpaceViewStateGraphs) {
+        const bool states = code == stateSpaceViewStateGraphs;
+        code = stateSpaceViewOutput;
+        return makeResultGraphView(states, given);
     }
     if (code == stateSpaceProcMakeGradients) {
         makeGradients(arguments, given);

@@ -202,6 +202,18 @@ public:
     // recorded.
     viewObject *runSystemViewCommand(int &code, std::span<const vstring> given,
                                      const vstring &arguments);
+    // --- Forecasts and result graphs (ss_forecast.cpp, ss_graphs.cpp) ---
+    // FORECAST: the record from the defaults, options and names, run without its dialog when
+    // words were given and a program runs or they pass the checks; else the dialog (error 80
+    // where no one can answer it), again while the answer fails. The forecast series; with the
+    // graph switch, the forecast graph (null from the recorder). 635 without estimates, 99 for
+    // a sample with gaps, the runs' errors.
+    viewObject *forecast(std::span<const vstring> given, const vstring &names);
+    // SIGNALGRAPHS, STATEGRAPHS: option T= selects the result, else the graph dialog (nothing
+    // where no one can answer: no options in a program draw the default). 635, 194.
+    viewObject *makeResultGraphView(bool states, std::span<const vstring> given);
+    // RESIDS: actual, predicted and standardized residual of every signal. 635.
+    viewObject *makeResidualGraphs(bool smoothed);
 
     // --- @-members (ss_members.cpp) ---
     // The statistics, coefficients and filter and smoother results by member name (upper case

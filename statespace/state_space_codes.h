@@ -25,6 +25,8 @@ inline constexpr int stateSpaceViewMakeStates = 31;           // Make State Seri
 inline constexpr int stateSpaceViewMakeEndogenous = 32;       // Make Endogenous Group (menu)
 inline constexpr int stateSpaceViewUpdateCoefficients = 33;   // UPDATECOEF(S)
 inline constexpr int stateSpaceViewMakeGradients = 37;        // Make Gradient Group (menu)
+inline constexpr int stateSpaceViewStateGraphMenu = 24;       // Graph State Series... (menu)
+inline constexpr int stateSpaceViewForecast = 35;             // Forecast... (menu)
 inline constexpr int stateSpaceViewLabel = 80;                // the label view
 // The structure, signal and state views of the View menu.
 inline constexpr int stateSpaceViewCovarianceDescription = 3;   // Covariance Description

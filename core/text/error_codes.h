@@ -336,6 +336,9 @@ namespace zolvin {
     X(errOverwritesOriginal,       715,   text)     /* detail: what would be overwritten */     \
     X(errNameCountMismatch,        716,   text)                                                 \
     X(errDuplicateName,            717,   text)                                                 \
+    X(errForecastOutsideSample,    718,   text)                                                 \
+    X(errNoForecastOutput,         719,   text)                                                 \
+    X(errForecastHorizon,          720,   text)                                                 \
     X(errNoErrorVariances,         721,   text)                                                 \
     X(errGmmOnlyIteration,         730,   text)     /* mode E with a method other than GMM */   \
     X(errOnlyInVec,                800,   text)     /* subject: the member */                   \

@@ -3,11 +3,14 @@
 
 #include "core/dates/sample.h"
 #include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "graph/spec/graph_spec.h"
 #include "series/series.h"
 #include "series/series_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zolvin {
 
@@ -74,6 +77,92 @@ int GraphRecorder::makeMultipleResidGraph(const series_list &group, const vstrin
         made.titles.emplace_back(words.nextToken() + " Residuals", 0.0);
     }
     made.bands.assign(bands.begin(), bands.end());
+    graphs_.push_back(std::move(made));
+    return static_cast<int>(graphs_.size()) - 1;
+}
+
+namespace {
+
+// The values of the series at the sample's included observations.
+std::vector<double> includedValues(const series &values, const sample &smpl)
+{
+    std::vector<double> column;
+    for (int obs = smpl.first(); obs <= smpl.last(); ++obs)
+        if (smpl.isIncluded(obs))
+            column.push_back(obs < values.length() ? values.storage()[obs] : naValue);
+    return column;
+}
+
+// The left axis of a recorded graph fixed to -bound .. bound for a number above 0; false with
+// error 822 beyond 1e37.
+bool recordBound(RecordedGraph &made, double bound)
+{
+    if (isNA(bound))
+        return true;
+    if (std::fabs(bound) > 1e37) {
+        setErrorCode(errGraphicsOverflow);
+        return false;
+    }
+    if (bound > 0) {
+        made.axes[0].rangeMode = 3;
+        made.axes[0].low = -bound;
+        made.axes[0].high = bound;
+    }
+    return true;
+}
+
+} // namespace
+
+int GraphRecorder::makeSeriesSEGraph(const sample &smpl, const series &values, const series *ses,
+                                     double bound, int parent)
+{
+    RecordedGraph made;
+    made.parent = parent;
+    made.first = smpl.first();
+    made.last = smpl.last();
+    made.dataMatrix.push_back(includedValues(values, smpl));
+    made.styles.resize(ses ? 3 : 1);
+    made.styles[0].colorEntry = 0;
+    if (ses) {
+        const std::vector<double> se = includedValues(*ses, smpl);
+        std::vector<double> lower, upper;
+        for (std::size_t row = 0; row < se.size(); ++row) {
+            const double value = made.dataMatrix[0][row];
+            lower.push_back(isNA(value - 2 * se[row]) ? naValue : value - 2 * se[row]);
+            upper.push_back(isNA(value + 2 * se[row]) ? naValue : value + 2 * se[row]);
+        }
+        made.dataMatrix.push_back(std::move(lower));
+        made.dataMatrix.push_back(std::move(upper));
+        made.legends.emplace_back(1, vstring("\u00B1 2 S.E."));
+        made.styles[1].colorEntry = made.styles[2].colorEntry = 1;
+    } else if (!recordBound(made, bound)) {
+        return -1;
+    }
+    made.options.emplace_back(6, -1);
+    graphs_.push_back(std::move(made));
+    return static_cast<int>(graphs_.size()) - 1;
+}
+
+int GraphRecorder::makeActFitResidGraph(const sample &smpl, const series &actual,
+                                        const series &predicted, const series &residual,
+                                        double bound, int parent)
+{
+    RecordedGraph made;
+    made.parent = parent;
+    made.first = smpl.first();
+    made.last = smpl.last();
+    made.dataMatrix = {includedValues(residual, smpl), includedValues(actual, smpl),
+                       includedValues(predicted, smpl)};
+    made.styles.resize(3);
+    for (int i = 0; i < 3; ++i)
+        made.styles[static_cast<std::size_t>(i)].colorEntry = i;
+    made.styles[1].rightAxis = made.styles[2].rightAxis = true;
+    made.dualScaleCrossing = 0;
+    made.legends = {
+        {0, vstring("Std. Residuals")}, {1, vstring("Actual")}, {2, vstring("Predicted")}};
+    made.axes[0].zeroLine = true;
+    if (!recordBound(made, bound))
+        return -1;
     graphs_.push_back(std::move(made));
     return static_cast<int>(graphs_.size()) - 1;
 }

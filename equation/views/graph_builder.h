@@ -70,6 +70,9 @@ struct RecordedGraph {
     double frameWidthInches = 0; // setFrameSize; 0 not set
     double frameHeightInches = 0;
     int graphType = 16;
+    // The data matrix of a band graph (makeSeriesSEGraph, makeActFitResidGraph): one column per
+    // plotted series, one row per observation the sample includes.
+    std::vector<std::vector<double>> dataMatrix;
     int arrangedColumns = 0; // arrangeSubgraphs; 0 not arranged
 };
 
@@ -105,6 +108,10 @@ public:
                         std::span<const vstring> names, int graphType, int parent) override;
     int makeMultipleResidGraph(const series_list &group, const vstring &names,
                                std::span<const double> bands, const sample &smpl) override;
+    int makeSeriesSEGraph(const sample &smpl, const series &values, const series *ses, double bound,
+                          int parent) override;
+    int makeActFitResidGraph(const sample &smpl, const series &actual, const series &predicted,
+                             const series &residual, double bound, int parent) override;
 
     // The graphs recorded since the last `clear`, by handle.
     const std::vector<RecordedGraph> &graphs() const { return graphs_; }

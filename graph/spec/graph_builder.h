@@ -94,6 +94,27 @@ public:
         return -1;
     }
 
+    // --- Band graphs of state-space results ---
+    // A line graph of the values over the sample's included observations: with ses two more
+    // series, values - 2 ses and values + 2 ses, legend "± 2 S.E." (colours 0, 1, 1); without,
+    // a bound above 0 fixes the left axis to -bound .. bound. Option 6 set to -1. Under the
+    // parent's multiple graph when not -1. -1 with error 822 for a bound beyond 1e37; the
+    // default makes none and sets no error.
+    virtual int makeSeriesSEGraph(const sample & /*smpl*/, const series & /*values*/,
+                                  const series * /*ses*/, double /*bound*/, int /*parent*/)
+    {
+        return -1;
+    }
+    // Standardized residual (left axis, zero line, -bound .. bound when the bound is above 0),
+    // actual and predicted (right axis), legends "Std. Residuals", "Actual", "Predicted",
+    // colours 0, 1, 2, dual-scale crossing off.
+    virtual int makeActFitResidGraph(const sample & /*smpl*/, const series & /*actual*/,
+                                     const series & /*predicted*/, const series & /*residual*/,
+                                     double /*bound*/, int /*parent*/)
+    {
+        return -1;
+    }
+
     // --- Graphs of plain values ---
     // A graph of the type (16 line, 32 bar, 0x20001 scatter, ...) of plain
     // values: column i is a plotted series over rows 1 to n (an undated axis),
