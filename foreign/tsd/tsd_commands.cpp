@@ -143,19 +143,11 @@ void tsdLoadCommand(CommandInterpreter &interpreter, int)
     FileSpecification file;
     if (!file.openNamedForReading(fileName, false) || !openWorkfiles().canAddWorkfile())
         return;
-    workfile *previous = currentWorkfile();
-    auto made = std::make_unique<workfile>();
-    {
-        TSDReader reader(file);
-        TSDBounds bounds;
-        if (reader.scanTSDBounds(bounds, false) && bounds.seriesCount == 0)
-            setErrorWithText(errUnexpectedEndOfFile, fileName, vstring("no series in the file"));
-        setCurrentWorkfile(made.get());
-        if (!errorPending() && made->create(bounds.frequency, bounds.start, bounds.end))
-            for (int i = 0; i < bounds.seriesCount && !errorPending(); ++i)
-                (void)reader.readTSDSeries(*made);
-    }
+    std::unique_ptr<workfile> made = loadTSDWorkfile(file);
     (void)file.close();
+    if (!made)
+        return;
+    workfile *previous = currentWorkfile();
     if (!errorPending() && openWorkfileWindow(*made, vstring())) {
         (void)made.release();
         return;
@@ -322,15 +314,45 @@ void tsdStoreCommand(CommandInterpreter &interpreter, int)
 
 } // namespace
 
+std::unique_ptr<workfile> loadTSDWorkfile(IOSpecification &stream)
+{
+    if (errorPending())
+        return nullptr;
+    TSDReader reader(stream);
+    TSDBounds bounds;
+    if (!reader.scanTSDBounds(bounds, false))
+        return nullptr;
+    if (bounds.seriesCount == 0) {
+        setErrorWithText(errUnexpectedEndOfFile, stream.fileName(),
+                         vstring("no series in the file"));
+        return nullptr;
+    }
+    auto made = std::make_unique<workfile>();
+    const CurrentWorkfileSwitch current(made.get());
+    if (made->create(bounds.frequency, bounds.start, bounds.end))
+        for (int i = 0; i < bounds.seriesCount && !errorPending(); ++i)
+            (void)reader.readTSDSeries(*made);
+    if (errorPending())
+        return nullptr;
+    return made;
+}
+
 void mergeTSDFile(const vstring &fileName, int methodWord)
 {
     if (errorPending())
         return;
-    fetchAnswerState() = fetchAnswerAsk;
     FileSpecification file;
-    if (!file.openNamedForReading(fileName, false))
+    if (file.openNamedForReading(fileName, false))
+        mergeTSDStream(file, methodWord);
+    (void)file.close();
+}
+
+void mergeTSDStream(IOSpecification &stream, int methodWord)
+{
+    if (errorPending())
         return;
-    TSDReader reader(file);
+    fetchAnswerState() = fetchAnswerAsk;
+    TSDReader reader(stream);
     TSDBounds bounds;
     if (!reader.scanTSDBounds(bounds, true))
         return;

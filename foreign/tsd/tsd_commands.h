@@ -4,10 +4,24 @@
 
 #include "core/text/vstring.h"
 
+#include <memory>
+
 namespace zolvin {
+
+class IOSpecification;
+class workfile;
 
 // The default extension of TSD files.
 inline constexpr const char *tsdExtension = ".tsd";
+
+// The workfile a TSD stream makes (TSDLOAD): untitled, over the combined
+// range of its series, which must share one frequency (error 250), with a
+// series for each block. Null with the error pending (49 for a stream
+// without series); the current workfile is the same before and after.
+std::unique_ptr<workfile> loadTSDWorkfile(IOSpecification &stream);
+
+// mergeTSDFile over an open stream.
+void mergeTSDStream(IOSpecification &stream, int methodWord);
 
 // Reads every series of the TSD file and merges it into the current
 // workfile, each converted to its frequency by the method word (FETCH's
