@@ -58,3 +58,16 @@ write("writer_sevenday.tsd",
 write("mixed.tsd",
       block("M", "199001", "199006", "M0 0", [1, 2, 3, 4, 5, 6]) +
       block("Q", "199001", "199002", "Q0 0", [10, 20]))
+
+# The golden files of tests/foreign/tsd.prg (compared by tests/foreign/tsd_files.sh with the
+# stamp columns 33-44 masked, here "MM/DD/YYHHMM"): a quarterly workfile 1990Q1-1991Q4 with
+# X = 1 .. 8 but NA in 1990Q3, ONE = 2.5 in 1991Q2 alone and Y = 0, 0.5, ..., 3.5, saved
+# whole (ONE, X, Y by name), and X stored alone.
+STAMP = "MM/DD/YYHHMM"
+TESTS = os.path.join(HERE, "..", "..", "..", "tests", "foreign")
+x_block = block("X", "199001", "199104", "Q0 0", [1, 2, NA, 4, 5, 6, 7, 8])
+with open(os.path.join(TESTS, "tsd_out.tsd"), "w", newline="") as out:
+    out.write(block("ONE", "199102", "199102", "Q0 0", [2.5]) + x_block +
+              block("Y", "199001", "199104", "Q0 0", [k / 2 for k in range(8)]))
+with open(os.path.join(TESTS, "tsd_two.tsd"), "w", newline="") as out:
+    out.write(x_block)
