@@ -167,19 +167,22 @@ void TSDReader::seek(std::int64_t offset)
     column_ = 1;
 }
 
-int TSDReader::readLine(std::string &line)
+int TSDReader::readLine(std::string &line, bool keep)
 {
     line.clear();
     if (atEnd())
         return errorPending() ? -1 : 0;
     ++lineNumber_;
+    std::int64_t length = 0;
     for (;;) {
         const char *begin = buffer_.data() + next_;
         const char *end = buffer_.data() + buffer_.size();
         const char *feed = std::find(begin, end, '\n');
-        line.append(begin, feed);
+        if (keep)
+            line.append(begin, feed);
+        length += feed - begin;
         next_ = static_cast<std::size_t>(feed - buffer_.data());
-        if (static_cast<std::int64_t>(line.size()) > tsdLineLimit) {
+        if (length > tsdLineLimit) {
             setErrorWithText(errReadingFile, stream_.fileName(),
                              atLine(lineNumber_, "line longer than 1 MiB"));
             return -1;
@@ -287,7 +290,7 @@ bool TSDReader::scanTSDBounds(TSDBounds &bounds, bool allowMixed)
             }
         }
         for (long long line = 0; line < (last + valuesPerLine) / valuesPerLine; ++line)
-            if (readLine(skipped) <= 0)
+            if (readLine(skipped, false) <= 0)
                 break;
         if (errorPending())
             return false;
@@ -339,17 +342,21 @@ bool TSDReader::readTSDValue(double &value, bool last)
     column_ += fieldWidth;
     if (column_ >= 75 || last)
         column_ = 1;
-    const vstring text = vstring(field).trimmed();
-    if (text.isEmpty()) {
+    std::string_view text = field;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.empty()) {
         setErrorWithText(errUnexpectedEndOfFile, stream_.fileName(),
                          atLine(lineNumber_, "value field empty"));
         return false;
     }
-    if (text.view() == "NA") {
+    if (text == "NA") {
         value = naValue;
         return true;
     }
-    std::string_view digits = text.view();
+    std::string_view digits = text;
     if (digits.front() == '+')
         digits.remove_prefix(1);
     const auto [end, failure] =

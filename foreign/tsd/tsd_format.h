@@ -93,9 +93,10 @@ public:
     bool atEnd();
 
 private:
-    // Reads one line without its line break (LF or CR LF). 1 a line, 0 the
-    // end of the stream, -1 on error (47 for a line over the limit).
-    int readLine(std::string &line);
+    // Reads one line without its line break (LF or CR LF); without keep the
+    // line is passed over and line stays empty. 1 a line, 0 the end of the
+    // stream, -1 on error (47 for a line over the limit).
+    int readLine(std::string &line, bool keep = true);
     // Refills the buffer; false at the end of the stream or on error.
     bool fillBuffer();
 
