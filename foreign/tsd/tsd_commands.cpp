@@ -386,7 +386,8 @@ void mergeTSDStream(IOSpecification &stream, int methodWord)
         const int code = errorCode();
         if (code == errWrongFrequencyInFile || code == errConversionNotAllowed) {
             rejected += info.name + " ";
-            clearError();
+            if (!dropRecoverableError())
+                break;
         }
     }
     fetchAnswerState() = fetchAnswerAsk;

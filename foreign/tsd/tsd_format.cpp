@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string_view>
 
 namespace zolvin {
@@ -397,11 +398,11 @@ series *TSDReader::readTSDSeries(workfile &target)
     if (name.isEmpty() || checkObjectName(name, false) != 0 ||
         target.findObject(name, 0, false) != nullptr)
         name = target.makeUniqueName(vstring("SER"));
-    auto *made = new series(name, true, true);
-    if (errorPending()) {
-        delete made;
+    auto owned = std::make_unique<series>(name, true, true);
+    if (errorPending())
         return nullptr;
-    }
+    // Named, the series belongs to the target from here on.
+    series *made = owned.release();
     for (long long obs = first; obs <= last; ++obs) {
         double value = naValue;
         if (!readTSDValue(value, obs == last))
