@@ -54,26 +54,14 @@ bool isNAStandIn(double value)
 // The frequency of the letter and the day switches of a second line; -1 with the error set.
 int frequencyOfHeader(std::string_view line, std::int64_t lineNumber)
 {
-    switch (line[60]) {
-    case 'A':
-    case 'a':
-        return freqAnnual;
-    case 'Q':
-    case 'q':
-        return freqQuarterly;
-    case 'M':
-    case 'm':
-        return freqMonthly;
-    case 'S':
-    case 's':
-        return freqSemiannual;
-    case 'W':
-    case 'w':
-        return freqWeekly;
-    case 'D':
-    case 'd':
-        break;
-    default:
+    const char letter[2] = {line[60], '\0'};
+    const int code = basedate::frequencyFromLetter(letter);
+    const bool daily = letter[0] == 'D' || letter[0] == 'd';
+    // The letters of CREATE but the daily ones, U and the digits.
+    if (!daily && (code == freqAnnual || code == freqQuarterly || code == freqMonthly ||
+                   code == freqWeekly || code == freqSemiannual))
+        return code;
+    if (!daily) {
         setErrorWithText(errFrequencyMismatch, vstring(),
                          atLine(lineNumber, "unknown frequency letter"));
         return -1;

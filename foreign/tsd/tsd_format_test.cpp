@@ -167,6 +167,8 @@ TEST_F(TSDFormat, HeadersGiveFrequenciesDatesAndTheirErrors)
         {(secondLine("20240101", "20240105", "D0 0") + "      ").substr(0, 70), false,
          errNoDailySwitches},
         {secondLine("199003", "199104", "X0 0"), false, errFrequencyMismatch},
+        {secondLine("199003", "199104", "U0 0"), false, errFrequencyMismatch},
+        {secondLine("20240106", "20240107", "70 0         1111111"), false, errFrequencyMismatch},
         {secondLine("199003", "199104", "Q0 0"), false, 0, freqQuarterly, "1990.3", "1991.4"},
         {secondLine("199001", "199104", "s0 0"), false, 0, freqSemiannual, "1990.1", "1991.4"},
         {secondLine("199003", "199112", "M0 0"), false, 0, freqMonthly, "1990.03", "1991.12"},
