@@ -8,14 +8,17 @@
 #include "core/objects/object.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/option_words.h"
 #include "core/text/string_tools.h"
 #include "core/text/text_case.h"
 #include "platform/ui/busy.h"
+#include "workfile/convert/frequency_conversion.h"
 #include "workfile/store/file_names.h"
 
 #include <cfenv>
 #include <exception>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -164,6 +167,34 @@ vstring *CommandInterpreter::firstWordOptions()
     line.setPosition(0);
     vstring word = line.nextToken(' ');
     return splitArguments(word);
+}
+
+int CommandInterpreter::getConversionOption() const
+{
+    const vstring letters = getOptionValue('C');
+    if (!letters.isEmpty()) {
+        const int word = parseFrequencyConversionLetters(letters);
+        if (errorCode() == errFrequencyOption)
+            setErrorWithText(errFrequencyOption, errorSubject(), "C=" + letters);
+        return word & 0xFFFF;
+    }
+    // A method word among the first four options, the last one counting.
+    int method = 0;
+    const OptionWords words(std::span(options, 4));
+    for (const OptionWords::Option &option : words.given()) {
+        if (option.hasValue)
+            continue;
+        const std::string_view item = option.word.view();
+        if (item == "A" || item == "AVERAGE")
+            method = 1;
+        else if (item == "S" || item == "SUM")
+            method = 2;
+        else if (item == "F" || item == "FIRST")
+            method = 3;
+        else if (item == "L" || item == "LAST")
+            method = 4;
+    }
+    return method;
 }
 
 bool CommandInterpreter::programRunning() const

@@ -30,6 +30,12 @@ struct CommandInterpreter {
     // The items of the "(...)" group of the line's first word, in the shared
     // 20 argument slots of splitArguments (error 216 for more items).
     vstring *firstWordOptions();
+    // The frequency-conversion method of the options: the method word of a
+    // "C=" option's letters (error 806 naming "C=" and the letters for a bad
+    // one, answering what the letters gave), else 1 to 4 for the last of the
+    // words A or AVERAGE, S or SUM, F or FIRST, L or LAST among the first four
+    // options; 0 when none. FETCH, TSDFETCH and the foreign fetches share it.
+    int getConversionOption() const;
     // Whether a program is running.
     bool programRunning() const;
     // The upper-case arguments with the database part of each word that

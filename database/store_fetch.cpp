@@ -18,7 +18,6 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
-#include "core/text/option_words.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
 #include "database/direct_fetch.h"
@@ -31,7 +30,6 @@
 #include "platform/fs/paths.h"
 #include "series/series.h"
 #include "series/series_list.h"
-#include "workfile/convert/frequency_conversion.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
 #include "workfile/store/holding_workfile.h"
@@ -1056,34 +1054,6 @@ void storeCommand(CommandInterpreter &interpreter, int)
     qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
 }
 
-int conversionOption(const CommandInterpreter &interpreter)
-{
-    const vstring letters = interpreter.getOptionValue('C');
-    if (!letters.isEmpty()) {
-        const int word = parseFrequencyConversionLetters(letters);
-        if (errorCode() == errFrequencyOption)
-            setErrorWithText(errFrequencyOption, errorSubject(), "C=" + letters);
-        return word & 0xFFFF;
-    }
-    // A method word among the first four options, the last one counting.
-    int method = 0;
-    const OptionWords words(std::span(interpreter.options, 4));
-    for (const OptionWords::Option &option : words.given()) {
-        if (option.hasValue)
-            continue;
-        const std::string_view item = option.word.view();
-        if (item == "A" || item == "AVERAGE")
-            method = 1;
-        else if (item == "S" || item == "SUM")
-            method = 2;
-        else if (item == "F" || item == "FIRST")
-            method = 3;
-        else if (item == "L" || item == "LAST")
-            method = 4;
-    }
-    return method;
-}
-
 void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAnswer)
 {
     const bool individual = interpreter.hasOption("I");
@@ -1099,7 +1069,7 @@ void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAn
             setErrorWithText(errNotAvailable, vstring("Databases"), vstring());
         return;
     }
-    const int method = conversionOption(interpreter);
+    const int method = interpreter.getConversionOption();
     if (errorPending())
         return;
     const bool search = interpreter.hasOption("D");

@@ -14,6 +14,7 @@
 #include "equation/equation_services.h"
 #include "expr/expression_services.h"
 #include "foreign/foreign_transfer.h"
+#include "foreign/tsd/tsd_commands.h"
 #include "graph/graph_services.h"
 #include "model/model_services.h"
 #include "numeric/matrix/scalar.h"
@@ -114,6 +115,8 @@ void installLayerServices()
     installDatabaseServices();
     // foreign/: the READ and WRITE driver behind the matrices and groups.
     installForeignServices();
+    // foreign/tsd: TSDLOAD, TSDSAVE, TSDFETCH and TSDSTORE.
+    installTSDCommands();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
     // the program windows with the status texts of running programs.
     installWorkfileNameLookupOfWorkfile();

@@ -200,6 +200,10 @@ namespace zolvin {
     X(errX11Internal,              245,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
+    X(errIllFormedTSDHeader,       252,   text)                                                 \
+    X(errNoDailySwitches,          253,   text)                                                 \
+    X(errPartialWeekend,           254,   text)                                                 \
+    X(errWeekdayGaps,              255,   text)                                                 \
     X(errNaInMatrix,               265,   text)                                                 \
     X(errNegativeSkip,             267,   text)                                                 \
     X(errNamesDisagree,            276,   text)                                                 \

@@ -553,6 +553,34 @@ void TerminalDialogs::runDialog(Dialog &dialog)
             dialog.EndDialog(buttonOk);
         return;
     }
+    const DialogTemplate *found = dialog.dialogTemplate();
+    if (found->control(buttonOk) == nullptr && !found->buttons().empty()) {
+        // A question that names something (Yes, All, No, Cancel and a file
+        // name): the buttons are asked as a question is, then, for an answer
+        // that goes on, the name on one line; an empty line keeps the name shown.
+        const auto *message = dynamic_cast<StaticText *>(dialog.control(101));
+        const int answer = questionService().ask(
+            {dialog.templateName(),
+             (message ? message->text() : std::string()) + " " + shape.onlyEdit->text(), 0});
+        if (answer != buttonCancel && answer != buttonNo) {
+            for (;;) {
+                write(shape.onlyEdit->text() + "? ");
+                std::string line;
+                if (!readLine(line)) {
+                    if (!dialog.pressButton(buttonCancel))
+                        dialog.EndDialog(buttonCancel);
+                    return;
+                }
+                if (trimmed(line).empty() || shape.onlyEdit->type(trimmed(line)))
+                    break;
+                write("at most " + std::to_string(shape.onlyEdit->textLimit()) +
+                      " characters, not " + std::to_string(line.size()) + "\n");
+            }
+        }
+        if (!dialog.pressButton(answer))
+            dialog.EndDialog(answer);
+        return;
+    }
     std::string prompt = dialog.caption();
     for (Window *child : dialog.children())
         if (auto *label = dynamic_cast<StaticText *>(child);

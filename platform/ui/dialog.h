@@ -199,7 +199,10 @@ private:
 // whole label); a box with one button only prints its message. A dialog of
 // one edit field (beside check boxes, which keep their values) asks for a
 // line; a line over the field's limit is refused and asked again, never cut;
-// an empty line or the end of input cancels. A dialog of several fields has
+// an empty line or the end of input cancels; one that has no OK button but
+// others (Yes, All, No, Cancel) asks its buttons as a question box does and
+// then, unless No or Cancel was chosen, the line, an empty line keeping the
+// text shown. A dialog of several fields has
 // no screen to show it: it is answered OK with the record as its caller
 // filled it (the command's words and the defaults). Without a terminal it
 // answers as the batch driver.

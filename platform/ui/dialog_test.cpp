@@ -239,6 +239,61 @@ TEST(TerminalDialogs, OneFieldInputRefusesTooLongLinesAndAsksAgain)
     installDialogDriver(&testDriver.dialogs());
 }
 
+TEST(TerminalDialogs, ANamingQuestionAsksItsButtonsThenTheName)
+{
+    TestDriver testDriver;
+    DialogTemplate storeAs{"StoreAsTest", "Zolvin", {200, 80}, {}};
+    storeAs.controls = {
+        {ControlKind::staticText, 101, "", {}},      {ControlKind::edit, 102, "", {}},
+        {ControlKind::defaultButton, 6, "&Yes", {}}, {ControlKind::pushButton, 160, "&All", {}},
+        {ControlKind::pushButton, 7, "&No", {}},     {ControlKind::pushButton, 2, "&Cancel", {}}};
+    registerDialogTemplate(storeAs);
+    struct StoreAsDialog : Dialog {
+        explicit StoreAsDialog(std::string start) : Dialog(nullptr, "StoreAsTest"), name(start)
+        {
+            for (const int answer : {6, 160, 7})
+                addCommand(answer, [this, answer] {
+                    Transfer transfer(*this, Transfer::Direction::fromControls);
+                    exchange(transfer);
+                    EndDialog(answer);
+                });
+        }
+        bool SetupWindow() override
+        {
+            if (!Dialog::SetupWindow())
+                return false;
+            dynamic_cast<Control *>(control(101))->setText("Store X as:");
+            return true;
+        }
+        std::string name;
+        void exchange(Transfer &transfer) override { transfer.edit(102, name, 129); }
+    };
+    PseudoTerminal terminal;
+    TerminalDialogs driver(terminal.slave(), terminal.slave());
+    installDialogDriver(&driver);
+    installQuestionService(&driver);
+    struct Case {
+        const char *typed;
+        int button;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"y\nother.tsd\n", 6, "other.tsd"}, // a name typed
+        {"a\n\n", 160, "x.tsd"},            // an empty line keeps the name shown
+        {"n\n", 7, "x.tsd"},                // No asks no name
+        {"c\n", 2, "x.tsd"},
+    };
+    for (const Case &c : cases) {
+        terminal.type(c.typed);
+        StoreAsDialog dialog("x.tsd");
+        EXPECT_EQ(dialog.Execute(), c.button) << c.typed;
+        EXPECT_EQ(dialog.name, c.name) << c.typed;
+    }
+    EXPECT_NE(terminal.shown().find("Store X as: x.tsd"), std::string::npos);
+    installQuestionService(nullptr);
+    installDialogDriver(&testDriver.dialogs());
+}
+
 TEST(TerminalDialogs, DialogsOfSeveralFieldsAreTakenAsOkWithTheirRecord)
 {
     TestDriver testDriver;
