@@ -5,6 +5,7 @@
 
 #include "command/command_table.h"
 #include "command/object_declarations.h"
+#include "core/objects/output_routing.h"
 #include "core/text/error_state.h"
 #include "numeric/optim/trace_text.h"
 #include "output/correlogram.h"
@@ -12,13 +13,16 @@
 #include "output/dense_records.h"
 #include "output/display_units_dialog.h"
 #include "output/matrix_views.h"
+#include "output/print_options.h"
 #include "output/series_view_builders.h"
 #include "output/sheet_dialogs.h"
+#include "output/table.h"
 #include "output/table_statement_tables.h"
 #include "output/text_object.h"
 #include "output/text_records.h"
 #include "output/trace_text_services.h"
 #include "output/view_display.h"
+#include "output/zolvin_printer.h"
 
 namespace zolvin {
 
@@ -41,6 +45,19 @@ void installOutputServices()
             return text;
         delete text;
         return nullptr;
+    });
+    registerPrintingDialog();
+    installPrinterOutput([](viewObject &view, const vstring &title) {
+        if (!dynamic_cast<Table *>(&view) && !dynamic_cast<TextObject *>(&view))
+            return false;
+        if (!zolvinPrinter().readSettings()) {
+            setErrorWithText(errPrinterDriver, vstring(), vstring());
+            return true;
+        }
+        if (currentPrinter().driver == "TEXT")
+            return false;
+        view.print(title);
+        return true;
     });
     installCommandHandler(CommandHandlerId::memoryReport,
                           [](CommandInterpreter &, int) { showMemoryReport(); });
