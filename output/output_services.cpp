@@ -56,7 +56,11 @@ void installOutputServices()
         }
         if (currentPrinter().driver == "TEXT")
             return false;
-        view.print(title);
+        // The document is named by the object printed (M.pdf for PRINT M), not the caption.
+        vstring name = view.owner() ? view.owner()->nameText() : view.nameText();
+        if (name.isEmpty())
+            name = title;
+        view.print(name);
         return true;
     });
     installCommandHandler(CommandHandlerId::memoryReport,
