@@ -24,6 +24,9 @@
 #include "output/view_display.h"
 #include "output/zolvin_printer.h"
 
+#include <string>
+#include <string_view>
+
 namespace zolvin {
 
 void installOutputServices()
@@ -58,8 +61,14 @@ void installOutputServices()
             return false;
         // The document is named by the object printed (M.pdf for PRINT M), not the caption.
         vstring name = view.owner() ? view.owner()->nameText() : view.nameText();
-        if (name.isEmpty())
-            name = title;
+        // Else the caption's name part ("TABLE: T1").
+        if (name.isEmpty()) {
+            const std::string_view caption = title.view();
+            const std::size_t colon = caption.rfind(": ");
+            name = colon == std::string_view::npos
+                       ? title
+                       : vstring(std::string(caption.substr(colon + 2)).c_str());
+        }
         view.print(name);
         return true;
     });

@@ -9,6 +9,7 @@
 #include "output/output_test_fixtures_internal.h"
 #include "output/print_options.h"
 #include "output/print_test_fixtures_internal.h"
+#include "output/text_object.h"
 #include "platform/draw/print_job.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/testing/test_files.h"
@@ -780,6 +781,34 @@ TEST_F(PrintFileTest, LpFailingCancelsAndLeavesNothing)
     EXPECT_EQ(errorCode(), errPrintingCancelled);
     EXPECT_EQ(errorMessageText().toStdString(), "Printing cancelled from the print queue.");
     EXPECT_TRUE(printedFiles().empty());
+}
+
+TEST_F(PrintFileTest, TextPrintsOnThePaperAndOrientationChosen)
+{
+    if (!hasTool("pdfinfo") || !hasTool("pdftotext"))
+        GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    choosePrinter("PDF file", "PDF", "file");
+    // A4 on its side: 11.69 x 8.27 inches, 841.92 x 595.32 points (7016 x 4961 units).
+    ::setenv("PAPERSIZE", "a4", 1);
+    setKey(SettingsKey::textOrientation, "landscape");
+    TextObject text;
+    text.appendLine("first line of the text");
+    text.appendLine("");
+    text.appendLine("third line");
+    text.print(vstring("NOTES"));
+    ASSERT_FALSE(errorPending()) << errorMessageText().toStdString();
+    const std::string pdf = (folder / "NOTES.pdf").string();
+    const std::string info = commandOutput("pdfinfo '" + pdf + "'");
+    const std::size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << info;
+    double width = 0;
+    double height = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2);
+    EXPECT_NEAR(width, 841.92, 0.01);
+    EXPECT_NEAR(height, 595.32, 0.01);
+    const std::string shown = commandOutput("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(shown.find("first line of the text"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("third line"), std::string::npos) << shown;
 }
 
 TEST_F(PrintFileTest, CancelOnPageTwoLeavesNoFile)

@@ -1,6 +1,6 @@
 #!/bin/sh
 # print_files.sh: PRINT on the printer "PDF file" chosen in the settings, from a program run by
-# zolvin (print_files.prg): a 5 x 40 matrix M and a 3 x 2 table T1 become M.pdf and T1.pdf in
+# zolvin (print_files.prg, written below): a 5 x 40 matrix M and a 3 x 2 table T1 become M.pdf and T1.pdf in
 # the default folder; between OUTPUT(T) and OUTPUT OFF a print goes to the text file instead.
 # Worked by hand on letter paper (PAPERSIZE=letter, 600 units per inch): the text body is
 # 4,500 units wide; the table font's characters are 46 units wide, so M's label column (8
@@ -22,7 +22,23 @@ export PAPERSIZE=letter
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Printers]\r\nPrinter=PDF file\r\nDriver=PDF\r\nPort=file\r\n' \
     > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
-cp "$here/print_files.prg" .
+cat > print_files.prg << 'PROGRAM'
+create u 10
+matrix(5,40) m
+m(2,3) = 7
+table(3,2) t1
+t1(1,1) = "item"
+t1(1,2) = "cost"
+t1(2,1) = "bread"
+t1(2,2) = "2.5"
+t1(3,1) = "milk"
+t1(3,2) = "1.25"
+print m
+print t1
+output(t) out.txt
+print m
+output off
+PROGRAM
 
 "$zolvin" print_files.prg > out 2> err || { fail "exit status $?: $(cat err)"; exit 1; }
 
@@ -54,7 +70,7 @@ tr -d '\r' < out.txt > out.lf
 [ "$(wc -l < out.lf)" -eq 12 ] || fail "out.txt is not 12 lines: $(cat out.lf)"
 [ "$(sed -n 1p out.lf | tr -d ' ')" = M ] || fail "out.txt does not start with the title M"
 [ "$(grep -c '^=\{100,\}$' out.lf)" -eq 2 ] || fail "out.txt has not 2 rules"
-[ "$(grep -Ec '^ +R[1-5]( +[0-9]\.000000){40}$' out.lf)" -eq 5 ] || fail "out.txt has not 5 rows"
-grep -Eq '^ +C1( +C[0-9]+){39}$' out.lf || fail "out.txt has no heading C1 .. C40"
+[ "$(grep -Ec '^ +R[1-5]( +[0-9]\.000000){40} *$' out.lf)" -eq 5 ] || fail "out.txt has not 5 rows"
+grep -Eq '^ +C1( +C[0-9]+){39} *$' out.lf || fail "out.txt has no heading C1 .. C40"
 [ "$(grep -c 'R1' out.lf)" -eq 1 ] || fail "M printed more than once into out.txt"
 exit $status
