@@ -3,7 +3,9 @@
 // same texts at the same places on the same number of pages of a PDF surface. Target: the
 // print within 2 times the plain loop.
 //
-// Measured: see the closing note of the change that added it (the ratio and the load).
+// Measured (one run each, processor time, the machine shared with other builds at a load
+// average of 18 on 8 cores): the print 1,471 ms against 1,157 ms for the plain loop (1.27
+// times).
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
