@@ -2,9 +2,9 @@
 #include "command/object_output_commands.h"
 
 #include "command/command_interpreter.h"
-#include "command/database_open.h"
 #include "command/command_table.h"
 #include "command/command_words.h"
+#include "command/database_open.h"
 #include "command/general_commands.h"
 #include "command/object_method.h"
 #include "core/app/program_state.h"
@@ -488,7 +488,10 @@ bool printView(viewObject &view, const vstring &title)
         view.print(title);
         return !errorPending();
     }
-    // Until printers exist a printed table or text goes to standard output.
+    // Tables and texts go to the printer; on the standard output printer (the terminal's
+    // default) as text.
+    if (printOnPrinter(view, title))
+        return !errorPending();
     const vstring text = view.textForm(true);
     if (errorPending())
         return false;

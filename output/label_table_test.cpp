@@ -5,9 +5,10 @@
 #include "command/command_interpreter.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_label.h"
+#include "core/settings/zolvin_ini.h"
 #include "output/dense_table.h"
 #include "output/output_test_fixtures_internal.h"
-#include "output/text_printing.h"
+#include "output/print_test_fixtures_internal.h"
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
@@ -137,23 +138,6 @@ TEST_F(OutputWorkfileTest, ARefusedNameInTheLabelViewKeepsTheOldOne)
     EXPECT_EQ(textAt(*table, 1, 1), "RESID");
 }
 
-// Lines printed by the label view's print.
-std::vector<std::string> labelPrintedLines;
-
-class LabelLinePrinter final : public TextPrinter {
-public:
-    bool startDocument(const vstring &, bool) override { return true; }
-    PageArea pageArea() const override { return {0, 0, 100000, 100000}; }
-    int lineHeight() const override { return 1; }
-    int textWidth(std::string_view text) const override { return static_cast<int>(text.size()); }
-    void newPage() override {}
-    void printTextAt(int, int, std::string_view text) override
-    {
-        labelPrintedLines.emplace_back(text);
-    }
-    bool endDocument() override { return true; }
-};
-
 TEST_F(OutputWorkfileTest, APrintedLabelViewLeavesOutTheEmptyRowsAtTheBottom)
 {
     ASSERT_TRUE(executeCommandText(vstring("create u 5")));
@@ -161,21 +145,37 @@ TEST_F(OutputWorkfileTest, APrintedLabelViewLeavesOutTheEmptyRowsAtTheBottom)
     x->appendRemark(vstring("only remark"));
     std::unique_ptr<DenseTable> table(makeLabelTable(*x));
     ASSERT_NE(table, nullptr);
-    installTextPrinterFactory(
-        []() -> std::unique_ptr<TextPrinter> { return std::make_unique<LabelLinePrinter>(); });
-    labelPrintedLines.clear();
+    ASSERT_TRUE(
+        zolvinIni().writeString(SettingsSection::printers, SettingsKey::printer, "PDF file"));
+    ASSERT_TRUE(zolvinIni().writeString(SettingsSection::printers, SettingsKey::driver, "PDF"));
+    ASSERT_TRUE(zolvinIni().writeString(SettingsSection::printers, SettingsKey::port, "file"));
+    installPrintJobMaker(makeRecordingPrintJob);
     table->print(vstring("CONS"), false, nullptr);
-    installTextPrinterFactory(nullptr);
-    // 23 rows, the remark in row 7: rows 8-22 are empty and not printed; at most the text
-    // form's closing lines follow the remark.
-    const auto remark = std::find_if(
-        labelPrintedLines.begin(), labelPrintedLines.end(),
-        [](const std::string &line) { return line.find("only remark") != std::string::npos; });
-    ASSERT_NE(remark, labelPrintedLines.end());
-    EXPECT_LE(labelPrintedLines.end() - remark, 3);
+    installPrintJobMaker(nullptr);
+    ASSERT_FALSE(errorPending());
+    ASSERT_TRUE(recordedPrintJob && recordedPrintJob->finished());
+    // 23 rows, the remark in row 7: rows 8-22 are empty and not printed: nothing below the
+    // remark, and the frame closes under its line.
+    const std::vector<platform::DrawCommand> &page = recordedPrintJob->pages().front();
+    int remarkY = -1;
+    int lowest = 0;
+    for (const platform::DrawCommand &command : page) {
+        if (command.kind != platform::DrawKind::text)
+            continue;
+        lowest = std::max(lowest, command.points[0].y);
+        if (command.text.find("only remark") != std::string::npos)
+            remarkY = command.points[0].y;
+    }
+    ASSERT_GE(remarkY, 0);
+    EXPECT_EQ(lowest, remarkY);
+    // The text column, 256 characters wide, is narrowed to the page: the remark starts on it.
+    for (const platform::DrawCommand &command : page)
+        if (command.kind == platform::DrawKind::text)
+            EXPECT_LT(command.points[0].x, 4800);
     // The view on screen is as it was.
     EXPECT_EQ(table->rowFlags(22), 0);
     EXPECT_EQ(table->columnWidth(1), 2560);
+    recordedPrintJob.reset();
 }
 
 } // namespace

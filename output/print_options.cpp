@@ -4,6 +4,9 @@
 
 #include "core/settings/zolvin_ini.h"
 #include "core/text/vstring.h"
+#include "platform/fs/paths.h"
+#include "platform/fs/text_file.h"
+#include "platform/process/process.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -15,6 +18,9 @@ namespace zolvin {
 namespace {
 
 PrintOptionsAsker installedAsker = nullptr;
+DefaultPrinterKind defaultKind = DefaultPrinterKind::standardOutput;
+// The printer whose installation was last confirmed: later reads of it do not ask again.
+PrinterEntry confirmedPrinter;
 
 using Key = SettingsKey;
 constexpr SettingsSection printers = SettingsSection::printers;
@@ -26,33 +32,105 @@ std::string storedText(Key key)
     return text == "none" ? std::string() : text.toStdString();
 }
 
-// Sets a radio pair or group from a stored word: the member whose word it is, the others off.
+// Sets a radio group: the member whose word the stored text is, else the last member (the
+// default the Part gives to anything else).
 void setFromWord(const std::string &stored,
-                 std::initializer_list<std::pair<const char *, int *>> members)
+                 std::initializer_list<std::pair<const char *, int *>> members, int *otherwise)
 {
-    bool known = false;
-    for (const auto &[word, field] : members)
-        known = known || stored == word;
-    if (!known)
-        return;
-    for (const auto &[word, field] : members)
-        *field = stored == word ? 1 : 0;
+    int *chosen = otherwise;
+    for (const auto &[word, field] : members) {
+        *field = 0;
+        if (stored == word)
+            chosen = field;
+    }
+    *otherwise = 0;
+    *chosen = 1;
 }
 
-// A yes/no key into a check box; anything else keeps it.
-void setFromYesNo(const std::string &stored, int &field)
+// The standard output of `lpstat` with the arguments, in the C locale; empty when it does not
+// run or fails (no print system: no queue and no error).
+std::string lpstatOutput(const char *argument)
 {
-    if (stored == "yes")
-        field = 1;
-    else if (stored == "no")
-        field = 0;
+    const char *tmp = std::getenv("TMPDIR");
+    const std::string folder = tmp && *tmp ? tmp : "/tmp";
+    const std::string outputPath = platform::makeUniqueFile(folder, "zolvin-lpstat-");
+    if (outputPath.empty())
+        return std::string();
+    platform::ProcessRequest request;
+    request.program = "lpstat";
+    request.arguments = {argument};
+    request.outputFile = outputPath;
+    request.timeLimitSeconds = 20;
+    request.environment = {{"LC_ALL", "C"}};
+    const platform::ProcessOutcome outcome = platform::processRunner().run(request);
+    std::string text;
+    std::string failure;
+    if (outcome.succeeded() &&
+        platform::readTextFile(outputPath, text, failure) != platform::TextReadKind::read)
+        text.clear();
+    if (!outcome.succeeded())
+        text.clear();
+    (void)platform::removeFile(outputPath, failure);
+    return text;
+}
+
+// The built-in printers, before the queues.
+std::vector<PrinterEntry> builtInPrinters()
+{
+    return {{pdfPrinterName, "PDF", "file"},
+            {postScriptPrinterName, "PS", "file"},
+            {standardOutputPrinterName, "TEXT", "stdout"}};
 }
 
 } // namespace
 
+void setDefaultPrinterKind(DefaultPrinterKind kind)
+{
+    defaultKind = kind;
+}
+
+std::vector<std::string> printQueues()
+{
+    std::vector<std::string> queues;
+    const std::string text = lpstatOutput("-e");
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string name = text.substr(start, end - start);
+        while (!name.empty() && (name.back() == '\r' || name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        if (!name.empty() && name.find_first_of(" \t") == std::string::npos)
+            queues.push_back(name);
+        start = end + 1;
+    }
+    return queues;
+}
+
+PrinterEntry defaultPrinter()
+{
+    if (defaultKind == DefaultPrinterKind::standardOutput)
+        return builtInPrinters()[2];
+    // "system default destination: NAME", or "no system default destination".
+    const std::string text = lpstatOutput("-d");
+    const std::string lead = "system default destination: ";
+    const std::size_t at = text.find(lead);
+    if (at != std::string::npos) {
+        std::string name = text.substr(at + lead.size());
+        name = name.substr(0, name.find_first_of(" \t\r\n"));
+        if (!name.empty())
+            return {name, queueDriverName, name};
+    }
+    return builtInPrinters()[0];
+}
+
 std::vector<PrinterEntry> installedPrinters()
 {
-    return {{pdfPrinterName, "cairo", "PDF:"}, {standardOutputPrinterName, "text", "stdout"}};
+    std::vector<PrinterEntry> printers = builtInPrinters();
+    for (const std::string &queue : printQueues())
+        printers.push_back({queue, queueDriverName, queue});
+    return printers;
 }
 
 PrintOptions &printOptions()
@@ -63,43 +141,56 @@ PrintOptions &printOptions()
 
 PrinterEntry &currentPrinter()
 {
-    static PrinterEntry printer = installedPrinters().front();
+    static PrinterEntry printer = builtInPrinters().front();
     return printer;
 }
 
 bool loadPrinterSettings()
 {
-    const std::string name = storedText(Key::printer);
-    const std::string port = storedText(Key::port);
-    PrinterEntry chosen;
-    for (const PrinterEntry &entry : installedPrinters())
-        if (entry.device == name && (port.empty() || entry.port == port))
-            chosen = entry;
-    if (chosen.device.empty()) {
+    PrinterEntry chosen{storedText(Key::printer), std::string(), std::string()};
+    bool installed = false;
+    if (!chosen.device.empty()) {
+        chosen.driver = storedText(Key::driver);
+        chosen.port = storedText(Key::port);
+        if (chosen == confirmedPrinter) {
+            installed = true;
+        } else {
+            std::vector<PrinterEntry> printers = builtInPrinters();
+            if (chosen.driver == queueDriverName)
+                printers = installedPrinters();
+            for (const PrinterEntry &entry : printers)
+                installed = installed || entry == chosen;
+        }
+    }
+    if (!installed) {
         // None stored, or one not installed any more: the default printer, written back.
-        chosen = installedPrinters().front();
+        chosen = defaultPrinter();
+        if (chosen.device.empty() || chosen.driver.empty() || chosen.port.empty())
+            return false;
         (void)zolvinIni().writeString(printers, Key::printer, chosen.device.c_str());
         (void)zolvinIni().writeString(printers, Key::driver, chosen.driver.c_str());
         (void)zolvinIni().writeString(printers, Key::port, chosen.port.c_str());
     }
+    confirmedPrinter = chosen;
     currentPrinter() = chosen;
     PrintOptions &options = printOptions();
-    setFromYesNo(storedText(Key::borderBox), options.boxAround);
-    setFromWord(storedText(Key::textOrientation),
-                {{"portrait", &options.textPortrait}, {"landscape", &options.textLandscape}});
-    setFromWord(storedText(Key::graphOrientation),
-                {{"portrait", &options.graphPortrait}, {"landscape", &options.graphLandscape}});
-    setFromWord(storedText(Key::graphScale), {{"page", &options.graphScaleToPage},
-                                              {"fixed-75%", &options.graphSmall},
-                                              {"fixed-120%", &options.graphLarge},
-                                              {"fixed", &options.graphNormal}});
-    if (const std::string percent = storedText(Key::scalePercent);
-        !percent.empty() && percent.size() <= 3)
-        options.scalePercent = percent;
-    setFromYesNo(storedText(Key::colorGraph), options.colorGraphs);
-    setFromWord(storedText(Key::graphPosition), {{"top", &options.graphTop},
-                                                 {"center", &options.graphCenter},
-                                                 {"bottom", &options.graphBottom}});
+    options.boxAround = storedText(Key::borderBox) == "no" ? 0 : 1;
+    setFromWord(storedText(Key::textOrientation), {{"landscape", &options.textLandscape}},
+                &options.textPortrait);
+    setFromWord(storedText(Key::graphOrientation), {{"landscape", &options.graphLandscape}},
+                &options.graphPortrait);
+    setFromWord(storedText(Key::graphScale),
+                {{"fixed-75%", &options.graphSmall},
+                 {"fixed-120%", &options.graphLarge},
+                 {"fixed", &options.graphNormal}},
+                &options.graphScaleToPage);
+    const std::string percent = storedText(Key::scalePercent);
+    const int value = std::atoi(percent.c_str());
+    options.scalePercent = value >= 5 && value <= 100 ? std::to_string(value) : std::string("80");
+    options.colorGraphs = storedText(Key::colorGraph) == "yes" ? 1 : 0;
+    setFromWord(storedText(Key::graphPosition),
+                {{"top", &options.graphTop}, {"bottom", &options.graphBottom}},
+                &options.graphCenter);
     return !currentPrinter().device.empty();
 }
 

@@ -44,23 +44,42 @@ struct PrinterEntry {
     friend bool operator==(const PrinterEntry &, const PrinterEntry &) = default;
 };
 
-// The printer that writes a PDF file in the default folder, and the one that writes the text
-// of tables and texts to standard output (graphs still go to a PDF file).
+// The printers that write a PDF or a PostScript file in the default folder (driver "PDF" or
+// "PS", port "file"), and the one that writes the text of tables and texts to standard output
+// (driver "TEXT", port "stdout"). Each system print queue is a printer of driver "CUPS" whose
+// port is the queue.
 inline constexpr const char *pdfPrinterName = "PDF file";
+inline constexpr const char *postScriptPrinterName = "PostScript file";
 inline constexpr const char *standardOutputPrinterName = "Standard output";
+inline constexpr const char *queueDriverName = "CUPS";
 
-// The printers installed, in the order the print setup lists them: the PDF file first.
+// Which printer a run takes when the settings name none: the terminal program's standard
+// output, or the desktop's system default queue (else the PDF file).
+enum class DefaultPrinterKind { standardOutput, desktop };
+void setDefaultPrinterKind(DefaultPrinterKind kind);
+
+// The system's print queues as `lpstat -e` lists them (LC_ALL=C, through the process runner);
+// none without lpstat, and no error.
+std::vector<std::string> printQueues();
+// The printer the run's default kind gives: standard output, or the queue `lpstat -d` names,
+// else the PDF file.
+PrinterEntry defaultPrinter();
+
+// The printers installed, in the order the print setup lists them: the PDF file, the
+// PostScript file, standard output, then the queues.
 std::vector<PrinterEntry> installedPrinters();
 
 // The program's print options and current printer (the defaults until loaded).
 PrintOptions &printOptions();
 PrinterEntry &currentPrinter();
 
-// Reads [Printers]: "Printer", "Driver" and "Port" name the current printer (a printer not
-// installed any more, or none stored, gives the PDF file, written back); "BorderBox",
-// "Text Orientation", "Graph Orientation", "Graph Scale", "Scale Percent", "Color Graph" and
-// "Graph Position" set the options; a key missing keeps its option. False when no printer
-// results (never with the built-in printers).
+// Reads [Printers]: "Printer", "Driver" and "Port" name the current printer; one no longer
+// installed (name, driver and port all equal to an installed one's), or none stored, gives the
+// default printer, written back. The options read "BorderBox" ("no" off), the orientations
+// ("landscape", else portrait), "Graph Scale" ("fixed", "fixed-75%", "fixed-120%", else scale
+// to page), "Scale Percent" (an integer 5-100, else "80"), "Color Graph" ("yes", else
+// monochrome) and "Graph Position" ("top", "bottom", else centre): a key missing or unknown
+// gives the default. False when no printer results (never: a default always exists).
 bool loadPrinterSettings();
 
 // Writes [Printers] for the printer: its name, driver and port, then the options (a percent

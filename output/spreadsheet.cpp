@@ -287,6 +287,12 @@ nobject *MatrixTable::freezeCopy()
     return Table::freezeCopy();
 }
 
+void MatrixTable::print(const vstring &title, bool ask, platform::Window *parent)
+{
+    LabelRowsOnScreenOnly onScreen(*this);
+    Table::print(title, ask, parent);
+}
+
 bool MatrixTable::refresh(ObjectPane *)
 {
     const int columns = matrixColumns(boundObject()) + 1;

@@ -113,6 +113,9 @@ public:
     // of the last change, which a printed listing of values does not need).
     vstring textForm(bool forDisplay) override;
     nobject *freezeCopy() override;
+    // Prints without the label rows, as the text form shows the matrix.
+    using Table::print;
+    void print(const vstring &title, bool ask, platform::Window *parent) override;
     // Row 0 and column 0 refuse it; a label row sets the label line, a data
     // cell takes the lenient number of the text. The object is marked modified.
     bool setCString(int col, int row, const char *text) override;

@@ -234,27 +234,6 @@ void Table::print(const vstring &title)
     print(title, false, nullptr);
 }
 
-void Table::print(const vstring &title, bool ask, platform::Window *parent)
-{
-    if (errorPending())
-        return;
-    if (ask && !programState().programRunning && askPrintOptions(parent, "TXTPRINTOPT") != 1)
-        return;
-    if (routeViewToOutput(*this) || errorPending())
-        return;
-    const std::unique_ptr<TextObject> text = toText();
-    if (!text || errorPending())
-        return;
-    // The columns line up in blanks: a fixed-pitch font keeps them so on paper.
-    text->setFixedPitchFont(1);
-    std::unique_ptr<TextPrinter> printer = makeTextPrinter();
-    if (!printer)
-        return;
-    // "Box around" frames each page of the table.
-    printText(*text, title.isEmpty() ? vstring("Untitled") : title, *printer,
-              printOptions().boxAround != 0);
-}
-
 nobject *Table::freezeCopy()
 {
     if (errorPending())
@@ -371,12 +350,6 @@ void Table::setFont(const FontDescription *font)
 
 bool Table::refresh(ObjectPane *)
 {
-    return false;
-}
-
-bool Table::printPage()
-{
-    setNotAvailable("Table printing");
     return false;
 }
 

@@ -76,13 +76,20 @@ public:
     // through the window layer's hook (error 950 and null without it).
     ObjectWindow *openWindow() override;
     ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
-    // Prints the table's text form (`toText`) titled with the text, in a fixed-pitch font, on
-    // the installed text printer, each page framed when the print options ask for a box
-    // around; no options asked.
+    // Prints the table on the printer object, the title naming the document; no options
+    // asked.
     void print(const vstring &title) override;
     // The same from a window: with ask, unless a program runs, the print options
     // ("TXTPRINTOPT", over the parent) come first and any answer but 1 prints nothing;
     // output routed to frozen objects or a text file takes the table instead of the printer.
+    // On the standard output printer the text form goes to standard output as a view. Else
+    // the table prints in bands of the columns that fit the page width (column 0 repeated in
+    // each when the table has a fixed left column or a row-label column; a column wider than
+    // the page alone, cut at the page edge) and pages of lines: the title centred 2.5 lines
+    // above each new page's first line, the heading row (`ruleAfterRow`) repeated on a page
+    // that starts inside the body, rules, bar cells, and with the box option a double frame
+    // per band. A band follows the last 3 lines down only while every row fits in the rest of
+    // the page. The printer object reports failures (error 423 or 433).
     virtual void print(const vstring &title, bool ask, platform::Window *parent);
     // The frozen copy: a new `DenseSheet` of the printed rows; null with the error set.
     nobject *freezeCopy() override;
@@ -121,8 +128,14 @@ public:
     virtual void setFont(const FontDescription *font);
     // Whether a pane must redraw; false here.
     virtual bool refresh(ObjectPane *pane);
-    // Table printing: error 950.
-    virtual bool printPage();
+    // Closes the printed page: the band's frame over it; with newPage the printer's next page
+    // and the body from its top. Only while the table prints.
+    void printPage(bool newPage);
+    // Prints the cells of the row for the band's slots first..last at the current line:
+    // text cut to its space, justified by its flags, bar cells, rules. linesLeft 0 on a page's
+    // last line. offsets: the band-relative left edge of each column. Only while printing.
+    void printRow(int row, int flags, int linesLeft, const std::vector<int> &offsets, int first,
+                  int last);
     // Whether the pane may paste the text cell by cell; true here.
     virtual bool allowsPaste(int col, int row, const vstring &text);
     // An action at the pane's current cell; nothing here.

@@ -1,12 +1,11 @@
 // text_printing.cpp: text cut into printed lines, and the PDF printer of text.
 #include "output/text_printing.h"
 
-#include "core/app/shell_services.h"
-#include "core/settings/zolvin_ini.h"
+#include "core/settings/fonts.h"
 #include "core/text/error_state.h"
 #include "output/print_options.h"
 #include "output/text_object.h"
-#include "platform/draw/cairo_device.h"
+#include "output/zolvin_printer.h"
 #include "platform/ui/ui.h"
 
 #include <string>
@@ -16,12 +15,6 @@ namespace zolvin {
 namespace {
 
 TextPrinterFactory installedFactory = nullptr;
-
-// An A4 page at 72 units per inch, in points, with margins of three quarters of an inch.
-constexpr int pageWidth = 595;
-constexpr int pageHeight = 842;
-constexpr int pageMargin = 54;
-constexpr int printFontPoints = 10;
 
 // Whether the byte continues a UTF-8 character (10xxxxxx).
 bool isContinuationByte(char c)
@@ -38,81 +31,39 @@ int firstCharacterLength(std::string_view text)
     return static_cast<int>(n);
 }
 
-// The name of the PDF file of a print: the title's last part, with characters
-// a file name should not hold replaced, and ".pdf".
-std::string pdfFileName(const vstring &title)
-{
-    std::string name(title.view());
-    const auto slash = name.find_last_of("/\\");
-    if (slash != std::string::npos)
-        name = name.substr(slash + 1);
-    for (char &c : name)
-        if (static_cast<unsigned char>(c) < 32 || c == ':' || c == '*' || c == '?' || c == '"')
-            c = '_';
-    if (name.empty())
-        name = "Untitled";
-    return name + ".pdf";
-}
-
-// Prints onto the pages of a PDF file in the default folder: A4, turned on its side when the
-// print options ask for landscape text.
-class PdfTextPrinter final : public TextPrinter {
+// Prints on the printer object: its text page body, job font and pages.
+class PrinterObjectTextPrinter final : public TextPrinter {
 public:
-    PdfTextPrinter() : landscape_(printOptions().textLandscape != 0) {}
     bool startDocument(const vstring &title, bool fixedPitch) override
     {
-        path_ = zolvinIni().currentFolder.toStdString() + "/" + pdfFileName(title);
-        device_ = platform::CairoDevice::create(platform::PictureFormat::pdf, path_, width(),
-                                                height(), 72);
-        if (!device_) {
-            setErrorWithText(errUnableToOpenFile, vstring(path_),
-                             vstring(platform::lastPictureError()));
-            return false;
-        }
-        platform::LogicalFont font;
-        font.height = -printFontPoints;
+        FontDescription font;
+        font.height = -10;
         font.pitchAndFamily = fixedPitch ? 1 : 2;
-        font.setFaceName(fixedPitch ? "Courier New" : "Arial");
-        device_->selectFont(font);
-        device_->setBackgroundMode(platform::BackgroundMode::transparent);
-        return true;
+        font.faceName = vstring(fixedPitch ? "Courier New" : "Arial");
+        return zolvinPrinter().startDocument(0, &title, 1, &font) != 0;
     }
     PageArea pageArea() const override
     {
-        return {pageMargin, pageMargin, width() - pageMargin, height() - pageMargin};
+        platform::Rect body;
+        zolvinPrinter().computePageLayout(body, 0);
+        return {body.left, body.top, body.right, body.bottom};
     }
-    int lineHeight() const override
-    {
-        const platform::TextMetrics metrics = device_->textMetrics();
-        return metrics.height + metrics.externalLeading;
-    }
-    int textWidth(std::string_view text) const override { return device_->textExtent(text).width; }
-    void newPage() override { (void)device_->newPage(); }
+    int lineHeight() const override { return zolvinPrinter().lineHeight; }
+    int textWidth(std::string_view text) const override { return zolvinPrinter().textWidth(text); }
+    void newPage() override { (void)zolvinPrinter().newPage(); }
     void printTextAt(int x, int y, std::string_view text) override
     {
-        device_->textOut({x, y}, text);
+        zolvinPrinter().textOut(x, y, text);
     }
     void drawFrame(const PageArea &box) override
     {
-        device_->frameRect({box.left, box.top, box.right, box.bottom}, platform::solidBrush(0));
+        zolvinPrinter().drawFrame(box.left, box.top, box.right, box.bottom, 0);
     }
     bool endDocument() override
     {
-        if (!device_->finish()) {
-            setErrorWithText(errWritingFile, vstring(path_), vstring(platform::lastPictureError()));
-            return false;
-        }
-        showStatusMessage(vstring("Printed to ") + vstring(path_));
-        return true;
+        zolvinPrinter().endDocument();
+        return !errorPending();
     }
-
-private:
-    int width() const { return landscape_ ? pageHeight : pageWidth; }
-    int height() const { return landscape_ ? pageWidth : pageHeight; }
-
-    bool landscape_; // the page turned on its side
-    std::string path_;
-    std::unique_ptr<platform::CairoDevice> device_;
 };
 
 // Writes the printed lines, one a line, to standard output as a text view: a page of
@@ -220,9 +171,13 @@ std::unique_ptr<TextPrinter> makeTextPrinter()
 {
     if (installedFactory)
         return installedFactory();
-    if (currentPrinter().device == standardOutputPrinterName)
+    if (!zolvinPrinter().readSettings()) {
+        setErrorWithText(errPrinterDriver, vstring(), vstring());
+        return nullptr;
+    }
+    if (currentPrinter().driver == "TEXT")
         return std::make_unique<StandardOutputTextPrinter>();
-    return std::make_unique<PdfTextPrinter>();
+    return std::make_unique<PrinterObjectTextPrinter>();
 }
 
 } // namespace zolvin

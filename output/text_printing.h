@@ -1,5 +1,5 @@
 // text_printing.h: printing a text: the printer operations it needs, the lines cut to the
-// page's width between whole characters, and the printer users get (a PDF file).
+// page's width between whole characters, and the printer users get (the printer object).
 #pragma once
 
 #include "core/text/vstring.h"
@@ -54,8 +54,9 @@ void printText(TextObject &text, const vstring &title, TextPrinter &printer, boo
 
 // Makes the printer a print goes to; null (error pending) when it cannot.
 using TextPrinterFactory = std::unique_ptr<TextPrinter> (*)();
-// Installs the printer of text printing; null restores the PDF printer,
-// which writes the title's PDF file ("<title>.pdf", A4) in the default folder.
+// Installs the printer of text printing; null restores the printer object's (the text page
+// body, a 10-point font, its pages and files), or on the standard output printer the lines
+// as a text view.
 void installTextPrinterFactory(TextPrinterFactory factory);
 // A printer from the installed factory.
 std::unique_ptr<TextPrinter> makeTextPrinter();

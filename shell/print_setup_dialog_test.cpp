@@ -173,14 +173,15 @@ TEST_F(PrintSetupTest, OkWritesThePrintersSectionAndCancelPutsTheOpeningPrinterB
     }
     EXPECT_EQ(runSetup([](auto &s) {
                   s.check(343, false).check(345).check(347).check(393).check(398).check(397);
-                  s.choose(printerList, 1);
+                  // The PDF file, the PostScript file, then standard output.
+                  s.choose(printerList, 2);
               }),
               1);
     const struct {
         SettingsKey key;
         const char *value;
     } written[] = {{SettingsKey::printer, standardOutputPrinterName},
-                   {SettingsKey::driver, "text"},
+                   {SettingsKey::driver, "TEXT"},
                    {SettingsKey::port, "stdout"},
                    {SettingsKey::borderBox, "no"},
                    {SettingsKey::textOrientation, "landscape"},
@@ -270,14 +271,11 @@ TEST_F(PrintSetupTest, APrintedTableGoesIntoTheSpoolFileInsteadOfThePrinter)
     const std::string spooled = file_testing::fileText(folder() + "/out.txt");
     EXPECT_NE(spooled.find("alpha"), std::string::npos) << spooled;
     EXPECT_NE(spooled.find("beta"), std::string::npos) << spooled;
-    // Back to the printer: the table prints, in lines.
-    ASSERT_EQ(runSetup([](auto &s) { s.check(destinationPrinter); }), 1);
+    // Back to the printer (the PDF file): the table prints into T.pdf.
+    ASSERT_EQ(runSetup([](auto &s) { s.check(destinationPrinter).choose(printerList, 0); }), 1);
     table.print(vstring("T"), false, nullptr);
-    std::string printed;
-    for (const std::string &line : printSetupLines)
-        printed += line + "\n";
-    EXPECT_NE(printed.find("alpha"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("beta"), std::string::npos) << printed;
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(file_testing::fileText(folder() + "/T.pdf").rfind("%PDF-", 0), 0u);
 }
 
 } // namespace

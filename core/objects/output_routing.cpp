@@ -136,4 +136,18 @@ bool routeViewToOutput(viewObject &view)
     return false;
 }
 
+namespace {
+PrinterOutput installedPrinterOutput = nullptr;
+} // namespace
+
+void installPrinterOutput(PrinterOutput output)
+{
+    installedPrinterOutput = output;
+}
+
+bool printOnPrinter(viewObject &view, const vstring &title)
+{
+    return installedPrinterOutput && installedPrinterOutput(view, title);
+}
+
 } // namespace zolvin

@@ -49,4 +49,12 @@ void routeOutputToFile(const vstring &path);
 // - Neither: false.
 bool routeViewToOutput(viewObject &view);
 
+// The printer's part in PRINT of a view, installed by the layer that owns the printer: true
+// when it took the view (printed it, or failed with the error pending), false when the view
+// is to be shown as text instead (no printer installed, the standard output printer, a view
+// it does not print).
+using PrinterOutput = bool (*)(viewObject &view, const vstring &title);
+void installPrinterOutput(PrinterOutput output);
+bool printOnPrinter(viewObject &view, const vstring &title);
+
 } // namespace zolvin

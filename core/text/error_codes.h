@@ -236,6 +236,7 @@ namespace zolvin {
     X(errMultiplicativeNeedsPositive, 419, text)                                                \
     X(errDifferenceSpecification,  420,   text)                                                 \
     X(errMovingSpecification,      421,   text)                                                 \
+    X(errPrintingCancelled,        423,   text)     /* "Printing cancelled" */                  \
     X(errPonOutsideProgram,        424,   text)                                                 \
     X(errCannotLoad,               425,   text)     /* a file kind LOAD and SAVE cannot take */ \
     X(errUnableToNormalize,        426,   text)     /* a left side not solved for it */         \

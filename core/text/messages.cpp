@@ -239,6 +239,7 @@ constexpr StringEntry stringTable[] = {
     {2419, "Multiplicative Holt-Winters requires data that is greater than zero"},
     {2420, "Illegal difference or DLOG specification"},
     {2421, "Illegal @MOVAV or @MOVSUM specification"},
+    {2423, "Printing cancelled"},
     {2424, "PON can only be used in programs"},
     {2425, "can not be LOADed. Use LOAD for workfiles, FETCH for .DB? files, and READ for other "
            "file types."},

@@ -5,6 +5,7 @@
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
+#include <cairo-ps.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <ft2build.h>
@@ -56,6 +57,8 @@ struct PictureLibrary {
     decltype(&::cairo_pattern_set_extend) cairo_pattern_set_extend = nullptr;
     decltype(&::cairo_pattern_set_filter) cairo_pattern_set_filter = nullptr;
     decltype(&::cairo_pdf_surface_create) cairo_pdf_surface_create = nullptr;
+    decltype(&::cairo_pdf_surface_create_for_stream) cairo_pdf_surface_create_for_stream = nullptr;
+    decltype(&::cairo_ps_surface_create_for_stream) cairo_ps_surface_create_for_stream = nullptr;
     decltype(&::cairo_rectangle) cairo_rectangle = nullptr;
     decltype(&::cairo_restore) cairo_restore = nullptr;
     decltype(&::cairo_rotate) cairo_rotate = nullptr;
@@ -130,6 +133,8 @@ struct PictureLibrary {
         found = found && take(cairo, "cairo_pattern_set_extend", cairo_pattern_set_extend);
         found = found && take(cairo, "cairo_pattern_set_filter", cairo_pattern_set_filter);
         found = found && take(cairo, "cairo_pdf_surface_create", cairo_pdf_surface_create);
+        found = found && take(cairo, "cairo_pdf_surface_create_for_stream", cairo_pdf_surface_create_for_stream);
+        found = found && take(cairo, "cairo_ps_surface_create_for_stream", cairo_ps_surface_create_for_stream);
         found = found && take(cairo, "cairo_rectangle", cairo_rectangle);
         found = found && take(cairo, "cairo_restore", cairo_restore);
         found = found && take(cairo, "cairo_rotate", cairo_rotate);
@@ -301,6 +306,7 @@ const std::string &lastPictureError()
 struct CairoDevice::State {
     PictureFormat format = PictureFormat::png;
     std::string path;
+    PictureWriter writer; // streamed pictures: where the bytes go
     cairo_surface_t *surface = nullptr;
     cairo_t *cr = nullptr;
     bool finished = false;
@@ -327,8 +333,37 @@ CairoDevice::CairoDevice(int pixelsPerInch) : DeviceContext(pixelsPerInch)
 
 CairoDevice::~CairoDevice() = default;
 
+namespace {
+
+// cairo's write callback of a streamed picture: a writer that fails makes the surface fail.
+cairo_status_t writePictureBytes(void *closure, const unsigned char *bytes, unsigned int length)
+{
+    const PictureWriter &writer = *static_cast<const PictureWriter *>(closure);
+    return writer(bytes, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+} // namespace
+
 std::unique_ptr<CairoDevice> CairoDevice::create(PictureFormat format, const std::string &path,
                                                  int width, int height, int pixelsPerInch)
+{
+    return make(format, path, PictureWriter(), width, height, pixelsPerInch);
+}
+
+std::unique_ptr<CairoDevice> CairoDevice::createForStream(PictureFormat format,
+                                                          PictureWriter writer, int width,
+                                                          int height, int pixelsPerInch)
+{
+    if ((format != PictureFormat::pdf && format != PictureFormat::ps) || !writer) {
+        pictureError() = "only PDF and PostScript pictures are streamed";
+        return nullptr;
+    }
+    return make(format, std::string(), std::move(writer), width, height, pixelsPerInch);
+}
+
+std::unique_ptr<CairoDevice> CairoDevice::make(PictureFormat format, const std::string &path,
+                                               PictureWriter writer, int width, int height,
+                                               int pixelsPerInch)
 {
     if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
         pictureError() = "picture size out of range";
@@ -351,8 +386,22 @@ std::unique_ptr<CairoDevice> CairoDevice::create(PictureFormat format, const std
         state.surface = library().cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         break;
     case PictureFormat::pdf:
+        state.writer = std::move(writer);
         state.surface =
-            library().cairo_pdf_surface_create(path.c_str(), width * pointsPerUnit, height * pointsPerUnit);
+            state.writer ? library().cairo_pdf_surface_create_for_stream(writePictureBytes, &state.writer,
+                                                                          width * pointsPerUnit,
+                                                                          height * pointsPerUnit)
+                         : library().cairo_pdf_surface_create(path.c_str(), width * pointsPerUnit,
+                                                              height * pointsPerUnit);
+        break;
+    case PictureFormat::ps:
+        state.writer = std::move(writer);
+        if (!state.writer) {
+            pictureError() = "PostScript pictures are streamed only";
+            return nullptr;
+        }
+        state.surface = library().cairo_ps_surface_create_for_stream(
+            writePictureBytes, &state.writer, width * pointsPerUnit, height * pointsPerUnit);
         break;
     case PictureFormat::svg:
         state.surface =

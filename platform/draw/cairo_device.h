@@ -4,6 +4,7 @@
 
 #include "platform/draw/device_context.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,10 @@
 
 namespace zolvin::platform {
 
-enum class PictureFormat { png, pdf, svg };
+enum class PictureFormat { png, pdf, svg, ps };
+
+// Takes the bytes of a streamed picture in order; false when they could not be kept.
+using PictureWriter = std::function<bool(const unsigned char *bytes, unsigned int length)>;
 
 // The format a file name's extension asks for (.png, .pdf, .svg in any case).
 std::optional<PictureFormat> pictureFormatOf(std::string_view path);
@@ -27,7 +31,7 @@ bool isFixedPitch(const LogicalFont &font);
 inline constexpr double italicShear = 0.21255656167002213;
 
 // A picture of width x height device units at `pixelsPerInch` units per inch.
-// A PNG has one pixel per unit; PDF and SVG pages measure width x 72 /
+// A PNG has one pixel per unit; PDF, PostScript and SVG pages measure width x 72 /
 // pixelsPerInch by height x 72 / pixelsPerInch points. The page starts white.
 // Shapes are drawn without antialiasing so that every unit lands on the pixel
 // the drawing conventions give it; text is antialiased in grey, unhinted.
@@ -40,6 +44,11 @@ public:
     // above 32,767 units, a file that cannot be made).
     static std::unique_ptr<CairoDevice> create(PictureFormat format, const std::string &path,
                                                int width, int height, int pixelsPerInch);
+    // A PDF or PostScript document of many pages whose bytes go to the writer as cairo makes
+    // them (a file of the caller's, a print job); a writer that fails makes `finish` fail.
+    // Null with `lastPictureError` set for other formats or a size out of range.
+    static std::unique_ptr<CairoDevice> createForStream(PictureFormat format, PictureWriter writer,
+                                                        int width, int height, int pixelsPerInch);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -61,6 +70,9 @@ protected:
 private:
     struct State;
     explicit CairoDevice(int pixelsPerInch);
+    static std::unique_ptr<CairoDevice> make(PictureFormat format, const std::string &path,
+                                             PictureWriter writer, int width, int height,
+                                             int pixelsPerInch);
     void strokePendingLines() const;
     std::unique_ptr<State> state_;
     int width_ = 0;

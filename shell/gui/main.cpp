@@ -2,6 +2,7 @@
 // the windows shown on the desktop and commands typed in the command window.
 #include "command/command_interpreter.h"
 #include "command/general_commands.h"
+#include "output/print_options.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -226,6 +227,8 @@ int main(int argc, char **argv)
         return 2;
     }
     GuiRuntime runtime(*backend);
+    // The desktop prints to the system's default queue, else to a PDF file.
+    setDefaultPrinterKind(DefaultPrinterKind::desktop);
     ZolvinApp application("ZOLVIN", FileNameToCommand(line.startupArguments));
     if (!application.InitInstance()) {
         std::cerr << "zolvin-gui: the main window could not be made\n";
