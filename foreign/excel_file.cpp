@@ -311,17 +311,6 @@ bool ExcelFile::readCells()
 {
     if (!nextRecord())
         return true;
-    if (firstRecord_) {
-        firstRecord_ = false;
-        if (recordType_ == recCompound) {
-            compoundStart();
-            return true;
-        }
-        if (!isBof(recordType_)) {
-            notThisFormat("an Excel worksheet");
-            return true;
-        }
-    }
     const unsigned char *body = body_.data();
     switch (recordType_) {
     case recEof:
@@ -376,6 +365,15 @@ bool ExcelFile::readCells()
         break;
     }
     return errorPending();
+}
+
+bool ExcelFile::startsLikeFormat(std::string_view head) const
+{
+    if (head.size() < 4)
+        return false;
+    const auto type = static_cast<std::uint16_t>(static_cast<unsigned char>(head[0]) |
+                                                 (static_cast<unsigned char>(head[1]) << 8));
+    return isBof(type) || type == recCompound;
 }
 
 // --- Writing a BIFF2 worksheet ---
@@ -562,36 +560,96 @@ bool Excel5File::openRead()
         return false;
     }
     image = {};
-    std::size_t sheet = 0;
-    if (!readGlobals(sheet))
+    WorkbookGlobals globals;
+    if (!readWorkbookGlobals(workbook_, info_.sheetName, info_.fileName, globals))
         return false;
-    readAt_ = sheet;
-    streamOffset_ = static_cast<std::int64_t>(sheet);
+    strings_ = std::move(globals.strings);
+    readAt_ = globals.sheetPosition;
+    streamOffset_ = static_cast<std::int64_t>(readAt_);
     return true;
 }
 
-bool Excel5File::readGlobals(std::size_t &sheetPosition)
+namespace {
+
+// Error 280 naming the workbook record at the offset.
+bool badGlobalRecord(const vstring &fileName, const char *what, std::size_t offset)
 {
-    const std::string wanted = lowerAscii(info_.sheetName.view());
+    setErrorWithText(errInvalidExcelCell, vstring(),
+                     fileName + ": " + what + " at offset " +
+                         formatLong(static_cast<std::int64_t>(offset)));
+    return false;
+}
+
+// The shared strings of the SST record whose body is [bodyAt, bodyEnd),
+// read on across its CONTINUE records; next: the offset after the last one.
+bool readSharedStrings(const std::vector<unsigned char> &workbook, std::size_t bodyAt,
+                       std::size_t bodyEnd, const vstring &fileName,
+                       std::vector<std::string> &strings, std::size_t &next)
+{
+    strings.clear();
+    if (bodyEnd - bodyAt < 8)
+        return badGlobalRecord(fileName, "a shared-string table (SST) cut short", bodyAt - 4);
+    const std::uint32_t count = bodyDword(workbook.data() + bodyAt + 4);
+    ContinuedBody body(workbook, bodyAt + 8, bodyEnd);
+    // Each string takes three bytes at least, so the count is believed only
+    // as far as the records bear it.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        unsigned char head[3];
+        std::uint64_t runs = 0;
+        std::uint64_t extension = 0;
+        unsigned char field[4];
+        bool whole = body.take(head, 3);
+        if (whole && (head[2] & 8u)) {
+            whole = body.take(field, 2);
+            runs = whole ? bodyWord(field) : 0;
+        }
+        if (whole && (head[2] & 4u)) {
+            whole = body.take(field, 4);
+            extension = whole ? bodyDword(field) : 0;
+        }
+        std::string text;
+        const int result = whole ? body.characters(bodyWord(head), (head[2] & 1u) != 0, text) : 1;
+        if (result == 2) {
+            setErrorWithText(errUnicodeTranslation, vstring(), fileName);
+            return false;
+        }
+        if (result == 1 || !body.skip(4 * runs) || !body.skip(extension))
+            return badGlobalRecord(fileName,
+                                   ("shared string " + std::to_string(i + 1) + " of " +
+                                    std::to_string(count) + " past the end of the SST begun")
+                                       .c_str(),
+                                   bodyAt - 4);
+        strings.push_back(std::move(text));
+    }
+    next = body.end();
+    return true;
+}
+
+} // namespace
+
+bool readWorkbookGlobals(const std::vector<unsigned char> &workbook, const vstring &sheetName,
+                         const vstring &fileName, WorkbookGlobals &globals)
+{
+    const std::string wanted = lowerAscii(sheetName.view());
     bool found = false;
     std::size_t at = 0;
     bool first = true;
-    while (at + 4 <= workbook_.size()) {
-        const unsigned char *header = workbook_.data() + at;
+    while (at + 4 <= workbook.size()) {
+        const unsigned char *header = workbook.data() + at;
         const std::uint16_t type = bodyWord(header);
         const std::size_t length = bodyWord(header + 2);
         const std::size_t bodyAt = at + 4;
-        if (bodyAt + length > workbook_.size()) {
+        if (bodyAt + length > workbook.size()) {
             setErrorWithText(errUnexpectedEndOfFile, vstring(),
-                             info_.fileName + ": a workbook record at offset " +
+                             fileName + ": a workbook record at offset " +
                                  formatLong(static_cast<std::int64_t>(at)) +
                                  " runs past its stream");
             return false;
         }
-        const unsigned char *body = workbook_.data() + bodyAt;
+        const unsigned char *body = workbook.data() + bodyAt;
         std::size_t next = bodyAt + length;
         if (first && type != recBof) {
-            setErrorWithText(errFileTypeNotRecognized, info_.fileName,
+            setErrorWithText(errFileTypeNotRecognized, fileName,
                              "(a Workbook stream without its BOF record)");
             return false;
         }
@@ -600,27 +658,19 @@ bool Excel5File::readGlobals(std::size_t &sheetPosition)
             break;
         if (type == recBof) {
             if (length >= 2)
-                biff8_ = bodyWord(body) == 0x0600;
+                globals.biff8 = bodyWord(body) == 0x0600;
         } else if (type == recBoundSheet && !found) {
-            const std::size_t nameAt = biff8_ ? 8 : 7;
-            if (length < nameAt) {
-                recordOffset_ = static_cast<std::int64_t>(at);
-                body_.assign(body, body + length);
-                badRecord(errInvalidExcelCell, "a BOUNDSHEET");
-                return false;
-            }
+            const std::size_t nameAt = globals.biff8 ? 8 : 7;
+            if (length < nameAt)
+                return badGlobalRecord(fileName, "a BOUNDSHEET record cut short", at);
             const std::size_t count = body[6];
-            const bool wide = biff8_ && (body[7] & 1u) != 0;
-            if (nameAt + count * (wide ? 2 : 1) > length) {
-                recordOffset_ = static_cast<std::int64_t>(at);
-                body_.assign(body, body + length);
-                badRecord(errInvalidExcelCell, "a BOUNDSHEET");
-                return false;
-            }
+            const bool wide = globals.biff8 && (body[7] & 1u) != 0;
+            if (nameAt + count * (wide ? 2 : 1) > length)
+                return badGlobalRecord(fileName, "a BOUNDSHEET name past its record", at);
             std::string name;
             if (wide) {
                 if (!appendUtf16(body + nameAt, count, name)) {
-                    setErrorWithText(errUnicodeTranslation, vstring(), info_.fileName);
+                    setErrorWithText(errUnicodeTranslation, vstring(), fileName);
                     return false;
                 }
             } else {
@@ -629,71 +679,24 @@ bool Excel5File::readGlobals(std::size_t &sheetPosition)
             }
             if (wanted.empty() || lowerAscii(name) == wanted) {
                 found = true;
-                sheetPosition = bodyDword(body);
+                globals.sheetPosition = bodyDword(body);
             }
         } else if (type == recSst) {
-            if (!readSharedStrings(bodyAt, bodyAt + length, next))
+            if (!readSharedStrings(workbook, bodyAt, bodyAt + length, fileName, globals.strings,
+                                   next))
                 return false;
         }
         at = next;
     }
     if (!found) {
-        setErrorWithText(errNoSuchSheet, vstring(), info_.sheetName);
+        setErrorWithText(errNoSuchSheet, vstring(), sheetName);
         return false;
     }
-    if (sheetPosition + 4 > workbook_.size()) {
+    if (globals.sheetPosition + 4 > workbook.size()) {
         setErrorWithText(errInternal, vstring(),
                          "(Unable to access sheet location in Excel 5 file)");
         return false;
     }
-    return true;
-}
-
-bool Excel5File::readSharedStrings(std::size_t bodyAt, std::size_t bodyEnd, std::size_t &next)
-{
-    strings_.clear();
-    const auto broken = [&](const char *what) {
-        setErrorWithText(errInvalidExcelCell, vstring(),
-                         info_.fileName + ": the shared strings (SST at offset " +
-                             formatLong(static_cast<std::int64_t>(bodyAt - 4)) + ") " + what);
-        return false;
-    };
-    if (bodyEnd - bodyAt < 8)
-        return broken("are cut short");
-    const std::uint32_t count = bodyDword(workbook_.data() + bodyAt + 4);
-    ContinuedBody body(workbook_, bodyAt + 8, bodyEnd);
-    // Each string takes three bytes at least, so the count is believed only
-    // as far as the records bear it.
-    for (std::uint32_t i = 0; i < count; ++i) {
-        unsigned char head[3];
-        if (!body.take(head, 3))
-            return broken("end before their count");
-        const std::size_t characters = bodyWord(head);
-        const unsigned options = head[2];
-        std::uint64_t runs = 0;
-        std::uint64_t extension = 0;
-        unsigned char field[4];
-        if (options & 8u) {
-            if (!body.take(field, 2))
-                return broken("end inside a string");
-            runs = bodyWord(field);
-        }
-        if (options & 4u) {
-            if (!body.take(field, 4))
-                return broken("end inside a string");
-            extension = bodyDword(field);
-        }
-        std::string text;
-        const int result = body.characters(characters, (options & 1u) != 0, text);
-        if (result == 2) {
-            setErrorWithText(errUnicodeTranslation, vstring(), info_.fileName);
-            return false;
-        }
-        if (result == 1 || !body.skip(4 * runs) || !body.skip(extension))
-            return broken("end inside a string");
-        strings_.push_back(std::move(text));
-    }
-    next = body.end();
     return true;
 }
 

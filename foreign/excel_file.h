@@ -21,6 +21,20 @@ bool appendUtf16(const unsigned char *bytes, std::size_t units, std::string &tex
 // order (index 22 is the two-digit month/day/year date format).
 std::span<const std::string_view> biff2Formats();
 
+// What a workbook stream's globals (its records up to the first EOF) say.
+struct WorkbookGlobals {
+    std::size_t sheetPosition = 0;    // the wanted sheet's BOF in the stream
+    bool biff8 = false;               // the BOF said Excel 8
+    std::vector<std::string> strings; // the shared strings (UTF-8)
+};
+// Reads the globals: the first sheet (an empty name) or the one named (in
+// any letter case) and the shared strings. Errors: 616 without a first BOF,
+// 617 naming a sheet not there, 500 for a sheet position outside the stream,
+// 280 for a record too short or shared strings past their records, 279 for
+// an unpaired surrogate, 49 for a record past the stream's end.
+bool readWorkbookGlobals(const std::vector<unsigned char> &workbook, const vstring &sheetName,
+                         const vstring &fileName, WorkbookGlobals &globals);
+
 // A record file of Excel 2 to 4, or (Excel5File) a workbook's sheet.
 class ExcelFile : public SpreadSheetFile {
 public:
@@ -33,6 +47,8 @@ protected:
     void writeLabelAt(std::uint16_t row, std::uint16_t column, const vstring &text) override;
     void writeEndRecord() override;
     std::size_t longestLabel() const override { return 255; }
+    bool startsLikeFormat(std::string_view head) const override;
+    const char *formatName() const override { return "an Excel worksheet"; }
     void writeDate(std::int64_t observation, const TransferCell &cell) override;
 
     // The record kinds the two classes read differently.
@@ -62,9 +78,6 @@ class Excel5File final : public ExcelFile {
 public:
     using ExcelFile::ExcelFile;
 
-    // The shared strings read, for tests.
-    const std::vector<std::string> &sharedStrings() const { return strings_; }
-
 protected:
     bool openRead() override;
     bool openWrite() override;
@@ -74,11 +87,6 @@ protected:
     void labelSst() override;
 
 private:
-    // The globals from the stream's start to their EOF: sheet position, the
-    // shared strings. False with the error set.
-    bool readGlobals(std::size_t &sheetPosition);
-    bool readSharedStrings(std::size_t bodyAt, std::size_t bodyEnd, std::size_t &next);
-
     std::vector<unsigned char> workbook_; // the workbook stream
     std::size_t readAt_ = 0;              // the reader's position in it
     std::vector<std::string> strings_;    // the shared strings (UTF-8)

@@ -137,7 +137,12 @@ bool prepareFileInfo(FileInfo &info, bool &namesGiven)
         info.ascii.tabDelimiter = true;
         info.namesOffset = 1;
     }
-    return parseTransferOptions(info, namesGiven);
+    if (!parseTransferOptions(info, namesGiven))
+        return false;
+    // A worksheet's data start at B2 unless an option says where.
+    if (info.isSpreadsheet && info.upperLeftCell.isEmpty())
+        info.upperLeftCell = "B2";
+    return true;
 }
 
 // Whether the arguments are complete; where a dialog would be needed: error

@@ -373,17 +373,21 @@ void SpreadSheetFile::badRecord(int code, const char *name)
                          formatLong(recordOffset_));
 }
 
-void SpreadSheetFile::notThisFormat(const char *expected)
+bool SpreadSheetFile::openRead()
 {
-    std::string head(4, '\0');
-    head[0] = static_cast<char>(recordType_ & 0xFF);
-    head[1] = static_cast<char>(recordType_ >> 8);
-    head[2] = static_cast<char>(body_.size() & 0xFF);
-    head[3] = static_cast<char>(body_.size() >> 8);
-    head.append(reinterpret_cast<const char *>(body_.data()),
-                std::min<std::size_t>(body_.size(), 64));
+    if (!ForeignFile::openRead())
+        return false;
+    if (!fillBuffer())
+        return !errorPending(); // an empty file: the read finds no data
+    const std::string_view head(
+        reinterpret_cast<const char *>(bufferPosition()),
+        std::min<std::size_t>(static_cast<std::size_t>(bufferEnd() - bufferPosition()), 64));
+    if (startsLikeFormat(head))
+        return true;
     setErrorWithText(errFileTypeNotRecognized, info_.fileName,
-                     vstring("(") + expected + " expected, found " + describeFileStart(head) + ")");
+                     vstring("(") + formatName() + " expected, found " + describeFileStart(head) +
+                         ")");
+    return false;
 }
 
 void SpreadSheetFile::storeSheetNumber(std::int64_t row, std::int64_t column, double value)
@@ -460,13 +464,6 @@ bool LotusFile::readCells()
 {
     if (!nextRecord())
         return true;
-    if (firstRecord_) {
-        firstRecord_ = false;
-        if (recordType_ != 0 || body_.size() < 2) {
-            notThisFormat("a Lotus worksheet");
-            return true;
-        }
-    }
     const unsigned char *body = body_.data();
     const std::size_t length = body_.size();
     switch (recordType_) {
@@ -499,6 +496,11 @@ bool LotusFile::readCells()
     default:
         return false;
     }
+}
+
+bool LotusFile::startsLikeFormat(std::string_view head) const
+{
+    return head.size() >= 4 && head[0] == 0 && head[1] == 0;
 }
 
 void LotusFile::writeHeader()
@@ -550,13 +552,6 @@ bool Lotus3File::readCells()
 {
     if (!nextRecord())
         return true;
-    if (firstRecord_) {
-        firstRecord_ = false;
-        if (recordType_ != 0) {
-            notThisFormat("a Lotus WK3 worksheet");
-            return true;
-        }
-    }
     const unsigned char *body = body_.data();
     const std::size_t length = body_.size();
     // The address: row (16), sheet (8, every sheet read as one), column (8).
@@ -590,6 +585,11 @@ bool Lotus3File::readCells()
     default:
         return false;
     }
+}
+
+bool Lotus3File::startsLikeFormat(std::string_view head) const
+{
+    return head.size() >= 4 && head[0] == 0 && head[1] == 0;
 }
 
 void Lotus3File::writeHeader()

@@ -119,9 +119,12 @@ protected:
     std::int64_t recordOffset() const { return recordOffset_; }
     // Error (code) naming the record: "(a <name> record of n bytes at offset m)".
     void badRecord(int code, const char *name);
-    // The read's first record must be one of the format's beginnings: error
-    // 616 naming what the file holds when it is not. headOf: the first bytes.
-    void notThisFormat(const char *expected);
+    // Positions the reader at the file's start: error 616 naming what the
+    // file holds when its first bytes are not the format's beginning.
+    bool openRead() override;
+    // Whether the file's first bytes (up to 64) begin the format, and its name.
+    virtual bool startsLikeFormat(std::string_view head) const = 0;
+    virtual const char *formatName() const = 0;
 
     // A number or text at a sheet cell.
     void storeSheetNumber(std::int64_t row, std::int64_t column, double value);
@@ -137,7 +140,6 @@ protected:
     std::vector<unsigned char> body_; // the current record's body
     std::int64_t streamOffset_ = 0;   // bytes read from the stream so far
     std::int64_t recordOffset_ = 0;   // where the current record starts
-    bool firstRecord_ = true;         // no record was read yet
 
 private:
     std::int64_t startRow_ = 0;
@@ -162,6 +164,8 @@ protected:
     void writeLabelAt(std::uint16_t row, std::uint16_t column, const vstring &text) override;
     void writeEndRecord() override;
     std::size_t longestLabel() const override { return 65535 - 7; }
+    bool startsLikeFormat(std::string_view head) const override;
+    const char *formatName() const override { return "a Lotus worksheet"; }
 };
 
 // WK3: reads LABEL, NUMBER (10-byte extended reals), SMALLNUM and FORMULA
@@ -177,6 +181,8 @@ protected:
     void writeLabelAt(std::uint16_t row, std::uint16_t column, const vstring &text) override;
     void writeEndRecord() override;
     std::size_t longestLabel() const override { return 65535 - 6; }
+    bool startsLikeFormat(std::string_view head) const override;
+    const char *formatName() const override { return "a Lotus WK3 worksheet"; }
 };
 
 // The Lotus readers' 8-byte and 10-byte NA patterns.
