@@ -347,7 +347,7 @@ TEST_F(SheetTransfer, ReadsThePeerWrittenWorkbookBitForBit)
     const Case cases[] = {
         {nullptr, "Sheet1", {"X", "Y"}},
         {"S=data", "DATA", {"A", "B"}},
-        {"S=Δέλτα", "Δέλτα", {"D"}},
+        {"S=Δέλτα", "Δέλτα", {"DV"}},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(run("CREATE Q 1990:1 1991:4"));

@@ -6,7 +6,7 @@
 #   book_sst.txt    the shared-string table, one string a line (UTF-8), as xlrd reads it.
 # Sheets: Sheet1 (names X, Y; the first sheet), DATA (names A, B), FILLER (1,500 texts, ASCII
 # and Greek, written first so that the SST spans several CONTINUE records and the names of
-# Sheet1 and DATA lie past them) and the UTF-16 named sheet "Δέλτα" (name D).
+# Sheet1 and DATA lie past them) and the UTF-16 named sheet "Δέλτα" (name DV).
 # Run: /usr/bin/python3 make_book_xls.py   (in this folder)
 import math
 import xlrd
@@ -31,7 +31,7 @@ b = [0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8]
 d = [1.5, -2.25, 3, 4, 5, 6, 7, 8]
 
 for sheet, names, columns in ((sheet1, ["X", "Y"], [x, y]), (data, ["A", "B"], [a, b]),
-                              (delta, ["D"], [d])):
+                              (delta, ["DV"], [d])):
     sheet.write(0, 0, "obs")
     for j, name in enumerate(names):
         sheet.write(0, j + 1, name)
