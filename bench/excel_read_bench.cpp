@@ -167,9 +167,9 @@ std::string compoundOf(std::string stream)
         e.u32(static_cast<std::uint32_t>(size >> 32));
         return e.data;
     };
-    std::string directory = entry(u"Root Entry", 5, 1, 0xFFFFFFFE, 0) +
-                            entry(u"Workbook", 2, 0xFFFFFFFF,
-                                  static_cast<std::uint32_t>(first), stream.size());
+    std::string directory =
+        entry(u"Root Entry", 5, 1, 0xFFFFFFFE, 0) +
+        entry(u"Workbook", 2, 0xFFFFFFFF, static_cast<std::uint32_t>(first), stream.size());
     while (directory.size() < sector)
         directory += entry(u"", 0, 0xFFFFFFFF, 0, 0);
     stream.resize(streamSectors * sector, '\0');

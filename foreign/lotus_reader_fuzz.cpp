@@ -7,6 +7,7 @@
 // read back, which must give each finite one back bit for bit (WK3 through its 10-byte reals).
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "foreign/foreign_transfer.h"
 #include "foreign/spreadsheet_file.h"
 #include "foreign/transfer_arguments.h"
