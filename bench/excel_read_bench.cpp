@@ -5,8 +5,11 @@
 // in a compound file of 4096-byte sectors; the READ takes the file from disk, its container,
 // its globals and the sheet's records.
 //
-// Figures: see bench/README.md.
+// Figures: bench/README.md (19 to 23 times the floor on a loaded machine: target not met).
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/text/error_state.h"
+#include "platform/ui/ui.h"
 #include "workfile/store/workfile_list.h"
 
 #include "bench/transfer_session.h"
