@@ -1,6 +1,8 @@
 // ascii_file.cpp: reading items of text files and writing delimited text.
 #include "foreign/ascii_file.h"
 
+#include "foreign/spreadsheet_file.h"
+
 #include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -69,8 +71,13 @@ bool AsciiFile::openRead()
     const std::size_t held = static_cast<std::size_t>(bufferEnd() - bufferPosition());
     if (!looksLikeText(std::string_view(reinterpret_cast<const char *>(bufferPosition()), held))) {
         // A workbook, an archive or UTF-16 text under a text name.
+        const std::string_view head(reinterpret_cast<const char *>(bufferPosition()), held);
+        const char *found = describeFileStart(head);
         setErrorWithText(errFileTypeNotRecognized, info_.fileName,
-                         vstring("a NUL byte among the first 16,384 bytes: not a text file"));
+                         std::string_view(found) == "no worksheet records"
+                             ? vstring("a NUL byte among the first 16,384 bytes: not a text file")
+                             : vstring("a NUL byte among the first 16,384 bytes: ") + found +
+                                   ", not a text file");
         return false;
     }
     const unsigned char *at = bufferPosition();

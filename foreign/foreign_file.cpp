@@ -319,7 +319,7 @@ void ForeignFile::storeText(const vstring &text, TransferCell cell)
 
 void ForeignFile::writeAll()
 {
-    if (errorPending())
+    if (errorPending() || !openWrite())
         return;
     std::int64_t count = target_.countWriteCells(*this);
     if (errorPending())

@@ -104,6 +104,9 @@ protected:
     // Before the read loop: positions the reader at the start of the data;
     // false with the error set.
     virtual bool openRead();
+    // Before the write loop: the format's checks and header; false with the
+    // error set.
+    virtual bool openWrite() { return true; }
     // After the write loop; the bytes still held are written out.
     virtual void writeTrailer() = 0;
     // The format's own report lines after the common ones.

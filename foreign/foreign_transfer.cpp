@@ -8,12 +8,15 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/text_case.h"
 #include "foreign/ascii_file.h"
+#include "foreign/compound_file.h"
 #include "foreign/reader_registry.h"
 #include "foreign/transfer_arguments.h"
 #include "numeric/matrix/nv_matrix.h"
 #include "output/text_object.h"
 #include "output/view_display.h"
+#include "platform/fs/file.h"
 #include "series/series_list.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
@@ -53,22 +56,93 @@ bool resolveTransferFileName(FileInfo &info)
     return !errorPending();
 }
 
-// The file kind from the type option and the name; the text defaults of the
-// direction; the option keywords. False with the error set.
+// Whether the name ends in the extension (with its dot), in any letter case.
+bool endsWithExtension(const vstring &name, std::string_view extension)
+{
+    const std::string_view text = name.view();
+    if (text.size() < extension.size())
+        return false;
+    const std::string_view tail = text.substr(text.size() - extension.size());
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        if (asciiUpper(tail[i]) != asciiUpper(extension[i]))
+            return false;
+    return true;
+}
+
+// The type option's default extension appended (in lower case) to a typed
+// name that lacks it: Lotus ".wk1" (".wks" also stands), Lotus 3 ".wk3",
+// Excel ".xls"; text files keep their name.
+void applyDefaultExtension(FileInfo &info)
+{
+    switch (info.kind) {
+    case ForeignFileKind::lotus:
+        if (!endsWithExtension(info.fileName, ".WK1") && !endsWithExtension(info.fileName, ".WKS"))
+            info.fileName += ".wk1";
+        break;
+    case ForeignFileKind::lotus3:
+        if (!endsWithExtension(info.fileName, ".WK3"))
+            info.fileName += ".wk3";
+        break;
+    case ForeignFileKind::excel:
+    case ForeignFileKind::excelCompound:
+        if (!endsWithExtension(info.fileName, ".XLS"))
+            info.fileName += ".xls";
+        break;
+    case ForeignFileKind::text:
+        break;
+    }
+}
+
+} // namespace
+
+bool isCompoundFile(const vstring &fileName)
+{
+    if (errorPending())
+        return false;
+    platform::File file;
+    if (!file.open(fileName.view(), platform::FileMode::read))
+        return false;
+    unsigned char head[8] = {};
+    return file.read(head, sizeof head) == sizeof head && isCompoundImage(head);
+}
+
+ForeignFileKind fileKindByExtension(const vstring &fileName)
+{
+    const ForeignFileKind kind = readerForFileName(fileName).kind;
+    if (kind == ForeignFileKind::excel && isCompoundFile(fileName))
+        return ForeignFileKind::excelCompound;
+    return kind;
+}
+
+namespace {
+
+// The file kind from the type option and the name; the defaults of the kind
+// and the direction; the option keywords. False with the error set.
 bool prepareFileInfo(FileInfo &info, bool &namesGiven)
 {
     parseFileTypeOption(info);
+    const bool typed = info.fileName.length() != 0;
+    if (typed)
+        applyDefaultExtension(info);
     if (!resolveTransferFileName(info))
         return false;
-    info.kind = readerForFileName(info.fileName).kind;
+    info.kind = fileKindByExtension(info.fileName);
     info.isSpreadsheet = info.kind != ForeignFileKind::text;
     if (!requireReader(info))
         return false;
-    if (info.isWrite) {
+    if (info.isSpreadsheet) {
+        info.namesOffset = 1;
+        info.writeIdentifiers = info.isWrite;
+    } else if (info.isWrite) {
         info.ascii.tabDelimiter = true;
         info.namesOffset = 1;
     }
-    return parseTransferOptions(info, namesGiven);
+    if (!parseTransferOptions(info, namesGiven))
+        return false;
+    // A worksheet's data start at B2 unless an option says where.
+    if (info.isSpreadsheet && info.upperLeftCell.isEmpty())
+        info.upperLeftCell = "B2";
+    return true;
 }
 
 // Whether the arguments are complete; where a dialog would be needed: error
@@ -201,14 +275,24 @@ void transferTextFile(nvMatrix &target, FileInfo &info, IOSpecification &stream,
             return;
         info.namesOffset = namesLine ? 1 : 0;
     }
+    runForeignFile(target, info, [&]() -> std::unique_ptr<ForeignFile> {
+        return std::make_unique<AsciiFile>(target, info, stream);
+    });
+}
+
+void runForeignFile(nvMatrix &target, FileInfo &info,
+                    const std::function<std::unique_ptr<ForeignFile>()> &make)
+{
+    if (errorPending())
+        return;
     showStatusMessage(
         vstring("Setting up series for ") + (info.isWrite ? "export..." : "import..."), false);
     if (pumpAndCheckBreak() != 0)
         return;
     target.prepareTransfer(info);
-    std::unique_ptr<AsciiFile> file;
+    std::unique_ptr<ForeignFile> file;
     if (!errorPending())
-        file = std::make_unique<AsciiFile>(target, info, stream);
+        file = make();
     if (file && !errorPending()) {
         if (info.isWrite)
             file->writeAll();
@@ -237,6 +321,11 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
         return;
     FileSpecification file;
     if (isWrite) {
+        // A workbook is never written: refused before the file is touched.
+        if (info.kind == ForeignFileKind::excelCompound) {
+            setErrorWithText(errCompoundWorkbookWrite, vstring(), info.fileName);
+            return;
+        }
         if (!checkArguments(target, info))
             return;
         // A user at hand agrees to replacing an existing file; a refusal ends
@@ -256,7 +345,8 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
     if (!file.openNamedForReading(info.fileName, true))
         return;
     info.fileBytes = file.size();
-    scanDelimiters(file, info.ascii);
+    if (!info.isSpreadsheet)
+        scanDelimiters(file, info.ascii);
     // The keywords again, so that a D= option replaces the scan's choice.
     if (!parseTransferOptions(info, namesGiven) || !checkArguments(target, info))
         return;

@@ -4,8 +4,12 @@
 
 #include "foreign/transfer/transfer_info.h"
 
+#include <functional>
+#include <memory>
+
 namespace zolvin {
 
+class ForeignFile;
 class IOSpecification;
 class nvMatrix;
 
@@ -14,6 +18,13 @@ class nvMatrix;
 // stay in the error state: 950 for a kind this version does not read (the
 // spreadsheet kinds), else the reader's.
 void runTransfer(nvMatrix &target, FileInfo &info, IOSpecification &stream, bool namesGiven);
+
+// One file object's transfer: the target's preparation, the file made by
+// make (after it, so that it sees the members made), the read or write loop,
+// the target's finish, the notes of a read; a read from a count that fails or
+// stores nothing releases the series it made; the READ.LOG report, when asked.
+void runForeignFile(nvMatrix &target, FileInfo &info,
+                    const std::function<std::unique_ptr<ForeignFile>()> &make);
 
 // The text reader's transfer: for a group read, the names line detection
 // (unless namesGiven: a names option decides); the target's preparation, the
@@ -31,6 +42,14 @@ void transferTextFile(nvMatrix &target, FileInfo &info, IOSpecification &stream,
 // and none can be shown), then runTransfer.
 void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
                          const vstring *options);
+
+// Whether the file starts as a compound file does (false when it cannot be
+// read, or while an error is pending).
+bool isCompoundFile(const vstring &fileName);
+
+// The kind of a file by its name's extension; an Excel name that is a
+// compound file is the compound kind.
+ForeignFileKind fileKindByExtension(const vstring &fileName);
 
 // Installs foreignFileTransfer as the matrices' and groups' foreignFileIO.
 void installForeignServices();

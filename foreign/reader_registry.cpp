@@ -2,8 +2,10 @@
 #include "foreign/reader_registry.h"
 
 #include "core/text/text_case.h"
+#include "foreign/excel_file.h"
 #include "foreign/foreign_file.h"
 #include "foreign/foreign_transfer.h"
+#include "foreign/spreadsheet_file.h"
 
 #include <array>
 #include <string>
@@ -58,8 +60,6 @@ constexpr std::string_view lotus3Words[] = {"WK3"};
 constexpr std::string_view excelExtensions[] = {".XLS", ".XLW"};
 constexpr std::string_view excelWords[] = {"XLS"};
 
-constexpr const char *spreadsheets = "Lotus and Excel files";
-
 // The table. Text has no extension of its own: it reads every name that no
 // other kind claims. The compound Excel kind has none either: it is told by
 // its content, its files named .XLS like the record streams.
@@ -67,13 +67,13 @@ const std::array<ForeignReader, 5> readers = {{
     {"text", ForeignFileKind::text, none, textWords, "OC", "SR", looksLikeText, transferTextFile,
      nullptr, "ascii_reader_fuzz"},
     {"lotus", ForeignFileKind::lotus, lotusExtensions, lotusWords, "W", "X", looksLikeLotus,
-     nullptr, spreadsheets, nullptr},
+     transferLotusFile, nullptr, "lotus_reader_fuzz"},
     {"lotus3", ForeignFileKind::lotus3, lotus3Extensions, lotus3Words, "Y", "Z", looksLikeLotus3,
-     nullptr, spreadsheets, nullptr},
+     transferLotus3File, nullptr, "lotus_reader_fuzz"},
     {"excel", ForeignFileKind::excel, excelExtensions, excelWords, "E", "F", looksLikeExcelStream,
-     nullptr, spreadsheets, nullptr},
+     transferExcelFile, nullptr, "excel_reader_fuzz"},
     {"excel compound", ForeignFileKind::excelCompound, none, none, "", "", looksLikeCompoundFile,
-     nullptr, spreadsheets, nullptr},
+     transferExcel5File, nullptr, "excel_reader_fuzz"},
 }};
 
 // The order readerBySniff asks the kinds in: the signatures before text.

@@ -8,6 +8,7 @@
 #include "numeric/matrix/nv_matrix.h"
 #include "workfile/store/io_specification.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -73,6 +74,29 @@ bool readSkipCount(const vstring &value, int &count)
     return true;
 }
 
+// Whether the text (upper-cased in place) is a cell reference: 1 to 4
+// letters, then 1 to 6 characters none of which is a letter.
+bool isValidCellReference(std::string &text)
+{
+    for (char &c : text)
+        c = asciiUpper(c);
+    std::size_t letters = 0;
+    while (letters < text.size() && text[letters] >= 'A' && text[letters] <= 'Z')
+        ++letters;
+    const std::size_t rest = text.size() - letters;
+    if (letters < 1 || letters > 4 || rest < 1 || rest > 6)
+        return false;
+    return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(letters), text.end(),
+                        [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The upper-left cell of a spreadsheet from an option, unless one was given before.
+void takeUpperLeftCell(FileInfo &info, std::string text)
+{
+    if (info.isSpreadsheet && info.upperLeftCell.isEmpty() && isValidCellReference(text))
+        info.upperLeftCell = vstring(text);
+}
+
 // A plain option word; false with the error set when it fails.
 bool applyPlainOption(FileInfo &info, const std::string &word, bool &namesGiven)
 {
@@ -109,6 +133,8 @@ bool applyPlainOption(FileInfo &info, const std::string &word, bool &namesGiven)
         return setNamesOffset(info, 1, namesGiven);
     else if (word == "BYCROSS" || word == "BYPER" || word == "PER")
         info.groupByCrossSection = word == "BYCROSS";
+    else
+        takeUpperLeftCell(info, word);
     return true;
 }
 
@@ -140,6 +166,8 @@ bool applyValueOption(FileInfo &info, const OptionParts &option, bool &delimiter
         ascii.customCharacters = option.value;
     } else if (key == "S") {
         info.sheetName = option.value;
+    } else if (key == "CELL") {
+        takeUpperLeftCell(info, std::string(option.value.view()));
     } else if (key == "D") {
         if (!delimiterSeen)
             ascii.alphaDelimiter = ascii.commaDelimiter = ascii.blankDelimiter =
@@ -183,7 +211,8 @@ void parseFileTypeOption(FileInfo &info)
     for (int slot = 0; info.options && slot < 20; ++slot) {
         const OptionParts option = splitOption(info.options[slot]);
         if (option.hasValue && option.key == "T") {
-            if (const ForeignReader *reader = readerOfTypeWord(asciiUpperCopy(option.value.view()))) {
+            if (const ForeignReader *reader =
+                    readerOfTypeWord(asciiUpperCopy(option.value.view()))) {
                 info.kind = reader->kind;
                 return;
             }

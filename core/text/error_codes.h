@@ -129,6 +129,10 @@ namespace zolvin {
     X(errStringElement,            137,   text)                                                 \
     X(errNoElements,               138,   text)                                                 \
     X(errIncompleteFileDescription,142,   text)     /* "Incomplete file description..." */      \
+    X(errInvalidUpperLeftCell,     143,   text)                                                 \
+    X(errNeedsStructuredStorage,   144,   text)                                                 \
+    X(errSpreadsheetTooLarge,      147,   text)     /* detail: (n > m columns) */               \
+    X(errCompoundWorkbookWrite,    148,   text)                                                 \
     X(errInvalidParseNode,         150,   text)                                                 \
     X(errConvertedTo,              151,   text)                                                 \
     X(errEndsubOutsideSubroutine,  153,   text)                                                 \
@@ -208,6 +212,8 @@ namespace zolvin {
     X(errNegativeSkip,             267,   text)                                                 \
     X(errNamesDisagree,            276,   text)                                                 \
     X(errMatrixReadNames,          277,   text)                                                 \
+    X(errUnicodeTranslation,       279,   text)                                                 \
+    X(errInvalidExcelCell,         280,   text)                                                 \
     X(errBadDistribution,          281,   text)                                                 \
     X(errFillCount,                282,   text)     /* fill items and observations disagree */  \
     X(errNotConvertibleToString,   283,   text)                                                 \
@@ -304,6 +310,7 @@ namespace zolvin {
     X(errErrorDistribution,        614,   text)                                                 \
     X(errIndexedTruncation,        615,   text)                                                 \
     X(errFileTypeNotRecognized,    616,   text)                                                 \
+    X(errNoSuchSheet,              617,   text)     /* detail: the sheet name */                \
     X(errLimitPointsNotAscending,  618,   text)     /* detail: the limit point's value */       \
     X(errPerfectPrediction,        619,   text)     /* subject: regressor>threshold */          \
     X(errDependentNotInteger,      620,   text)                                                 \
