@@ -1,10 +1,12 @@
 #!/bin/sh
 # table_clipboard.sh: selecting, copying and pasting in a table window on zolvin-gui (Qt's
 # offscreen platform), with "Dense Table" 2 in the settings so that table objects are editable.
-# 1.5 is typed into A1 of the 3 x 3 table T1; A1:B2 is copied (a table object copies at full
-# precision, the dialog taken as answered with its default in batch input): the clipboard holds
-# "Rich Text Format" before the text, the text 1.5 and the empty cells with tabs between them
-# and CR LF rows. Then the text "7\t8\n9\t10" is pasted at B2: T1 shows 7 8 and 9 10 at B2:C3.
+# 1.5 is typed into A1 of the 3 x 3 table T1; A1:B2 is copied (a table object, a dense table of
+# kind 1, copies its numbers as shown, the "CopyFormat" dialog taken as answered with that
+# default in batch input): the clipboard holds "Rich Text Format" before the text, and the text
+# has 1.5 in the sheet's 10-character best-fit form " 1.5000000" and the empty cells, tabs
+# between them and CR LF rows. Then the text "7\t8\n9\t10" is pasted at B2: T1 shows 7 8 and
+# 9 10 at B2:C3, each in the same 10-character form.
 # The selection of A1:B2 is pictured against the committed reference (at most 0.5 % of the
 # pixels differing by more than 48 in a channel); a mismatch keeps the picture and a difference
 # image in KEEP. Without a display the test is skipped (status 77). Group: gui.
@@ -31,15 +33,15 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
 
 # The clipboard after the copy: both formats, the rich text first, then the text's two rows.
-printf 'Rich Text Format\nText\n1.5\\t\n\\t\n' > clipboard.expected
+printf 'Rich Text Format\nText\n 1.5000000\\t\n\\t\n' > clipboard.expected
 sed -n '1,4p' out > clipboard.got
 cmp -s clipboard.got clipboard.expected || fail "clipboard after the copy: $(cat out)"
 
 # T1 after the paste: 1.5 in A1, 7 8 in B2:C3's first row, 9 10 in its second.
 grep -q '^Table: T1' out || fail "T1's window was not shown: $(cat out)"
-grep -Eq '^ *1\.5 *$' out || fail "A1 does not hold 1.5: $(cat out)"
-grep -Eq '^ +7 +8 *$' out || fail "B2:C2 do not hold 7 8: $(cat out)"
-grep -Eq '^ +9 +10 *$' out || fail "B3:C3 do not hold 9 10: $(cat out)"
+grep -Eq '^ *1\.5000000 *$' out || fail "A1 does not hold 1.5: $(cat out)"
+grep -Eq '^ +7\.0000000 +8\.0000000 *$' out || fail "B2:C2 do not hold 7 8: $(cat out)"
+grep -Eq '^ +9\.0000000 +10\.000000 *$' out || fail "B3:C3 do not hold 9 10: $(cat out)"
 
 compare_picture selected.png "$here/table_clipboard_selected.png"
 exit $status
