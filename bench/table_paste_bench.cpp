@@ -2,12 +2,13 @@
 // through its window's grid pane, beside the floor of the same cells set through
 // `Table::setCString` in a loop. Target: the paste within twice the floor.
 //
-// The paste walks the text once, writing each field through the table's setter with no copy of
-// the text and no per-row search for the next row shown on screen.
+// The paste walks the text once, its visitor called directly (no std::function), writing each
+// field through the table's setter; the table's paste check reads the text in place.
 //
-// Figures (time per paste of 1,000,000 cells on the shared 8-core virtual machine, one run):
+// Figures (processor time per paste of 1,000,000 cells, mean of 3 repetitions, on the shared
+// 8-core virtual machine under a load average of 26):
 //                 paste       setCString loop    ratio
-//   100,000 x 10  (see the closing note of the change)
+//   100,000 x 10  87.2 ms     51.7 ms            1.7
 #include "app_session.h"
 #include "output/dense_table.h"
 #include "platform/ui/backend.h"

@@ -1,4 +1,4 @@
-// clipboard_text.cpp: the measure, the UTF-8 check and the cell walk of clipboard text.
+// clipboard_text.cpp: the measure and the UTF-8 check of clipboard text, and the cell walk's steps.
 #include "output/clipboard_text.h"
 
 #include <cstdint>
@@ -7,19 +7,19 @@ namespace zolvin {
 
 namespace {
 
-// The text up to its first zero byte.
+bool isClipboardLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+} // namespace
+
 std::string_view clipboardTextBeforeZero(std::string_view text)
 {
     const std::size_t zero = text.find('\0');
     return zero == std::string_view::npos ? text : text.substr(0, zero);
 }
 
-bool isClipboardLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-// Past a line end at at: the partner of a CR LF or LF CR pair is skipped.
 std::size_t pastClipboardLineEnd(std::string_view text, std::size_t at)
 {
     const char first = text[at];
@@ -28,8 +28,6 @@ std::size_t pastClipboardLineEnd(std::string_view text, std::size_t at)
         return next + 1;
     return next;
 }
-
-} // namespace
 
 ClipboardTextSize measureClipboardText(std::string_view text)
 {
@@ -100,35 +98,6 @@ bool isUtf8Text(std::string_view text)
         at += static_cast<std::size_t>(extra) + 1;
     }
     return true;
-}
-
-void forEachClipboardCell(
-    std::string_view text,
-    const std::function<void(int field, int line, std::string_view cell)> &visit)
-{
-    text = clipboardTextBeforeZero(text);
-    int field = 0;
-    int line = 0;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const char c = text[at];
-        if (c == '\t') {
-            visit(field++, line, text.substr(start, at - start));
-            start = ++at;
-            continue;
-        }
-        if (!isClipboardLineEnd(c)) {
-            ++at;
-            continue;
-        }
-        visit(field, line, text.substr(start, at - start));
-        at = pastClipboardLineEnd(text, at);
-        start = at;
-        field = 0;
-        ++line;
-    }
-    if (start < text.size())
-        visit(field, line, text.substr(start));
 }
 
 } // namespace zolvin

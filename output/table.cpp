@@ -380,7 +380,7 @@ bool Table::printPage()
     return false;
 }
 
-bool Table::allowsPaste(int, int, const vstring &)
+bool Table::allowsPaste(int, int, std::string_view)
 {
     return true;
 }

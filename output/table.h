@@ -124,7 +124,7 @@ public:
     // Table printing: error 950.
     virtual bool printPage();
     // Whether the pane may paste the text cell by cell; true here.
-    virtual bool allowsPaste(int col, int row, const vstring &text);
+    virtual bool allowsPaste(int col, int row, std::string_view text);
     // An action at the pane's current cell; nothing here.
     virtual void adjustCurrentCell(int &col, int &row);
 

@@ -436,7 +436,7 @@ void TTableWindow::paste()
     const int startRow = writableRowOf(selFirstRow_);
     int lastRow = selFirstRow_;
     int lastColumn = selFirstColumn_;
-    if (table_->allowsPaste(selFirstColumn_, startRow, vstring(text->c_str())))
+    if (table_->allowsPaste(selFirstColumn_, startRow, *text))
         pasteText(*text, lastRow, lastColumn);
     platform::busyCursor().popBusy();
     redrawWorkfileWindow();

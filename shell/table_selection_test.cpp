@@ -15,6 +15,7 @@
 #include "output/spreadsheet.h"
 #include "output/table_window_hook.h"
 #include "platform/clock/clock.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/font_dialog.h"
 #include "platform/ui/message.h"
@@ -26,6 +27,7 @@
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
 
 #include <cstdlib>
 #include <string>
@@ -384,6 +386,51 @@ TEST_F(TableMenus, TheMenuFollowsTheWindowsObjectAndTheTableKind)
                                      {482, "&Title..."}}));
     EXPECT_EQ(menuOfKind(1),
               (Items{{24323, "C&opy"}, {24324, "&Paste"}, {481, "&Edit +/-"}, {482, "&Title..."}}));
+}
+
+TEST_F(TableMenus, EditModeOfASeriesSheetIsKeptBySaveAndLoad)
+{
+    platform::ScratchFolder folder;
+    const std::string path = folder.file("edited.zf1");
+    x->setOptionByte(0, sheetLabelsHidden);
+    auto *window =
+        dynamic_cast<TBaseWindow *>(x->show(new SeriesSpreadSheet(*x, currentWorkfile()), 0));
+    ASSERT_NE(window, nullptr);
+    auto *first = dynamic_cast<TTableWindow *>(window->pane());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->editor(), nullptr);
+    EXPECT_EQ(first->titleWidth(), first->windowRect().right); // the band holds the title alone
+    // Edit +/- turns editing on: option byte 0 keeps it; the pane has its editor in the band.
+    driver.chooseMenuCommand(*window, 481);
+    driver.pump();
+    EXPECT_EQ(x->optionByte(0) & sheetEditable, sheetEditable);
+    TTableWindow *edited = paneOf(window);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_NE(edited->editor(), nullptr);
+    EXPECT_GE(edited->titleBandHeight(), 19);
+    EXPECT_LT(edited->titleWidth(), edited->windowRect().right); // the editor beside the title
+    ASSERT_TRUE(executeCommandText(vstring(("SAVE " + path).c_str())));
+    window->shutDown();
+    openWorkfiles().removeAll();
+    platform::deleteCondemnedWindows();
+    ASSERT_TRUE(executeCommandText(vstring(("LOAD " + path).c_str())));
+    auto *loaded =
+        dynamic_cast<series *>(currentWorkfile()->findObject(vstring("X"), typeSeries, false));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->optionByte(0) & sheetEditable, sheetEditable);
+    // And off again: no editor, no band.
+    auto *again = dynamic_cast<TBaseWindow *>(
+        loaded->show(new SeriesSpreadSheet(*loaded, currentWorkfile()), 0));
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(dynamic_cast<TTableWindow *>(again->pane())->editor(), nullptr);
+    driver.chooseMenuCommand(*again, 481);
+    driver.pump();
+    EXPECT_EQ(loaded->optionByte(0) & sheetEditable, 0);
+    TTableWindow *plain = paneOf(again);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->editor(), nullptr);
+    EXPECT_EQ(plain->titleWidth(), plain->windowRect().right);
+    again->shutDown();
 }
 
 // ---- Copy -----------------------------------------------------------------------------------
