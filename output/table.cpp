@@ -353,7 +353,7 @@ bool Table::refresh(ObjectPane *)
     return false;
 }
 
-bool Table::allowsPaste(int, int, const vstring &)
+bool Table::allowsPaste(int, int, std::string_view)
 {
     return true;
 }

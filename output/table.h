@@ -137,7 +137,7 @@ public:
     void printRow(int row, int flags, int linesLeft, const std::vector<int> &offsets, int first,
                   int last);
     // Whether the pane may paste the text cell by cell; true here.
-    virtual bool allowsPaste(int col, int row, const vstring &text);
+    virtual bool allowsPaste(int col, int row, std::string_view text);
     // An action at the pane's current cell; nothing here.
     virtual void adjustCurrentCell(int &col, int &row);
 

@@ -3,6 +3,7 @@
 #include "shell/edit_field.h"
 
 #include "core/app/shell_services.h"
+#include "core/text/error_state.h"
 #include "output/cell.h"
 #include "output/table.h"
 #include "shell/base_window.h"
@@ -15,7 +16,12 @@ namespace zolvin {
 
 namespace {
 
-constexpr int keyF2 = 0x71;   // F2: caret mode
+constexpr int keyF2 = 0x71; // F2: caret mode
+constexpr int editorCutCommand = 24322;
+constexpr int editorCopyCommand = 24323;
+constexpr int editorPasteCommand = 24324;
+constexpr int editorSaveCommand = 24333;
+constexpr int editorSaveAsCommand = 24334;
 constexpr int caretEnd = 600; // F2 puts the caret past any cell text
 
 bool movesCell(int key, bool caretMode)
@@ -40,6 +46,33 @@ TEditField::TEditField(TBaseWindow *parent, TTableWindow &pane)
     : RichEdit(parent, controlId), paneId_(pane.windowId())
 {
     setTextLimit(32767);
+    // The edit menu's commands while the editor has the focus: the grid's
+    // copy and paste, and the window's save.
+    for (int command : {editorCopyCommand, editorCutCommand})
+        addCommand(command, [this] {
+            if (TTableWindow *grid = this->pane())
+                grid->copy();
+        });
+    addCommand(editorPasteCommand, [this] {
+        if (TTableWindow *grid = this->pane())
+            grid->paste();
+    });
+    addCommand(editorSaveCommand, [this] {
+        if (TBaseWindow *owner = ownerWindow())
+            (void)owner->save();
+        showPendingError();
+    });
+    addCommand(editorSaveAsCommand, [this] {
+        if (TBaseWindow *owner = ownerWindow())
+            (void)owner->saveAs(vstring());
+        showPendingError();
+    });
+}
+
+TBaseWindow *TEditField::ownerWindow() const
+{
+    TTableWindow *grid = pane();
+    return grid ? grid->ownerWindow() : nullptr;
 }
 
 TTableWindow *TEditField::pane() const
@@ -98,9 +131,9 @@ void TEditField::commit()
         return;
     }
     editDirty_ = false;
-    const std::string typed = text().substr(0, maxEditText);
+    const std::string typed = text();
     clearStatusLine();
-    const int row = grid->tableRowOf(editedRow_);
+    const int row = grid->writableRowOf(editedRow_);
     if (row >= 0)
         (void)table->setCString(editedColumn_, row, typed.c_str());
     if (workfile *current = currentWorkfile())

@@ -19,13 +19,13 @@ class TTableWindow;
 class TEditField : public platform::RichEdit {
 public:
     static constexpr int controlId = 997;
-    // Longest text read back from the editor, characters.
-    static constexpr int maxEditText = 400;
 
     TEditField(TBaseWindow *parent, TTableWindow &pane);
     std::string GetClassName() const override { return "TEditField"; }
 
     TTableWindow *pane() const;
+    // The object window of the pane; null without one.
+    TBaseWindow *ownerWindow() const;
     bool editDirty() const { return editDirty_; }
     int editedRow() const { return editedRow_; }
     int editedColumn() const { return editedColumn_; }
@@ -37,9 +37,9 @@ public:
     // it; empty for an empty cell or outside the table; "cell can not be
     // edited" for a read-only cell. Leaves caret mode.
     void loadCell(int col, int displayRow);
-    // Writes a dirty edit into the edited cell (`Table::setCString` at its
-    // table row); the current workfile is marked modified and its windows
-    // refreshed when the table's shape changed. Clean afterwards in every case.
+    // Writes a dirty edit, its whole text, into the edited cell
+    // (`Table::setCString` at its table row); the current workfile is marked modified and its
+    // windows refreshed when the table's shape changed. Clean afterwards in every case.
     void commit();
     // The keys of the editor: F2 toggles caret mode; Enter, Esc, Up, Down,
     // and Left or Right outside caret mode move the current cell (committing

@@ -72,8 +72,8 @@ constexpr WindowCommand commandRows[] = {
     {284, 284, K::paneOperation, "", 0},    // Transpose, Wide, Order
     {264, 264, K::paneOperation, "", 0},    // InsDel
     {481, 481, K::paneOperation, "", 0},    // Edit +/-
-    {482, 482, K::notAvailable, "The table title dialog", 0},
-    {292, 292, K::paneOperation, "", 0}, // Units, Transform
+    {482, 482, K::paneOperation, "", 0},    // Title
+    {292, 292, K::paneOperation, "", 0},    // Units, Transform
     {236, 236, K::printSetup, "", 0},
     {265, 265, K::notAvailable, "The backup options", 0},
     {470, 470, K::closeWindow, "", 0},
@@ -230,8 +230,8 @@ void activateNextWindow()
         return;
     TBaseWindow *current = getActiveObjectWindow();
     if (!current || current->windowKind() == BaseWindowKind::command)
-        current = dynamic_cast<TBaseWindow *>(current ? current->client().captionActiveChild()
-                                                      : nullptr);
+        current =
+            dynamic_cast<TBaseWindow *>(current ? current->client().captionActiveChild() : nullptr);
     const auto at = std::find(windows.begin(), windows.end(), current);
     TBaseWindow *next =
         at == windows.end() || std::next(at) == windows.end() ? windows.front() : *std::next(at);

@@ -664,6 +664,7 @@ public:
         : TSubWindow(window, nullptr, nullptr, kind), calls_(calls)
     {
         addCommand(481, [this] { calls_.push_back("pane own 481"); });
+        addCommand(482, [this] { calls_.push_back("pane own 482"); });
     }
     static void install(TBaseWindow &window, TSubWindow *pane) { installPane(window, pane); }
     void print(const std::string &title) override { calls_.push_back("print " + title); }
@@ -784,6 +785,7 @@ TEST_F(ObjectWindowTest, EveryRowOfTheCommandTableReachesItsCommand)
         {474, "pane command 474"},
         {475, "pane command 475"},
         {481, "pane own 481"},
+        {482, "pane own 482"},
         {470, "close"},
         {238, "update"},
         {24333, "save"},
@@ -835,12 +837,12 @@ TEST_F(ObjectWindowTest, EveryRowOfTheCommandTableReachesItsCommand)
     // Rows of options not in this version name what is missing (950).
     scriptedQuestions().clearAsked();
     for (const int id :
-         {234, 233, 257, 245, 268, 269, 239, 246, 247, 270, 271, 265, 285, 286, 482}) {
+         {234, 233, 257, 245, 268, 269, 239, 246, 247, 270, 271, 265, 285, 286}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(window->dispatchCommand(id));
     }
     const std::vector<std::string> shown = errorsShown();
-    ASSERT_EQ(shown.size(), 15u);
+    ASSERT_EQ(shown.size(), 14u);
     for (const std::string &text : shown)
         EXPECT_NE(text.find("is not available in this version"), std::string::npos) << text;
     // 196 shows error 400.

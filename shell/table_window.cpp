@@ -19,6 +19,7 @@
 #include "shell/edit_field.h"
 #include "shell/frame_window.h"
 #include "shell/shell_state.h"
+#include "shell/table_dialogs.h"
 #include "shell/view_window.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ namespace {
 
 // Menu commands of table panes.
 constexpr int editToggleCommand = 481;
+constexpr int titleCommand = 482;
+constexpr int fontCommand = 232;
 constexpr int unitsCommand = 292;
 constexpr int sampleCommand = 230;
 constexpr int labelCommand = 231;
@@ -117,6 +120,8 @@ TTableWindow::TTableWindow(TBaseWindow *parent, Table *table, int kind, viewObje
     if (kind == gridPaneKind) {
         // The window menu's table commands, run on the pane.
         addCommand(editToggleCommand, [this] { toggleEdit(); });
+        addCommand(titleCommand, [this] { editTitle(); });
+        addCommand(fontCommand, [this] { chooseFont(); });
         addCommand(unitsCommand, [this] { chooseUnits(); });
         addCommand(sampleCommand, [this] { toggleSample(); });
         addCommand(labelCommand, [this] { toggleLabels(); });
@@ -822,6 +827,7 @@ void installTableWindows()
 {
     static TableWindows hook;
     installTableWindowHook(&hook);
+    installTableDialogs();
 }
 
 } // namespace zolvin

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolvin {
@@ -134,9 +135,58 @@ public:
     void setCurrentCell(int col, int row);
     // The table row of a display row (purpose 0); -1 when there is none.
     int tableRowOf(int displayRow) const;
+    // The table row a write at a display row goes to: the display row's row,
+    // or in sheet mode beyond the table the display row itself (the table
+    // grows); -1 for none.
+    int writableRowOf(int displayRow) const;
     // Gives the editor the focus when the pane's window is the active object
     // window, else the command window.
     void focusEditor();
+
+    // --- Selection (the grid pane and the headers, each its own block) ---
+    // The column and display row under a client point: the point less the
+    // margin (not below 0); the first column whose right edge lies beyond it,
+    // else the last covered column; the row at most the last covered one.
+    platform::Point hitTest(platform::Point point) const;
+    // The block spanned by the current cell and (col, row) becomes the
+    // selection; only the rectangles that changed are repainted. False when
+    // the block is unchanged.
+    bool extendSelection(int col, int row);
+    // extendSelection to the cell under the mouse cursor.
+    void extendToCursor();
+    // Invalidates the block's rectangle (rows limited to those on screen):
+    // the full client width outside sheet style, in sheet mode, or when a row
+    // of the block is display row 0 or carries row flag 0x20 or 0x02.
+    void invalidateBlock(int firstRow, int firstColumn, int lastRow, int lastColumn);
+    // The selection repainted away and gone (-1).
+    void clearSelection();
+    // The block from (firstCol, firstRow), the current cell, to (lastCol,
+    // lastRow) selected as a drag between them would select it (grid pane).
+    void selectBlock(int firstCol, int firstRow, int lastCol, int lastRow);
+    // Whether a mouse drag runs in any grid pane.
+    static bool isDragging();
+
+    // --- Clipboard and the pane's small commands ---
+    // Copies the selected block as rich text, then as tab-separated UTF-8
+    // text with CR LF rows, at the precision the "CopyFormat" dialog chooses.
+    void copy() override;
+    void cut() override { copy(); }
+    // Pastes the clipboard's text cell by cell from the selection's corner
+    // through the table's setter: 408 when the table is not editable, 418
+    // when the clipboard holds no text or text that is not UTF-8 (before any
+    // cell is written).
+    void paste() override;
+    // The items of the right-button menu for this pane's table and window.
+    platform::Menu contextMenuItems() const;
+    // Selects the cell under the point when it is outside the selection,
+    // then shows the right-button menu there.
+    void contextMenu(platform::Point point);
+    void rightClick(int keyFlags, platform::Point point) override { contextMenu(point); }
+    // The "TableTitle" dialog over the table's title; OK sets it and rebuilds the pane.
+    void editTitle();
+    // The font dialog over the table's font; OK sets the size chosen (rounded
+    // to whole points) and rebuilds the pane.
+    void chooseFont();
 
     // --- Commands of table views ---
     // A fresh grid pane on the same table replaces this one (which is then destroyed).
@@ -170,6 +220,18 @@ protected:
     void EvMouseWheel(int keyFlags, int delta, platform::Point point) override;
     // Over the grid or a header pane the horizontal wheel scrolls the grid across.
     void EvMouseHorizontalWheel(int keyFlags, int delta, platform::Point point) override;
+    void EvLButtonDown(int keyFlags, platform::Point point) override;
+    void EvLButtonUp(int keyFlags, platform::Point point) override { mouseUp(); }
+    void EvMouseMove(int keyFlags, platform::Point point) override;
+    void EvTimer(int timerId) override;
+
+    // The left button: selects the cell under the point and starts a drag.
+    void mouseDown(platform::Point point);
+    // The end of a drag: the block extended to the cursor, the editor
+    // reloaded; false when no drag ran.
+    virtual bool mouseUp();
+    // A header's block made the grid's selection of whole columns (top) or rows (left).
+    void selectFromHeader();
 
 private:
     friend class THeader;
@@ -187,6 +249,11 @@ private:
     int pixelWidth(int col) const;
     TTableWindow *gridPane() const;
     TTableWindow *childPane(int windowId) const;
+    // The selection made the one cell (col, row), repainted.
+    void selectCell(int col, int row);
+    // Writes the clipboard text from the selection's corner; answers the
+    // last display row and the largest column written.
+    void pasteText(std::string_view text, int &lastRow, int &lastColumn);
 
     // Painting steps.
     void paintRow(PaintState &state, int displayRow);
@@ -249,14 +316,22 @@ private:
     int gridId_; // window id of the grid pane
 };
 
+// Its release selects whole columns of the grid.
 class TTopHeader : public THeader {
 public:
     TTopHeader(TBaseWindow *parent, TTableWindow &grid) : THeader(parent, grid, topHeaderKind) {}
+
+protected:
+    bool mouseUp() override;
 };
 
+// Its release selects whole rows of the grid.
 class TLeftHeader : public THeader {
 public:
     TLeftHeader(TBaseWindow *parent, TTableWindow &grid) : THeader(parent, grid, leftHeaderKind) {}
+
+protected:
+    bool mouseUp() override;
 };
 
 // The object window of a table object (a frozen, named or unnamed table):

@@ -9,28 +9,32 @@
 #include "graph/sample_sheets.h"
 #include "output/view_display.h"
 #include "platform/clock/clock.h"
-#include "shell/program_window.h"
-#include "shell/text_edit_window.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "shell/base_window.h"
+#include "shell/edit_field.h"
 #include "shell/frame_window.h"
+#include "shell/program_window.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
+#include "shell/table_window.h"
+#include "shell/text_edit_window.h"
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -211,6 +215,130 @@ void armModalGrab(const std::string &text)
     showCommandError();
 }
 
+// The grid pane of the addressed window; null (with error 950 set) when it shows no table.
+TTableWindow *addressedTablePane(const char *command)
+{
+    TBaseWindow *window = addressedWindow();
+    auto *pane = window ? dynamic_cast<TTableWindow *>(window->pane()) : nullptr;
+    if (!pane)
+        setErrorWithCStrings(errIllegalCommand, command, "needs a window that shows a table");
+    return pane;
+}
+
+// A cell address "B12": column letters and a row number from 1; false when it is not one.
+bool parseCellAddress(const std::string &text, int &col, int &row)
+{
+    std::size_t at = 0;
+    col = 0;
+    while (at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) && col < 100000)
+        col = 26 * col + (std::toupper(static_cast<unsigned char>(text[at++])) - 'A' + 1);
+    if (at == 0 || at == text.size() || at > 4)
+        return false;
+    row = 0;
+    for (; at < text.size(); ++at) {
+        if (!std::isdigit(static_cast<unsigned char>(text[at])) || row > 10000000)
+            return false;
+        row = 10 * row + (text[at] - '0');
+    }
+    --col;
+    --row;
+    return row >= 0;
+}
+
+// "_SELECT A1[:C3]": the block selected in the addressed table pane as a drag would select it.
+void selectCells(const std::string &text)
+{
+    const std::vector<std::string> words = commandWords(text, 1);
+    TTableWindow *pane = addressedTablePane("_SELECT");
+    if (!pane) {
+        showCommandError();
+        return;
+    }
+    const std::string range = words.empty() ? std::string() : words[0];
+    const std::size_t colon = range.find(':');
+    int firstCol = 0;
+    int firstRow = 0;
+    int lastCol = 0;
+    int lastRow = 0;
+    const bool parsed =
+        parseCellAddress(range.substr(0, colon), firstCol, firstRow) &&
+        (colon == std::string::npos ? (lastCol = firstCol, lastRow = firstRow, true)
+                                    : parseCellAddress(range.substr(colon + 1), lastCol, lastRow));
+    if (!parsed) {
+        setErrorWithCStrings(errIllegalCommand, "_SELECT", "needs cells such as A1 or A1:C3");
+        showCommandError();
+        return;
+    }
+    pane->selectBlock(firstCol, firstRow, lastCol, lastRow);
+}
+
+// "_TYPE text": typed into the current cell's editor, then Enter.
+void typeIntoCell(const std::string &text)
+{
+    TTableWindow *pane = addressedTablePane("_TYPE");
+    TEditField *field = pane ? pane->editor() : nullptr;
+    if (!field) {
+        if (pane)
+            setErrorWithText(errWindowNotEditable, vstring(), vstring());
+        showCommandError();
+        return;
+    }
+    const std::size_t space = text.find(' ');
+    const std::string typed = space == std::string::npos ? std::string() : text.substr(space + 1);
+    for (unsigned char c : typed) {
+        platform::Message character{platform::MessageKind::character, field->windowId()};
+        character.code = c;
+        platform::postMessage(character);
+    }
+    platform::Message enter{platform::MessageKind::keyDown, field->windowId()};
+    enter.code = platform::keyReturn;
+    platform::postMessage(enter);
+    (void)platform::pumpMessages();
+    showCommandError();
+}
+
+// "_CLIPBOARD": the names of the clipboard's formats, then the text format's lines with
+// tabs shown as \t.
+void printClipboard()
+{
+    for (const std::string &format : platform::backend().clipboardFormats())
+        std::printf("%s\n", format.c_str());
+    const std::optional<std::string> held = platform::clipboardData(platform::clipboardTextFormat);
+    std::string shown;
+    for (char c : held.value_or(std::string())) {
+        if (c == '\t')
+            shown += "\\t";
+        else if (c != '\r')
+            shown += c;
+    }
+    if (!shown.empty() && shown.back() != '\n')
+        shown += '\n';
+    std::fputs(shown.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// "_SETCLIPBOARD text": the text, with \t and \n for tabs and line ends (CR LF), put on the
+// clipboard as its one format.
+void setClipboardText(const std::string &text)
+{
+    const std::size_t space = text.find(' ');
+    const std::string given = space == std::string::npos ? std::string() : text.substr(space + 1);
+    std::string bytes;
+    for (std::size_t at = 0; at < given.size(); ++at) {
+        if (given[at] == '\\' && at + 1 < given.size() && given[at + 1] == 't') {
+            bytes += '\t';
+            ++at;
+        } else if (given[at] == '\\' && at + 1 < given.size() && given[at + 1] == 'n') {
+            bytes += "\r\n";
+            ++at;
+        } else {
+            bytes += given[at];
+        }
+    }
+    platform::emptyClipboard();
+    platform::setClipboardData(platform::clipboardTextFormat, bytes);
+}
+
 } // namespace
 
 void installModalGrabber(ModalGrabber grabber)
@@ -259,14 +387,30 @@ bool runTestCommand(const vstring &line)
         // go to the addressed object or workfile window.
         TBaseWindow *window = nullptr;
         const bool taken =
-            !words.empty() && (sendMenuCommandToActiveTextWindow(toInt(words[0])) ||
-                               sendMenuCommandToActiveProgramWindow(toInt(words[0])) ||
-                               ((window = addressedWindow()) != nullptr &&
-                                window->dispatchCommand(toInt(words[0]))));
+            !words.empty() &&
+            (sendMenuCommandToActiveTextWindow(toInt(words[0])) ||
+             sendMenuCommandToActiveProgramWindow(toInt(words[0])) ||
+             ((window = addressedWindow()) != nullptr && window->dispatchCommand(toInt(words[0]))));
         if (!taken) {
             setErrorWithCStrings(errIllegalCommand, "_MENU", "needs a menu command of a window");
             showCommandError();
         }
+        return true;
+    }
+    if (word == "_SELECT") {
+        selectCells(text);
+        return true;
+    }
+    if (word == "_TYPE") {
+        typeIntoCell(text);
+        return true;
+    }
+    if (word == "_CLIPBOARD") {
+        printClipboard();
+        return true;
+    }
+    if (word == "_SETCLIPBOARD") {
+        setClipboardText(text);
         return true;
     }
     if (word == "_CLICK") {
@@ -302,8 +446,7 @@ bool runTestCommand(const vstring &line)
         // What a library's exception that no layer caught looks like to the
         // outermost guard of the line (runCommandLine): the internal error.
         const std::size_t blank = text.find(' ');
-        throw std::runtime_error(blank == std::string::npos ? "_THROW"
-                                                            : text.substr(blank + 1));
+        throw std::runtime_error(blank == std::string::npos ? "_THROW" : text.substr(blank + 1));
     }
     if (word != "_SPIN")
         return false;

@@ -24,6 +24,11 @@ namespace zolvin {
 // its bar's labels and the text of what its pane shows; "_MENU id" sends it
 // the menu command id and "_CLICK id" clicks its bar's button of that id
 // ("_CLICK CLOSE" the close button of its caption).
+// "_SELECT A1:C3" selects the block (or "_SELECT B2" the cell) in the table the
+// addressed window shows, as a drag would; "_TYPE text" types the text into
+// its current cell's editor and presses Enter; "_CLIPBOARD" prints the name of
+// each clipboard format, then the text format's lines with tabs as \t;
+// "_SETCLIPBOARD text" puts the text (\t a tab, \n a line end) on the clipboard.
 // "_THROW TEXT" throws std::runtime_error(TEXT) out of the line, as a
 // library's exception that no layer caught would (the internal error).
 // Answers false for every other line, or without
@@ -38,8 +43,8 @@ void installWindowGrabber(WindowGrabber grabber);
 
 // Arms the desktop's picture of the next popup menu or question box and its
 // dismissal by the answer's label; false with the reason when it cannot.
-using ModalGrabber = std::function<bool(const std::string &path, const std::string &answer,
-                                        std::string &reason)>;
+using ModalGrabber =
+    std::function<bool(const std::string &path, const std::string &answer, std::string &reason)>;
 // Installs the hook "_GRABMODAL" calls (the desktop program does); null removes it.
 void installModalGrabber(ModalGrabber grabber);
 

@@ -233,6 +233,7 @@ namespace zolvin {
     X(errSeasonalNeedsPositive,    404,   text)                                                 \
     X(errSeasonalNeedsFourYears,   405,   text)                                                 \
     X(errResidNotAllowed,          406,   text)                                                 \
+    X(errWindowNotEditable,        408,   text)                                                 \
     X(errWorkfileTooLarge,         412,   text)                                                 \
     X(errInsufficientVariation,    413,   text)                                                 \
     X(errLowMemory,                414,   text)                                                 \

@@ -236,6 +236,7 @@ constexpr StringEntry stringTable[] = {
     {2404, "Multiplicative adjustment requires all data to be greater than zero"},
     {2405, "Seasonal adjustment requires at least 4 years data (more is highly recommended)"},
     {2406, "RESID not allowed. Generate another series equal to RESID."},
+    {2408, "Window can not be edited or Edit Mode not turned on"},
     {2412, "Workfile too large for this version of Zolvin"},
     {2413, "Insufficient variation in data"},
     {2414, "Memory is dangerously low. Delete some objects and save your data."},

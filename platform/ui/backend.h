@@ -65,6 +65,8 @@ public:
     // end of that paint.
     virtual std::unique_ptr<DeviceContext> beginPaint(Window &window) = 0;
     virtual void endPaint(Window &window, DeviceContext &device) = 0;
+    // Part of a window's client area became invalid (a paint will follow).
+    virtual void areaInvalidated(Window &window, const Rect &area) {}
     virtual void focusChanged(Window *focus) = 0;
     virtual void cursorChanged(CursorShape shape) = 0;
     // Shows a popup menu at a screen point and answers the command id chosen, or 0.

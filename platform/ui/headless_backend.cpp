@@ -95,6 +95,7 @@ bool HeadlessBackend::createWindow(Window &window)
 void HeadlessBackend::destroyWindow(Window &window)
 {
     destroyed_.push_back(window.windowId());
+    invalidated_.erase(window.windowId());
     if (focusId_ == window.windowId())
         focusId_ = 0;
 }
@@ -115,6 +116,20 @@ void HeadlessBackend::endPaint(Window &window, DeviceContext &device)
 void HeadlessBackend::focusChanged(Window *focus)
 {
     focusId_ = focus ? focus->windowId() : 0;
+}
+
+void HeadlessBackend::areaInvalidated(Window &window, const Rect &area)
+{
+    if (recordsPaints_)
+        invalidated_[window.windowId()].push_back(area);
+}
+
+std::vector<Rect> HeadlessBackend::takeInvalidatedAreas(int windowId)
+{
+    std::vector<Rect> areas;
+    if (auto found = invalidated_.find(windowId); found != invalidated_.end())
+        areas.swap(found->second);
+    return areas;
 }
 
 int HeadlessBackend::trackPopupMenu(const Menu &popup, Point screen, Window &owner)

@@ -28,6 +28,7 @@ public:
     void windowChanged(Window &window) override {}
     std::unique_ptr<DeviceContext> beginPaint(Window &window) override;
     void endPaint(Window &window, DeviceContext &device) override;
+    void areaInvalidated(Window &window, const Rect &area) override;
     void focusChanged(Window *focus) override;
     void cursorChanged(CursorShape shape) override { cursor_ = shape; }
     int trackPopupMenu(const Menu &popup, Point screen, Window &owner) override;
@@ -39,6 +40,8 @@ public:
 
     // The drawing of the window's last paint (empty before the first).
     const std::vector<DrawCommand> &lastPaint(int windowId) const;
+    // The areas of the window invalidated since the last call (oldest first), which it forgets.
+    std::vector<Rect> takeInvalidatedAreas(int windowId);
     // How many times the window was painted.
     int paintCount(int windowId) const;
     // The next tracked popup menu answers this id.
@@ -58,6 +61,7 @@ private:
     bool recordsPaints_;                             // paints are drawn and recorded
     std::map<int, std::vector<DrawCommand>> paints_; // by window id
     std::map<int, int> paintCounts_;                 // by window id
+    std::map<int, std::vector<Rect>> invalidated_;   // by window id, since last taken
     std::deque<int> popupChoices_;                   // answers still to give
     std::vector<std::pair<std::vector<std::string>, Point>> tracked_;
     std::vector<std::pair<std::string, std::string>> clipboard_; // format, bytes; in order

@@ -5,8 +5,8 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/window.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -56,7 +56,8 @@ struct Timer {
     std::int64_t due;      // elapsed time of the program's clock when it fires next
 };
 std::vector<Timer> timers;
-int captureId = 0; // the window holding the mouse capture; 0 when none
+int captureId = 0;      // the window holding the mouse capture; 0 when none
+Point cursorOnScreen{}; // where the last mouse message was, on the screen
 
 // The oldest due timer of the window (any window for null) as a message, its
 // next turn an interval from now; timers of windows gone are dropped.
@@ -126,6 +127,16 @@ void Window::releaseCapture()
 Window *Window::captureWindow()
 {
     return captureId ? findWindow(captureId) : nullptr;
+}
+
+Point cursorPosition()
+{
+    return cursorOnScreen;
+}
+
+void setCursorPosition(Point screen)
+{
+    cursorOnScreen = screen;
 }
 
 void postMessage(const Message &message)
@@ -222,6 +233,10 @@ long dispatchMessage(const Message &message)
     Window *target = findWindow(message.target);
     if (!target)
         return -1;
+    if (isMouseMessage(message.kind)) {
+        const Point origin = target->clientOrigin();
+        cursorOnScreen = {message.point.x + origin.x, message.point.y + origin.y};
+    }
     // The capture takes every mouse message, its point moved into its own client area.
     Window *capture = Window::captureWindow();
     if (capture && capture != target && isMouseMessage(message.kind)) {

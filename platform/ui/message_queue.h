@@ -11,6 +11,11 @@ namespace zolvin::platform {
 
 class Window;
 
+// The mouse cursor on the screen: where the last mouse message dispatched
+// was (a button held still sends none, so it stays there).
+Point cursorPosition();
+void setCursorPosition(Point screen);
+
 // Adds a message at the end of the queue.
 void postMessage(const Message &message);
 // Takes the oldest message for exactly that window, or for any target when

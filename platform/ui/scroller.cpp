@@ -2,6 +2,7 @@
 #include "platform/ui/scroller.h"
 
 #include "platform/ui/message.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 
 namespace zolvin::platform {
@@ -53,6 +54,20 @@ void Scroller::scrollTo(long x, long y)
     if (window_)
         window_->invalidate();
     syncThumbs();
+}
+
+void Scroller::autoScroll()
+{
+    if (!window_)
+        return;
+    const Point cursor = cursorPosition();
+    const Point origin = window_->clientOrigin();
+    const Point at{cursor.x - origin.x, cursor.y - origin.y};
+    const Rect client = window_->clientRect();
+    const long dx = at.x < client.left ? -xLine : at.x >= client.right ? xLine : 0;
+    const long dy = at.y < client.top ? -yLine : at.y >= client.bottom ? yLine : 0;
+    if (dx != 0 || dy != 0)
+        scrollBy(dx, dy);
 }
 
 void Scroller::setPageSize()

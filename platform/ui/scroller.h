@@ -55,6 +55,9 @@ public:
     // steps up or down (left or right when `across`), wheelLines a notch;
     // parts of a notch add up until they make a line.
     void wheel(int delta, bool across = false);
+    // While the mouse cursor (message_queue.h) lies outside the window's client area, one line
+    // step toward it in each direction it lies out; nothing inside or without a window.
+    void autoScroll();
 
     long xLine = 1; // units per line step
     long yLine = 1;

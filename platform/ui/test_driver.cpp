@@ -96,6 +96,34 @@ void TestDriver::clickMouse(const Window &window, Point point, bool right)
     postMessage(message);
 }
 
+void TestDriver::pressMouse(const Window &window, Point point)
+{
+    Message message{MessageKind::leftDown, window.windowId()};
+    message.point = point;
+    postMessage(message);
+}
+
+void TestDriver::moveMouse(const Window &window, Point point)
+{
+    Message message{MessageKind::mouseMove, window.windowId()};
+    message.point = point;
+    postMessage(message);
+}
+
+void TestDriver::releaseMouse(const Window &window, Point point)
+{
+    Message message{MessageKind::leftUp, window.windowId()};
+    message.point = point;
+    postMessage(message);
+}
+
+void TestDriver::dragMouse(const Window &window, Point from, Point to)
+{
+    pressMouse(window, from);
+    moveMouse(window, to);
+    releaseMouse(window, to);
+}
+
 void TestDriver::turnWheel(const Window &window, int delta, Point point, bool across)
 {
     Message message{across ? MessageKind::mouseHorizontalWheel : MessageKind::mouseWheel,

@@ -38,6 +38,13 @@ public:
     // Drags the window by its caption so that its left-top corner ends at the point.
     void dragCaption(const Window &window, Point to);
     void clickMouse(const Window &window, Point point, bool right = false);
+    // The left button pressed, the mouse moved with it held, and released, at client points of
+    // the window (moves and the release go to the window holding the capture, if any).
+    void pressMouse(const Window &window, Point point);
+    void moveMouse(const Window &window, Point point);
+    void releaseMouse(const Window &window, Point point);
+    // A drag with the left button: pressed at one point, moved to the other and released there.
+    void dragMouse(const Window &window, Point from, Point to);
     // Posts a wheel's turn (wheelDelta a notch, positive away from the user; across: the
     // horizontal wheel, positive to the left) over a client point of the window.
     void turnWheel(const Window &window, int delta, Point point = {}, bool across = false);

@@ -90,6 +90,22 @@ void endOpenStatusLine()
 
 } // namespace
 
+namespace {
+int beeps = 0; // warning sounds made in this run
+} // namespace
+
+void beep()
+{
+    ++beeps;
+    if (::isatty(2) == 1)
+        (void)!::write(2, "\a", 1);
+}
+
+int beepCount()
+{
+    return beeps;
+}
+
 void setStatusText(std::string_view text)
 {
     // A running program sets a text on every line: the text is copied into

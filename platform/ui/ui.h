@@ -20,6 +20,13 @@ enum ButtonId : int {
     buttonMergeAll = 161,
 };
 
+// ---- Sound -------------------------------------------------------------------
+
+// The default warning sound: the terminal's bell on standard error when it is a
+// terminal; nothing else without a screen. Counted, so that a test can see it.
+void beep();
+int beepCount();
+
 // ---- Status line -------------------------------------------------------------
 
 // How the status line reaches a front end without a frame.

@@ -331,8 +331,10 @@ void Window::invalidateRect(const Rect &rect)
     if (!created_)
         return;
     updateRect_ = updateRect_.united(rect);
-    if (backend().paintsWindows())
+    if (backend().paintsWindows()) {
+        backend().areaInvalidated(*this, rect);
         notePaintPending();
+    }
 }
 
 void Window::UpdateWindow()

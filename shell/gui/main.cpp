@@ -6,10 +6,12 @@
 #include "platform/ui/busy.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/font_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_dialogs.h"
 #include "platform/ui/qt/qt_file_dialog.h"
+#include "platform/ui/qt/qt_font_dialog.h"
 #include "platform/ui/qt/qt_modal_grab.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
@@ -122,6 +124,7 @@ public:
         platform::installDialogDriver(nullptr);
         platform::installQuestionService(nullptr);
         platform::installFileDialogService(nullptr);
+        platform::installFontDialogService(nullptr);
         platform::installBackend(nullptr);
     }
     GuiRuntime(const GuiRuntime &) = delete;
@@ -136,6 +139,7 @@ public:
         platform::installQuestionService(&driver);
         // Batch runs never reach the file dialog (their commands fail first).
         platform::installFileDialogService(desktop ? &desktopFiles_ : nullptr);
+        platform::installFontDialogService(desktop ? &desktopFonts_ : nullptr);
         dialogState().dialogsAvailable = desktop;
     }
 
@@ -154,6 +158,7 @@ private:
     platform::ModalGrab modalGrab_;
     platform::QtDialogs desktopDialogs_;
     platform::QtFileDialogs desktopFiles_;
+    platform::QtFontDialogs desktopFonts_;
     platform::BatchDialogs batchDialogs_;
 };
 

@@ -79,6 +79,10 @@ public:
     {
         return screen_.trackPopupMenu(popup, screen, owner);
     }
+    void areaInvalidated(Window &window, const Rect &area) override
+    {
+        screen_.areaInvalidated(window, area);
+    }
     void takeSystemInput() override { desktop_.takeInputNow(); }
     // The clipboard is Qt's; the screen keeps the same blocks, so that a test
     // reading the screen sees them, and a read where Qt's answer differs from
