@@ -889,7 +889,7 @@ workfile *qzDatabase::makeWorkfileForSelection()
     if (errorPending())
         return nullptr;
     workfile *before = currentWorkfile();
-    if (!executeCommandText(command) || errorPending())
+    if (!runNestedCommand(command) || errorPending())
         return nullptr;
     workfile *after = currentWorkfile();
     return after != before ? after : nullptr;
