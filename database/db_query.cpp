@@ -76,10 +76,10 @@ std::vector<int> selectColumnCodes(const std::string &selectList)
 int typeCodeOfTypeWord(const std::string &word, const std::string &freq)
 {
     static const std::pair<const char *, int> codeOfWord[] = {
-        {"coef", 43},   {"equation", 3},    {"graph", 4}, {"group", 38},  {"logl", 14},
-        {"model", 8},   {"matrix", 41},     {"table", 5}, {"vector", 42}, {"pool", 12},
-        {"series", 44}, {"system", 9},      {"sym", 40},  {"scalar", 35}, {"sample", 1},
-        {"sspace", 13}, {"statespace", 13}, {"text", 6},  {"var", 10}};
+        {"coef", 43},     {"equation", 3},    {"graph", 4},   {"group", 38},  {"logl", 14},
+        {"model", 8},     {"matrix", 41},     {"table", 5},   {"vector", 42}, {"pool", 12},
+        {"series", 44},   {"system", 9},      {"sym", 40},    {"scalar", 35}, {"sample", 1},
+        {"sspace", 13},   {"statespace", 13}, {"text", 6},    {"var", 10}};
     for (const auto &[name, code] : codeOfWord)
         if (word == name)
             return code != 38 ? code : !freq.empty() && freq[0] == '.' ? 34 : 30;
@@ -154,10 +154,10 @@ std::string workfileCommandForSelection(const std::vector<SelectionRange> &rows)
         char letter;
         bool yearFirst;
     };
-    static const FrequencyYear frequencies[] = {{"Annual", 'A', true},    {"Semiannual", 'S', true},
-                                                {"Quarterly", 'Q', true}, {"Monthly", 'M', true},
-                                                {"Weekly", 'W', false},   {"Daily5", 'D', false},
-                                                {"Daily7", '7', false}};
+    static const FrequencyYear frequencies[] = {
+        {"Annual", 'A', true},  {"Semiannual", 'S', true}, {"Quarterly", 'Q', true},
+        {"Monthly", 'M', true}, {"Weekly", 'W', false},    {"Daily5", 'D', false},
+        {"Daily7", '7', false}};
     int lowestStart = 9999999;
     int highestEnd = 0;
     bool dated = false;
