@@ -1106,7 +1106,11 @@ bool qzDatabase::show()
         if (!refreshList())
             return false;
     }
-    // The database is its own list view.
+    // The database is its own list view: in its window where there is one.
+    if (installedWindowHook && installedWindowHook->openWindow(*this))
+        return true;
+    if (errorPending())
+        return false;
     return displayView(*this, windowTitle());
 }
 
