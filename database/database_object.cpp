@@ -174,11 +174,11 @@ int dbEntry::colour() const
 {
     switch (colourKind) {
     case 1:
-        return 0xFF0000;
+        return 0x0000FF; // RGB(255, 0, 0)
     case 2:
-        return 0x00C000;
+        return 0x00C000; // RGB(0, 192, 0)
     case 3:
-        return 0x0000FF;
+        return 0xFF0000; // RGB(0, 0, 255)
     default:
         return 0x000000;
     }

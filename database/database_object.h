@@ -24,8 +24,9 @@ struct dbEntry {
     std::string typeWord;    // the row's type word as the database gave it
     bool selected = false;   // chosen in the list
 
-    // The text colour of the colour kind as 0xRRGGBB: 0 the window-text
-    // colour (answered as black), 1 red, 2 green (0, 192, 0), 3 blue.
+    // The text colour of the colour kind as the drawing layer's colour value
+    // (red in the low byte, then green, then blue): 0 the window-text colour
+    // (answered as black), 1 red, 2 green RGB(0, 192, 0), 3 blue.
     int colour() const;
 };
 

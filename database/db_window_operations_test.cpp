@@ -212,10 +212,10 @@ TEST_F(DatabaseWindowOperationsTest, EntriesAreColouredByTheirAliasState)
     struct Case {
         const char *name;
         int kind;
-        int colour; // 0xRRGGBB
+        int colour; // red in the low byte, then green, then blue
     };
     const Case cases[] = {
-        {"GNPW", 3, 0x0000FF}, {"M1", 2, 0x00C000}, {"1GDP", 1, 0xFF0000}, {"GDP", 0, 0}};
+        {"GNPW", 3, 0xFF0000}, {"M1", 2, 0x00C000}, {"1GDP", 1, 0x0000FF}, {"GDP", 0, 0}};
     for (const Case &c : cases) {
         const dbEntry *entry = entryNamed(database, c.name);
         ASSERT_NE(entry, nullptr) << c.name;

@@ -119,7 +119,7 @@ void TDatabaseSub::readFigures() const
 {
     records_ = 0;
     packable_ = 0;
-    if (database_.specification().linkType() != -1 || errorPending())
+    if (isLink() || errorPending())
         return;
     int pages = 0;
     int freePages = 0;
@@ -135,18 +135,24 @@ void TDatabaseSub::readFigures() const
     packable_ = pages > 0 ? static_cast<int>(100LL * freePages / pages) : 0;
 }
 
+bool TDatabaseSub::isLink() const
+{
+    const int kind = database_.specification().linkType();
+    return kind == 1 || kind == 2;
+}
+
 std::string TDatabaseSub::countText() const
 {
     readFigures();
     std::string text = "Displayed: " + std::to_string(database_.entries().size());
-    if (database_.specification().linkType() == -1)
+    if (!isLink())
         text += " of " + std::to_string(records_);
     return text;
 }
 
 std::string TDatabaseSub::packableText() const
 {
-    if (database_.specification().linkType() != -1)
+    if (isLink())
         return {};
     readFigures();
     return "Packable space: " + std::to_string(packable_) + "%";

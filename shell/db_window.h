@@ -42,6 +42,8 @@ protected:
     void rightClick(int keyFlags, platform::Point point) override;
 
 private:
+    // A link of either kind (the count only, no packable space).
+    bool isLink() const;
     void readFigures() const;
 
     qzDatabase &database_;

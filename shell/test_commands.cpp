@@ -9,16 +9,17 @@
 #include "graph/sample_sheets.h"
 #include "output/view_display.h"
 #include "platform/clock/clock.h"
-#include "shell/program_window.h"
-#include "shell/text_edit_window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "shell/base_window.h"
+#include "shell/db_window.h"
 #include "shell/frame_window.h"
+#include "shell/program_window.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
+#include "shell/text_edit_window.h"
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
 #include "workfile/store/workfile.h"
@@ -29,8 +30,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,9 @@ TBaseWindow *addressedWindow()
     workfile *current = currentWorkfile();
     TBaseWindow *focused = focusedWindow();
     if (focused && current && focused->windowWorkfile() == current)
+        return focused;
+    // A database window belongs to no workfile.
+    if (dynamic_cast<TDBWindow *>(focused))
         return focused;
     return current ? workfileWindowOf(*current) : nullptr;
 }
@@ -259,10 +263,10 @@ bool runTestCommand(const vstring &line)
         // go to the addressed object or workfile window.
         TBaseWindow *window = nullptr;
         const bool taken =
-            !words.empty() && (sendMenuCommandToActiveTextWindow(toInt(words[0])) ||
-                               sendMenuCommandToActiveProgramWindow(toInt(words[0])) ||
-                               ((window = addressedWindow()) != nullptr &&
-                                window->dispatchCommand(toInt(words[0]))));
+            !words.empty() &&
+            (sendMenuCommandToActiveTextWindow(toInt(words[0])) ||
+             sendMenuCommandToActiveProgramWindow(toInt(words[0])) ||
+             ((window = addressedWindow()) != nullptr && window->dispatchCommand(toInt(words[0]))));
         if (!taken) {
             setErrorWithCStrings(errIllegalCommand, "_MENU", "needs a menu command of a window");
             showCommandError();
@@ -302,8 +306,7 @@ bool runTestCommand(const vstring &line)
         // What a library's exception that no layer caught looks like to the
         // outermost guard of the line (runCommandLine): the internal error.
         const std::size_t blank = text.find(' ');
-        throw std::runtime_error(blank == std::string::npos ? "_THROW"
-                                                            : text.substr(blank + 1));
+        throw std::runtime_error(blank == std::string::npos ? "_THROW" : text.substr(blank + 1));
     }
     if (word != "_SPIN")
         return false;
