@@ -4,7 +4,9 @@
 // (its rows written to a pipe the benchmark reads and drops). Goal: the refresh within 2 times
 // the shell.
 //
-// Figures: see the closing note of the change that added this benchmark.
+// Figures: wall time per refresh, three runs of 5 iterations on the shared 8-core machine at a
+// load of 19 to 21 (other builds and tests): the refresh 387-441 ms beside the shell's 265-288 ms
+// for the same select written to a pipe, 1.46 to 1.55 times. Goal met.
 #include "app_session.h"
 
 #include "command/command_interpreter.h"
