@@ -78,6 +78,7 @@ public:
     bool openWindow(qzDatabase &database) override
     {
         if (TDBWindow *window = databaseWindowOf(database)) {
+            window->client().activate(window);
             window->refresh();
             window->printList();
             return !errorPending();
