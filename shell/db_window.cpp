@@ -127,7 +127,9 @@ void TDatabaseSub::readFigures() const
     platform::DatabaseLibrary &library = platform::databaseLibrary();
     const int handle = database_.specification().openDatabase(false);
     if (handle < 0) {
-        clearError(); // the header shows what it can; the list says the rest
+        // The header shows what it can; the list says the rest.
+        library.clear_error();
+        clearError();
         return;
     }
     if (library.get_record_file_stats(handle, records_, pages, freePages) != 0)
