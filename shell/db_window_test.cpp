@@ -11,6 +11,7 @@
 #include "database/alias_maps.h"
 #include "database/database_object.h"
 #include "database/db_dialogs.h"
+#include "platform/dbase/database_library.h"
 #include "platform/draw/device_context.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
@@ -66,6 +67,8 @@ protected:
     // lists GDP, CPI and 1GDP by a query.
     TDBWindow &macroWindow()
     {
+        // A library error an earlier test of the binary left set is not this test's.
+        platform::databaseLibrary().clear_error();
         programState().programRunning = true;
         run("DBCREATE " + macroFile + " AS MACRO");
         run("CREATE Q 1960:1 1999:4");
