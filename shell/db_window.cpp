@@ -2,11 +2,13 @@
 // workfile and database windows.
 #include "shell/db_window.h"
 
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "database/database_object.h"
+#include "database/db_io_specification.h"
 #include "database/store_fetch.h"
 #include "output/view_display.h"
 #include "platform/dbase/database_library.h"
@@ -125,7 +127,11 @@ void TDatabaseSub::readFigures() const
     int pages = 0;
     int freePages = 0;
     platform::DatabaseLibrary &library = platform::databaseLibrary();
-    const int handle = database_.specification().openDatabase(false);
+    // A stream of its own: a paint while the database's stream is open (a refresh pumping
+    // messages) must not close that stream under it.
+    DBIOSpecification figures;
+    figures.assignSpec(database_.entry(), -1);
+    const int handle = figures.openDatabase(false);
     if (handle < 0) {
         // The header shows what it can; the list says the rest.
         library.clear_error();
@@ -134,7 +140,7 @@ void TDatabaseSub::readFigures() const
     }
     if (library.get_record_file_stats(handle, records_, pages, freePages) != 0)
         library.clear_error();
-    database_.specification().close();
+    figures.close();
     packable_ = pages > 0 ? static_cast<int>(100LL * freePages / pages) : 0;
 }
 
@@ -351,7 +357,8 @@ void TDBWindow::databaseClosed()
 
 void TDBWindow::EvSetFocus(int lostFocusId)
 {
-    if (database_)
+    // The user's focus, not a window a command opens (DB, SHOW), picks the default database.
+    if (database_ && !programState().commandInProgress && !programState().programRunning)
         zolvinIni().setDefaultDatabase(database_->entry());
     TBaseWindow::EvSetFocus(lostFocusId);
 }

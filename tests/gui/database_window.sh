@@ -30,6 +30,6 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
 # The caption names the private folder: WORK stands for it.
 sed -n '/^ZDB: MACRO/,$p' out | sed "s|$work|WORK|" > window.txt
-diff "$here/database_window.out" window.txt || fail "the window's text differs"
+golden "$here/database_window.out" | diff - window.txt || fail "the window's text differs"
 compare_picture shot.png "$here/database_window.png"
 exit $status
