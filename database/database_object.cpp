@@ -5,19 +5,29 @@
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
 #include "database/alias_maps.h"
+#include "database/alias_screen.h"
 #include "database/db_commands.h"
+#include "database/db_dialogs.h"
 #include "database/db_query.h"
+#include "database/db_record_commands.h"
 #include "database/db_registry.h"
+#include "database/store_fetch.h"
 #include "output/text_object.h"
 #include "output/view_display.h"
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/record_query.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
 #include "workfile/store/holding_workfile.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
+#include "workfile/ui/ob_filter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,7 +135,64 @@ std::map<std::string, std::string> recordFields(const std::string &info)
     return fields;
 }
 
+DatabaseWindowHook *installedWindowHook = nullptr;
+
+// The parent of the database dialogs: the command window, when there is one.
+platform::Window *dialogParent()
+{
+    return platform::shellWindows().commandWindow;
+}
+
+// The selected entries, in list order.
+std::vector<const dbEntry *> selectedEntries(const std::vector<dbEntry> &entries)
+{
+    std::vector<const dbEntry *> chosen;
+    for (const dbEntry &entry : entries)
+        if (entry.selected)
+            chosen.push_back(&entry);
+    return chosen;
+}
+
+// The name of an entry's record in the database.
+vstring recordNameOf(const dbEntry &entry)
+{
+    return entry.recordName.isEmpty() ? entry.name : entry.recordName;
+}
+
+// The name without a trailing argument list "(...)".
+std::string withoutArguments(std::string name)
+{
+    if (!name.empty() && name.back() == ')')
+        if (const std::size_t open = name.rfind('('); open != std::string::npos)
+            name.erase(open);
+    return name;
+}
+
 } // namespace
+
+int dbEntry::colour() const
+{
+    switch (colourKind) {
+    case 1:
+        return 0x0000FF; // RGB(255, 0, 0)
+    case 2:
+        return 0x00C000; // RGB(0, 192, 0)
+    case 3:
+        return 0xFF0000; // RGB(0, 0, 255)
+    default:
+        return 0x000000;
+    }
+}
+
+void installDatabaseWindowHook(DatabaseWindowHook *hook)
+{
+    installedWindowHook = hook;
+}
+
+DatabaseWindowHook *databaseWindowHook()
+{
+    return installedWindowHook;
+}
 
 qzDatabase::qzDatabase(const DBSpec &entry)
 {
@@ -136,6 +203,8 @@ qzDatabase::qzDatabase(const DBSpec &entry)
 
 qzDatabase::~qzDatabase()
 {
+    if (installedWindowHook)
+        installedWindowHook->databaseClosing(*this);
     spec_.close();
     releaseExclusive();
     std::erase(openList(), this);
@@ -172,11 +241,18 @@ viewObject *qzDatabase::makeView(int viewCode, int)
     if (errorPending())
         return nullptr;
     switch (viewCode) {
-    case 8:
-    case 9:
+    case databaseSelectAll:
+    case databaseDeselectAll:
         for (dbEntry &entry : entries_)
-            entry.selected = viewCode == 8;
+            entry.selected = viewCode == databaseSelectAll;
+        notifyPanes();
         return this;
+    case databaseEasyQuery:
+        return easyQuery() ? this : nullptr;
+    case databaseAdvancedQuery:
+        return advancedQueryDialog() ? this : nullptr;
+    case databaseAliases:
+        return aliasMapView(*this);
     case databaseAllObjects:
         return showAllObjects() ? this : nullptr;
     case databasePack:
@@ -191,19 +267,15 @@ viewObject *qzDatabase::makeView(int viewCode, int)
         (void)showQuestionDialog("Exclamation", message);
         return this;
     }
-    case 20:
+    case databaseExport:
         (void)exportSelected();
         return nullptr;
     case 21:
         (void)repairDatabase(path());
         return nullptr;
-    case databaseRecordInfo: {
-        std::vector<vstring> names;
-        for (const dbEntry &entry : entries_)
-            if (entry.selected)
-                names.push_back(entry.name);
-        return recordInformationView(names);
-    }
+    case databaseRecordInfo:
+        (void)showObjectRecord();
+        return nullptr;
     case databaseStatistics: {
         const vstring text = statisticsText();
         return errorPending() ? nullptr : textViewOf(text.view());
@@ -211,8 +283,8 @@ viewObject *qzDatabase::makeView(int viewCode, int)
     default:
         break;
     }
-    if ((viewCode >= 0 && viewCode <= 7) || (viewCode >= 17 && viewCode <= 19) ||
-        viewCode == 23 || viewCode == 24)
+    if ((viewCode >= 0 && viewCode <= 7) || (viewCode >= 17 && viewCode <= 19) || viewCode == 23 ||
+        viewCode == 24)
         return this;
     // Easy and advanced query, rename and copy without a name, the alias
     // map, link options and the registry open dialogs or windows.
@@ -281,8 +353,8 @@ vstring qzDatabase::statisticsText()
     text += captionLine("Pages:", std::to_string(pages));
     text += captionLine("Free pages:", std::to_string(freePages));
     text += captionLine("Packable space:", std::to_string(packable) + "%");
-    text += captionLine("File size:", failed ? std::string("unknown")
-                                             : std::to_string(bytes) + " bytes");
+    text += captionLine("File size:",
+                        failed ? std::string("unknown") : std::to_string(bytes) + " bytes");
     return vstring(std::string_view(text));
 }
 
@@ -309,8 +381,7 @@ vstring qzDatabase::recordInformationText(const std::vector<vstring> &names)
     std::string text;
     for (const vstring &name : names) {
         std::string info;
-        if (library.get_record_info_by_name(handle, translatedRecordName(spec_, name), info) !=
-            0) {
+        if (library.get_record_info_by_name(handle, translatedRecordName(spec_, name), info) != 0) {
             (void)spec_.checkLibraryError();
             break;
         }
@@ -322,8 +393,8 @@ vstring qzDatabase::recordInformationText(const std::vector<vstring> &names)
         text += captionLine("Frequency:", fields["freq"]);
         const std::string &start = fields["start"];
         const std::string &end = fields["end"];
-        text += captionLine("Range:", start.empty() && end.empty() ? std::string()
-                                                                  : start + " - " + end);
+        text += captionLine("Range:",
+                            start.empty() && end.empty() ? std::string() : start + " - " + end);
         text += captionLine("Observations:", fields["obs"]);
         text += captionLine("Label:", fields["label"]);
     }
@@ -400,9 +471,85 @@ bool qzDatabase::showAllObjects()
     condition_.clear();
     order_ = "name";
     detailColumns_ = false;
+    queryKind_ = DatabaseQueryKind::allObjects;
+    return finishQuery();
+}
+
+bool qzDatabase::finishQuery()
+{
     queryPending_ = true;
     queryText_ = vstring(std::string_view(buildQueryText()));
-    return refreshList();
+    const bool done = refreshList();
+    notifyPanes();
+    return done;
+}
+
+bool qzDatabase::easyQuery()
+{
+    if (errorPending())
+        return false;
+    if (!filter())
+        setFilter(std::make_unique<ObFilter>());
+    ObjectFilterTransfer record;
+    loadObjectFilterTransfer(*filter(), record);
+    const int answer = executeDialog([&] {
+        EasyQueryDialog dialog(dialogParent(), record);
+        return dialog.Execute();
+    });
+    if (answer != platform::buttonOk)
+        return !errorPending();
+    applyObjectFilterTransfer(record, *filter());
+    static constexpr const char *columns[obFilterQueryColumnCount] = {
+        "freq", "start", "end", "last_update", "description", "label"};
+    std::string list = "name, type";
+    bool detail = false;
+    for (int i = 0; i < obFilterQueryColumnCount; ++i) {
+        if (!filter()->queryColumn(i))
+            continue;
+        list += std::string(", ") + columns[i];
+        detail = true;
+    }
+    const std::string condition = filter()->describe(spec_.linkType() != 1).toStdString();
+    // The condition is read before anything changes: a refused one keeps the query.
+    std::vector<platform::RecordField> fields;
+    platform::RecordCondition parsed;
+    platform::RecordField orderField = platform::RecordField::name;
+    bool descending = false;
+    if (!readQuery(list, condition, "name", fields, parsed, orderField, descending))
+        return false;
+    selectList_ = list;
+    condition_ = condition;
+    order_ = "name";
+    detailColumns_ = detail;
+    queryKind_ = DatabaseQueryKind::easy;
+    return finishQuery();
+}
+
+bool qzDatabase::advancedQueryDialog()
+{
+    if (errorPending())
+        return false;
+    AdvancedQueryRecord record;
+    record.select = selectList_;
+    record.condition = condition_;
+    const std::size_t blank = order_.find(' ');
+    record.sortField = order_.substr(0, blank);
+    const bool descending =
+        blank != std::string::npos && vstring(order_.substr(blank + 1)).trimmed().view() == "desc";
+    record.descending = descending ? 1 : 0;
+    record.ascending = descending ? 0 : 1;
+    const int answer = executeDialog([&] {
+        AdvQuery dialog(dialogParent(), record);
+        return dialog.Execute();
+    });
+    if (answer != platform::buttonOk)
+        return !errorPending();
+    std::string order = record.sortField;
+    if (record.descending)
+        order += " desc";
+    return advancedQuery(vstring(std::string_view(record.select)),
+                         vstring(std::string_view(record.condition)),
+                         vstring(std::string_view(order)));
 }
 
 bool qzDatabase::advancedQuery(const vstring &select, const vstring &where, const vstring &order)
@@ -425,9 +572,8 @@ bool qzDatabase::advancedQuery(const vstring &select, const vstring &where, cons
     condition_ = condition;
     order_ = orderText.empty() ? "name" : orderText;
     detailColumns_ = detail;
-    queryPending_ = true;
-    queryText_ = vstring(std::string_view(buildQueryText()));
-    return refreshList();
+    queryKind_ = DatabaseQueryKind::advanced;
+    return finishQuery();
 }
 
 std::string qzDatabase::buildQueryText() const
@@ -483,6 +629,7 @@ bool qzDatabase::refreshList()
         entry.typeCode = typeCodeOfTypeWord(split.typeWord, split.freq);
         entry.typeWord = split.typeWord;
         entry.description = queryDetailText(split.rest, columnCodes_);
+        colourEntry(entry);
         entries_.push_back(std::move(entry));
         // A break ends the reading and keeps the rows read: it is taken here,
         // never left pending as an error.
@@ -505,10 +652,56 @@ bool qzDatabase::refreshList()
     return !errorPending();
 }
 
+void qzDatabase::colourEntry(dbEntry &entry)
+{
+    if (const vstring mapped = workfileNameOf(spec_, entry.name); !mapped.isEmpty()) {
+        entry.recordName = entry.name;
+        entry.name = vstring(std::string_view(asciiUpperCopy(mapped.toStdString())));
+        entry.colourKind = 3;
+        return;
+    }
+    if (!databaseNameOf(spec_, entry.name).isEmpty()) {
+        entry.colourKind = 2;
+        return;
+    }
+    const std::string bare = withoutArguments(entry.name.toStdString());
+    entry.colourKind = isUnusableObjectName(vstring(std::string_view(bare))) ? 1 : 0;
+}
+
+void qzDatabase::notifyPanes()
+{
+    if (installedWindowHook)
+        installedWindowHook->listChanged(*this);
+}
+
 void qzDatabase::markQueryOutOfDate()
 {
     if (!condition_.empty() && queryText_.view().starts_with("Select"))
         queryText_ = "Out of date query";
+}
+
+void qzDatabase::addEntryByName(const vstring &name)
+{
+    if (errorPending())
+        return;
+    std::string typeWord;
+    std::string freq;
+    const int handle = spec_.openDatabase(false);
+    if (handle < 0)
+        return;
+    std::string info;
+    if (platform::databaseLibrary().get_record_info_by_name(handle, name.toStdString(), info) ==
+        0) {
+        std::map<std::string, std::string> fields = recordFields(info);
+        typeWord = fields["type"];
+        freq = fields["freq"];
+    } else {
+        (void)spec_.checkLibraryError();
+    }
+    spec_.close();
+    if (errorPending())
+        return;
+    addWrittenEntry(name, typeWord, freq);
 }
 
 void qzDatabase::addWrittenEntry(const vstring &name, const std::string &typeWord,
@@ -518,6 +711,7 @@ void qzDatabase::addWrittenEntry(const vstring &name, const std::string &typeWor
     entry.name = vstring(std::string_view(asciiUpperCopy(name.toStdString())));
     entry.typeCode = typeCodeOfTypeWord(typeWord, freq);
     entry.typeWord = typeWord;
+    colourEntry(entry);
     const auto same = std::find_if(entries_.begin(), entries_.end(),
                                    [&](const dbEntry &e) { return e.name == entry.name; });
     if (same != entries_.end())
@@ -529,6 +723,7 @@ void qzDatabase::addWrittenEntry(const vstring &name, const std::string &typeWor
                                          }),
                         std::move(entry));
     markQueryOutOfDate();
+    notifyPanes();
 }
 
 bool qzDatabase::removeEntries(const vstring &pattern)
@@ -557,7 +752,35 @@ bool qzDatabase::removeEntries(const vstring &pattern)
     if (errorPending())
         return false;
     std::erase_if(entries_, [&](const dbEntry &e) { return entryMatches(e.name, name); });
+    notifyPanes();
     return true;
+}
+
+bool qzDatabase::removeEntries(std::span<const vstring> names)
+{
+    if (errorPending())
+        return false;
+    const int handle = spec_.openDatabase(true);
+    if (handle < 0)
+        return false;
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    std::vector<std::string> removed;
+    for (const vstring &name : names) {
+        // Each name is one record's name, matched exactly: no wildcard.
+        const std::string exact = asciiUpperCopy(name.toStdString());
+        if (library.delete_record_by_name(handle, exact) != 0) {
+            (void)spec_.checkLibraryError();
+            break;
+        }
+        removed.push_back(exact);
+    }
+    spec_.close();
+    std::erase_if(entries_, [&](const dbEntry &e) {
+        return std::find(removed.begin(), removed.end(), recordNameOf(e).toStdString()) !=
+               removed.end();
+    });
+    notifyPanes();
+    return !errorPending();
 }
 
 bool qzDatabase::renameEntry(const vstring &oldName, const vstring &newName)
@@ -603,7 +826,7 @@ std::vector<vstring> qzDatabase::selectedNames() const
     return names;
 }
 
-bool qzDatabase::exportSelected()
+bool qzDatabase::fetchSelected()
 {
     if (errorPending())
         return false;
@@ -625,6 +848,163 @@ bool qzDatabase::exportSelected()
     return true;
 }
 
+bool qzDatabase::exportSelected()
+{
+    if (errorPending())
+        return false;
+    if (selectedEntries(entries_).empty()) {
+        setErrorCode(errNoObjectSelected);
+        return false;
+    }
+    WorkfileList &list = openWorkfiles();
+    std::vector<std::string> names;
+    int chosen = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        names.push_back(asciiUpperCopy(list.at(i)->nameText().toStdString()));
+        if (list.at(i) == currentWorkfile())
+            chosen = i;
+    }
+    const int count = static_cast<int>(names.size());
+    const int answer = executeDialog([&] {
+        QZDBexportDialog dialog(dialogParent(), names, chosen);
+        return dialog.Execute();
+    });
+    if (answer != platform::buttonOk)
+        return !errorPending();
+    if (chosen >= 0 && chosen < count) {
+        list.selectByIndex(chosen);
+        return fetchSelected();
+    }
+    workfile *made = makeWorkfileForSelection();
+    if (!made)
+        return false;
+    if (installedWindowHook)
+        installedWindowHook->workfileMadeCurrent(*made);
+    return fetchSelected();
+}
+
+workfile *qzDatabase::makeWorkfileForSelection()
+{
+    const vstring command = workfileCommandForSelection();
+    if (errorPending())
+        return nullptr;
+    workfile *before = currentWorkfile();
+    if (!runNestedCommand(command) || errorPending())
+        return nullptr;
+    workfile *after = currentWorkfile();
+    return after != before ? after : nullptr;
+}
+
+bool qzDatabase::showObjectRecord()
+{
+    if (errorPending())
+        return false;
+    const std::vector<const dbEntry *> chosen = selectedEntries(entries_);
+    if (chosen.empty()) {
+        setErrorCode(errNoObjectSelected);
+        return false;
+    }
+    vstring text;
+    platform::busyCursor().pushBusy();
+    text = recordInformationText({chosen.front()->name});
+    platform::busyCursor().popBusy();
+    if (errorPending())
+        return false;
+    std::string shown;
+    for (const char c : text.view()) {
+        if (c == '\n')
+            shown += '\r';
+        shown += c;
+    }
+    const int answer = executeDialog([&] {
+        QZDBobjDisplayDialog dialog(dialogParent(), path().toStdString(), shown);
+        return dialog.Execute();
+    });
+    if (answer != platform::buttonOk)
+        return !errorPending();
+    return exportSelected();
+}
+
+bool qzDatabase::renameSelected()
+{
+    if (errorPending())
+        return false;
+    const std::vector<const dbEntry *> chosen = selectedEntries(entries_);
+    if (chosen.empty()) {
+        setErrorCode(errNoObjectSelected);
+        return false;
+    }
+    const vstring oldName = recordNameOf(*chosen.front());
+    std::string typed = withoutArguments(chosen.front()->name.toStdString());
+    const int answer = executeDialog([&] {
+        platform::OneEdit dialog(dialogParent(), "DBRename", databaseRenameLimit, typed);
+        const int result = dialog.Execute();
+        typed = dialog.text();
+        return result;
+    });
+    if (answer != platform::buttonOk)
+        return !errorPending();
+    const vstring newName = vstring(std::string_view(typed)).trimmed();
+    if (newName.isEmpty())
+        return true;
+    if (!renameEntry(oldName, newName))
+        return false;
+    notifyPanes();
+    return true;
+}
+
+bool qzDatabase::deleteSelected()
+{
+    if (errorPending())
+        return false;
+    std::vector<vstring> names;
+    for (const dbEntry *entry : selectedEntries(entries_))
+        names.push_back(recordNameOf(*entry));
+    if (names.empty()) {
+        setErrorCode(errNoObjectSelected);
+        return false;
+    }
+    return removeEntries(std::span<const vstring>(names));
+}
+
+bool qzDatabase::deleteDatabase()
+{
+    if (errorPending())
+        return false;
+    if (!programState().programRunning &&
+        showQuestionDialog("YNQuestion", vstring(std::string_view(
+                                             "Delete the entire database: " +
+                                             asciiUpperCopy(path().toStdString())))) != answerYes)
+        return false;
+    // The removal closes this database: nothing of it is read afterwards.
+    const vstring file = path();
+    return removeDatabase(file);
+}
+
+bool qzDatabase::dropRecords(qzDatabase &source, std::span<const vstring> names)
+{
+    if (errorPending())
+        return false;
+    int answer = programState().programRunning ? answerAll : answerYes;
+    for (const vstring &name : names) {
+        if (answer == answerCancel || errorPending())
+            break;
+        if (platform::takeBreakRequest()) {
+            setErrorCode(errUserBreak);
+            break;
+        }
+        const vstring target{std::string_view(withoutArguments(name.toStdString()))};
+        if (!copyRecordAsking(source.specification(), name, spec_, target, answer))
+            break;
+        if (pumpAndCheckBreak() != 0)
+            break;
+    }
+    notifyPanes();
+    if (databaseQuestionsAllowed())
+        showStatusMessage(vstring());
+    return !errorPending();
+}
+
 vstring qzDatabase::workfileCommandForSelection()
 {
     if (errorPending())
@@ -634,7 +1014,8 @@ vstring qzDatabase::workfileCommandForSelection()
         if (entry.selected && (entry.typeCode == 44 || entry.typeCode == 30 ||
                                entry.typeCode == 34 || entry.typeCode == 38))
             chosen.push_back(&entry);
-    if (std::none_of(entries_.begin(), entries_.end(), [](const dbEntry &e) { return e.selected; })) {
+    if (std::none_of(entries_.begin(), entries_.end(),
+                     [](const dbEntry &e) { return e.selected; })) {
         setErrorCode(errNoObjectSelected);
         return {};
     }
@@ -650,10 +1031,11 @@ vstring qzDatabase::workfileCommandForSelection()
                                      translatedRecordName(spec_, entry->name)});
         int count = 0;
         std::string row;
-        if (library.select_record_by_search(
-                handle, {platform::RecordField::freq, platform::RecordField::start,
-                         platform::RecordField::end},
-                condition, platform::RecordField::name, false) != 0 ||
+        if (library.select_record_by_search(handle,
+                                            {platform::RecordField::freq,
+                                             platform::RecordField::start,
+                                             platform::RecordField::end},
+                                            condition, platform::RecordField::name, false) != 0 ||
             library.read_record(handle, count, row, '\t') != 0) {
             (void)spec_.checkLibraryError();
             break;
@@ -724,7 +1106,11 @@ bool qzDatabase::show()
         if (!refreshList())
             return false;
     }
-    // The database is its own list view.
+    // The database is its own list view: in its window where there is one.
+    if (installedWindowHook && installedWindowHook->openWindow(*this))
+        return true;
+    if (errorPending())
+        return false;
     return displayView(*this, windowTitle());
 }
 

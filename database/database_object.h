@@ -8,6 +8,7 @@
 #include "workfile/store/ob_holder.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,41 @@ namespace zolvin {
 
 // One row of a database list.
 struct dbEntry {
-    vstring name;            // upper case
+    vstring name;            // upper case; the workfile name of an aliased record
+    vstring recordName;      // the record's own name when it differs from name
     int typeCode = 45;       // object type code of the row's type word
     int colourKind = 0;      // 0 plain, 1 red (no workfile name), 2 green, 3 blue (aliased)
     std::string description; // detail text; control byte 1 and a code between columns
     std::string typeWord;    // the row's type word as the database gave it
     bool selected = false;   // chosen in the list
+
+    // The text colour of the colour kind as the drawing layer's colour value
+    // (red in the low byte, then green, then blue): 0 the window-text colour
+    // (answered as black), 1 red, 2 green RGB(0, 192, 0), 3 blue.
+    int colour() const;
 };
+
+class qzDatabase;
+class workfile;
+
+// The desktop side of open databases, installed by the shell: the window a
+// database is shown in. Without one a shown database prints its list.
+class DatabaseWindowHook {
+public:
+    virtual ~DatabaseWindowHook() = default;
+    // Opens (or brings up) the database's window; false when there is no
+    // desktop to show it on.
+    virtual bool openWindow(qzDatabase &database) = 0;
+    // The database's list or query changed: its window repaints.
+    virtual void listChanged(qzDatabase &database) = 0;
+    // The database is going: its window closes without asking.
+    virtual void databaseClosing(qzDatabase &database) = 0;
+    // A new workfile became current for an export: its window comes to the top.
+    virtual void workfileMadeCurrent(workfile &wf) = 0;
+};
+// Installs the hook; null removes it.
+void installDatabaseWindowHook(DatabaseWindowHook *hook);
+DatabaseWindowHook *databaseWindowHook();
 
 // The view codes of an open database (a database window's menu items carry
 // 1000 + code).
@@ -30,9 +59,21 @@ enum DatabaseViewCode : int {
     databaseAllObjects = 10,    // "Show All Objects", then the list
     databasePack = 13,          // "Pack the Database" (also the procedure PACK)
     databaseCheck = 14,         // "Test Database Integrity": the check's message, then the list
-    databaseRecordInfo = 22,    // the record information of named or selected entries
+    databaseSelectAll = 8,      // select every entry, then the list
+    databaseDeselectAll = 9,    // deselect every entry, then the list
+    databaseEasyQuery = 11,     // "Easy Query"
+    databaseAdvancedQuery = 12, // "Advanced Query"
+    databaseExport = 20,        // "Export to workfile..."
+    databaseRecordInfo = 22,    // the record description of the first selected entry
     databaseStatistics = 25,    // "Database Statistics"
+    databaseAliases = 26,       // "Object Aliases": the alias map as text
 };
+
+// The menu command of a database window that deletes the whole database.
+inline constexpr int databaseDeleteCommand = 1228;
+
+// The query kinds of a database list.
+enum class DatabaseQueryKind : int { allObjects = 0, easy = 1, advanced = 2 };
 
 // An open database: the named object of type 32 (DATABASE) named by its
 // alias, with its registry entry, its query (select list, condition, order)
@@ -58,8 +99,11 @@ public:
     // the list codes below 25 (after what the code does: all objects, the
     // check's message in the Exclamation box, the pack), a new text view
     // (owned by the caller) for the statistics and the record information.
-    // Null with the error pending when the code failed; error 950 for the
-    // codes of dialogs and windows.
+    // Null with the error pending when the code failed. 8 and 9 select and
+    // deselect every entry, 11 and 12 run the easy and advanced queries, 20
+    // exports the selection and 22 shows the first selected entry's record
+    // (both answer null), 26 the alias map text (`aliasMapView`; null without
+    // a map). Error 950 for the codes of the other dialogs.
     viewObject *makeView(int viewCode, int flag) override;
     // PACK (13) packs the database and turns the code into 10, so that the
     // list is shown anew; answers null.
@@ -105,6 +149,17 @@ public:
     // unchanged), or with the library's error.
     [[nodiscard]] bool advancedQuery(const vstring &select, const vstring &where,
                                      const vstring &order);
+    // The easy query: the dialog "EasyQuery" over the database's object
+    // filter; its condition (the type clause except for a link of type 1)
+    // and the columns its boxes ask for ("name, type", then freq, start, end,
+    // last_update, description, label as checked). Cancel changes nothing
+    // (true). False with the error pending.
+    [[nodiscard]] bool easyQuery();
+    // The advanced query through the dialog "AdvancedQuery", filled with the
+    // current columns, condition and first word of the order; Descending
+    // orders " desc". Cancel changes nothing (true).
+    [[nodiscard]] bool advancedQueryDialog();
+    DatabaseQueryKind queryKind() const { return queryKind_; }
     // Runs the pending query: the entries are the rows read. A user break
     // keeps the rows read so far and shows "Query aborted by user"; any
     // other error empties the list. False with the error pending.
@@ -117,11 +172,16 @@ public:
 
     // --- Entries kept in step with record operations ---
     // Adds or replaces (in its place) the entry of a record written.
-    void addWrittenEntry(const vstring &name, const std::string &typeWord,
-                         const std::string &freq);
+    void addWrittenEntry(const vstring &name, const std::string &typeWord, const std::string &freq);
+    // Adds (or replaces) the entry of a record copied in, its type and
+    // frequency read from the database.
+    void addEntryByName(const vstring &name);
     // Deletes the records matching the name or pattern and their entries;
     // false with the error pending.
     [[nodiscard]] bool removeEntries(const vstring &pattern);
+    // Deletes the records of exactly these names (a "*" or a quote in a name
+    // is a character of it) and their entries; false with the error pending.
+    [[nodiscard]] bool removeEntries(std::span<const vstring> names);
     // Renames a record and its entry; false with the error pending.
     [[nodiscard]] bool renameEntry(const vstring &oldName, const vstring &newName);
 
@@ -134,7 +194,37 @@ public:
     // Fetches the selected records, each by its name as a value, into the
     // current workfile. False with error 70 "No object is selected " when
     // none is, or with the fetch's error.
+    [[nodiscard]] bool fetchSelected();
+    // Export of the selection: error 70 without one; the dialog "DBExport"
+    // offers the open workfiles and "New Workfile" (Cancel: true, nothing
+    // done); the chosen workfile becomes current, or a new one is made for the
+    // selection (`makeWorkfileForSelection`), and the selection is fetched.
     [[nodiscard]] bool exportSelected();
+    // Runs `workfileCommandForSelection`'s CREATE(?) command; the new current
+    // workfile, or null when none was made (error pending or the dialog
+    // cancelled).
+    workfile *makeWorkfileForSelection();
+    // The record description of the first selected entry in the dialog
+    // "ObjTextDisplay"; its "Export to WF" exports the selection. Error 70
+    // without a selection.
+    [[nodiscard]] bool showObjectRecord();
+    // Rename of the first selected entry through the one-field dialog
+    // "DBRename" (25 characters): the record and its entry. Error 70 without
+    // a selection; Cancel does nothing.
+    [[nodiscard]] bool renameSelected();
+    // Deletes the selected records, each by its exact name. Error 70 without
+    // a selection.
+    [[nodiscard]] bool deleteSelected();
+    // Asks "Delete the entire database: " + the path (upper case) where a user
+    // can answer; Yes removes the file and its companions and closes the
+    // database (this object is deleted: the caller must not touch it after
+    // true). False with the error pending, or when the answer was not Yes.
+    [[nodiscard]] bool deleteDatabase();
+    // Copies the named records of another database into this one, record by
+    // record: an existing one asks (YANCQuestion) unless a program runs or
+    // Yes to All was answered; Cancel or a user break stops. The entries of
+    // copied records are added. False with the error pending.
+    [[nodiscard]] bool dropRecords(qzDatabase &source, std::span<const vstring> names);
     // The command that makes a workfile spanning the selected series and
     // groups ("CREATE(?) A 1955 2001"). Empty with error 70 when nothing is
     // selected, or with the library's error.
@@ -165,19 +255,25 @@ public:
 
 private:
     bool readFileFigures(int &records, int &pages, int &freePages);
+    // The shown name and colour kind of a row's name (alias map, name rule).
+    void colourEntry(dbEntry &entry);
+    void notifyPanes();
+    // The query of the builders: pending, its text, then the refresh.
+    bool finishQuery();
     void markQueryOutOfDate();
     std::string buildQueryText() const;
 
-    DBIOSpecification spec_;              // the database's entry and handle
-    std::vector<dbEntry> entries_;        // the last query's rows, in the order read
+    DBIOSpecification spec_;       // the database's entry and handle
+    std::vector<dbEntry> entries_; // the last query's rows, in the order read
     std::string selectList_ = "name, type";
-    std::string condition_;               // empty: every record
+    std::string condition_; // empty: every record
     std::string order_ = "name";
-    std::vector<int> columnCodes_;        // of the select list
+    std::vector<int> columnCodes_; // of the select list
     vstring queryText_ = "No Query";
-    bool queryPending_ = false;           // the next refresh runs the query
-    bool detailColumns_ = false;          // the select list asks beyond name and type
-    bool exclusive_ = false;              // held in exclusive locking mode
+    bool queryPending_ = false;  // the next refresh runs the query
+    bool detailColumns_ = false; // the select list asks beyond name and type
+    bool exclusive_ = false;     // held in exclusive locking mode
+    DatabaseQueryKind queryKind_ = DatabaseQueryKind::allObjects;
 };
 
 // Whether the database commands may ask the user: no program runs and

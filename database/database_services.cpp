@@ -10,6 +10,7 @@
 #include "database/alias_maps.h"
 #include "database/database_object.h"
 #include "database/db_commands.h"
+#include "database/db_dialogs.h"
 #include "database/db_io_specification.h"
 #include "database/db_record_commands.h"
 #include "database/db_registry.h"
@@ -207,6 +208,7 @@ void installDatabaseServices()
     installStoreFetchCommands();
     installDatabaseCommands();
     installDatabaseRegistry(&qzDBRegistry::instance());
+    registerDatabaseDialogTemplates();
     StoreHooks &hooks = storeHooks();
     hooks.openDatabaseRecord = openDatabaseRecord;
     hooks.aliasOfDatabaseName = aliasOfDatabaseName;

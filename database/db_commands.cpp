@@ -57,9 +57,8 @@ vstring takeWord(std::string_view &rest)
     std::string word;
     if (at < rest.size() && rest[at] == '"') {
         const std::size_t close = rest.find('"', at + 1);
-        word = std::string(rest.substr(at + 1, close == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : close - at - 1));
+        word = std::string(rest.substr(
+            at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1));
         at = close == std::string_view::npos ? rest.size() : close + 1;
     } else {
         const std::size_t end = std::min(rest.find(' ', at), rest.size());
@@ -271,8 +270,7 @@ void maintainCommand(CommandInterpreter &interpreter, int)
     if (!program && !copyDatabase(entry.path, target, false)) {
         if (errorCode() != errAlreadyExists || !dropRecoverableError())
             return;
-        if (showQuestionDialog("YNQuestion", target + " already exists. Overwrite? ") !=
-            answerYes)
+        if (showQuestionDialog("YNQuestion", target + " already exists. Overwrite? ") != answerYes)
             return;
         overwrite = true;
     }
@@ -287,14 +285,25 @@ void maintainCommand(CommandInterpreter &interpreter, int)
 }
 
 // The view code of a word after "name::": the list (none), ALL, PACK,
-// CHECK, STATISTICS (or STATS) and INFO; -1 for any other word.
+// CHECK, STATISTICS (or STATS), INFO, SELECTALL, DESELECTALL, EASYQUERY,
+// QUERY, EXPORT, RECORD and ALIASES; -1 for any other word.
 int databaseViewCodeOfWord(std::string_view word)
 {
     static constexpr std::pair<std::string_view, int> words[] = {
-        {"", databaseListView},         {"ALL", databaseAllObjects},
-        {"PACK", databasePack},         {"CHECK", databaseCheck},
-        {"STATISTICS", databaseStatistics}, {"STATS", databaseStatistics},
+        {"", databaseListView},
+        {"ALL", databaseAllObjects},
+        {"PACK", databasePack},
+        {"CHECK", databaseCheck},
+        {"STATISTICS", databaseStatistics},
+        {"STATS", databaseStatistics},
         {"INFO", databaseRecordInfo},
+        {"SELECTALL", databaseSelectAll},
+        {"DESELECTALL", databaseDeselectAll},
+        {"EASYQUERY", databaseEasyQuery},
+        {"QUERY", databaseAdvancedQuery},
+        {"EXPORT", databaseExport},
+        {"RECORD", -2},
+        {"ALIASES", databaseAliases},
     };
     for (const auto &[text, code] : words)
         if (equalsIgnoringCase(word, text))
@@ -309,18 +318,27 @@ bool runOnDatabase(const vstring &name, const vstring &method, const vstring &ar
     qzDatabase *database = findOpenDatabaseByName(name);
     if (!database)
         return false;
-    const int code = databaseViewCodeOfWord(method.view());
+    int code = databaseViewCodeOfWord(method.view());
+    // RECORD: the record description dialog of the selection (the view code
+    // INFO has at the desktop); INFO prints the record information.
+    const bool info = code == databaseRecordInfo;
+    if (code == -2)
+        code = databaseRecordInfo;
     if (code < 0) {
         setErrorWithText(errNotAvailable, "Database view " + method, vstring());
         return true;
     }
     // INFO with names shows those records; without, the selected entries'.
     viewObject *view = nullptr;
-    if (code == databaseRecordInfo && !arguments.trimmed().isEmpty()) {
+    if (info) {
         std::vector<vstring> names;
         std::string_view rest = arguments.view();
         for (vstring word = takeWord(rest); !word.isEmpty(); word = takeWord(rest))
             names.push_back(word);
+        if (names.empty())
+            for (const dbEntry &entry : database->entries())
+                if (entry.selected)
+                    names.push_back(entry.name);
         view = database->recordInformationView(names);
     } else {
         view = database->makeView(code, 0);
@@ -427,7 +445,8 @@ vstring renamedDatabasePath(const vstring &path, const vstring &newName)
 {
     const std::string old = path.toStdString();
     const std::size_t slash = old.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : old.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : old.substr(0, slash + 1);
     const std::size_t dot = old.find_last_of('.');
     const std::string extension =
         dot != std::string::npos && (slash == std::string::npos || dot > slash) ? old.substr(dot)
@@ -528,8 +547,7 @@ vstring checkDatabase(const vstring &path)
     (void)library.check_all(handle, found);
     if (found == 1) {
         const std::string text = library.get_errmsg();
-        message = text.empty() ? "Errors were found in " + path
-                               : vstring(std::string_view(text));
+        message = text.empty() ? "Errors were found in " + path : vstring(std::string_view(text));
     }
     library.clear_error();
     stream.close();
@@ -545,7 +563,8 @@ void installDatabaseCommands()
     installCommandHandler(CommandHandlerId::databaseMaintain, maintainCommand);
     installOpenDatabaseRunner(runOnDatabase);
     installDatabaseFileOpener([](const vstring &path) {
-        (void)openDatabaseCommand(vstring("OPEN"), path, vstring(), {}, !databaseQuestionsAllowed());
+        (void)openDatabaseCommand(vstring("OPEN"), path, vstring(), {},
+                                  !databaseQuestionsAllowed());
     });
 }
 

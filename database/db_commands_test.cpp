@@ -612,7 +612,7 @@ TEST_F(DatabaseCommandsTest, ExportFetchesExactlyTheSelection)
     ASSERT_TRUE(database->showAllObjects());
     ASSERT_EQ(database->entries().size(), 4u);
 
-    EXPECT_FALSE(database->exportSelected());
+    EXPECT_FALSE(database->fetchSelected());
     EXPECT_EQ(errorCode(), errNoObjectSelected);
     clearError();
     database->select({vstring("gdp"), vstring("POP")});
@@ -620,7 +620,7 @@ TEST_F(DatabaseCommandsTest, ExportFetchesExactlyTheSelection)
     database->select({vstring("GDP"), vstring("CPI")});
     EXPECT_EQ(database->workfileCommandForSelection(), vstring("CREATE(?) Q 1960 1999"));
     ASSERT_TRUE(run("CREATE Q 1960:1 1999:4"));
-    ASSERT_TRUE(database->exportSelected()) << errorMessageText().toStdString();
+    ASSERT_TRUE(database->fetchSelected()) << errorMessageText().toStdString();
     for (const char *name : {"GDP", "CPI"})
         EXPECT_NE(currentWorkfile()->findObject(vstring(name), 0, false), nullptr) << name;
     for (const char *name : {"M1", "POP"})

@@ -82,6 +82,8 @@ public:
     int handle() const { return handle_; }
     int lastLibraryError() const { return lastError_; }
     dbInitializer *aliasMap() const { return aliasMap_; }
+    // -1 when the database is no link; 1 and 2 the library's kinds of link.
+    int linkType() const { return linkType_; }
     const vstring &nameText() const { return nameText_; }
     int recordCount() const { return recordCount_; }
 

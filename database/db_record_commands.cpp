@@ -54,7 +54,8 @@ bool resolveStream(const vstring &database, std::span<const vstring> options,
     // A database is named as the user wrote it: its alias, or the default one.
     const vstring shown = database.isEmpty() ? vstring("no default database") : database;
     if (!entry || entry->path.isEmpty() ||
-        (databaseRegistry().isFileDatabaseFormat(entry->format) && !platform::isExistingFile(entry->path.view()))) {
+        (databaseRegistry().isFileDatabaseFormat(entry->format) &&
+         !platform::isExistingFile(entry->path.view()))) {
         setErrorWithText(errDatabaseNotFound, vstring(), shown);
         return false;
     }
@@ -70,8 +71,8 @@ std::vector<std::string> namesMatching(DBIOSpecification &stream, const std::str
         names.push_back(pattern);
         return names;
     }
-    std::istringstream words(stream.findNamesMatching(vstring(std::string_view(pattern)))
-                                 .toStdString());
+    std::istringstream words(
+        stream.findNamesMatching(vstring(std::string_view(pattern))).toStdString());
     for (std::string word; words >> word;)
         names.push_back(word);
     return names;
@@ -170,8 +171,7 @@ int transferRecord(DBIOSpecification &from, const std::string &name, DBIOSpecifi
 // Copies the records matching the source pattern from one database to the
 // other, asking at the terminal before replacing.
 bool copyBetweenDatabases(DBIOSpecification &from, const std::string &pattern,
-                          DBIOSpecification &into, const std::string &targetPattern,
-                          bool overwrite)
+                          DBIOSpecification &into, const std::string &targetPattern, bool overwrite)
 {
     platform::DatabaseLibrary &library = platform::databaseLibrary();
     const std::vector<std::string> names = namesMatching(from, pattern);
@@ -180,18 +180,17 @@ bool copyBetweenDatabases(DBIOSpecification &from, const std::string &pattern,
     for (const std::string &name : names) {
         if (errorPending() || answer == answerCancel)
             break;
-        const std::string target =
-            targetPattern.empty() ? name
-            : hasWildcards(pattern) ? mappedWildcardName(name, pattern, targetPattern)
-                                    : targetPattern;
+        const std::string target = targetPattern.empty() ? name
+                                   : hasWildcards(pattern)
+                                       ? mappedWildcardName(name, pattern, targetPattern)
+                                       : targetPattern;
         int result = transferRecord(from, name, into, target, answer == answerAll);
         if (result == platform::dbErrorRecordExists) {
             library.clear_error();
-            answer = showQuestionDialog("YANCQuestion",
-                                        vstring(std::string_view(
-                                            shownDatabaseName(into) +
-                                            " already contains an object named " + target +
-                                            ". Overwrite?")));
+            answer = showQuestionDialog(
+                "YANCQuestion", vstring(std::string_view(shownDatabaseName(into) +
+                                                         " already contains an object named " +
+                                                         target + ". Overwrite?")));
             result = answer == answerYes || answer == answerAll
                          ? transferRecord(from, name, into, target, true)
                          : 0;
@@ -244,9 +243,45 @@ std::string mappedWildcardName(const std::string &name, const std::string &sourc
     std::string mapped;
     std::size_t piece = 0;
     for (const char c : targetPattern)
-        mapped += (c == '*' || c == '?') && piece < pieces.size() ? pieces[piece++]
-                                                                  : std::string(1, c);
+        mapped +=
+            (c == '*' || c == '?') && piece < pieces.size() ? pieces[piece++] : std::string(1, c);
     return asciiUpperCopy(mapped);
+}
+
+bool copyRecordAsking(DBIOSpecification &from, const vstring &name, DBIOSpecification &into,
+                      const vstring &target, int &answer)
+{
+    if (errorPending())
+        return false;
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    const std::string source = asciiUpperCopy(name.toStdString());
+    const std::string copy = asciiUpperCopy(target.trimmed().toStdString());
+    int result = transferRecord(from, source, into, copy, answer == answerAll);
+    if (result == platform::dbErrorRecordExists) {
+        library.clear_error();
+        if (programState().programRunning) {
+            result = transferRecord(from, source, into, copy, true);
+        } else {
+            from.close();
+            into.close();
+            answer = showQuestionDialog(
+                "YANCQuestion", vstring(std::string_view(shownDatabaseName(into) +
+                                                         " already contains an object named " +
+                                                         copy + ". Overwrite?")));
+            result = answer == answerYes || answer == answerAll
+                         ? transferRecord(from, source, into, copy, true)
+                         : 0;
+        }
+    }
+    if (result > 0)
+        (void)into.checkLibraryError();
+    from.close();
+    into.close();
+    if (errorPending() || result != 0)
+        return false;
+    if (qzDatabase *open = findOpenDatabase(into.entry()))
+        open->addEntryByName(vstring(std::string_view(copy)));
+    return !errorPending();
 }
 
 bool deleteDatabaseRecords(const vstring &database, const vstring &name,
@@ -266,10 +301,9 @@ bool deleteDatabaseRecords(const vstring &database, const vstring &name,
         if (errorPending())
             return false;
         if (answer != answerAll)
-            answer = showQuestionDialog(
-                "YANCQuestion",
-                vstring(std::string_view("Delete " + one + " from " + shownDatabaseName(stream) +
-                                         "?")));
+            answer = showQuestionDialog("YANCQuestion",
+                                        vstring(std::string_view("Delete " + one + " from " +
+                                                                 shownDatabaseName(stream) + "?")));
         if (answer == answerCancel)
             break;
         if (answer == answerYes || answer == answerAll)
@@ -318,7 +352,8 @@ bool copyWithDatabaseNames(const vstring &source, const vstring &destination, bo
     if (fromIsDatabase && toIsDatabase) {
         DBIOSpecification from;
         DBIOSpecification into;
-        if (!resolveStream(fromDatabase, options, from) || !resolveStream(toDatabase, options, into))
+        if (!resolveStream(fromDatabase, options, from) ||
+            !resolveStream(toDatabase, options, into))
             return false;
         return copyBetweenDatabases(from, fromName, into, toName, overwrite);
     }
@@ -360,9 +395,10 @@ bool copyWithDatabaseNames(const vstring &source, const vstring &destination, bo
     for (int i = 0; i < objects.count() && !errorPending() && answer != answerCancel; ++i) {
         object *obj = objects.at(i);
         const std::string own = asciiUpperCopy(obj->nameText().toStdString());
-        const std::string target = toName.empty()         ? own
-                                   : hasWildcards(fromName) ? mappedWildcardName(own, fromName, toName)
-                                                            : toName;
+        const std::string target = toName.empty() ? own
+                                   : hasWildcards(fromName)
+                                       ? mappedWildcardName(own, fromName, toName)
+                                       : toName;
         answer = storeObjectInDatabase(*obj, database + "::" + vstring(std::string_view(target)),
                                        answer, false);
     }

@@ -33,6 +33,18 @@ namespace zolvin {
 [[nodiscard]] bool copyWithDatabaseNames(const vstring &source, const vstring &destination,
                                          bool overwrite, std::span<const vstring> options);
 
+class DBIOSpecification;
+
+// Copies one record, by its exact name, from one database into another under
+// the target name (upper-cased). With answer 160 (Yes to All) an existing
+// record is replaced; otherwise, while no program runs, "ALIAS already
+// contains an object named NAME. Overwrite?" (YANCQuestion) is asked and the
+// answer kept in answer: Yes or Yes to All replace it, No skips it, Cancel
+// (2) tells the caller to stop. The open target database's list takes the
+// entry. False with the error pending.
+[[nodiscard]] bool copyRecordAsking(DBIOSpecification &from, const vstring &name,
+                                    DBIOSpecification &into, const vstring &target, int &answer);
+
 // The name a wildcard copy gives: the texts the source pattern's "*" and "?"
 // matched in the name, put in place of the target pattern's in order. Empty
 // when the name does not match.

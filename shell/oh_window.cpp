@@ -149,7 +149,7 @@ void TOHWindow::copySelection()
     copyList_.clear();
     const objectList &selected = *selectedObjects(true);
     for (int i = 0; i < selected.count(); ++i)
-        copyList_.push_back(dbEntry{selected.at(i)->nameText(), selected.at(i)->typeCode()});
+        copyList_.push_back(dbEntry{selected.at(i)->nameText(), {}, selected.at(i)->typeCode()});
     objectCopySource() = copyList_.empty() ? nullptr : this;
     platform::setClipboardData(platform::clipboardTextFormat,
                                selected.namesText(false, true).toStdString());

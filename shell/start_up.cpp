@@ -30,6 +30,7 @@
 #include "shell/table_window.h"
 #include "shell/text_edit_window.h"
 #include "shell/view_window.h"
+#include "shell/db_window.h"
 #include "shell/workfile_name_lookup.h"
 #include "statespace/state_space_family.h"
 #include "stats/category/one_way_tabulation.h"
@@ -126,6 +127,7 @@ void installLayerServices()
     // shell/: views shown in windows of their own, printed on the terminal as they are
     // shown; the windows of workfile objects.
     installViewWindows();
+    installDatabaseWindows();
     installObjectWindows();
     installTableWindows();
     // shell/: EDIT and the text file windows of OPEN.

@@ -15,6 +15,7 @@
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 #include "shell/base_window.h"
+#include "shell/db_window.h"
 #include "shell/edit_field.h"
 #include "shell/frame_window.h"
 #include "shell/program_window.h"
@@ -134,6 +135,9 @@ TBaseWindow *addressedWindow()
     workfile *current = currentWorkfile();
     TBaseWindow *focused = focusedWindow();
     if (focused && current && focused->windowWorkfile() == current)
+        return focused;
+    // A database window belongs to no workfile.
+    if (dynamic_cast<TDBWindow *>(focused))
         return focused;
     return current ? workfileWindowOf(*current) : nullptr;
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
 #include "series/series_list.h"
+#include "shell/db_window.h"
 #include "shell/frame_window.h"
 #include "shell/global_resources.h"
 #include "shell/nob_window.h"
@@ -200,6 +201,9 @@ private:
 
 TSubWindow *makeListPaneFor(viewObject &view, TBaseWindow &window)
 {
+    if (auto *databaseWindow = dynamic_cast<TDBWindow *>(&window))
+        return databaseWindow->database() == &view ? new TDatabaseSub(&window, *databaseWindow->database())
+                                                   : nullptr;
     auto *wfWindow = dynamic_cast<TWFWindow *>(&window);
     if (!wfWindow || wfWindow->holder() != &view)
         return nullptr;
