@@ -4,11 +4,12 @@
 # then the fuzz targets of the checking build for a fixed time shared among them
 # (tests/fuzz/run_fuzz.sh), and prints the time of each stage. Both install the
 # Debian packages the build needs when they are missing (as root, or via sudo).
+# libwmf-bin (wmf2svg) and libuemf-dev read the metafiles the graph tests write back.
 
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
             libreadline-dev tmux clang libclang-rt-14-dev liblapack-dev libblas-dev \
             libcairo2-dev fonts-liberation pkg-config libsqlite3-dev sqlite3 libsuitesparse-dev \
-            qt6-base-dev xvfb xauth lld
+            qt6-base-dev xvfb xauth lld libwmf-bin libuemf-dev
 # Needed by `make bench` alone: numpy for the comparison script bench/numpy_formula.py,
 # run with Debian's /usr/bin/python3.
 BENCH_PACKAGES := python3-numpy
