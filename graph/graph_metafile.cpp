@@ -17,6 +17,7 @@
 #include "platform/draw/cairo_device.h"
 #include "platform/draw/metafile_device.h"
 #include "platform/fs/file.h"
+#include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
 #include "platform/settings/user_folders.h"
 #include "platform/ui/backend.h"
@@ -26,6 +27,7 @@
 #include "workfile/store/file_names.h"
 #include "workfile/store/workfile.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -397,6 +399,16 @@ std::optional<std::vector<std::uint8_t>> graphMetafileBytes(Graph &graph, bool w
 
 bool writeMetafileFile(const std::string &path, const std::vector<std::uint8_t> &bytes)
 {
+    // A name that is there must be a regular file: a folder, a pipe or a
+    // device is refused before anything is written.
+    platform::FileStatus status;
+    int error = 0;
+    if (platform::fileSystemCalls().status(path, status, error) && !status.isRegularFile) {
+        const int reason = status.isFolder ? EISDIR : platform::notRegularFileError;
+        setErrorWithText(errWritingFile, vstring(path.c_str()),
+                         vstring(platform::systemErrorText(reason).c_str()));
+        return false;
+    }
     platform::File file;
     if (!file.open(path, platform::FileMode::atomicWrite)) {
         setErrorWithText(errWritingFile, vstring(path.c_str()),

@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -230,6 +231,13 @@ TEST_F(GraphMetafiles, MetafileNamesKeepTheirCaseAndTakeTheFormatsExtension)
               (std::vector<std::string>{"Other.emf", "Plot2.emf", "plot.emf", "plot.wmf"}));
     EXPECT_FALSE(graph->saveMetafile(vstring("  "), {}));
     EXPECT_EQ(errorCode(), errNoFileName);
+    clearError();
+    // A name that is a folder is refused, and left as it was.
+    std::filesystem::create_directory(file("folder.emf"));
+    EXPECT_FALSE(graph->saveMetafile(vstring("folder"), {}));
+    EXPECT_EQ(errorCode(), errWritingFile);
+    clearError();
+    EXPECT_TRUE(std::filesystem::is_directory(file("folder.emf")));
 }
 
 TEST_F(GraphMetafiles, TheDialogRoadFollowsTheChosenNamesExtension)
