@@ -97,6 +97,30 @@ bool paintFailed()
     return false;
 }
 
+// The first layout pass on the reference device, the device set up for a
+// metafile of the kind at the resolution: the picture's size in inches, held
+// to the widest; empty when the graph has no extent or an error is pending.
+std::optional<MetafileInches> firstLayoutPass(Graph &graph, platform::DeviceContext &reference,
+                                              int kind, bool colour, const platform::Rect &area,
+                                              double widest)
+{
+    GraphDC &dc = graph.device();
+    dc.attach(&reference);
+    dc.setPrinting(0);
+    dc.setKind(kind);
+    dc.setColour(colour ? 1 : 0);
+    dc.setMetafileResolution(reference.pixelsPerInch());
+    dc.setKerning(zolvinIni().metafileKern);
+    dc.setOutputEnabled(false);
+    dc.setDrawingRect(area);
+    paintAfresh(graph);
+    int extentX = 0, extentY = 0;
+    measuredExtent(graph, extentX, extentY);
+    if (errorPending() || extentX <= 0 || extentY <= 0)
+        return std::nullopt;
+    return metafileInches(extentX, extentY, widest);
+}
+
 // The enhanced metafile: laid out at the resolution over ten inches, measured,
 // laid out at its own size and drawn.
 std::optional<std::vector<std::uint8_t>> enhancedBytes(Graph &graph, bool colour)
@@ -104,27 +128,17 @@ std::optional<std::vector<std::uint8_t>> enhancedBytes(Graph &graph, bool colour
     GraphDC &dc = graph.device();
     const int R = enhancedMetafileResolution;
     platform::RecordingDevice reference(R);
-    dc.attach(&reference);
-    dc.setPrinting(0);
-    dc.setKind(1);
-    dc.setColour(colour ? 1 : 0);
-    dc.setMetafileResolution(R);
-    dc.setKerning(zolvinIni().metafileKern);
-    dc.setOutputEnabled(false);
-    dc.setDrawingRect({0, 0, 10 * R, enhancedLayoutDepth});
-    paintAfresh(graph);
-    int extentX = 0, extentY = 0;
-    measuredExtent(graph, extentX, extentY);
-    if (errorPending() || extentX <= 0 || extentY <= 0)
+    const std::optional<MetafileInches> size = firstLayoutPass(
+        graph, reference, 1, colour, {0, 0, 10 * R, enhancedLayoutDepth}, enhancedWidest);
+    if (!size)
         return std::nullopt;
-    const MetafileInches size = metafileInches(extentX, extentY, enhancedWidest);
-    const platform::Size drawing = metafileDrawingSize(size, R);
+    const platform::Size drawing = metafileDrawingSize(*size, R);
     dc.setDrawingRect({0, 0, drawing.width, drawing.height});
     paintAfresh(graph);
     dc.setOutputEnabled(true);
     if (errorPending())
         return std::nullopt;
-    platform::EmfDevice metafile(drawing.width, drawing.height, R, enhancedMetafileFrame(size));
+    platform::EmfDevice metafile(drawing.width, drawing.height, R, enhancedMetafileFrame(*size));
     dc.attach(&metafile);
     dc.setDrawingRect({0, 0, drawing.width, drawing.height});
     graph.paint();
@@ -142,21 +156,11 @@ std::optional<std::vector<std::uint8_t>> windowsBytes(Graph &graph, bool colour)
     GraphDC &dc = graph.device();
     const int R = windowsMetafileResolution;
     platform::RecordingDevice reference(R);
-    dc.attach(&reference);
-    dc.setPrinting(0);
-    dc.setKind(2);
-    dc.setColour(colour ? 1 : 0);
-    dc.setMetafileResolution(R);
-    dc.setKerning(zolvinIni().metafileKern);
-    dc.setOutputEnabled(false);
-    dc.setDrawingRect({0, 0, windowsLayoutWidth, windowsLayoutDepth});
-    paintAfresh(graph);
-    int extentX = 0, extentY = 0;
-    measuredExtent(graph, extentX, extentY);
-    if (errorPending() || extentX <= 0 || extentY <= 0)
+    const std::optional<MetafileInches> size = firstLayoutPass(
+        graph, reference, 2, colour, {0, 0, windowsLayoutWidth, windowsLayoutDepth}, windowsWidest);
+    if (!size)
         return std::nullopt;
-    const MetafileInches size = metafileInches(extentX, extentY, windowsWidest);
-    const platform::Size drawing = metafileDrawingSize(size, R);
+    const platform::Size drawing = metafileDrawingSize(*size, R);
     dc.setDrawingRect({0, 0, drawing.width, drawing.height});
     dc.startRecording();
     paintAfresh(graph);

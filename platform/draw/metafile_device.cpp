@@ -208,6 +208,17 @@ Rect pointsArea(const std::vector<Point> &points)
     return area;
 }
 
+// The four one-unit bands a frame fills; none for an empty rectangle.
+std::vector<Rect> frameSides(const Rect &r)
+{
+    if (r.isEmpty())
+        return {};
+    return {{r.left, r.top, r.right, r.top + 1},
+            {r.left, r.bottom - 1, r.right, r.bottom},
+            {r.left, r.top, r.left + 1, r.bottom},
+            {r.right - 1, r.top, r.right, r.bottom}};
+}
+
 bool fits16(const Rect &area)
 {
     return area.left >= -32768 && area.top >= -32768 && area.right <= 32768 && area.bottom <= 32768;
@@ -571,16 +582,10 @@ void EmfDevice::render(const DrawCommand &command)
     case DrawKind::fillRect:
         fill(command.rect, command.brush);
         return;
-    case DrawKind::frameRect: {
-        const Rect &r = command.rect;
-        if (r.isEmpty())
-            return;
-        fill({r.left, r.top, r.right, r.top + 1}, command.brush);
-        fill({r.left, r.bottom - 1, r.right, r.bottom}, command.brush);
-        fill({r.left, r.top, r.left + 1, r.bottom}, command.brush);
-        fill({r.right - 1, r.top, r.right, r.bottom}, command.brush);
+    case DrawKind::frameRect:
+        for (const Rect &side : frameSides(command.rect))
+            fill(side, command.brush);
         return;
-    }
     case DrawKind::rectangle:
     case DrawKind::ellipse:
         usePen(command.pen);
@@ -857,16 +862,10 @@ void WmfDevice::render(const DrawCommand &command)
     case DrawKind::fillRect:
         fill(command.rect, command.brush);
         return;
-    case DrawKind::frameRect: {
-        const Rect &r = command.rect;
-        if (r.isEmpty())
-            return;
-        fill({r.left, r.top, r.right, r.top + 1}, command.brush);
-        fill({r.left, r.bottom - 1, r.right, r.bottom}, command.brush);
-        fill({r.left, r.top, r.left + 1, r.bottom}, command.brush);
-        fill({r.right - 1, r.top, r.right, r.bottom}, command.brush);
+    case DrawKind::frameRect:
+        for (const Rect &side : frameSides(command.rect))
+            fill(side, command.brush);
         return;
-    }
     case DrawKind::rectangle:
     case DrawKind::ellipse:
         usePen(command.pen);
