@@ -4,6 +4,7 @@
 # then the fuzz targets of the checking build for a fixed time shared among them
 # (tests/fuzz/run_fuzz.sh), and prints the time of each stage. Both install the
 # Debian packages the build needs when they are missing (as root, or via sudo).
+# libwmf-bin (wmf2svg) and libuemf-dev read the metafiles the graph tests write back.
 
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
             libreadline-dev tmux clang libclang-rt-14-dev liblapack-dev libblas-dev \

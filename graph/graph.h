@@ -164,8 +164,26 @@ public:
     // The settings (all but the legend texts) and font of the template, and
     // with copyObjects its objects; a multiple graph takes it in every sub-graph.
     void applyTemplateGraph(Graph &templateGraph, bool copyObjects);
-    // METAFILE: error 465 without a file name; metafiles answer 950.
+    // METAFILE name: error 465 without a file name. Option "O" writes a
+    // placeable Windows metafile (name.wmf), otherwise an enhanced one
+    // (name.emf); "C" in colour. The name's extension gives way to the
+    // format's, the case is kept, and a relative name goes to the default
+    // directory. Error 48 naming the file when it cannot be written.
     [[nodiscard]] bool saveMetafile(const vstring &arguments, std::span<const vstring> options);
+
+    // --- Metafile export (graph_metafile.cpp) ---
+    // The export of the metafile settings, through the "Graph Metafile"
+    // dialog when they ask for it (anything but OK ends it): to a file chosen
+    // in the file dialog (to file), else onto the clipboard as the metafile
+    // and a PNG of the same picture. False when it did not export (the error
+    // state set when something failed).
+    bool exportMetafile(bool toFile);
+    // The enhanced or Windows metafile of the graph into the file, or onto
+    // the clipboard for none. False with the error state set on a failure.
+    [[nodiscard]] bool exportEnhancedMetafile(const std::string *fileName, bool colour);
+    [[nodiscard]] bool exportWindowsMetafile(const std::string *fileName, bool colour);
+    // 8 exports the graph as a metafile to a file; other codes as every view.
+    void viewCommand(int commandCode) override;
     // TEXT: the text (trimmed, one pair of quotes removed) as a new text object,
     // placed by the options: x and y in inches, side T, L, R or B, X boxed, F=points.
     void addTextCommand(const vstring &text, std::span<const vstring> options);

@@ -344,20 +344,6 @@ void Graph::applyTemplateGraph(Graph &templateGraph, bool copyObjects)
     invalidateLayout();
 }
 
-bool Graph::saveMetafile(const vstring &arguments, std::span<const vstring>)
-{
-    command words(arguments);
-    const vstring name = words.nextToken(' ', 0);
-    if (errorPending())
-        return false;
-    if (name.isEmpty()) {
-        setErrorCode(errNoFileName);
-        return false;
-    }
-    setErrorWithText(errNotAvailable, vstring("Metafiles"), vstring());
-    return false;
-}
-
 void Graph::addTextCommand(const vstring &text, std::span<const vstring> options)
 {
     vstring typed = text.trimmed();

@@ -601,7 +601,6 @@ TEST(GraphProcedures, MetafileAndAlign)
 {
     auto graph = graphOf(graphTypeLine);
     EXPECT_EQ(run(*graph, "METAFILE", {}, "  ").code, 465);
-    EXPECT_EQ(run(*graph, "METAFILE", {"C"}, "flows.emf").code, 950);
     // Without two numbers ALIGN leaves the sub-graphs where they are.
     auto multiple = multipleOf(3);
     for (std::vector<std::string> options :

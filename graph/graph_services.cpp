@@ -8,6 +8,7 @@
 #include "graph/graph.h"
 #include "graph/graph_builder_service.h"
 #include "graph/graph_command.h"
+#include "graph/graph_metafile.h"
 #include "graph/graph_procedures.h"
 #include "graph/graph_records.h"
 #include "graph/multiple_graph.h"
@@ -60,6 +61,7 @@ void installGraphServices()
     installGraphRecords();
     installGraphKeywords();
     installGraphBuilderService();
+    installGraphMetafilePictures();
 }
 
 } // namespace zolvin

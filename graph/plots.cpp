@@ -179,6 +179,10 @@ void Graph::drawLinePlot(double offset)
     GraphDC &dc = device();
     if (!dates || !dc.device() || dates->included() == 0)
         return;
+    // A pass with output disabled only lays the graph out; lines measure
+    // nothing, so the observations need not be walked.
+    if (!dc.outputEnabled())
+        return;
     const int type = attributes_->graphType;
     const double width = plotRect.right - plotRect.left;
     // 1-2. Indent and step; one observation has no step.

@@ -208,6 +208,11 @@ void TGraphSubWindow::paneCommand(int n)
     TSubWindow::paneCommand(n);
 }
 
+void TGraphSubWindow::copyGraph()
+{
+    (void)graph_->exportMetafile(false);
+}
+
 void TGraphSubWindow::rightClick(int, platform::Point point)
 {
     (void)rightClickGraphObject(*graph_, selection_, point.x, point.y, nullptr);

@@ -31,6 +31,11 @@ public:
     void showPicture();
     // The graph printed as a PDF page (`Graph::print`).
     void print(const std::string &title) override;
+    // The graph as a metafile onto the clipboard (`copyGraph`).
+    void copy() override { copyGraph(); }
+    // The pane's graph exported to the clipboard as the metafile settings
+    // say (`Graph::exportMetafile` not to a file).
+    void copyGraph();
     void redraw() override;
     // 474 Zoom +/- (the wide margin flipped), 475 Remove selected; other
     // codes go to the graph's view commands. The pane is invalidated.

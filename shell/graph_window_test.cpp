@@ -10,6 +10,10 @@
 #include "platform/draw/cairo_device.h"
 #include "platform/draw/device_context.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/metafile_reader.h"
+#include "platform/testing/test_files.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/file_dialog.h"
 #include "series/series.h"
 #include "shell/base_window.h"
 #include "shell/shell_test_fixture_internal.h"
@@ -102,6 +106,30 @@ TEST_F(GraphPaneTest, ClicksSelectAndDeselectAndTheCommandsActOnTheGraph)
     EXPECT_EQ(graphPane->selection().selected, nullptr);
     graphPane->paneCommand(475);
     EXPECT_FALSE(errorPending());
+}
+
+TEST_F(GraphPaneTest, CopyPlacesTheMetafileThenAPngAndView8WritesAFile)
+{
+    ASSERT_TRUE(executeCommandText(vstring("SHOW X.LINE")));
+    TGraphSubWindow *graphPane = pane();
+    ASSERT_NE(graphPane, nullptr);
+    zolvinIni().metafileFourth = true; // enhanced metafiles
+    zolvinIni().metafileDialog = false;
+    platform::emptyClipboard();
+    graphPane->copy();
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(platform::backend().clipboardFormats(),
+              (std::vector<std::string>{"image/emf", "image/png"}));
+    const std::optional<std::string> emf = platform::clipboardData("image/emf");
+    ASSERT_TRUE(emf);
+    EXPECT_TRUE(metafile_testing::readEnhancedMetafile({emf->begin(), emf->end()}).valid);
+    // The pane's command 8 exports to the file chosen, named as typed.
+    platform::scriptedFileDialogs().queueAnswer({{"XLine"}, 1, -1});
+    graphPane->paneCommand(8);
+    EXPECT_FALSE(errorPending());
+    EXPECT_TRUE(
+        metafile_testing::readEnhancedMetafile(file_testing::fileBytes(pictures.file("XLine.emf")))
+            .valid);
 }
 
 // The graph drawn straight into a recording of the pane's size, as the
