@@ -6,6 +6,7 @@
 // adjusted forecasts, and funorig.t5 the forecasts themselves: the value of the same period a
 // year before. Arguments: input path, listing name, output folder, graph folder.
 // SEATS_STANDIN_MODE=noserie writes only noserie.out; =hang waits for ever.
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -77,7 +78,10 @@ int main(int argc, char **argv)
             continue;
         if (line.compare(0, 7, "$INPUT ") != 0 || line.back() != '$' || i + 1 != lines.size())
             return fail("unexpected line: " + line);
-        const std::size_t at = line.find("npred=");
+        std::string lower = line;
+        for (char &c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t at = lower.find("npred=");
         if (at != std::string::npos)
             npred = std::atol(line.c_str() + at + 6);
     }

@@ -5,6 +5,7 @@
 // before, repeated) and, when $INPUT holds seats=2, seats.itr: the series block and the
 // horizon. Arguments: seats.itr path, output folder, graph folder, input path, listing name.
 // TRAMO_STANDIN_MODE=hang makes it wait for ever.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,10 @@ bool namelistItems(const std::string &line, const char *head, std::vector<std::s
         const long number = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end != '\0')
             return false;
-        keys.push_back(trim(item.substr(0, eq)));
+        std::string key = trim(item.substr(0, eq));
+        for (char &c : key) // namelist names are read without regard to letter case
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        keys.push_back(key);
         values.push_back(number);
     }
     return true;
