@@ -777,6 +777,32 @@ bool TramoSeatsOptions::checkBaseName() const
     return true;
 }
 
+bool TramoSeatsOptions::acceptRecord(const series &source)
+{
+    workfile *wf = currentWorkfile();
+    // The outliers' dates belong to the series they were chosen for.
+    if (&source != lastSeries || wf != lastWorkfile)
+        outlierEntries.clear();
+    lastSeries = &source;
+    lastWorkfile = wf;
+    holidaySeries = tramoUpper(holidaySeries);
+    if (useHolidaySeries && !holidaySeries.empty()) {
+        const object *found =
+            wf ? wf->findObject(vstring(holidaySeries.c_str()), 0, false) : nullptr;
+        if (!found || found->typeCode() != typeSeries) {
+            const std::string message =
+                "User holiday series " + holidaySeries +
+                " does not exist or is not a series in the current workfile";
+            setErrorWithText(errMessageInSubject, vstring(message.c_str()), vstring());
+            return false;
+        }
+    }
+    if (!checkBaseName())
+        return false;
+    optionsGiven = false;
+    return true;
+}
+
 bool TramoSeatsOptions::checkOrders()
 {
     if (regList.size() % 2 != 0) {
@@ -1072,11 +1098,8 @@ viewObject *runTramoSeatsProcedure(series &source, const std::vector<vstring> &o
     }
     if (!given && !programState().programRunning) {
         // Without a screen the options sheet counts as answered OK with the kept record.
-        o.optionsGiven = false;
-        if (!o.checkBaseName())
+        if (!o.acceptRecord(source))
             return nullptr;
-        o.lastSeries = &source;
-        o.lastWorkfile = wf;
     }
     if (o.baseName.isEmpty() || !o.checkOrders())
         return nullptr;

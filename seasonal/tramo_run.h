@@ -55,6 +55,9 @@ struct TramoSeatsOptions {
     // Command options (upper case): RUNTYPE/RUN, OPT, REG, REGNAME, SAVE; then the base name check.
     bool parseOptions(const std::vector<vstring> &options, const sample &smpl);
     bool checkBaseName() const;
+    // The kept record taken as the options sheet's answer: the outliers emptied for another
+    // series or workfile, the holiday series checked (998), then the base name.
+    bool acceptRecord(const series &source);
     bool checkOrders();
 
     // The input texts (the series block and the namelists); false with the error set.

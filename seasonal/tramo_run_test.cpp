@@ -172,6 +172,32 @@ TEST_F(TramoSession, OptionWordsAndChecks)
         EXPECT_EQ(flags, c.saved) << c.options.front();
         EXPECT_EQ(o.runType, c.runType) << c.options.front();
     }
+    // The orders and the horizon of the record, checked in every run.
+    struct OrderCase {
+        int TramoSeatsOptions::*field;
+        int value;
+        int runType;
+        int code;
+    } const orders[] = {
+        {&TramoSeatsOptions::ar, -1, 0, 1153},
+        {&TramoSeatsOptions::sd, -1, 2, 1153},
+        {&TramoSeatsOptions::ar, 4, 2, 1155},
+        {&TramoSeatsOptions::ar, 4, 0, 0},
+        {&TramoSeatsOptions::sar, 2, 1, 1155},
+        {&TramoSeatsOptions::sd, 2, 2, 0},
+        {&TramoSeatsOptions::sd, 3, 2, 1155},
+        {&TramoSeatsOptions::ma, 3, 2, 0},
+        {&TramoSeatsOptions::forecastHorizon, -1, 2, 1154},
+    };
+    for (const OrderCase &c : orders) {
+        TramoSeatsOptions copy = o;
+        copy.regList.clear();
+        copy.*c.field = c.value;
+        copy.runType = c.runType;
+        EXPECT_EQ(copy.checkOrders(), c.code == 0) << c.value;
+        EXPECT_EQ(errorCode(), c.code) << c.value;
+        clearError();
+    }
     // The REG text and its data file: the 64 values from the sample's start.
     ASSERT_EQ(o.regList.size(), 0u); // the last case reset the list
     std::vector<vstring> options{vstring("REG=\"iuser=-1 nser=3 ilong=66\""),
@@ -375,6 +401,36 @@ TEST_F(TramoSession, RunsWithTheStandIns)
     fs::remove(root / "programs" / "SEATS");
     EXPECT_EQ(tramo("AIR", {"opt=\"seats=2\""}, "xb"), 9);
     EXPECT_FALSE(fs::exists(root / "temp/tramo/serie"));
+}
+
+TEST_F(TramoSession, TheRecordWithoutOptionsAndTheFolders)
+{
+    airWorkfile();
+    ASSERT_EQ(run("smpl 1949:01 1960:12"), 0);
+    TramoSeatsOptions &o = tramoSeatsOptions();
+    o = TramoSeatsOptions();
+    o.outlierEntries = {"ao=1950.01, regeff=add"};
+    o.saveFlags[3] = true;
+    // Interactive, no options: the record's namelist, its outliers dropped for a new series.
+    ASSERT_EQ(tramo("AIR", {}, "xb"), 0) << lastError;
+    EXPECT_TRUE(o.outlierEntries.empty());
+    EXPECT_FALSE(o.optionsGiven);
+    EXPECT_NE(work("tramo/serie")
+                  .find("$INPUT mq=12,lam=-1,npred=8,inic=3,idif=3,iatip=0,"
+                        "ieast=0,itrad=0,seats=2,$"),
+              std::string::npos);
+    EXPECT_FALSE(isNA(values("XB_SA", 0, 1)[0]));
+    // A holiday series that is not a series of the workfile.
+    o.useHolidaySeries = true;
+    o.holidaySeries = "nothere";
+    EXPECT_EQ(tramo("AIR", {}, "xb"), errMessageInSubject);
+    EXPECT_EQ(lastError, "User holiday series NOTHERE does not exist or is not a series in the "
+                         "current workfile ");
+    // Work folders refused on an unmapped server path.
+    zolvinIni().tempPath = vstring("\\\\server\\share");
+    EXPECT_EQ(tramo("AIR", {"save=sa"}, "xb"), errMessageInSubject);
+    EXPECT_EQ(lastError, "Cannot run TRAMO/SEATS from a server which has not been mapped to a "
+                         "drive letter. ");
 }
 
 TEST_F(TramoSession, ABreakEndsTheRun)
