@@ -433,6 +433,20 @@ TEST_F(TramoSession, TheRecordWithoutOptionsAndTheFolders)
                          "drive letter. ");
 }
 
+TEST_F(TramoSession, ALongTemporaryPathIsPassedWhole)
+{
+    // Past 165 characters the paths handed to the programs are longer than 180: passed whole.
+    const fs::path deep = root / "temp" / std::string(100, 'a') / std::string(100, 'b');
+    fs::create_directories(deep);
+    zolvinIni().tempPath = vstring(deep.c_str());
+    airWorkfile();
+    ASSERT_EQ(run("smpl 1949:01 1960:12"), 0);
+    ASSERT_EQ(tramo("AIR", {"opt=\"seats=2\"", "save=sa"}, "xb"), 0) << lastError;
+    EXPECT_GT((deep / "tramo" / "seats.itr").string().size(), 180u);
+    EXPECT_TRUE(fs::exists(deep / "seats" / "serie2"));
+    EXPECT_FALSE(isNA(values("XB_SA", 143, 1)[0]));
+}
+
 TEST_F(TramoSession, ABreakEndsTheRun)
 {
     airWorkfile();
