@@ -1076,6 +1076,25 @@ void fillSavedSeries(int kind, int runType, const std::string &temp, const sampl
 
 } // namespace
 
+std::unique_ptr<series_list> tramoSavedSeries(const TramoSeatsOptions &o, const sample &smpl)
+{
+    auto group = std::make_unique<series_list>(30);
+    for (int kind = 0; kind < tramoSavedKinds; ++kind) {
+        if (!o.isSaved(kind))
+            continue;
+        const vstring name = o.baseName + "_" + tramoSaveWords[kind];
+        (void)group->addOutputSeries(name, false);
+        if (errorPending())
+            return nullptr;
+        auto *target = dynamic_cast<series *>(group->getMember(group->count() - 1));
+        if (target)
+            fillSavedSeries(kind, o.runType, o.tempDirectory, smpl, *target);
+        if (errorPending())
+            return nullptr;
+    }
+    return group;
+}
+
 viewObject *runTramoSeatsProcedure(series &source, const std::vector<vstring> &options,
                                    const vstring &arguments)
 {
@@ -1163,20 +1182,9 @@ viewObject *runTramoSeatsProcedure(series &source, const std::vector<vstring> &o
     }
     if (o.savedSeriesCount() == 0)
         return listing.release();
-    auto group = std::make_unique<series_list>(30);
-    for (int kind = 0; kind < tramoSavedKinds; ++kind) {
-        if (!o.isSaved(kind))
-            continue;
-        const vstring name = o.baseName + "_" + tramoSaveWords[kind];
-        (void)group->addOutputSeries(name, false);
-        if (errorPending())
-            return nullptr;
-        auto *target = dynamic_cast<series *>(group->getMember(group->count() - 1));
-        if (target)
-            fillSavedSeries(kind, o.runType, temp, smpl, *target);
-        if (errorPending())
-            return nullptr;
-    }
+    std::unique_ptr<series_list> group = tramoSavedSeries(o, smpl);
+    if (!group)
+        return nullptr;
     if (!programState().programRunning && group->show(nullptr, 0))
         (void)group.release();
     return listing.release();

@@ -15,6 +15,7 @@ class series;
 class sample;
 class TextObject;
 class viewObject;
+class series_list;
 
 // Number of series a run can save, in the order of the suffix table.
 inline constexpr int tramoSavedKinds = 8;
@@ -91,6 +92,10 @@ int readTramoSeatsTable(bool tramo, int index, const std::string &tempDirectory,
 // The file name and title of a TRAMO (tramo true) or SEATS table index; empty when none.
 const char *tramoSeatsFileName(bool tramo, int index);
 std::string tramoSeatsFolder(bool tramo, int index);
+
+// The saved series of a finished run, in suffix order, read from the output files into a new
+// group (series made as needed); null with the error set (83 for a name taken by another type).
+std::unique_ptr<series_list> tramoSavedSeries(const TramoSeatsOptions &options, const sample &smpl);
 
 // The TRAMOSEATS procedure on the series: the option slots (upper case) and the argument text
 // (the base name). Returns the listing of both programs, or null.

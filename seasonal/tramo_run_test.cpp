@@ -9,6 +9,7 @@
 #include "platform/process/process.h"
 #include "seasonal/outside_programs.h"
 #include "seasonal/seasonal_test_session.h"
+#include "series/series_list.h"
 
 #include <chrono>
 #include <thread>
@@ -376,6 +377,14 @@ TEST_F(TramoSession, RunsWithTheStandIns)
         EXPECT_NEAR(values("XB_SA", 144 + k, 1)[0], air[k] / factors[k], 1e-10 * air[k]);
     EXPECT_EQ(seriesNamed("XB_SA")->labelField(labelDisplayName).toStdString(),
               zolvinIni().autoLabel ? "Final seasonally adjusted series" : "");
+    // The group of the saved series holds them in suffix order, whatever the words' order.
+    {
+        const std::unique_ptr<series_list> group = tramoSavedSeries(tramoSeatsOptions(), current());
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->count(), 2);
+        EXPECT_EQ(group->getMember(0), seriesNamed("XB_HAT"));
+        EXPECT_EQ(group->getMember(1), seriesNamed("XB_SA"));
+    }
 
     // SEATS writing only NOSERIE.OUT: that is its listing, and no earlier SAFIN.T is read.
     ::setenv("SEATS_STANDIN_MODE", "noserie", 1);
