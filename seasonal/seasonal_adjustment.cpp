@@ -15,6 +15,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "seasonal/moving_average.h"
+#include "seasonal/tramo_run.h"
 #include "seasonal/x11_run.h"
 #include "seasonal/x12_run.h"
 #include "series/series.h"
@@ -362,6 +363,12 @@ void installSeasonalProcedures()
             auto &source = dynamic_cast<series &>(request.object);
             const std::vector<vstring> options(request.options.begin(), request.options.end());
             return x12Procedure(source, options, request.arguments);
+        });
+    registerViewBuilder(
+        ViewClassKind::series, seriesTramo, [](const ViewRequest &request) -> viewObject * {
+            auto &source = dynamic_cast<series &>(request.object);
+            const std::vector<vstring> options(request.options.begin(), request.options.end());
+            return runTramoSeatsProcedure(source, options, request.arguments);
         });
 }
 

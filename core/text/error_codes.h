@@ -460,6 +460,18 @@ namespace zolvin {
     X(errLagRange,                 1133,  text)                                                 \
     X(errIntegratedCount,          1134,  text)                                                 \
     X(errSpectralBandwidth,        1135,  text)                                                 \
+    X(errTramoTooLong,             1150,  text)                                                 \
+    X(errTramoFrequency,           1151,  text)                                                 \
+    X(errTramoRegPairs,            1152,  text)                                                 \
+    X(errTramoOrderNegative,       1153,  text)                                                 \
+    X(errTramoHorizonNegative,     1154,  text)                                                 \
+    X(errSeatsOrderLimit,          1155,  text)                                                 \
+    X(errTramoRegName,             1156,  text)                                                 \
+    X(errTramoIlong,               1157,  text)                                                 \
+    X(errTramoNserMissing,         1159,  text)                                                 \
+    X(errTramoNserMismatch,        1160,  text)                                                 \
+    X(errTramoIuserOne,            1161,  text)                                                 \
+    X(errTramoIlongMissing,        1162,  text)                                                 \
     X(errRunsTooDeep,              1190,  text)     /* subject: the program run */              \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */

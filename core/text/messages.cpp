@@ -459,6 +459,18 @@ constexpr StringEntry stringTable[] = {
     {3133, "Invalid lag range (MAXLAG cannot be less than MINLAG)"},
     {3134, "Number of I(1) series must be an integer between 1 and 12"},
     {3135, "HAC=AR option cannot be used with LAG=DA or LAG=NW options"},
+    {3150, "TRAMO/SEATS can adjust a maximum of 600 observations"},
+    {3151, "Invalid frequency for TRAMO/SEATS"},
+    {3152, "REG command option must come in pairs"},
+    {3153, "AR/MA/D orders must be non-negative integers"},
+    {3154, "Forecast period must be a non-negative integer"},
+    {3155, "SEATS has a limit of D<=3, AR<=3, MA<=3, SD<=2, SAR<=1, SMA<=1"},
+    {3156, "Name specified in REGNAME option does not exist or is not a series nor a group"},
+    {3157, "ILONG= option must be at least as large as the current sample size but no larger than the workfile range"},
+    {3159, "To use REGNAME= option in TRAMO/SEATS, you must set the NSER= option in REG input list"},
+    {3160, "Number of series in REGNAME= option does not match the NSER= option"},
+    {3161, "IUSER=1 option not supported from Zolvin. Use IUSER=-1 and NSER= instead."},
+    {3162, "To use REGNAME= option, REG input list must have a ILONG= option which is at least obs + forecast"},
     {3190, "runs programs from running programs more deeply than the limit of"},
 };
 
