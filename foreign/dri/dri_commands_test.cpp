@@ -2,11 +2,17 @@
 // and CFETCH, CLABEL, CCOPY and DRICONVERT in a session.
 #include "foreign/dri/dri_commands.h"
 
+#include "command/object_declarations.h"
 #include "command/testing/session_test.h"
+#include "core/app/program_state.h"
 #include "core/dates/basedate.h"
+#include "core/objects/database_hook.h"
 #include "core/objects/fetch_overwrite.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/na.h"
+#include "database/database_object.h"
+#include "database/database_services.h"
+#include "database/db_registry.h"
 #include "foreign/dri/dri_database.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/ui.h"
@@ -326,6 +332,68 @@ TEST_F(DRICommands, CopyWritesADatabankFileThatFetchReadsBack)
     ASSERT_EQ(held->obsCount(), 24);
     EXPECT_EQ(std::vector<double>(s->elementAddress(0, 0), s->elementAddress(0, 0) + 24),
               gnpValues());
+}
+
+// DRICONVERT into a database of the program, which FETCH reads back.
+class DRIConvert : public DRICommands {
+protected:
+    void SetUp() override
+    {
+        DRICommands::SetUp();
+        savedHooks = storeHooks();
+        installObjectCommands();
+        installDatabaseServices();
+        scratch = folder.path();
+        storeHooks().defaultDirectory = [] { return vstring(std::string_view(scratch)); };
+        qzDBRegistry::instance().setFolder(vstring(folder.path()));
+        qzDBRegistry::instance().load(vstring(folder.path()));
+        programState().programRunning = true;
+    }
+    void TearDown() override
+    {
+        closeAllOpenDatabases();
+        programState().programRunning = false;
+        zolvinIni().setDefaultDatabase(DBSpec());
+        installDatabaseHook(nullptr);
+        installDatabaseRegistry(nullptr);
+        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+        storeHooks() = savedHooks;
+        DRICommands::TearDown();
+    }
+
+    static inline std::string scratch;
+    StoreHooks savedHooks;
+};
+
+TEST_F(DRIConvert, StoresEverySeriesWhichFetchReadsBack)
+{
+    const std::string db = folder.path() + "/dri.zdb";
+    ASSERT_EQ(run("dbcreate " + db), 0);
+    ASSERT_EQ(run("driconvert " + db), 0);
+    EXPECT_EQ(platform::statusText(), "DRI Basics has been copied to " + db);
+    openWorkfile("HOME", freqMonthly, "1985:1", "1986:12");
+    ASSERT_EQ(run("fetch(d=" + db + ") gnp"), 0);
+    EXPECT_EQ(valuesOf("GNP"), gnpValues());
+    openWorkfile("YEARS", freqAnnual, "1980", "1989");
+    (void)runNestedCommand(vstring(std::string_view("fetch(d=" + db + ") pop gnq logx")));
+    ASSERT_EQ(errorCode(), 0) << errorSubject().c_str();
+    const std::vector<double> pop = valuesOf("POP");
+    ASSERT_EQ(pop.size(), 10u);
+    EXPECT_EQ(pop[0], 200.0);
+    EXPECT_EQ(pop[9], 209.0);
+    EXPECT_EQ(valuesOf("GNQ")[4], 50.0);
+    EXPECT_EQ(valuesOf("LOGX")[5], 7.0);
+}
+
+TEST_F(DRIConvert, ABreakStopsTheConversion)
+{
+    const std::string db = folder.path() + "/dri.zdb";
+    ASSERT_EQ(run("dbcreate " + db), 0);
+    platform::requestBreak();
+    EXPECT_EQ(run("driconvert " + db), errUserBreak);
+    openWorkfile("HOME", freqMonthly, "1985:1", "1986:12");
+    EXPECT_NE(run("fetch(d=" + db + ") gnp"), 0);
+    EXPECT_EQ(seriesNamed("GNP"), nullptr);
 }
 
 } // namespace
