@@ -3,6 +3,7 @@
 #include "foreign/dri/dri_commands.h"
 
 #include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
 #include "command/testing/session_test.h"
 #include "core/app/program_state.h"
 #include "core/dates/basedate.h"
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,53 @@ TEST(DRIReader, ValuesPastTheDTFileAndShortKeyFilesAreErrors)
     EXPECT_FALSE(base.findSeries(key, ind, vstring("GNP")));
     EXPECT_EQ(errorCode(), errObjectNotFound);
     clearError();
+}
+
+TEST(DRIReader, RandomRecordsGiveASeriesWithinTheDTBytesOrAnError)
+{
+    command_testing::installCommandSession();
+    std::mt19937 random(182);
+    std::uniform_int_distribution<int> byte(0, 255);
+    int made = 0;
+    for (int round = 0; round < 3000; ++round) {
+        // Plausible records half of the time, so that the checks past the frequency are reached.
+        std::vector<std::uint8_t> record(driIndexRecordSize);
+        for (std::uint8_t &b : record)
+            b = static_cast<std::uint8_t>(byte(random));
+        if (round % 2 == 0) {
+            // An annual record of 1 to 64 years from a word 2^k, one of its bytes random.
+            const int first = 8000 + 100 * (byte(random) % 8);
+            const int last = first + 100 * (byte(random) % 64);
+            record = indRecord(5, first, last,
+                               0x81000000u + (static_cast<std::uint32_t>(byte(random) % 8) << 24));
+            if (round % 4 == 0)
+                record[static_cast<std::size_t>(byte(random) % 12)] =
+                    static_cast<std::uint8_t>(byte(random));
+        }
+        MemorySpec ind(record);
+        std::vector<std::uint8_t> dtBytes(static_cast<std::size_t>(byte(random) * 4));
+        for (std::uint8_t &b : dtBytes)
+            b = static_cast<std::uint8_t>(byte(random));
+        MemorySpec dt(dtBytes);
+        ASSERT_TRUE(ind.openForReading(true));
+        ASSERT_TRUE(dt.openForReading(true));
+        Citibase base;
+        workfile *before = currentWorkfile();
+        if (base.readIndexRecord(ind, 1)) {
+            vstring name("GNP");
+            bool renamed = false;
+            std::unique_ptr<HelperWF> holding = readDRISeries(base, dt, name, renamed);
+            ASSERT_EQ(holding == nullptr, errorPending()) << round;
+            if (holding) {
+                EXPECT_LE(holding->obsCount() * 4LL, static_cast<long long>(dtBytes.size()));
+                ++made;
+            }
+        }
+        ASSERT_EQ(currentWorkfile(), before);
+        clearError();
+    }
+    command_testing::uninstallCommandSession();
+    EXPECT_GT(made, 0);
 }
 
 // ---- The commands -----------------------------------------------------------------------
