@@ -13,6 +13,7 @@
 #include "database/database_services.h"
 #include "equation/equation_services.h"
 #include "expr/expression_services.h"
+#include "foreign/dri/dri_commands.h"
 #include "foreign/foreign_transfer.h"
 #include "foreign/tsd/tsd_commands.h"
 #include "graph/graph_services.h"
@@ -118,6 +119,8 @@ void installLayerServices()
     installForeignServices();
     // foreign/tsd: TSDLOAD, TSDSAVE, TSDFETCH and TSDSTORE.
     installTSDCommands();
+    // foreign/dri: CFETCH, CLABEL, CCOPY and DRICONVERT.
+    installDRICommands();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
     // the program windows with the status texts of running programs.
     installWorkfileNameLookupOfWorkfile();
