@@ -5,7 +5,9 @@
 '! each period's linear system (model/testdata/klein_solve.R, its output klein_solve.csv:
 '! CN 69.7775757311677 and K 208.364081391669 in 1941 on the dynamic solution), compared to
 '! eight decimals (the mask cuts longer numbers). A series name is refused (72), and a model
-'! with no file ends the run with the file error naming the path SOLVE looked for.
+'! with no file ends the run with the file error naming the path SOLVE looked for (a short
+'! name, so that the message's path, with the random letters of the test's folder, never
+'! reaches the width at which error texts are broken into lines).
 '! fixture: model/testdata/klein.csv
 '! mask: s/\([0-9]\.[0-9]\{8\}\)[0-9]*/\1/g
 '! args: --max-errors 5
@@ -36,4 +38,4 @@ solve(c=1e-12, g=n) Klein
 =@elem(k_0, "1941")
 series m1
 solve m1
-solve(d=s) data/nosuch
+solve(d=s) data/no
