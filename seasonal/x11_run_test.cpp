@@ -35,11 +35,24 @@ protected:
         OutsideRunSession::SetUp();
         installPrograms(0);
     }
-    // The X-11 stand-in as both programs, in upper case (found without regard to case), padded
-    // by the given number of bytes (past 300,000: a new version).
+    // The X-11 stand-in as both programs, in upper case (found without regard to case). With no
+    // padding each is a small script that runs the stand-in (an old version, whatever the size
+    // of the stand-in's own build); with padding the stand-in itself, padded by that many bytes
+    // (past 300,000: a new version).
     void installPrograms(std::size_t padding)
     {
-        installProgram("x11_standin", {"X11SS", "X11Q2"}, padding);
+        if (padding > 0) {
+            installProgram("x11_standin", {"X11SS", "X11Q2"}, padding);
+            return;
+        }
+        for (const char *name : {"X11SS", "X11Q2"}) {
+            const fs::path target = root / "programs" / name;
+            fs::remove(target);
+            std::ofstream(target) << "#!/bin/sh\nexec '"
+                                  << seasonal_testing::standInProgram("x11_standin").string()
+                                  << "' \"$@\"\n";
+            fs::permissions(target, fs::perms::owner_all);
+        }
     }
 };
 
