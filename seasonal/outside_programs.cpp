@@ -67,6 +67,16 @@ std::string seasonalTemporaryFolder()
     return withoutTrailingSeparator(zolvinIni().tempPath.toStdString());
 }
 
+bool settleTemporaryFolder(std::string &folder)
+{
+    folder = seasonalTemporaryFolder();
+    if (checkX12Directory(folder))
+        return true;
+    if (errorCode() == errNotValidX12Path)
+        forceError(errTempPathTooLong, vstring(), vstring());
+    return false;
+}
+
 std::string joinPath(const std::string &folder, const std::string &name)
 {
     if (folder.empty())

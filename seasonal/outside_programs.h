@@ -19,6 +19,10 @@ std::string seasonalProgramFolder();
 // separator.
 std::string seasonalTemporaryFolder();
 
+// The temporary folder of a run, checked by checkX12Directory; a folder refused as a path
+// (1127) is error 1129, the temporary path's own message. False with the error set.
+bool settleTemporaryFolder(std::string &folder);
+
 // folder + "/" + name.
 std::string joinPath(const std::string &folder, const std::string &name);
 

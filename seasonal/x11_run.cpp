@@ -85,12 +85,8 @@ X11Adjuster::X11Adjuster(series *original, bool hasAdjusted, bool hasFactors)
 {
     if (errorPending())
         return;
-    temporaryFolder_ = seasonalTemporaryFolder();
-    if (!checkX12Directory(temporaryFolder_)) {
-        if (errorCode() == errNotValidX12Path)
-            forceError(errTempPathTooLong, vstring(), vstring());
+    if (!settleTemporaryFolder(temporaryFolder_))
         return;
-    }
     programFolder_ = seasonalProgramFolder();
     if (!original || !hasAdjusted) {
         setErrorCode(errX11NeedsSeries);

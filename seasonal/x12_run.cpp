@@ -89,12 +89,8 @@ X12Adjuster::X12Adjuster(series &source, X12Options &options, std::vector<series
 {
     if (errorPending())
         return;
-    temporaryFolder_ = seasonalTemporaryFolder();
-    if (!checkX12Directory(temporaryFolder_)) {
-        if (errorCode() == errNotValidX12Path)
-            forceError(errTempPathTooLong, vstring(), vstring());
+    if (!settleTemporaryFolder(temporaryFolder_))
         return;
-    }
     programFolder_ = seasonalProgramFolder();
     workfile *wf = currentWorkfile();
     if (wf && wf->currentSample())
