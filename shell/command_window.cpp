@@ -270,8 +270,10 @@ bool runCommandLine(const vstring &line)
 {
     // The outermost guard: what no layer below caught must not end the session.
     try {
-        if (!runTestCommand(line))
+        if (!runTestCommand(line)) {
             installedHandler()(line);
+            reportRefusedDialogAnswers();
+        }
         // What the line changed is shown before the next line is taken.
         bringWindowsUpToDate();
     } catch (const std::bad_alloc &) {

@@ -343,7 +343,125 @@ void setClipboardText(const std::string &text)
     platform::setClipboardData(platform::clipboardTextFormat, bytes);
 }
 
+// The answers "_DIALOG" queued: installed with the first, they run before the installed
+// driver sees a dialog of their template; a refused step is reported on standard error.
+class TestDialogAnswers {
+public:
+    platform::DialogScript &queue(const std::string &templateName)
+    {
+        platform::installDialogAnswers(&answers_);
+        return answers_.script(templateName);
+    }
+    void reportRefusals()
+    {
+        for (; reported_ < answers_.runs().size(); ++reported_) {
+            const platform::ScriptedDialogs::Run &run = answers_.runs()[reported_];
+            if (run.refusedSteps > 0)
+                std::fprintf(stderr, "_DIALOG %s: %d answer%s refused\n", run.templateName.c_str(),
+                             run.refusedSteps, run.refusedSteps == 1 ? "" : "s");
+        }
+    }
+
+private:
+    platform::ScriptedDialogs answers_;
+    std::size_t reported_ = 0;
+};
+
+TestDialogAnswers &testDialogAnswers()
+{
+    static TestDialogAnswers answers;
+    return answers;
+}
+
+// The words of a line after its name, a word in double quotes taken whole
+// without them; false when a quote is not closed.
+bool quotedWords(const std::string &text, std::vector<std::string> &words)
+{
+    std::size_t at = text.find(' ');
+    while (at != std::string::npos && at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        std::string word;
+        while (at < text.size() && text[at] != ' ') {
+            if (text[at] == '"') {
+                const std::size_t close = text.find('"', at + 1);
+                if (close == std::string::npos)
+                    return false;
+                word += text.substr(at + 1, close - at - 1);
+                at = close + 1;
+            } else {
+                word += text[at++];
+            }
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+// A control id: digits only; -1 when the word is not one.
+int controlIdOf(const std::string &word)
+{
+    if (word.empty() || word.size() > 6 ||
+        !std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return -1;
+    return std::stoi(word);
+}
+
+// "_DIALOG TEMPLATE id=value... BUTTON": the answer queued for the template's next dialog.
+void queueDialogAnswer(const std::string &text)
+{
+    std::vector<std::string> words;
+    const bool quoted = quotedWords(text, words);
+    static const std::pair<const char *, int> buttonWords[] = {{"OK", platform::buttonOk},
+                                                               {"CANCEL", platform::buttonCancel},
+                                                               {"YES", platform::buttonYes},
+                                                               {"NO", platform::buttonNo}};
+    std::vector<std::pair<int, std::string>> steps; // id and value, or id alone for a press
+    std::vector<bool> presses;
+    bool understood = quoted && words.size() >= 2;
+    for (std::size_t index = 1; understood && index < words.size(); ++index) {
+        const std::string &word = words[index];
+        const std::size_t equals = word.find('=');
+        if (equals != std::string::npos) {
+            const int id = controlIdOf(word.substr(0, equals));
+            understood = id >= 0;
+            steps.emplace_back(id, word.substr(equals + 1));
+            presses.push_back(false);
+            continue;
+        }
+        int id = controlIdOf(word);
+        for (const auto &[name, button] : buttonWords)
+            if (strcasecmp(word.c_str(), name) == 0)
+                id = button;
+        understood = id >= 0;
+        steps.emplace_back(id, std::string());
+        presses.push_back(true);
+    }
+    // The last step ends the dialog: a button.
+    if (!understood || presses.empty() || !presses.back()) {
+        setErrorWithCStrings(errIllegalCommand, "_DIALOG",
+                             "needs a template, id=value answers and a button");
+        showCommandError();
+        return;
+    }
+    platform::DialogScript &script = testDialogAnswers().queue(words[0]);
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        if (presses[index])
+            script.press(steps[index].first);
+        else
+            script.set(steps[index].first, steps[index].second);
+    }
+}
+
 } // namespace
+
+void reportRefusedDialogAnswers()
+{
+    if (testCommandsEnabled())
+        testDialogAnswers().reportRefusals();
+}
 
 void installModalGrabber(ModalGrabber grabber)
 {
@@ -399,6 +517,10 @@ bool runTestCommand(const vstring &line)
             setErrorWithCStrings(errIllegalCommand, "_MENU", "needs a menu command of a window");
             showCommandError();
         }
+        return true;
+    }
+    if (word == "_DIALOG") {
+        queueDialogAnswer(text);
         return true;
     }
     if (word == "_SELECT") {

@@ -29,6 +29,18 @@ namespace zolvin {
 // its current cell's editor and presses Enter; "_CLIPBOARD" prints the name of
 // each clipboard format, then the text format's lines with tabs as \t;
 // "_SETCLIPBOARD text" puts the text (\t a tab, \n a line end) on the clipboard.
+// "_DIALOG TEMPLATE ANSWER... BUTTON" queues a scripted answer for the next
+// dialog of the template (a property sheet by its caption): each ANSWER
+// "id=value" answers the control of the id by its kind (an edit takes the value
+// as typed, a check box or radio button is checked by 1 and cleared by 0, a
+// drop-down list chooses the item of the index; a property sheet's control on
+// any page, that page chosen first), a value with blanks in double quotes;
+// each other word presses a button: "ok", "cancel", "yes", "no" or a control
+// id. The steps run in their order when the dialog opens; one refused (no such
+// control, a text over the field's limit) is reported on standard error after
+// the line that ran the dialog. A dialog left running after them is
+// cancelled. Dialogs of templates with no answer queued go to the installed
+// driver (terminal, batch or desktop) as before (`installDialogAnswers`).
 // "_THROW TEXT" throws std::runtime_error(TEXT) out of the line, as a
 // library's exception that no layer caught would (the internal error).
 // Answers false for every other line, or without
@@ -47,5 +59,9 @@ using ModalGrabber =
     std::function<bool(const std::string &path, const std::string &answer, std::string &reason)>;
 // Installs the hook "_GRABMODAL" calls (the desktop program does); null removes it.
 void installModalGrabber(ModalGrabber grabber);
+
+// Writes to standard error how many steps of each "_DIALOG" answer run since
+// the last call were refused; the command level calls it after each line.
+void reportRefusedDialogAnswers();
 
 } // namespace zolvin

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ namespace {
 
 int runningDialogs = 0;
 ScriptedDialogs defaultDriver;
+ScriptedDialogs *queuedAnswers = nullptr;
 DialogDriver *installedDriver = nullptr;
 
 // A button of a question box: its answer and label.
@@ -217,7 +219,10 @@ int Dialog::Execute()
         return buttonCancel;
     }
     Show(ShowCommand::normal);
-    dialogDriver().runDialog(*this);
+    if (queuedAnswers && queuedAnswers->hasScript(templateName_))
+        queuedAnswers->runDialog(*this);
+    else
+        dialogDriver().runDialog(*this);
     if (!ended_)
         EndDialog(buttonCancel);
     Destroy();
@@ -386,6 +391,39 @@ DialogScript &DialogScript::choose(int controlId, int index)
     return *this;
 }
 
+DialogScript &DialogScript::set(int controlId, std::string value)
+{
+    steps_.push_back([controlId, value = std::move(value)](Dialog &dialog) {
+        Window *control = dialog.control(controlId);
+        // A property sheet's control on a page not shown: that page is chosen first.
+        if (auto *sheet = dynamic_cast<PropertySheet *>(&dialog); sheet && !control) {
+            for (int index = 0; index < sheet->pageCount() && !control; ++index) {
+                if (sheet->page(index)->control(controlId) && sheet->selectPage(index))
+                    control = sheet->control(controlId);
+            }
+        }
+        if (auto *field = dynamic_cast<Edit *>(control))
+            return field->type(value);
+        if (auto *list = dynamic_cast<DropDownList *>(control)) {
+            char *end = nullptr;
+            const long index = std::strtol(value.c_str(), &end, 10);
+            return !value.empty() && *end == '\0' && list->choose(static_cast<int>(index));
+        }
+        auto *button = dynamic_cast<Button *>(control);
+        if (!button || (button->kind() != ButtonKind::check && button->kind() != ButtonKind::radio))
+            return false;
+        const bool checked = value != "0";
+        if (button->isChecked() == checked)
+            return true;
+        if (button->kind() == ButtonKind::radio && !checked) {
+            button->setChecked(false);
+            return true;
+        }
+        return button->click();
+    });
+    return *this;
+}
+
 DialogScript &DialogScript::page(int index)
 {
     steps_.push_back([index](Dialog &dialog) { return dialog.selectPage(index); });
@@ -423,6 +461,12 @@ DialogScript &DialogScript::then(std::function<void(Dialog &)> step)
 DialogScript &ScriptedDialogs::script(const std::string &templateName)
 {
     return scripts_[templateName].emplace_back();
+}
+
+bool ScriptedDialogs::hasScript(const std::string &templateName) const
+{
+    const auto queued = scripts_.find(templateName);
+    return queued != scripts_.end() && !queued->second.empty();
 }
 
 void ScriptedDialogs::runDialog(Dialog &dialog)
@@ -639,6 +683,11 @@ DialogDriver &dialogDriver()
 void installDialogDriver(DialogDriver *driver)
 {
     installedDriver = driver;
+}
+
+void installDialogAnswers(ScriptedDialogs *answers)
+{
+    queuedAnswers = answers;
 }
 
 void enableControls(const Dialog &dialog, std::initializer_list<int> ids, bool enabled)

@@ -152,6 +152,12 @@ public:
     DialogScript &press(int controlId);
     // Chooses the item of a drop-down list as a user would.
     DialogScript &choose(int controlId, int index);
+    // Answers the control of the id by its kind: an edit takes the value as
+    // typed text, a check box or radio button is checked unless the value is
+    // "0", a drop-down list chooses the item of the index. In a property
+    // sheet the page holding the control is chosen first. Refused when no
+    // control has the id or the control takes no value.
+    DialogScript &set(int controlId, std::string value);
     // Chooses the tab of a property sheet's page (0 the first).
     DialogScript &page(int index);
     // Chooses the tab of the property sheet's page with the title (refused
@@ -185,6 +191,8 @@ public:
     };
     // Every run in the order the runs ended.
     const std::vector<Run> &runs() const { return runs_; }
+    // Whether a script waits for the next run of the template.
+    bool hasScript(const std::string &templateName) const;
 
 private:
     std::map<std::string, std::deque<DialogScript>> scripts_; // by template name
@@ -242,5 +250,11 @@ DialogDriver &dialogDriver();
 void installDialogDriver(DialogDriver *driver);
 // The default scripted driver, for tests.
 ScriptedDialogs &scriptedDialogs();
+// Answers that come before the installed driver: a dialog whose template has
+// a script queued there runs it, every other dialog goes to the installed
+// driver, which stays the one `dialogDriver` names. The test commands of the
+// programs queue them; null (the default) for none. The caller keeps it alive
+// while installed.
+void installDialogAnswers(ScriptedDialogs *answers);
 
 } // namespace zolvin::platform
