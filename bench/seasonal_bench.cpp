@@ -7,8 +7,8 @@
 //
 // Measured on 2026-12-16, -O2 unity build, `taskset -c 7` on the 8-core virtual machine busy
 // with other builds (load about 20), processor time, median of 5 repetitions; R 4.2 in the same
-// session: decompose 1.78 ms a series (median of 5 loops of 1,000):
-//   x.seas(m) xsa xsf per series                    17.8 us   (0.010 of R's time; goal 0.1)
+// session: decompose 2.45 ms a series (median of 5 loops of 1,000):
+//   x.seas(m) xsa xsf per series                    17.8 us   (0.0073 of R's time; goal 0.1)
 //   adjustByMovingAverage alone                      6.28 us
 //   a plain two-pass loop                            2.13 us   (the function 2.95 times it;
 //                                                               goal 2)
