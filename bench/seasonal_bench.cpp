@@ -6,15 +6,14 @@
 // bench/peer/seasonal_decompose.R (R's decompose(x, "multiplicative") over the same series).
 //
 // Measured on 2026-12-16, -O2 unity build, `taskset -c 7` on the 8-core virtual machine busy
-// with other builds (load about 20), processor time, median of 3 repetitions; R 4.2 in the same
-// session: decompose 1.78 ms a series (median of 5 loops of 1,000):
-//   x.seas(m) xsa xsf per series                    17.1 us   (0.0096 of R's time; goal 0.1)
-//   adjustByMovingAverage alone                      7.05 us
-//   a plain two-pass loop                            1.76 us   (the function 4.0 times it;
+// with other builds (load about 20), processor time, median of 5 repetitions; R 4.2 in the same
+// session: decompose 2.45 ms a series (median of 5 loops of 1,000):
+//   x.seas(m) xsa xsf per series                    17.8 us   (0.0073 of R's time; goal 0.1)
+//   adjustByMovingAverage alone                      6.28 us
+//   a plain two-pass loop                            2.13 us   (the function 2.95 times it;
 //                                                               goal 2)
-// Where the function's time goes (perf): building the factor table with its standard header
-// (cells, the date and time texts) about 60%, the indices a quarter, the adjustment a tenth;
-// the table alone takes longer than twice the plain loop, so the goal of 2 is not reached.
+// The moving average slides (summed afresh once a year); what is left is mostly the factor
+// table: its standard header and 30 cells take longer than the whole plain loop.
 #include "bench/command_session.h"
 #include "command/command_line.h"
 #include "command/name_lookup.h"

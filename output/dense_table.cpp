@@ -207,10 +207,17 @@ void DenseTable::setCellFormat(int col, int row, int code)
     storeCell(col, row, *target);
 }
 
+std::uint8_t DenseTable::flagsToKeep(int col, int row)
+{
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount())
+        return std::uint8_t{cellCentred};
+    // The flags getCell would show, read from the packed cell without loading it.
+    return emptyLike(packedAt(col, row)).flags;
+}
+
 cell &DenseTable::prepareTextCell(int col, int row, int length)
 {
-    const cell *existing = getCell(col, row);
-    const std::uint8_t flags = existing ? existing->flags() : std::uint8_t{cellCentred};
+    const std::uint8_t flags = flagsToKeep(col, row);
     cell *prototype = &inlineCell_;
     if (length >= inlineTextMaxBytes + 1) {
         strCell_.setText(vstring());
@@ -224,11 +231,12 @@ cell &DenseTable::prepareTextCell(int col, int row, int length)
 
 cell &DenseTable::prepareNumberCell(int col, int row)
 {
-    cell *existing = getCell(col, row);
-    if (existing && (existing->kind() == cellKindValue || existing->kind() == cellKindBar))
-        return *existing;
-    const std::uint8_t flags = existing ? existing->flags() : std::uint8_t{cellCentred};
-    valCell_.setFlags(flags);
+    if (col >= 0 && row >= 0 && col < columnCount() && row < rowCount()) {
+        const std::int8_t kind = packedAt(col, row).kind;
+        if (kind == cellKindValue || kind == cellKindBar)
+            return *getCell(col, row);
+    }
+    valCell_.setFlags(flagsToKeep(col, row));
     valCell_.setFormatBytes(-10, 0);
     valCell_.setNumber(0.0, 0.0);
     return valCell_;

@@ -90,6 +90,9 @@ private:
     // The prototype to fill with a text of the length, carrying the flag
     // byte of the cell there.
     cell &prepareTextCell(int col, int row, int length);
+    // The flag byte `getCell` shows for the cell (that of a centred empty cell
+    // outside the table), read without loading the cell.
+    std::uint8_t flagsToKeep(int col, int row);
     // The prototype to fill with a number (see `setNumber`).
     cell &prepareNumberCell(int col, int row);
     // Rebuilds the array as columns x rows; old column c goes to

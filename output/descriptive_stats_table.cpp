@@ -44,10 +44,7 @@ constexpr std::array<const char *, 15> rowLabels = {
 int writeHeader(ActiveDenseTable &table, const sample &given)
 {
     const std::int64_t now = platform::programClock().wallSeconds();
-    table.setTextWithFlags(0, 0,
-                           "Date: " + formatDate(static_cast<std::time_t>(now)) +
-                               "   Time: " + formatTimeOfDay(static_cast<std::time_t>(now)),
-                           0);
+    table.setTextWithFlags(0, 0, formatDateTimeLine(static_cast<std::time_t>(now)), 0);
     int row = 1;
     table.writeWrappedText(row, "Sample: " + sample::formatText(given, 0, nullptr));
     ++row;

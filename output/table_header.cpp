@@ -48,10 +48,7 @@ void Table::writeStandardHeader(const sample *smpl, int &row, bool withRule)
     if (!smpl)
         smpl = sample_;
     const std::int64_t now = platform::programClock().wallSeconds();
-    setTextWithFlags(0, row,
-                     "Date: " + formatDate(static_cast<std::time_t>(now)) +
-                         "   Time: " + formatTimeOfDay(static_cast<std::time_t>(now)),
-                     0);
+    setTextWithFlags(0, row, formatDateTimeLine(static_cast<std::time_t>(now)), 0);
     ++row;
     writeWrappedText(row, "Sample: " + (smpl ? sample::formatText(*smpl, 0, nullptr) : vstring()));
     ++row;
@@ -68,10 +65,7 @@ void addDateAndSampleLines(Table &table, const sample &smpl, int &row, bool rule
     if (errorPending())
         return;
     const std::int64_t now = platform::programClock().wallSeconds();
-    table.setTextWithFlags(0, row,
-                           "Date: " + formatDate(static_cast<std::time_t>(now)) +
-                               "   Time: " + formatTimeOfDay(static_cast<std::time_t>(now)),
-                           0);
+    table.setTextWithFlags(0, row, formatDateTimeLine(static_cast<std::time_t>(now)), 0);
     ++row;
     // Describing normalizes the sample's text, so a copy is described.
     sample described(smpl);
@@ -96,6 +90,14 @@ void Table::writeWrappedText(int &row, const vstring &text)
     const int width = totalWidth(-1) / 10;
     const int maxChars = 3 * width / 2 + 5;
     const int maxPixels = (width - 1) * screenFontHook().characterWidth(programFonts().table);
+    if (text.isEmpty())
+        return;
+    // The usual case, a text that fits on one line, is written as it stands.
+    if (utf8::characterCount(text.view()) <= maxChars &&
+        screenFontHook().textWidth(font(), text.view()) < maxPixels) {
+        setTextWithFlags(0, row, text, 0);
+        return;
+    }
     std::u32string rest = utf8::decode(text.view());
     bool continuation = false;
     while (!rest.empty() && !errorPending()) {

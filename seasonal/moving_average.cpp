@@ -20,13 +20,13 @@ std::vector<double> seasonalIndices(std::span<const double> x, int first, int la
     std::vector<double> sums(static_cast<std::size_t>(s), 0.0);
     std::vector<int> counts(static_cast<std::size_t>(s), 0);
     // One pass over the centres of full windows, the period running round with them. A window
-    // is its two half-weighted ends and the 2h - 1 values between, added in four independent
-    // partial sums (no chain of dependent additions).
+    // is its two half-weighted ends and the 2h - 1 values between; the inner sum slides along,
+    // one value in and one out, and is summed afresh once a year so that rounding cannot
+    // gather over a long series.
     const int inner = 2 * h - 1;
-    int period = (firstPeriod + h) % s;
-    for (int c = first + h; c <= last - h; ++c) {
+    const auto innerSum = [&](int c) {
         const double *w = x.data() + (c - h + 1);
-        double part[4] = {0.5 * (x[c - h] + x[c + h]), 0.0, 0.0, 0.0};
+        double part[4] = {0.0, 0.0, 0.0, 0.0};
         int j = 0;
         for (; j + 4 <= inner; j += 4) {
             part[0] += w[j];
@@ -36,7 +36,20 @@ std::vector<double> seasonalIndices(std::span<const double> x, int first, int la
         }
         for (; j < inner; ++j)
             part[j & 3] += w[j];
-        const double window = (part[0] + part[1]) + (part[2] + part[3]);
+        return (part[0] + part[1]) + (part[2] + part[3]);
+    };
+    int period = (firstPeriod + h) % s;
+    double slide = 0.0;
+    int sinceFresh = s;
+    for (int c = first + h; c <= last - h; ++c) {
+        if (sinceFresh == s) {
+            slide = innerSum(c);
+            sinceFresh = 0;
+        } else {
+            slide += x[c + h - 1] - x[c - h];
+        }
+        ++sinceFresh;
+        const double window = slide + 0.5 * (x[c - h] + x[c + h]);
         if (additive) {
             sums[static_cast<std::size_t>(period)] += x[c] - window / s;
         } else {

@@ -665,6 +665,11 @@ vstring formatTimeOfDay(std::time_t time)
     return vstring(formatLocalTime(time, "%H:%M"));
 }
 
+vstring formatDateTimeLine(std::time_t time)
+{
+    return vstring(formatLocalTime(time, "Date: %m/%d/%y   Time: %H:%M"));
+}
+
 vstring formatTimeWithSeconds(std::time_t time)
 {
     return vstring(formatLocalTime(time, "%H:%M:%S"));

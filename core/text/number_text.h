@@ -111,6 +111,8 @@ vstring formatNumberPadded(double x, float spec, int before, int after);
 vstring formatDate(std::time_t time);
 // Local time "%H:%M"; time 0 means now.
 vstring formatTimeOfDay(std::time_t time);
+// The date line of output tables, "Date: MM/DD/YY   Time: HH:MM", of the local time.
+vstring formatDateTimeLine(std::time_t time);
 // Local time "%H:%M:%S"; time 0 means now.
 vstring formatTimeWithSeconds(std::time_t time);
 // "Last updated: %m/%d/%y - %H:%M" of a modification time (0 means now);

@@ -170,10 +170,7 @@ int writeGrangerHeader(ActiveDenseTable &table, const sample &given, int lags)
     int row = 0;
     table.setCStringWithFlags(0, row++, "Pairwise Granger Causality Tests", 0);
     const std::int64_t now = platform::programClock().wallSeconds();
-    table.setTextWithFlags(0, row++,
-                           "Date: " + formatDate(static_cast<std::time_t>(now)) +
-                               "   Time: " + formatTimeOfDay(static_cast<std::time_t>(now)),
-                           0);
+    table.setTextWithFlags(0, row++, formatDateTimeLine(static_cast<std::time_t>(now)), 0);
     table.writeWrappedText(row, "Sample: " + sample::formatText(given, 0, nullptr));
     ++row;
     table.setTextWithFlags(0, row++, "Lags: " + formatInt(lags), 0);
