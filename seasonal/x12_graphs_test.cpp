@@ -225,6 +225,16 @@ TEST_F(SeasonalGraphs, TheViewChecksFrequencyAndLength)
         EXPECT_EQ(seasplot("X", nullptr), c.code) << c.create;
         EXPECT_EQ(view != nullptr, c.code == 0) << c.create;
     }
+    // The graph itself refuses other dates with 500 and its subject.
+    ASSERT_EQ(run("create a 1950 1980"), 0);
+    makeSeries("X", std::vector<double>(31, 1.0));
+    const X12GraphBySeason annual(seriesNamed("X"), *currentWorkfile()->currentSample(),
+                                  graphTypeLine, nullptr, nullptr);
+    EXPECT_EQ(errorCode(), errInternal);
+    EXPECT_EQ(errorSubject().toStdString(),
+              "X12GraphBySeason currently only for monthly and quarterly data");
+    EXPECT_EQ(annual.seriesCount, 0);
+    clearError();
     EXPECT_STREQ(stringTableText(2000 + errSeasonalGraphFrequency),
                  "Seasonal line graph is available only for quarterly and monthly data");
     EXPECT_STREQ(stringTableText(2000 + errSeasonalGraphTooShort),

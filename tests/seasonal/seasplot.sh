@@ -1,7 +1,7 @@
 #!/bin/sh
 # seasplot.sh: the seasonal graph view at the terminal. A program on R's AirPassengers over
 # 1949:04-1954:12 shows AIR.SEASPLOT and AIR.SEASPLOT(M): the two pictures' paths are printed
-# and the pictures have the sizes the graphs ask for; FREEZE(G1) keeps the lines form as G1 of
+# and the pictures have the sizes the graphs ask for; FREEZE(G1) keeps the subseries form as G1 of
 # the workfile. In a quarterly workfile of seven observations SEASPLOT stops the program with
 # 1124 and a non-zero exit. Group: seasonal.
 # Usage: seasplot.sh ZOLVIN
@@ -22,7 +22,7 @@ create m 1949:04 1954:12
 read air.csv 1
 air.seasplot
 air.seasplot(m)
-freeze(g1) air.seasplot(m)
+freeze(g1) air.seasplot
 show g1
 PRG
 "$zolvin" seasplot.prg > out 2> err
@@ -49,6 +49,7 @@ within() {
 }
 within AIR_SEASPLOT.png 480 $((480 + 192)) 192 $((192 + 192))
 within AIR_SEASPLOT_M.png 384 $((384 + 2 * 192)) 288 $((288 + 192))
+within G1.png 480 $((480 + 192)) 192 $((192 + 192))
 
 printf 'create q 1990:1 1991:3\nseries x = @trend\nx.seasplot\n= 1\n' > short.prg
 if "$zolvin" short.prg > short.out 2> short.err; then
