@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "graph/drawing_styles.h"
+#include "graph/line_shade.h"
 #include "graph/paint_thread.h"
 #include "numeric/matrix/vmatrix.h"
 
@@ -461,6 +462,28 @@ void Graph::setAxisRange(int axis, int mode, double low, double high)
         block.minLimit = low;
         block.maxLimit = high;
     }
+}
+
+AxisSettings &Graph::axisRecord(int axis)
+{
+    return attributes_->axis[axisBlock(axis)];
+}
+
+DrawObj *Graph::addLineObject(int orientation, double position, platform::Colour colour,
+                              int pattern, double widthPoints)
+{
+    if (orientation < 0 || orientation > 2 || isNA(position))
+        return nullptr;
+    auto drawing = std::make_unique<DrawObj>(this, orientation, position, position, true, colour,
+                                             pattern, widthPoints);
+    auto *added = static_cast<DrawObj *>(appendChild(std::move(drawing)));
+    invalidateLayout();
+    return added;
+}
+
+bool Graph::setLegendOptions(const vstring &position, std::span<const vstring> words)
+{
+    return applyLegendWords(position, words);
 }
 
 int Graph::frameWidth()

@@ -18,6 +18,7 @@ class sample;
 class vmatrix;
 class graphPaintThread;
 class GraphPaintPane;
+class DrawObj;
 struct StyleScale;
 
 // How a printed graph is sized on its page (the print settings).
@@ -134,6 +135,19 @@ public:
     void setAxisLabels(int axis, bool shown);
     void setAxisZeroLine(int axis, bool on);
     void setAxisRange(int axis, int mode, double low, double high);
+    // The settings block of an axis (0 left, 1 right, 2 and above bottom): its `ticks` is the
+    // mode field (3 none) and `labelsHidden` the flag of callers that draw their own labels.
+    AxisSettings &axisRecord(int axis);
+    // A straight line the way DRAW makes one: orientation 2 a vertical line at the value of
+    // the horizontal axis (an observation on a time axis), 0 or 1 a horizontal line at a
+    // value of the left or right axis; colour -1 keeps the default, pattern 0 solid, 1 dashed,
+    // 2 dotted; a negative width gives the thinnest line. Null for another orientation or an
+    // NA position.
+    DrawObj *addLineObject(int orientation, double position, platform::Colour colour, int pattern,
+                           double widthPoints);
+    // The legend settings of LEGEND: the position text (LEGEND's words) and its option
+    // letters ("R" right, "S" one column, "X" boxed, ...); false with the error of a bad word.
+    [[nodiscard]] bool setLegendOptions(const vstring &position, std::span<const vstring> words);
     // The frame in 1/7200 inch; an unreadable custom size is rewritten to 4 by 3.
     int frameWidth();
     int frameHeight();
@@ -291,8 +305,8 @@ public:
     // Stops any paint of the tree, then starts one into the pane; while a
     // program runs, or with waitForEnd, it is joined before this returns (a
     // user break ends the wait: the paint is stopped and the break stays
-    // pending for the command), else the caller sleeps 10 ms and goes on. Null with the error set when
-    // no thread can be made.
+    // pending for the command), else the caller sleeps 10 ms and goes on. Null with the error set
+    // when no thread can be made.
     std::shared_ptr<graphPaintThread> startPaintThread(GraphPaintPane &pane,
                                                        bool waitForEnd = false);
     // Stops the tree's paint thread and waits for it to end; repaint tells
@@ -392,7 +406,7 @@ public:
     float arrangementValues[6] = {};
     GraphPrintLayout printLayout;
     vstring pictureName; // the object's name and view word ("NILE_LINE") of a view; may be empty
-    vstring statusText; // what the last layout has to say on the status line; shown by the pane
+    vstring statusText;  // what the last layout has to say on the status line; shown by the pane
 
 private:
     std::shared_ptr<graphPaintThread> paintThreadReference();

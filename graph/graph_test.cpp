@@ -1,11 +1,13 @@
 // graph_test.cpp: the graph's setters of other subsystems, its legend queries and its plotted
 // series filled from data.
 #include "graph/graph.h"
+#include "graph/line_shade.h"
 
 #include "core/objects/graph_hook.h"
 #include "graph/graph_services.h"
 
 #include "core/dates/sample.h"
+#include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/vmatrix.h"
 #include "platform/testing/test_files.h"
@@ -168,6 +170,50 @@ TEST(GraphSetters, AxisSetters)
     EXPECT_EQ(a.axis[0].labelsHidden, 1);
     graph.setAxisZeroLine(0, true);
     EXPECT_EQ(a.axis[0].zeroLine, 1);
+}
+
+// Lines the way DRAW makes them, on a value axis and at values of an XY graph's horizontal
+// axis; the legend settings of LEGEND's letters; the axis record is the axis block itself.
+TEST(GraphSetters, LinesLegendAndAxisRecord)
+{
+    GraphDefaults defaults;
+    std::unique_ptr<Graph> graph = filledGraph(1, {{0, 0.25, 0.5}, {1, 2, 3}});
+    const int before = graph->childCount();
+    DrawObj *vertical = graph->addLineObject(2, 0.25, 255, 1, 0.25);
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(graph->child(before), vertical);
+    EXPECT_EQ(vertical->axis, 2);
+    EXPECT_FALSE(vertical->timeAxis);
+    EXPECT_TRUE(vertical->line);
+    EXPECT_EQ(vertical->from, 0.25);
+    EXPECT_EQ(vertical->to, 0.25);
+    EXPECT_EQ(vertical->lineColour, 255u);
+    EXPECT_EQ(vertical->linePattern, 1);
+    DrawObj *level = graph->addLineObject(0, -3.5, static_cast<platform::Colour>(-1), 0, -1);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->from, -3.5);
+    EXPECT_EQ(level->lineColour, 0u); // the default kept
+    EXPECT_EQ(level->widthIndex, 1);
+    // Another orientation or an NA position adds nothing.
+    EXPECT_EQ(graph->addLineObject(3, 0.1, 0, 0, 1), nullptr);
+    EXPECT_EQ(graph->addLineObject(2, naValue, 0, 0, 1), nullptr);
+    EXPECT_EQ(graph->childCount(), before + 2);
+
+    const vstring letters[] = {vstring("R"), vstring("S"), vstring("X")};
+    ASSERT_TRUE(graph->setLegendOptions(vstring(), letters));
+    const LegendPosition &legend = graph->attributes().legendSettings;
+    EXPECT_EQ(legend.legendPosition, 4);
+    EXPECT_EQ(legend.legendColumns[0], '1');
+    EXPECT_EQ(legend.legendInBox, 1);
+    const vstring none[] = {vstring("B")};
+    ASSERT_TRUE(graph->setLegendOptions(vstring(), none));
+    EXPECT_EQ(legend.legendPosition, 0);
+    EXPECT_EQ(legend.legendInBox, 0);
+    EXPECT_FALSE(graph->setLegendOptions(vstring("NOSUCHWORD"), {}));
+    clearError();
+
+    EXPECT_EQ(&graph->axisRecord(7), &graph->attributes().axis[2]);
+    EXPECT_EQ(&graph->axisRecord(-1), &graph->attributes().axis[0]);
 }
 
 TEST(GraphSetters, TextObjectsAreAppendedWithTheirFlags)

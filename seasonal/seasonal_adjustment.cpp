@@ -17,6 +17,7 @@
 #include "seasonal/moving_average.h"
 #include "seasonal/tramo_run.h"
 #include "seasonal/x11_run.h"
+#include "seasonal/x12_graphs.h"
 #include "seasonal/x12_run.h"
 #include "series/series.h"
 #include "series/series_view_codes.h"
@@ -370,6 +371,7 @@ void installSeasonalProcedures()
             const std::vector<vstring> options(request.options.begin(), request.options.end());
             return runTramoSeatsProcedure(source, options, request.arguments);
         });
+    installSeasonalGraphViews();
 }
 
 } // namespace zolvin

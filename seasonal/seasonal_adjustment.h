@@ -39,7 +39,8 @@ int runSeasDialog(const std::string &templateName, bool monthly, SeasDialogTrans
 viewObject *seasonalAdjustSeries(series &source, std::span<const vstring> options,
                                  const vstring &arguments);
 
-// Registers the dialog templates and fills the series' SEAS slot.
+// Registers the dialog templates and fills the series' SEAS, X12 and TRAMOSEATS slots and the
+// seasonal graph views (slots 25 and 26).
 void installSeasonalProcedures();
 
 } // namespace zolvin

@@ -12,6 +12,7 @@
 #include "output/text_object.h"
 #include "platform/process/process.h"
 #include "seasonal/outside_programs.h"
+#include "seasonal/x12_graphs.h"
 #include "seasonal/x12_options.h"
 #include "series/series.h"
 #include "stats/filters/filter_support.h"
@@ -584,6 +585,7 @@ viewObject *x12Procedure(series &source, const std::vector<vstring> &options,
         if (!history.isEmpty())
             made->addHistoryLine(history, &runSample);
     }
+    showX12Graphs(o, runSample, outputs);
     return listing.release();
 }
 

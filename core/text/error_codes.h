@@ -447,10 +447,12 @@ namespace zolvin {
     X(errRestrictionsDependent,    1113,  text)                                                 \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errBadlyScaled,              1116,  text)                                                 \
+    X(errSeasonalGraphFrequency,   1119,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \
     X(errX12EstimationSample,      1122,  text)                                                 \
     X(errCannotCreateFolder,       1123,  text)     /* detail: the folder and the reason */     \
+    X(errSeasonalGraphTooShort,    1124,  text)                                                 \
     X(errPcompTooFewSeries,        1125,  text)                                                 \
     X(errPcompTooManyComponents,   1126,  text)                                                 \
     X(errNotValidX12Path,          1127,  text)     /* subject: the folder */                   \
