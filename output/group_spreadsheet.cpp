@@ -73,6 +73,8 @@ GroupSpreadSheet::GroupSpreadSheet(series_list &group, workfile *wf, bool ownsGr
     }
     if (ownsGroup)
         setTransposed(false);
+    if (const workfile *shown = boundWorkfile())
+        madeForObservations_ = shown->obsCount();
     observationMap_.assign(1, -1);
     reapplyRowFilter();
     applyLayout(true);

@@ -68,7 +68,10 @@ public:
     series_list &group() const { return group_; }
     // The workfile observation at data position p (from 1); -1 outside.
     int observationAt(int position) const;
-    // Data positions shown (observations), and member slots (members + 1).
+    // The workfile's observation count when the sheet was made (a sheet of
+    // another count is made anew rather than refreshed).
+    int madeForObservations() const { return madeForObservations_; }
+    // Data positions shown (observations).
     int positionsShown() const { return static_cast<int>(observationMap_.size()) - 1; }
 
 private:
@@ -88,6 +91,7 @@ private:
     series_list &group_;
     std::vector<int> observationMap_; // entry p >= 1: the observation at data position p
     bool laidOutTransposed_ = false;  // the transposition the layout was made for
+    int madeForObservations_ = 0;     // the workfile's observation count at construction
 };
 
 // The group sheet in a view of another object (a VAR's series, an
