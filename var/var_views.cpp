@@ -16,6 +16,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/dense_table.h"
+#include "output/group_spreadsheet.h"
 #include "output/labeled_tables.h"
 #include "output/series_view_builders.h"
 #include "output/text_object.h"
@@ -143,9 +144,9 @@ nobject *VAR::makeRepresentationText(int form)
             else
                 line += std::string(formatNumber(std::fabs(b)).view());
             const vstring name = regressors.nextToken();
-            const std::string term =
-                isCointegrationTerm(name) ? std::string(cointegratingRelationText(name).view())
-                                          : termText(name);
+            const std::string term = isCointegrationTerm(name)
+                                         ? std::string(cointegratingRelationText(name).view())
+                                         : termText(name);
             if (term != "C")
                 line += "*" + term;
         }
@@ -170,8 +171,8 @@ TextObject *VAR::makeRepresentationsView()
                                     std::to_string(johansenSpec->cointegratingCount) + ") "
                               : "EC ";
     }
-    std::string estimation = prefix + std::string(lagText.view()) + " " +
-                             std::string(endogenousText.view());
+    std::string estimation =
+        prefix + std::string(lagText.view()) + " " + std::string(endogenousText.view());
     if (!exogenousText.isEmpty())
         estimation += " @ " + std::string(exogenousText.view());
     text->appendLine("Estimation Proc:");
@@ -261,8 +262,7 @@ viewObject *VAR::makeResidualMatrixView(bool correlation)
                                           : new TriangularMatrix(*residualCovariance);
     if (!shown)
         return nullptr;
-    const vstring title(correlation ? "Residual Correlation Matrix"
-                                    : "Residual Covariance Matrix");
+    const vstring title(correlation ? "Residual Correlation Matrix" : "Residual Covariance Matrix");
     const vstring labels = endogenousText;
     return new LabeledMatrixTable(shown, nullptr, &labels, &labels, &title, true);
 }
@@ -321,11 +321,11 @@ viewObject *VAR::makeEndogenousGraph()
 
 viewObject *VAR::makeEndogenousSpreadsheet()
 {
-    // The sheet copies the values, so the group goes with this call.
+    // The sheet reads the series when shown and owns the group.
     std::unique_ptr<series_list> group(makeEndogenousList());
     if (!group)
         return nullptr;
-    auto sheet = std::make_unique<ObservationSheet>(*group);
+    auto sheet = std::make_unique<GroupDisplaySheet>(*group.release(), currentWorkfile(), true);
     if (errorPending())
         return nullptr;
     return sheet.release();
@@ -452,7 +452,7 @@ viewObject *VAR::makeView(int viewCode, int flag)
     case varViewCorrelogram:
     case varViewLmTest:
         // From the menu: the correlogram starts from the graph.
-        view = code == varViewCorrelogram ? makeCorrelogramView({}, 1)
+        view = code == varViewCorrelogram   ? makeCorrelogramView({}, 1)
                : code == varViewQStatistics ? makePortmanteauTable({})
                                             : makeSerialCorrelationLMTable({});
         // Cancel, or a graph the recorder keeps, shows nothing.

@@ -23,6 +23,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
+#include "output/group_spreadsheet.h"
 #include "output/labeled_tables.h"
 #include "output/series_view_builders.h"
 #include "output/table.h"
@@ -417,7 +418,7 @@ TEST_F(VarViews, MakeViewRoutesEveryCode)
             EXPECT_NE(dynamic_cast<LabeledMatrixTable *>(view.get()), nullptr);
             break;
         case Case::sheet:
-            EXPECT_NE(dynamic_cast<ObservationSheet *>(view.get()), nullptr);
+            EXPECT_NE(dynamic_cast<GroupDisplaySheet *>(view.get()), nullptr);
             EXPECT_EQ(view ? view->paneCode() : -1, 5);
             break;
         }
@@ -493,8 +494,9 @@ TEST_F(VarViews, MakeModelOfUnestimatedVarAndOfEstimatedOne)
         const RPNequation &equation = member.equations[static_cast<std::size_t>(e)]->equation;
         ASSERT_NE(equation.sourceCoefficients(), nullptr) << e;
         for (int e2 = 0; e2 < e; ++e2)
-            EXPECT_NE(equation.sourceCoefficients(),
-                      member.equations[static_cast<std::size_t>(e2)]->equation.sourceCoefficients());
+            EXPECT_NE(
+                equation.sourceCoefficients(),
+                member.equations[static_cast<std::size_t>(e2)]->equation.sourceCoefficients());
         for (int j = 0; j < 7; ++j)
             EXPECT_EQ(equation.ownCoefficientValue(j), *var.coefficients->elementAddress(e, j))
                 << e << " " << j;
@@ -505,7 +507,7 @@ TEST_F(VarViews, EndogenousSpreadsheetHoldsTheSeriesAndRefusesAnEmptyList)
 {
     VAR &var = estimated();
     std::unique_ptr<viewObject> view(var.makeView(5, 1));
-    auto *sheet = dynamic_cast<ObservationSheet *>(view.get());
+    auto *sheet = dynamic_cast<GroupDisplaySheet *>(view.get());
     ASSERT_NE(sheet, nullptr);
     auto *y2 = dynamic_cast<series *>(find("Y2"));
     ASSERT_NE(y2, nullptr);
