@@ -318,8 +318,7 @@ void GroupSpreadSheet::headerEdit(int member, const vstring &typed)
     if (!errorPending()) {
         group_.removeMember(member + 1);
         group_.markModified();
-    } else {
-        clearError();
+    } else if (dropRecoverableError()) {
         if (old && old->isUserObject() && !newName.isEmpty()) {
             const bool spareRename = member == group_.count() - 1 && modifiedFlag() == 2;
             const vstring question = "Rename " + oldName + " as " + newName;
