@@ -298,7 +298,7 @@ void GroupSpreadSheet::editCell(int col, int row, int position, int member, cons
     const int obs = observationAt(position);
     if (!values || !values->isUserObject() || !wf || obs < 0)
         return;
-    (void)Table::setCString(col, row, text);
+    // The cell is built from the series when asked for: the value goes straight there.
     group_.markModified();
     const double value = toNumberLenient(text);
     storeDisplayValue(*values, value, obs + group_.memberLag(member), displayTransform(), *wf);
