@@ -282,7 +282,7 @@ bool GroupSpreadSheet::addSpareSeries()
     return true;
 }
 
-void GroupSpreadSheet::editCell(int col, int row, int position, int member, const char *text)
+void GroupSpreadSheet::editCell(int, int, int position, int member, const char *text)
 {
     if (errorPending() || member < 0 || member > group_.count())
         return;

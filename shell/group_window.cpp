@@ -3,6 +3,7 @@
 #include "shell/group_window.h"
 
 #include "core/text/error_state.h"
+#include "output/group_def_screen.h"
 #include "output/group_spreadsheet.h"
 #include "series/group_view_codes.h"
 #include "series/series.h"
@@ -67,6 +68,15 @@ void TGroupWindow::retitleAndStamp()
     if (code == groupReport || code == labelViewCode)
         return;
     (void)runViewItem(groupRemadeViewCode(code), 1);
+}
+
+TSubWindow *TGroupWindow::runViewItem(int item, int flag)
+{
+    TSubWindow *shown = pane();
+    auto *screen = shown ? dynamic_cast<GroupDefScreen *>(shown->getView()) : nullptr;
+    if (screen && !screen->confirmPendingEdit())
+        return shown;
+    return TNOBWindow::runViewItem(item, flag);
 }
 
 TSeriesWindow::TSeriesWindow(platform::MdiClient &client, series &values)

@@ -20,6 +20,9 @@ public:
     std::string GetClassName() const override { return "TGroupWindow"; }
 
     void retitleAndStamp() override;
+    // The definition screen's unapplied edits are asked about first
+    // (`GroupDefScreen::confirmPendingEdit`); Cancel keeps the screen.
+    TSubWindow *runViewItem(int item, int flag) override;
 };
 
 // The window of one series. After a change the spreadsheet and the label

@@ -6,6 +6,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/na.h"
 #include "output/cell.h"
+#include "output/group_def_screen.h"
 #include "output/group_spreadsheet.h"
 #include "output/spreadsheet.h"
 #include "platform/ui/ui.h"
@@ -14,10 +15,12 @@
 #include "series/series_list.h"
 #include "series/series_view_codes.h"
 #include "shell/base_window.h"
+#include "shell/edit_client.h"
 #include "shell/edit_field.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/table_window.h"
+#include "shell/text_sub_window.h"
 #include "workfile/store/workfile.h"
 
 #include <string>
@@ -188,6 +191,40 @@ TEST_F(GroupWindows, TypingIntoTheSheetPaneMakesAndRenamesSeries)
     EXPECT_EQ(seriesNamed("X"), nullptr);
     EXPECT_NE(seriesNamed("Z"), nullptr);
     EXPECT_EQ(g->getMemberText(0), "Z");
+}
+
+TEST_F(GroupWindows, UpdateGroupAppliesTheEditedDefinitionAndLeavingAsksFirst)
+{
+    ASSERT_TRUE(run("SHOW G"));
+    TBaseWindow *window = windowOf(*g);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->runViewItem(groupDefinition, 1), nullptr);
+    auto *pane = dynamic_cast<TTextSubWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(dynamic_cast<GroupDefScreen *>(pane->getView()), nullptr);
+    const auto typeText = [&](const std::string &text) {
+        pane->editor()->setText(text);
+        pane->editor()->setModified(true);
+    };
+    const auto updateGroup = [&] {
+        const platform::CommandEntry *entry = pane->Find(updateGroupCommand);
+        ASSERT_NE(entry, nullptr);
+        entry->handler();
+    };
+    typeText(std::string(groupDefinitionHeader) + "\r\ny\r\n\r\nx y\r\n");
+    updateGroup();
+    ASSERT_EQ(g->count(), 3);
+    EXPECT_EQ(g->getMemberText(0), "Y");
+    EXPECT_EQ(g->getMemberText(2), "Y");
+    // Unapplied edits: leaving for the sheet asks; No leaves the group as it was.
+    typeText(std::string(groupDefinitionHeader) + "\r\nx\r\n");
+    platform::scriptedQuestions().queueAnswer(7);
+    (void)window->runViewItem(groupSheet, 1);
+    ASSERT_FALSE(platform::scriptedQuestions().asked().empty());
+    EXPECT_EQ(platform::scriptedQuestions().asked().back().text,
+              "Changes have been made. Do you want to update the Group?");
+    EXPECT_EQ(g->count(), 3);
+    EXPECT_NE(dynamic_cast<GroupSpreadSheet *>(shownView(*g)), nullptr);
 }
 
 } // namespace
