@@ -5,6 +5,7 @@
 #include "core/text/error_state.h"
 #include "output/group_def_screen.h"
 #include "output/group_spreadsheet.h"
+#include "platform/ui/ui.h"
 #include "series/group_view_codes.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -29,6 +30,19 @@ const GroupSpreadSheet *shownGroupSheet(const TSubWindow *pane)
     const auto *grid = dynamic_cast<const TTableWindow *>(pane);
     return grid ? dynamic_cast<const GroupSpreadSheet *>(grid->table()) : nullptr;
 }
+
+// A view made anew after a change is a redraw, not a new display: while the
+// guard lives the terminal does not print it again.
+class QuietRemake {
+public:
+    QuietRemake() : wasOn_(platform::isViewOutputOn()) { platform::setViewOutput(false); }
+    ~QuietRemake() { platform::setViewOutput(wasOn_); }
+    QuietRemake(const QuietRemake &) = delete;
+    QuietRemake &operator=(const QuietRemake &) = delete;
+
+private:
+    bool wasOn_;
+};
 
 } // namespace
 
@@ -61,12 +75,15 @@ void TGroupWindow::retitleAndStamp()
     if (code == groupSheet) {
         const GroupSpreadSheet *sheet = shownGroupSheet(shown);
         const workfile *wf = windowWorkfile();
-        if (sheet && wf && sheet->madeForObservations() != wf->obsCount())
+        if (sheet && wf && sheet->madeForObservations() != wf->obsCount()) {
+            QuietRemake quiet;
             (void)runViewItem(groupSheet, 1);
+        }
         return;
     }
     if (code == groupReport || code == labelViewCode)
         return;
+    QuietRemake quiet;
     (void)runViewItem(groupRemadeViewCode(code), 1);
 }
 
@@ -91,6 +108,7 @@ void TSeriesWindow::retitleAndStamp()
     if (!pane() || code == seriesSheet || code == labelViewCode)
         return;
     const bool errorBefore = errorPending();
+    QuietRemake quiet;
     (void)runViewItem(seriesRemadeViewCode(code), 0);
     if (!errorBefore)
         clearError();
