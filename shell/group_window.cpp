@@ -10,7 +10,6 @@
 #include "series/series.h"
 #include "series/series_list.h"
 #include "series/series_view_codes.h"
-#include "shell/shell_state.h"
 #include "shell/sub_window.h"
 #include "shell/table_window.h"
 #include "workfile/store/workfile.h"
@@ -21,8 +20,6 @@ namespace {
 
 // Label views of groups and series.
 constexpr int labelViewCode = 80;
-// Default width of both windows, in character widths.
-constexpr int windowWidthInCharacters = 70;
 
 // The group sheet a pane shows; null for any other view.
 const GroupSpreadSheet *shownGroupSheet(const TSubWindow *pane)
@@ -61,7 +58,7 @@ int seriesRemadeViewCode(int code)
 }
 
 TGroupWindow::TGroupWindow(platform::MdiClient &client, series_list &group)
-    : TNOBWindow(client, group, windowWidthInCharacters * shellState().guiCharWidth)
+    : TNOBWindow(client, group)
 {
 }
 
@@ -97,7 +94,7 @@ TSubWindow *TGroupWindow::runViewItem(int item, int flag)
 }
 
 TSeriesWindow::TSeriesWindow(platform::MdiClient &client, series &values)
-    : TNOBWindow(client, values, windowWidthInCharacters * shellState().guiCharWidth)
+    : TNOBWindow(client, values)
 {
 }
 
