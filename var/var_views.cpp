@@ -144,9 +144,9 @@ nobject *VAR::makeRepresentationText(int form)
             else
                 line += std::string(formatNumber(std::fabs(b)).view());
             const vstring name = regressors.nextToken();
-            const std::string term = isCointegrationTerm(name)
-                                         ? std::string(cointegratingRelationText(name).view())
-                                         : termText(name);
+            const std::string term =
+                isCointegrationTerm(name) ? std::string(cointegratingRelationText(name).view())
+                                          : termText(name);
             if (term != "C")
                 line += "*" + term;
         }
@@ -171,8 +171,8 @@ TextObject *VAR::makeRepresentationsView()
                                     std::to_string(johansenSpec->cointegratingCount) + ") "
                               : "EC ";
     }
-    std::string estimation =
-        prefix + std::string(lagText.view()) + " " + std::string(endogenousText.view());
+    std::string estimation = prefix + std::string(lagText.view()) + " " +
+                             std::string(endogenousText.view());
     if (!exogenousText.isEmpty())
         estimation += " @ " + std::string(exogenousText.view());
     text->appendLine("Estimation Proc:");
@@ -262,7 +262,8 @@ viewObject *VAR::makeResidualMatrixView(bool correlation)
                                           : new TriangularMatrix(*residualCovariance);
     if (!shown)
         return nullptr;
-    const vstring title(correlation ? "Residual Correlation Matrix" : "Residual Covariance Matrix");
+    const vstring title(correlation ? "Residual Correlation Matrix"
+                                    : "Residual Covariance Matrix");
     const vstring labels = endogenousText;
     return new LabeledMatrixTable(shown, nullptr, &labels, &labels, &title, true);
 }
@@ -452,7 +453,7 @@ viewObject *VAR::makeView(int viewCode, int flag)
     case varViewCorrelogram:
     case varViewLmTest:
         // From the menu: the correlogram starts from the graph.
-        view = code == varViewCorrelogram   ? makeCorrelogramView({}, 1)
+        view = code == varViewCorrelogram ? makeCorrelogramView({}, 1)
                : code == varViewQStatistics ? makePortmanteauTable({})
                                             : makeSerialCorrelationLMTable({});
         // Cancel, or a graph the recorder keeps, shows nothing.

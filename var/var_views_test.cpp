@@ -494,9 +494,8 @@ TEST_F(VarViews, MakeModelOfUnestimatedVarAndOfEstimatedOne)
         const RPNequation &equation = member.equations[static_cast<std::size_t>(e)]->equation;
         ASSERT_NE(equation.sourceCoefficients(), nullptr) << e;
         for (int e2 = 0; e2 < e; ++e2)
-            EXPECT_NE(
-                equation.sourceCoefficients(),
-                member.equations[static_cast<std::size_t>(e2)]->equation.sourceCoefficients());
+            EXPECT_NE(equation.sourceCoefficients(),
+                      member.equations[static_cast<std::size_t>(e2)]->equation.sourceCoefficients());
         for (int j = 0; j < 7; ++j)
             EXPECT_EQ(equation.ownCoefficientValue(j), *var.coefficients->elementAddress(e, j))
                 << e << " " << j;
