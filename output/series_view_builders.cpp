@@ -10,6 +10,8 @@
 #include "core/text/number_text.h"
 #include "output/covariance_views.h"
 #include "output/descriptive_stats_table.h"
+#include "output/group_def_screen.h"
+#include "output/group_spreadsheet.h"
 #include "output/spreadsheet.h"
 #include "series/group_view_codes.h"
 #include "series/series.h"
@@ -101,6 +103,18 @@ viewObject *makeSeriesSheet(const ViewRequest &request)
     return errorPending() ? nullptr : sheet.release();
 }
 
+// The live sheet of a group in the current workfile; without one, the
+// observation sheet.
+viewObject *makeGroupSheet(const ViewRequest &request)
+{
+    auto *group = dynamic_cast<series_list *>(&request.object);
+    workfile *wf = currentWorkfile();
+    if (!group || !wf || !wf->currentSample())
+        return new ObservationSheet(request.object);
+    auto sheet = std::make_unique<GroupSpreadSheet>(*group, wf, false);
+    return errorPending() ? nullptr : sheet.release();
+}
+
 // Runs a command text of the procedures menu; no view.
 viewObject *runMenuCommand(const vstring &text)
 {
@@ -177,13 +191,14 @@ nobject *HistogramText::freezeCopy()
 
 void installSeriesViewBuilders()
 {
-    const auto sheet = [](const ViewRequest &request) -> viewObject * {
-        return new ObservationSheet(request.object);
-    };
     registerViewBuilder(ViewClassKind::series, seriesSheet, makeSeriesSheet);
     registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogram);
     registerViewBuilder(ViewClassKind::series, seriesStats, makeSeriesStats);
-    registerViewBuilder(ViewClassKind::group, groupSheet, sheet);
+    registerViewBuilder(ViewClassKind::group, groupSheet, makeGroupSheet);
+    registerViewBuilder(ViewClassKind::group, groupDefinition,
+                        [](const ViewRequest &request) -> viewObject * {
+                            return new GroupDefScreen(dynamic_cast<series_list &>(request.object));
+                        });
     registerViewBuilder(ViewClassKind::group, groupCorrelation, makeCovaTable);
     registerViewBuilder(ViewClassKind::group, groupCovariance, makeCovaTable);
     const auto statistics = [](const ViewRequest &request) -> viewObject * {

@@ -44,7 +44,7 @@ public:
     nobject *freezeCopy() override; // error 950, null
 };
 
-// Fills the series' slots 0, 3 and 24 and the group's slots 0, 3, 4, 8, 9,
+// Fills the series' slots 0, 3 and 24 and the group's slots 0, 2, 3, 4, 8, 9,
 // 15, 16, 24 and 25 of the view builders (series/series_views.h).
 void installSeriesViewBuilders();
 

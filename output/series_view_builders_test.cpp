@@ -10,6 +10,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/covariance_views.h"
 #include "output/descriptive_stats_table.h"
+#include "output/group_spreadsheet.h"
 #include "output/output_test_fixtures_internal.h"
 #include "output/spreadsheet.h"
 #include "output/view_display.h"
@@ -291,10 +292,10 @@ TEST_F(SeriesViewBuildersTest, FailedViewsFallBackToTheSeriesSheet)
                    "last value");
 }
 
-TEST_F(SeriesViewBuildersTest, GroupsKeepTheObservationSheet)
+TEST_F(SeriesViewBuildersTest, GroupsShowTheLiveSheet)
 {
     std::unique_ptr<viewObject> view(group("G", "X Y")->makeView(0, 1));
-    auto *sheet = dynamic_cast<ObservationSheet *>(view.get());
+    auto *sheet = dynamic_cast<GroupSpreadSheet *>(view.get());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(cellString(*sheet, 0, 0), "obs");
     EXPECT_EQ(cellString(*sheet, 2, 0), "Y");

@@ -120,7 +120,8 @@ SpreadSheet::~SpreadSheet()
 {
     if (!object_)
         return;
-    object_->dropDependencyView();
+    if (dropsDependencyView_)
+        object_->dropDependencyView();
     if (ownsObject_)
         (void)releaseObject(object_);
 }

@@ -87,6 +87,9 @@ protected:
     void forgetObject();
     void setTransposed(bool on) { transposed_ = on; }
     BaseMatrix *matrixInterface() const { return matrix_; }
+    // Whether the destructor drops the object's dependent view with its
+    // sources (a subclass that lets go of the view itself clears it).
+    void setDropsDependencyView(bool on) { dropsDependencyView_ = on; }
 
 private:
     workfile *workfile_;                // the workfile shown; not owned
@@ -96,6 +99,7 @@ private:
     std::vector<double> columnFormats_; // column count + 7 entries, w.d
     bool transposed_ = false;
     bool ownsObject_;
+    bool dropsDependencyView_ = true;
     int displayTransform_ = 0;   // display-unit code 0 to 5
     mutable vstring shownTitle_; // the title with its prefix, rebuilt by `title`
 };

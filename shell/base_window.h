@@ -230,7 +230,9 @@ public:
     // Follows what it shows: the caption anew, the window stamped and its
     // pane marked for repainting.
     virtual void refresh();
-    void retitleAndStamp();
+    // The caption anew and a fresh update stamp; the group and series
+    // windows also remake or redraw their views.
+    virtual void retitleAndStamp();
     // Refreshes when no dialog is open, display updates are allowed, the pane
     // exists and the window needs an update.
     void updateIfNeeded();

@@ -14,8 +14,11 @@
 #include "output/table.h"
 #include "output/text_object.h"
 #include "platform/ui/window.h"
+#include "series/series.h"
+#include "series/series_list.h"
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
+#include "shell/group_window.h"
 #include "shell/mle_window.h"
 #include "shell/model_panes.h"
 #include "shell/model_window.h"
@@ -636,6 +639,10 @@ TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
         return new TMLEWindow(client, *logl);
     if (auto *model = dynamic_cast<Model *>(&object))
         return new TModelWindow(client, *model);
+    if (auto *group = dynamic_cast<series_list *>(&object); group && group->typeCode() == typeGroup)
+        return new TGroupWindow(client, *group);
+    if (auto *values = dynamic_cast<series *>(&object))
+        return new TSeriesWindow(client, *values);
     return new TNOBWindow(client, object);
 }
 

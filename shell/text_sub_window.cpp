@@ -19,6 +19,8 @@ namespace {
 constexpr int editorId = 1; // the editor's control id inside its pane
 constexpr int findCommandId = 24351;
 constexpr int replaceCommand = 24352;
+// The bar button a text view applies its edits with (a group's definition screen: "UpdateGroup").
+constexpr int applyEditsCommand = 284;
 // Room for typing kept beyond a text put into the editor, bytes.
 constexpr long long editTextRoom = 1000000;
 
@@ -42,6 +44,7 @@ TTextSubWindow::TTextSubWindow(TBaseWindow *parent, TextObject *text, bool comma
 {
     if (parent)
         setPaneOrigin(*parent, 2, parent->buttonBarHeight() + 1);
+    addCommand(applyEditsCommand, [this] { paneCommand(applyEditsCommand); });
 }
 
 // The text's link to the pane was cleared when the pane was cleaned up; the

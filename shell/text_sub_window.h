@@ -17,9 +17,9 @@ inline constexpr std::string_view encryptedProgramText = "Encrypted program\r\n"
 // A pane whose client is a rich-edit editor showing a text object (or no
 // object: a plain text file's text lives in the editor alone). While the
 // pane is open the text lives in the editor; storeText copies it back. The
-// pane owns its editor; a text object of view flag 1 (a temporary view) goes
-// with the pane, any other outlives it and gets the edited text back when
-// the pane closes. Once set, the encrypted display never clears.
+// pane owns its editor; command 284 ("UpdateGroup") goes to the text view (`viewCommand`); a text
+// object of view flag 1 (a temporary view) goes with the pane, any other outlives it and gets the
+// edited text back when the pane closes. Once set, the encrypted display never clears.
 class TTextSubWindow : public TSubWindow, public TextPaneLink {
 public:
     // A pane under the window showing the text (may be null); commandLine

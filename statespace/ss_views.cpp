@@ -18,6 +18,7 @@
 #include "graph/spec/graph_spec.h"
 #include "numeric/matrix/matrix.h"
 #include "output/dense_table.h"
+#include "output/group_spreadsheet.h"
 #include "output/labeled_tables.h"
 #include "output/series_view_builders.h"
 #include "output/text_object.h"
@@ -483,8 +484,8 @@ viewObject *StateSpace::makeEndogenousSheet()
     std::unique_ptr<series_list> group = makeSignalGroup();
     if (!group)
         return nullptr;
-    // The sheet copies the values, so the group goes with this call.
-    auto sheet = std::make_unique<ObservationSheet>(*group);
+    // The sheet reads the series when shown and owns the group.
+    auto sheet = std::make_unique<GroupDisplaySheet>(*group.release(), currentWorkfile(), true);
     if (errorPending())
         return nullptr;
     return sheet.release();

@@ -16,6 +16,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/dense_table.h"
+#include "output/group_spreadsheet.h"
 #include "output/labeled_tables.h"
 #include "output/series_view_builders.h"
 #include "output/text_object.h"
@@ -321,11 +322,11 @@ viewObject *VAR::makeEndogenousGraph()
 
 viewObject *VAR::makeEndogenousSpreadsheet()
 {
-    // The sheet copies the values, so the group goes with this call.
+    // The sheet reads the series when shown and owns the group.
     std::unique_ptr<series_list> group(makeEndogenousList());
     if (!group)
         return nullptr;
-    auto sheet = std::make_unique<ObservationSheet>(*group);
+    auto sheet = std::make_unique<GroupDisplaySheet>(*group.release(), currentWorkfile(), true);
     if (errorPending())
         return nullptr;
     return sheet.release();

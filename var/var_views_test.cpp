@@ -23,6 +23,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
+#include "output/group_spreadsheet.h"
 #include "output/labeled_tables.h"
 #include "output/series_view_builders.h"
 #include "output/table.h"
@@ -417,7 +418,7 @@ TEST_F(VarViews, MakeViewRoutesEveryCode)
             EXPECT_NE(dynamic_cast<LabeledMatrixTable *>(view.get()), nullptr);
             break;
         case Case::sheet:
-            EXPECT_NE(dynamic_cast<ObservationSheet *>(view.get()), nullptr);
+            EXPECT_NE(dynamic_cast<GroupDisplaySheet *>(view.get()), nullptr);
             EXPECT_EQ(view ? view->paneCode() : -1, 5);
             break;
         }
@@ -505,7 +506,7 @@ TEST_F(VarViews, EndogenousSpreadsheetHoldsTheSeriesAndRefusesAnEmptyList)
 {
     VAR &var = estimated();
     std::unique_ptr<viewObject> view(var.makeView(5, 1));
-    auto *sheet = dynamic_cast<ObservationSheet *>(view.get());
+    auto *sheet = dynamic_cast<GroupDisplaySheet *>(view.get());
     ASSERT_NE(sheet, nullptr);
     auto *y2 = dynamic_cast<series *>(find("Y2"));
     ASSERT_NE(y2, nullptr);

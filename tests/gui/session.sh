@@ -56,9 +56,9 @@ for name in c eq1 $names resid x1 x2; do
     grep -Eq "^   (.* )?$name( |\$)" out || fail "the workfile window does not list $name"
 done
 grep -q 'default eq: eq1' out || fail "the workfile window names no default equation EQ1"
-# The group's sheet as text: its header row and the first quarter in the best fit of 12.
-grep -q '^     obs          GDP      CONSUMPTION$' out || fail "the group sheet has no name header"
-grep -q '^   1950:1     1050.000000  1100.000000$' out || fail "the group sheet lacks 1950:1"
+# The group's sheet as text: its header row and the first quarter.
+grep -Eq '^ *obs +GDP +CONSUMPTION$' out || fail "the group sheet has no name header"
+grep -Eq '^ *1950:1 +1050\.0* +1100\.0*$' out || fail "the group sheet lacks 1950:1"
 grep -q '^Graph: UNTITLED   Workfile: UNTITLED$' out || fail "LINE opened no graph window"
 grep -q '^Equation: UNTITLED   Workfile: UNTITLED$' out || fail "LS opened no equation window"
 grep -q "^Workfile: OTHER - (.*/other.zf1)\$" out || fail "the caption does not name OTHER"
