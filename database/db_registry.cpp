@@ -4,6 +4,8 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
+#include "database/database_object.h"
+#include "database/db_spec_dialog.h"
 #include "platform/dbase/database_library.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/text_file.h"
@@ -490,6 +492,105 @@ bool qzDBRegistry::addEntry(DBSpec &record)
     DBSpec::assign(*entry, record);
     entries_.push_back(std::move(entry));
     return true;
+}
+
+bool qzDBRegistry::replaceEntry(int index, DBSpec &record)
+{
+    if (index < 0 || index >= static_cast<int>(entries_.size()) || record.path.isEmpty() ||
+        errorPending())
+        return false;
+    DBSpec &old = *entries_[static_cast<std::size_t>(index)];
+    const DBSpec kept = old;
+    // Cleared while the new values are reconciled, so that they do not find
+    // the entry they replace.
+    old.alias.clear();
+    old.path.clear();
+    DBSpec made;
+    DBSpec::assign(record, made);
+    if (made.format == 0)
+        made.format = 1;
+    made.alias = made.alias.upperCased();
+    bool done = made.hasTextForm();
+    if (!done)
+        setErrorWithText(errDatabase, vstring(),
+                         "a registry entry's path, alias, server and user may not hold a comma "
+                         "or a line break");
+    else
+        done = reconcile(made);
+    if (!done) {
+        DBSpec::assign(kept, old);
+        showPendingError();
+        return false;
+    }
+    // The values given stay the entry's: reconciling may have found a copy
+    // of an open database's entry with its own search flag and login.
+    made.searchFlag = record.searchFlag;
+    made.user = record.user;
+    made.password = record.password;
+    DBSpec::assign(made, old);
+    old.temporaryFlag = 0;
+    DBSpec::assign(old, record);
+    syncOpenDatabases(old);
+    return true;
+}
+
+bool qzDBRegistry::editEntryFor(const DBSpec &entry)
+{
+    DBSpecRecord record;
+    DBSpec::toRecord(entry, record);
+    if (editDatabaseSpec(record, specRegistryMode) != 1)
+        return false;
+    DBSpec edited;
+    DBSpec::fromRecord(record, edited);
+    ensureLoaded();
+    for (const vstring &alias : {entry.alias, edited.alias})
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (!alias.isEmpty() && sameText(entries_[i]->alias, alias))
+                return replaceEntry(static_cast<int>(i), edited);
+    if (addEntry(edited)) {
+        syncOpenDatabases(edited);
+        return true;
+    }
+    showPendingError();
+    return false;
+}
+
+void qzDBRegistry::syncOpenDatabases(const DBSpec &entry)
+{
+    for (qzDatabase *database : openDatabases()) {
+        const DBSpec &open = database->entry();
+        if (open.format != entry.format || !sameText(open.path, entry.path) ||
+            !sameText(open.server, entry.server) || sameText(open.alias, entry.alias))
+            continue;
+        database->takeAlias(entry.alias);
+    }
+    const DBSpec &fallback = zolvinIni().defaultDatabaseEntry();
+    if (!fallback.path.isEmpty() && fallback.format == entry.format &&
+        sameText(fallback.path, entry.path) && sameText(fallback.server, entry.server)) {
+        DBSpec made;
+        DBSpec::assign(entry, made);
+        zolvinIni().setDefaultDatabase(made);
+    }
+}
+
+void qzDBRegistry::removeEntry(int index)
+{
+    if (index >= 0 && index < static_cast<int>(entries_.size()))
+        entries_.erase(entries_.begin() + index);
+}
+
+void qzDBRegistry::toggleSearch(int index)
+{
+    if (index >= 0 && index < static_cast<int>(entries_.size())) {
+        DBSpec &entry = *entries_[static_cast<std::size_t>(index)];
+        entry.searchFlag = entry.searchFlag ? 0 : 1;
+    }
+}
+
+void qzDBRegistry::moveToTop(int index)
+{
+    if (index > 0 && index < static_cast<int>(entries_.size()))
+        std::rotate(entries_.begin(), entries_.begin() + index, entries_.begin() + index + 1);
 }
 
 dbInitializer *qzDBRegistry::findAliasMap(const vstring &path, const vstring &server)
