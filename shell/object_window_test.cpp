@@ -232,6 +232,8 @@ TEST_F(ObjectWindowTest, StoreFromAWindowGoesWhereStoreOfTheObjectGoes)
     EXPECT_EQ(file_testing::folderNames(place.path()), (std::vector<std::string>{"X.db"}));
 
     const std::string file = place.file("Macro.zdb");
+    // Typed, a new database's specification is shown before it is made.
+    driver.scriptDialog("NewDBFile").press(platform::buttonOk);
     run(("DBCREATE " + file + " AS MACRO").c_str());
     run("DBSELECT MACRO");
     window->storeToDatabase();
