@@ -8,7 +8,7 @@
 # Usage: db_dialogs_tmux.sh ZOLVIN
 # ctest skip: 77
 # ctest timeout: 120
-zolvin="$1"
+zolvin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/tmux_session.sh"
 
@@ -26,7 +26,7 @@ wait_for '^Database Alias or Path:' || fail "db did not ask for the database"
 tmux_ send-keys -t "$session" 't/new.zdb' Enter
 wait_for_prompt 'db' || fail "db did not come back to the prompt"
 [ -f "$work/t/new.zdb" ] || fail "db did not make t/new.zdb"
-screen | grep -Eq 'NEW' || fail "no list of the new database"
+screen | grep -q 'Displayed: 0 of 0' || fail "no list of the new database"
 
 tmux_ send-keys -t "$session" 'db t/typed.zdb' Enter
 wait_for '^New Database: Database Alias or Path: \[.*/t/typed\.zdb\]' ||
@@ -38,7 +38,7 @@ wait_for_prompt 'db t/typed.zdb' || fail "db t/typed.zdb did not come back to th
 
 # An empty line cancels: nothing is made, no error.
 tmux_ send-keys -t "$session" 'db' Enter
-wait_for '^Database Alias or Path: $' || fail "db did not ask again"
+wait_for '^Database Alias or Path: ?$' || fail "db did not ask again"
 tmux_ send-keys -t "$session" Enter
 wait_for_prompt 'db' || fail "the empty line did not cancel"
 
