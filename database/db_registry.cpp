@@ -20,8 +20,6 @@ namespace {
 
 constexpr const char *registryFileName = "qzDB.ini";
 constexpr const char *defaultDatabaseAlias = "_DEF_DB_";
-// The formats in the order of the type list, as T= walks them.
-constexpr int formatOrder[] = {1, 3, 15, 10, 2, 11, 4, 7, 5, 6, 8, 12};
 
 // The name without a trailing "::".
 vstring withoutLinkMark(const vstring &name)
@@ -71,22 +69,6 @@ vstring aliasBase(const vstring &text)
     return vstring(base).upperCased();
 }
 
-// The format's kind: 0 file, 1 server, 2 link.
-int formatKind(int format)
-{
-    if (format == 10 || format == 11)
-        return 1;
-    std::string shortName;
-    std::string extension;
-    int kind = 0;
-    if (platform::databaseLibrary().get_format_attributes(format, shortName, extension, kind) !=
-        0) {
-        platform::databaseLibrary().clear_error();
-        return 0;
-    }
-    return kind;
-}
-
 } // namespace
 
 vstring formatExtension(int format)
@@ -104,7 +86,7 @@ vstring formatExtension(int format)
 
 void completeDatabasePath(vstring &path, int format)
 {
-    if (path.isEmpty() || formatKind(format) == 1)
+    if (path.isEmpty() || databaseFormatKind(format) == 1)
         return;
     // A name whose last part is a folder ("." or "..", or a trailing
     // separator) names no database file: completed, it would name one
@@ -362,7 +344,7 @@ const DBSpec *qzDBRegistry::resolveDatabaseSpec(const vstring &name,
         case 'T': {
             const char first = asciiUpper(value[0]);
             made->format = 0;
-            for (const int format : formatOrder) {
+            for (const int format : databaseFormatOrder()) {
                 std::string shortName;
                 std::string extension;
                 int kind = 0;
@@ -656,7 +638,7 @@ int qzDBRegistry::getDatabaseFormat(const vstring &name)
 
 bool qzDBRegistry::isFileDatabaseFormat(int format)
 {
-    return format != 0 && formatKind(format) != 1;
+    return format != 0 && databaseFormatKind(format) != 1;
 }
 
 } // namespace zolvin

@@ -48,59 +48,59 @@ std::string captionOfMode(int mode)
 // with its own labels, the registry entry one without "Add to Registry".
 DialogTemplate specTemplate(const std::string &name, bool link, bool registryEntry)
 {
-    DialogTemplate made{name, "Database Specification", {300, 236}, {}};
+    DialogTemplate made{name, "Database Specification", {300, 200}, {}};
     made.controls = {
         {ControlKind::staticText,
          -1,
          link ? "Cache name/path:" : "Database Alias or Path:",
          {6, 6, 200, 16}},
-        {ControlKind::edit, specPathEdit, "", {6, 18, 230, 30}},
-        {ControlKind::staticText, -1, "Server:", {6, 36, 120, 46}},
-        {ControlKind::edit, specServerEdit, "", {6, 48, 140, 60}},
-        {ControlKind::staticText, -1, "&User:", {150, 36, 230, 46}},
-        {ControlKind::edit, specUserEdit, "", {150, 48, 230, 60}},
-        {ControlKind::staticText, -1, link ? "Local  &Password:" : "&Password:", {6, 66, 120, 76}},
-        {ControlKind::edit, specPasswordEdit, "", {6, 78, 140, 90}},
-        {ControlKind::staticText, -1, "Database Alias (short name):", {150, 66, 290, 76}},
-        {ControlKind::edit, specAliasEdit, "", {150, 78, 230, 90}},
+        {ControlKind::edit, specPathEdit, "", {6, 18, 216, 30}},
+        {ControlKind::staticText, -1, "Server:", {6, 36, 108, 46}},
+        {ControlKind::edit, specServerEdit, "", {6, 48, 108, 60}},
+        {ControlKind::staticText, -1, "User:", {114, 36, 216, 46}},
+        {ControlKind::edit, specUserEdit, "", {114, 48, 216, 60}},
+        {ControlKind::staticText, -1, link ? "Local  &Password:" : "Password:", {6, 66, 108, 76}},
+        {ControlKind::edit, specPasswordEdit, "", {6, 78, 108, 90}},
+        {ControlKind::staticText, -1, "Alias (short name):", {114, 66, 216, 76}},
+        {ControlKind::edit, specAliasEdit, "", {114, 78, 216, 90}},
         {ControlKind::check,
          specSearchCheck,
          "&Include database in auto search ",
-         {6, 96, 230, 106}},
+         {6, 96, 216, 106}},
     };
     if (link) {
-        made.controls.push_back({ControlKind::staticText, -1, "DRI Databank:", {6, 112, 120, 122}});
-        made.controls.push_back({ControlKind::edit, specDatabankEdit, "", {6, 124, 140, 136}});
+        made.controls.push_back({ControlKind::staticText, -1, "DRI Databank:", {6, 112, 108, 122}});
+        made.controls.push_back({ControlKind::edit, specDatabankEdit, "", {6, 124, 108, 136}});
         made.controls.push_back(
-            {ControlKind::staticText, -1, "Connection name:", {150, 112, 290, 122}});
-        made.controls.push_back({ControlKind::edit, specConnectionEdit, "", {150, 124, 230, 136}});
+            {ControlKind::staticText, -1, "Connection name:", {114, 112, 216, 122}});
+        made.controls.push_back({ControlKind::edit, specConnectionEdit, "", {114, 124, 216, 136}});
     }
     made.controls.push_back(
-        {ControlKind::staticText, -1, "Database/File Type:", {6, 142, 140, 152}});
-    made.controls.push_back({ControlKind::dropDownList, specFormatCombo, "", {6, 154, 140, 230}});
+        {ControlKind::staticText, -1, "Database/File Type:", {6, 142, 108, 152}});
+    made.controls.push_back({ControlKind::dropDownList, specFormatCombo, "", {6, 154, 108, 230}});
     made.controls.push_back(
-        {ControlKind::pushButton, specBrowseFiles, "Browse Files", {240, 18, 294, 32}});
+        {ControlKind::pushButton, specBrowseFiles, "Browse Files", {224, 18, 294, 32}});
     made.controls.push_back(
-        {ControlKind::pushButton, specBrowseRegistry, "Browse Registry", {240, 36, 294, 50}});
+        {ControlKind::pushButton, specBrowseRegistry, "Browse Registry", {224, 36, 294, 50}});
     if (!registryEntry)
         made.controls.push_back(
-            {ControlKind::pushButton, specAddToRegistry, "Add to Registry", {240, 54, 294, 68}});
+            {ControlKind::pushButton, specAddToRegistry, "Add to Registry", {224, 54, 294, 68}});
     made.controls.push_back(
-        {ControlKind::defaultButton, platform::buttonOk, "OK", {170, 212, 226, 228}});
+        {ControlKind::defaultButton, platform::buttonOk, "OK", {166, 178, 226, 194}});
     made.controls.push_back(
-        {ControlKind::pushButton, platform::buttonCancel, "Cancel", {236, 212, 292, 228}});
+        {ControlKind::pushButton, platform::buttonCancel, "Cancel", {234, 178, 294, 194}});
     return made;
 }
 
 DialogTemplate registryTemplate()
 {
-    DialogTemplate made{"qzdbReg", "Database Registry", {340, 220}, {}};
+    DialogTemplate made{"qzdbReg", "Database Registry", {340, 150}, {}};
     made.controls = {
-        {ControlKind::check, registrySearchCheck, "Automatically &search", {6, 6, 110, 16}},
+        {ControlKind::check, registrySearchCheck, "Automatically &search", {6, 6, 108, 16}},
         {ControlKind::staticText,
          -1,
          "databases when a series is not found is the workfile",
-         {112, 6, 334, 16}},
+         {110, 6, 338, 16}},
         {ControlKind::radio,
          registryAtStartRadio,
          "Include at start of search order",
@@ -110,29 +110,29 @@ DialogTemplate registryTemplate()
          "Include at end of search order",
          {16, 32, 200, 42}},
         {ControlKind::radio, registryNotSearched, "Do not include in search ", {16, 44, 200, 54}},
-        {ControlKind::dropDownList, registryList, "", {6, 60, 250, 196}},
-        {ControlKind::pushButton, registryAddButton, "&Add new entry", {258, 60, 334, 74}},
-        {ControlKind::pushButton, registryEditEntry, "&Edit entry", {258, 78, 334, 92}},
-        {ControlKind::pushButton, registryRemoveButton, "&Remove entry", {258, 96, 334, 110}},
-        {ControlKind::pushButton, registryToggleSearch, "&Toggle Search", {258, 114, 334, 128}},
+        {ControlKind::dropDownList, registryList, "", {6, 62, 236, 140}},
+        {ControlKind::pushButton, registryAddButton, "&Add new entry", {242, 62, 338, 76}},
+        {ControlKind::pushButton, registryEditEntry, "&Edit entry", {242, 78, 338, 92}},
+        {ControlKind::pushButton, registryRemoveButton, "&Remove entry", {242, 94, 338, 108}},
+        {ControlKind::pushButton, registryToggleSearch, "&Toggle Search", {242, 110, 338, 124}},
         {ControlKind::pushButton,
          registryMoveToTop,
          "&Move to top of Search",
-         {258, 132, 334, 146}},
-        {ControlKind::defaultButton, platform::buttonOk, "OK", {200, 200, 260, 216}},
-        {ControlKind::pushButton, platform::buttonCancel, "Cancel", {270, 200, 330, 216}},
+         {242, 126, 338, 140}},
+        {ControlKind::defaultButton, platform::buttonOk, "OK", {118, 128, 174, 144}},
+        {ControlKind::pushButton, platform::buttonCancel, "Cancel", {180, 128, 236, 144}},
     };
     return made;
 }
 
 DialogTemplate registryBrowseTemplate()
 {
-    DialogTemplate made{"qzdbRegBrowse", "Select Database from  Registry", {340, 200}, {}};
+    DialogTemplate made{"qzdbRegBrowse", "Select Database from  Registry", {340, 60}, {}};
     made.controls = {
-        {ControlKind::dropDownList, registryList, "", {6, 6, 250, 176}},
-        {ControlKind::pushButton, registryEditButton, "&Edit Registry", {258, 6, 334, 20}},
-        {ControlKind::defaultButton, registrySelectButton, "&Select", {200, 180, 260, 196}},
-        {ControlKind::pushButton, platform::buttonCancel, "Cancel", {270, 180, 330, 196}},
+        {ControlKind::dropDownList, registryList, "", {6, 6, 242, 80}},
+        {ControlKind::pushButton, registryEditButton, "&Edit Registry", {248, 6, 334, 20}},
+        {ControlKind::defaultButton, registrySelectButton, "&Select", {124, 38, 180, 54}},
+        {ControlKind::pushButton, platform::buttonCancel, "Cancel", {186, 38, 242, 54}},
     };
     return made;
 }
