@@ -16,6 +16,7 @@
 #include "database/db_query.h"
 #include "database/db_record_commands.h"
 #include "database/db_registry.h"
+#include "database/db_spec_dialog.h"
 #include "database/store_fetch.h"
 #include "output/text_object.h"
 #include "output/view_display.h"
@@ -276,6 +277,13 @@ viewObject *qzDatabase::makeView(int viewCode, int)
     case databaseRecordInfo:
         (void)showObjectRecord();
         return nullptr;
+    case databaseRegistryEntry:
+        (void)qzDBRegistry::instance().editEntryFor(entry());
+        return nullptr;
+    case databaseRegistryDialog:
+        (void)runRegistryDialog(0);
+        showPendingError();
+        return nullptr;
     case databaseStatistics: {
         const vstring text = statisticsText();
         return errorPending() ? nullptr : textViewOf(text.view());
@@ -463,6 +471,16 @@ void qzDatabase::movedTo(const vstring &path)
     entry.path = path;
     spec_.assignSpec(entry, -1);
     qzDBRegistry::instance().addOpenDatabaseEntry(entry);
+}
+
+void qzDatabase::takeAlias(const vstring &alias)
+{
+    DBSpec entry = spec_.entry();
+    qzDBRegistry::instance().dropOpenDatabaseEntry(entry.alias);
+    entry.alias = alias;
+    spec_.setAlias(alias);
+    qzDBRegistry::instance().addOpenDatabaseEntry(entry);
+    notifyPanes();
 }
 
 bool qzDatabase::showAllObjects()

@@ -55,18 +55,20 @@ DatabaseWindowHook *databaseWindowHook();
 // The view codes of an open database (a database window's menu items carry
 // 1000 + code).
 enum DatabaseViewCode : int {
-    databaseListView = 0,       // the entry list
-    databaseAllObjects = 10,    // "Show All Objects", then the list
-    databasePack = 13,          // "Pack the Database" (also the procedure PACK)
-    databaseCheck = 14,         // "Test Database Integrity": the check's message, then the list
-    databaseSelectAll = 8,      // select every entry, then the list
-    databaseDeselectAll = 9,    // deselect every entry, then the list
-    databaseEasyQuery = 11,     // "Easy Query"
-    databaseAdvancedQuery = 12, // "Advanced Query"
-    databaseExport = 20,        // "Export to workfile..."
-    databaseRecordInfo = 22,    // the record description of the first selected entry
-    databaseStatistics = 25,    // "Database Statistics"
-    databaseAliases = 26,       // "Object Aliases": the alias map as text
+    databaseListView = 0,        // the entry list
+    databaseAllObjects = 10,     // "Show All Objects", then the list
+    databasePack = 13,           // "Pack the Database" (also the procedure PACK)
+    databaseCheck = 14,          // "Test Database Integrity": the check's message, then the list
+    databaseSelectAll = 8,       // select every entry, then the list
+    databaseDeselectAll = 9,     // deselect every entry, then the list
+    databaseEasyQuery = 11,      // "Easy Query"
+    databaseAdvancedQuery = 12,  // "Advanced Query"
+    databaseExport = 20,         // "Export to workfile..."
+    databaseRecordInfo = 22,     // the record description of the first selected entry
+    databaseStatistics = 25,     // "Database Statistics"
+    databaseAliases = 26,        // "Object Aliases": the alias map as text
+    databaseRegistryEntry = 28,  // "&Add/Edit Registry Entry...": the entry dialog, no view
+    databaseRegistryDialog = 29, // "Database Re&gistry": the registry dialog, no view
 };
 
 // The menu command of a database window that deletes the whole database.
@@ -139,6 +141,9 @@ public:
     DBIOSpecification &specification() { return spec_; }
     // Takes the new path after the database was renamed.
     void movedTo(const vstring &path);
+    // The database goes by another alias (its registry entry was renamed):
+    // its entry, its copy among the registry's open entries and its panes follow.
+    void takeAlias(const vstring &alias);
 
     // --- Queries ---
     // Lists every object ("name, type", ordered by name).

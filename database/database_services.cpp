@@ -14,6 +14,7 @@
 #include "database/db_io_specification.h"
 #include "database/db_record_commands.h"
 #include "database/db_registry.h"
+#include "database/db_spec_dialog.h"
 #include "database/store_fetch.h"
 #include "numeric/matrix/vector.h"
 #include "platform/dbase/database_library.h"
@@ -209,6 +210,7 @@ void installDatabaseServices()
     installDatabaseCommands();
     installDatabaseRegistry(&qzDBRegistry::instance());
     registerDatabaseDialogTemplates();
+    registerDatabaseSpecTemplates();
     StoreHooks &hooks = storeHooks();
     hooks.openDatabaseRecord = openDatabaseRecord;
     hooks.aliasOfDatabaseName = aliasOfDatabaseName;

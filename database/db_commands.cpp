@@ -14,6 +14,7 @@
 #include "database/database_object.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "database/db_spec_dialog.h"
 #include "output/view_display.h"
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/database_maintenance.h"
@@ -146,15 +147,29 @@ void relist(qzDatabase *database)
         (void)database->show();
 }
 
+// The destination of DBCOPY or DBREBUILD, asked for in the specification
+// dialog; false when cancelled, or with error 476 in a program.
+bool askDestination(int mode, vstring &destination)
+{
+    if (!databaseQuestionsAllowed()) {
+        setErrorCode(errNoDatabaseSpecified);
+        return false;
+    }
+    DBSpecRecord record;
+    if (editDatabaseSpec(record, mode) != platform::buttonOk || record.path.empty())
+        return false;
+    destination = vstring(std::string_view(record.path));
+    return true;
+}
+
 void openCommand(CommandInterpreter &interpreter, int)
 {
     const std::vector<vstring> words = argumentWords(interpreter);
     vstring alias;
     if (words.size() > 1 && wordAt(words, 1).upperCased() == "AS")
         alias = wordAt(words, 2);
-    const vstring name = interpreter.hasOption("?") ? vstring() : wordAt(words, 0);
-    (void)openDatabaseCommand(interpreter.keyword, name, alias, optionsOf(interpreter),
-                              !databaseQuestionsAllowed());
+    (void)openDatabaseCommand(interpreter.keyword, wordAt(words, 0), alias, optionsOf(interpreter),
+                              !databaseQuestionsAllowed(), interpreter.hasOption("?"));
 }
 
 void selectCommand(CommandInterpreter &interpreter, int)
@@ -202,12 +217,8 @@ void rebuildCommand(CommandInterpreter &interpreter, int)
     }
     qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
     vstring target = wordAt(words, 1);
-    if (target.isEmpty()) {
-        setErrorWithText(!databaseQuestionsAllowed() ? errNoDatabaseSpecified : errNotAvailable,
-                         !databaseQuestionsAllowed() ? vstring() : vstring("Database dialogs"),
-                         vstring());
+    if (target.isEmpty() && !askDestination(specNewMode, target))
         return;
-    }
     completeDatabasePath(target, 1);
     DBSpec made;
     made.path = target;
@@ -237,9 +248,14 @@ void maintainCommand(CommandInterpreter &interpreter, int)
     const bool resolved = resolveEntry(name, optionsOf(interpreter), entry);
     qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
     if (!resolved) {
-        if (databaseQuestionsAllowed())
-            setErrorWithText(errNotAvailable, vstring("Database dialogs"), vstring());
-        return;
+        if (!databaseQuestionsAllowed())
+            return;
+        // The database is asked for as DBOPEN asks for it.
+        const qzDatabase *opened =
+            openDatabaseCommand(vstring("DBOPEN"), vstring(), vstring(), {}, false);
+        if (!opened)
+            return;
+        entry = opened->entry();
     }
     const bool program = !databaseQuestionsAllowed();
     const std::string_view keyword = interpreter.keyword.view();
@@ -254,10 +270,11 @@ void maintainCommand(CommandInterpreter &interpreter, int)
         (void)removeDatabase(entry.path);
         return;
     }
-    const vstring destination = wordAt(words, 1);
-    if (destination.isEmpty()) {
-        setErrorWithText(program ? errNoDatabaseSpecified : errNotAvailable,
-                         program ? vstring() : vstring("Database dialogs"), vstring());
+    vstring destination = wordAt(words, 1);
+    if (destination.isEmpty() &&
+        (keyword != "DBCOPY" || !askDestination(specCopyMode, destination))) {
+        if (keyword != "DBCOPY")
+            setErrorCode(errNoDatabaseSpecified);
         return;
     }
     if (keyword == "DBRENAME") {
@@ -360,68 +377,130 @@ bool runOnDatabase(const vstring &name, const vstring &method, const vstring &ar
 } // namespace
 
 qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, const vstring &alias,
-                                std::span<const vstring> options, bool programRuns)
+                                std::span<const vstring> options, bool programRuns, bool prompt)
 {
     if (errorPending())
         return nullptr;
     const std::string_view word = keyword.view();
     const bool creating = word == "DBCREATE" || word == "DBREBUILD";
     const bool mayCreate = word != "DBOPEN" && word != "OPEN";
-    if (name.isEmpty()) {
-        if (programRuns)
-            setErrorCode(errNoDatabaseSpecified);
-        else
-            setErrorWithText(errNotAvailable, vstring("Database dialogs"), vstring());
-        return nullptr;
-    }
     const bool exclusive = OptionWords(options).has("EXCLUSIVE");
     qzDBRegistry &registry = qzDBRegistry::instance();
-    DBSpec entry;
-    const bool resolved = resolveEntry(name, options, entry);
-    registry.purgeTemporaryDatabaseSpecs();
-    if (!resolved) {
-        setErrorWithText(errDatabaseNotFound, vstring(), name);
-        return nullptr;
+    DBSpecRecord record;
+    vstring chosen;
+    if (!name.isEmpty()) {
+        DBSpec entry;
+        const bool resolved = resolveEntry(name, options, entry);
+        registry.purgeTemporaryDatabaseSpecs();
+        if (!resolved) {
+            setErrorWithText(errDatabaseNotFound, vstring(), name);
+            return nullptr;
+        }
+        DBSpec::toRecord(entry, record);
+        chosen = entry.path;
     }
     if (!alias.isEmpty()) {
         const vstring made = registry.makeDatabaseAlias(alias.upperCased(), true, 15);
         if (made.isEmpty())
             return nullptr;
-        entry.alias = made;
+        record.alias = made.toStdString();
     }
-    if (!registry.reconcile(entry))
-        return nullptr;
-    if (qzDatabase *open = findOpenDatabase(entry)) {
-        if (creating) {
-            setErrorWithText(errDatabaseExists, vstring(), entry.path);
+    int mode = creating ? specNewMode : specOpenMode;
+    bool fromDialog = false;
+    // Interactively a failure is shown and the dialog asks again, until the
+    // user succeeds or cancels; in a program it ends the command.
+    const auto retry = [&] {
+        if (programRuns || !errorPending())
+            return false;
+        showPendingError();
+        prompt = true;
+        return true;
+    };
+    for (;;) {
+        if (chosen.isEmpty() || prompt) {
+            if (programRuns) {
+                setErrorCode(errNoDatabaseSpecified);
+                return nullptr;
+            }
+            do {
+                if (editDatabaseSpec(record, mode) != platform::buttonOk)
+                    return nullptr;
+            } while (record.path.empty());
+            chosen = vstring(std::string_view(record.path));
+            // The field takes a registered alias as well as a path.
+            if (const DBSpec *known = registry.lookupDatabaseSpec(chosen);
+                known && known->temporaryFlag == 0 && record.alias.empty())
+                DBSpec::toRecord(*known, record);
+            fromDialog = true;
+            prompt = false;
+        }
+        DBSpec entry;
+        DBSpec::fromRecord(record, entry);
+        entry.alias = entry.alias.upperCased();
+        if (!registry.reconcile(entry)) {
+            if (retry())
+                continue;
             return nullptr;
         }
-        if (exclusive && !open->isExclusive() && !open->holdExclusive())
+        if (qzDatabase *open = findOpenDatabase(entry)) {
+            if (creating) {
+                setErrorWithText(errDatabaseExists, vstring(), entry.path);
+                return nullptr;
+            }
+            if (exclusive && !open->isExclusive() && !open->holdExclusive())
+                return nullptr;
+            (void)open->show();
+            return open;
+        }
+        auto database = std::make_unique<qzDatabase>(entry);
+        const bool exists = database->exists();
+        if (!exists && errorCode() != errDatabaseNotFound) {
+            database.reset();
+            if (retry())
+                continue;
             return nullptr;
-        (void)open->show();
-        return open;
-    }
-    auto database = std::make_unique<qzDatabase>(entry);
-    const bool exists = database->exists();
-    if (!exists && errorCode() != errDatabaseNotFound)
-        return nullptr;
-    if (exists && creating) {
-        setErrorWithText(errDatabaseExists, vstring(), entry.path);
-        return nullptr;
-    }
-    if (!exists) {
-        if (!mayCreate || !dropRecoverableError())
+        }
+        if ((exists && creating) || (!exists && !mayCreate)) {
+            if (!errorPending()) {
+                if (exists)
+                    setErrorWithText(errDatabaseExists, vstring(), entry.path);
+                else
+                    setErrorWithText(errDatabaseNotFound, vstring(), entry.path);
+            }
+            database.reset();
+            if (retry())
+                continue;
             return nullptr;
-        if (!database->create())
+        }
+        if (!exists) {
+            if (!dropRecoverableError())
+                return nullptr;
+            if (!fromDialog && !programRuns) {
+                // Typed at the terminal: the new database's specification is
+                // shown before anything is made.
+                database.reset();
+                DBSpec::toRecord(entry, record);
+                mode = specNewMode;
+                prompt = true;
+                continue;
+            }
+            if (!database->create()) {
+                database.reset();
+                if (retry())
+                    continue;
+                return nullptr;
+            }
+        }
+        if ((exclusive && !database->holdExclusive()) || !database->showAllObjects() ||
+            !database->show()) {
+            database.reset();
+            if (retry())
+                continue;
             return nullptr;
+        }
+        warnOfDamagedRecordsTable(database->path());
+        return database.release();
     }
-    if (exclusive && !database->holdExclusive())
-        return nullptr;
-    if (!database->showAllObjects() || !database->show())
-        return nullptr;
-    warnOfDamagedRecordsTable(database->path());
-    (void)programRuns;
-    return database.release();
 }
 
 bool packDatabase(const vstring &path)

@@ -14,14 +14,18 @@ class qzDatabase;
 // Opens (or creates, by the keyword) the database a name resolves to with
 // the options, under the alias given after AS, and shows its list. DBOPEN
 // and OPEN never create; DBCREATE and DBREBUILD must; DB creates a missing
-// one. Answers the open database, or null with the error pending: 476 "No
-// Database was specified" without a name in a program (950 at the
-// terminal, where a dialog would ask), 483 "Database already exists: " for
-// a creating command of an existing or open database, 801 "Database not
-// found:" for a missing one that may not be created, 827 for an alias in
-// use.
+// one. Without a name, or with prompt, the specification dialog asks for the
+// database; interactively a failure is shown and the dialog asks again, and
+// a missing database named by the command shows its "New Database"
+// specification before it is made. Answers the open database, or null with
+// the error pending: 476 "No Database was specified" where a dialog would be
+// needed in a program, 483 "Database already exists: " for a creating command
+// of an existing or open database, 801 "Database not found:" for a missing
+// one that may not be created, 827 for an alias in use; null without an
+// error when the dialog is cancelled.
 qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, const vstring &alias,
-                                std::span<const vstring> options, bool programRuns);
+                                std::span<const vstring> options, bool programRuns,
+                                bool prompt = false);
 
 // The whole-database operations on a resolved database path, with their
 // failures in the error state (801 missing, 477 for a lock not had within

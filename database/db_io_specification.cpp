@@ -77,11 +77,6 @@ int &linkCacheFull()
     return full;
 }
 
-int askDatabaseLogin(DBSpec &entry, bool passwordOnly)
-{
-    return 2;
-}
-
 DBIOSpecification::DBIOSpecification(int size) : blobSize_(size) {}
 
 DBIOSpecification::DBIOSpecification(const vstring &databaseName, int size)

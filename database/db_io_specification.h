@@ -78,6 +78,8 @@ public:
     void setReplace(bool replace) { replace_ = replace; }
 
     const DBSpec &entry() const { return entry_; }
+    // The entry's alias changes; the handle stays as it is.
+    void setAlias(const vstring &alias) { entry_.alias = alias; }
     const vstring &objectName() const { return objectName_; }
     int handle() const { return handle_; }
     int lastLibraryError() const { return lastError_; }

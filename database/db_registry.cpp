@@ -4,6 +4,8 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
+#include "database/database_object.h"
+#include "database/db_spec_dialog.h"
 #include "platform/dbase/database_library.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/text_file.h"
@@ -18,8 +20,6 @@ namespace {
 
 constexpr const char *registryFileName = "qzDB.ini";
 constexpr const char *defaultDatabaseAlias = "_DEF_DB_";
-// The formats in the order of the type list, as T= walks them.
-constexpr int formatOrder[] = {1, 3, 15, 10, 2, 11, 4, 7, 5, 6, 8, 12};
 
 // The name without a trailing "::".
 vstring withoutLinkMark(const vstring &name)
@@ -69,22 +69,6 @@ vstring aliasBase(const vstring &text)
     return vstring(base).upperCased();
 }
 
-// The format's kind: 0 file, 1 server, 2 link.
-int formatKind(int format)
-{
-    if (format == 10 || format == 11)
-        return 1;
-    std::string shortName;
-    std::string extension;
-    int kind = 0;
-    if (platform::databaseLibrary().get_format_attributes(format, shortName, extension, kind) !=
-        0) {
-        platform::databaseLibrary().clear_error();
-        return 0;
-    }
-    return kind;
-}
-
 } // namespace
 
 vstring formatExtension(int format)
@@ -102,7 +86,7 @@ vstring formatExtension(int format)
 
 void completeDatabasePath(vstring &path, int format)
 {
-    if (path.isEmpty() || formatKind(format) == 1)
+    if (path.isEmpty() || databaseFormatKind(format) == 1)
         return;
     // A name whose last part is a folder ("." or "..", or a trailing
     // separator) names no database file: completed, it would name one
@@ -360,7 +344,7 @@ const DBSpec *qzDBRegistry::resolveDatabaseSpec(const vstring &name,
         case 'T': {
             const char first = asciiUpper(value[0]);
             made->format = 0;
-            for (const int format : formatOrder) {
+            for (const int format : databaseFormatOrder()) {
                 std::string shortName;
                 std::string extension;
                 int kind = 0;
@@ -492,6 +476,105 @@ bool qzDBRegistry::addEntry(DBSpec &record)
     return true;
 }
 
+bool qzDBRegistry::replaceEntry(int index, DBSpec &record)
+{
+    if (index < 0 || index >= static_cast<int>(entries_.size()) || record.path.isEmpty() ||
+        errorPending())
+        return false;
+    DBSpec &old = *entries_[static_cast<std::size_t>(index)];
+    const DBSpec kept = old;
+    // Cleared while the new values are reconciled, so that they do not find
+    // the entry they replace.
+    old.alias.clear();
+    old.path.clear();
+    DBSpec made;
+    DBSpec::assign(record, made);
+    if (made.format == 0)
+        made.format = 1;
+    made.alias = made.alias.upperCased();
+    bool done = made.hasTextForm();
+    if (!done)
+        setErrorWithText(errDatabase, vstring(),
+                         "a registry entry's path, alias, server and user may not hold a comma "
+                         "or a line break");
+    else
+        done = reconcile(made);
+    if (!done) {
+        DBSpec::assign(kept, old);
+        showPendingError();
+        return false;
+    }
+    // The values given stay the entry's: reconciling may have found a copy
+    // of an open database's entry with its own search flag and login.
+    made.searchFlag = record.searchFlag;
+    made.user = record.user;
+    made.password = record.password;
+    DBSpec::assign(made, old);
+    old.temporaryFlag = 0;
+    DBSpec::assign(old, record);
+    syncOpenDatabases(old);
+    return true;
+}
+
+bool qzDBRegistry::editEntryFor(const DBSpec &entry)
+{
+    DBSpecRecord record;
+    DBSpec::toRecord(entry, record);
+    if (editDatabaseSpec(record, specRegistryMode) != 1)
+        return false;
+    DBSpec edited;
+    DBSpec::fromRecord(record, edited);
+    ensureLoaded();
+    for (const vstring &alias : {entry.alias, edited.alias})
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (!alias.isEmpty() && sameText(entries_[i]->alias, alias))
+                return replaceEntry(static_cast<int>(i), edited);
+    if (addEntry(edited)) {
+        syncOpenDatabases(edited);
+        return true;
+    }
+    showPendingError();
+    return false;
+}
+
+void qzDBRegistry::syncOpenDatabases(const DBSpec &entry)
+{
+    for (qzDatabase *database : openDatabases()) {
+        const DBSpec &open = database->entry();
+        if (open.format != entry.format || !sameText(open.path, entry.path) ||
+            !sameText(open.server, entry.server) || sameText(open.alias, entry.alias))
+            continue;
+        database->takeAlias(entry.alias);
+    }
+    const DBSpec &fallback = zolvinIni().defaultDatabaseEntry();
+    if (!fallback.path.isEmpty() && fallback.format == entry.format &&
+        sameText(fallback.path, entry.path) && sameText(fallback.server, entry.server)) {
+        DBSpec made;
+        DBSpec::assign(entry, made);
+        zolvinIni().setDefaultDatabase(made);
+    }
+}
+
+void qzDBRegistry::removeEntry(int index)
+{
+    if (index >= 0 && index < static_cast<int>(entries_.size()))
+        entries_.erase(entries_.begin() + index);
+}
+
+void qzDBRegistry::toggleSearch(int index)
+{
+    if (index >= 0 && index < static_cast<int>(entries_.size())) {
+        DBSpec &entry = *entries_[static_cast<std::size_t>(index)];
+        entry.searchFlag = entry.searchFlag ? 0 : 1;
+    }
+}
+
+void qzDBRegistry::moveToTop(int index)
+{
+    if (index > 0 && index < static_cast<int>(entries_.size()))
+        std::rotate(entries_.begin(), entries_.begin() + index, entries_.begin() + index + 1);
+}
+
 dbInitializer *qzDBRegistry::findAliasMap(const vstring &path, const vstring &server)
 {
     for (auto node = aliasMaps_.begin(); node != aliasMaps_.end(); ++node)
@@ -555,7 +638,7 @@ int qzDBRegistry::getDatabaseFormat(const vstring &name)
 
 bool qzDBRegistry::isFileDatabaseFormat(int format)
 {
-    return format != 0 && formatKind(format) != 1;
+    return format != 0 && databaseFormatKind(format) != 1;
 }
 
 } // namespace zolvin

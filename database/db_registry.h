@@ -54,6 +54,22 @@ public:
     // holds a comma or a line break; nothing (false, no error) for an empty
     // path. The record takes the entry as added.
     bool addEntry(DBSpec &record);
+    // Gives the entry of the index the record's values (reconciled, without
+    // finding itself) and carries its alias into the open databases and the
+    // default database. On failure the entry keeps its old values and the
+    // error is shown; false then, and for an empty path or a bad index.
+    bool replaceEntry(int index, DBSpec &record);
+    // The registry entry dialog over a database's entry, then the entry
+    // added, or replaced when its alias is registered. In memory only.
+    bool editEntryFor(const DBSpec &entry);
+    // An open database of the entry's path, server and format takes its
+    // alias; the default database of the same becomes the entry.
+    void syncOpenDatabases(const DBSpec &entry);
+    // The edits of the registry dialog, by index (ignored outside the list).
+    void removeEntry(int index);
+    void toggleSearch(int index);
+    // The entry goes first; those before it move down by one.
+    void moveToTop(int index);
 
     const std::vector<std::unique_ptr<DBSpec>> &entries() const { return entries_; }
     const std::vector<std::unique_ptr<DBSpec>> &temporaryEntries() const { return temporary_; }

@@ -93,9 +93,12 @@ public:
     }
     void listChanged(qzDatabase &database) override
     {
-        if (TDBWindow *window = databaseWindowOf(database))
+        if (TDBWindow *window = databaseWindowOf(database)) {
+            // The alias in the caption follows a renamed registry entry.
+            window->updateCaption();
             if (TSubWindow *pane = window->pane())
                 pane->invalidate();
+        }
     }
     void databaseClosing(qzDatabase &database) override
     {

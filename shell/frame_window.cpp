@@ -178,7 +178,7 @@ void TZolvinFrame::addFrameCommands()
     // which ask for the file through the file dialog of their kind.
     const std::pair<int, const char *> fileCommands[] = {{commandNewTextFile, "EDIT"},
                                                          {commandOpenWorkfile, "OPEN"},
-                                                         {commandOpenDatabase, "OPEN(E)"},
+                                                         {commandOpenDatabase, "DBOPEN"},
                                                          {commandOpenProgram, "OPEN(P)"},
                                                          {commandOpenTextFile, "OPEN(T)"}};
     for (const std::pair<int, const char *> &entry : fileCommands) {

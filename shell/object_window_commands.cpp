@@ -5,6 +5,7 @@
 #include "core/app/shell_services.h"
 #include "core/objects/nobject.h"
 #include "core/text/error_state.h"
+#include "database/db_spec_dialog.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
@@ -120,7 +121,7 @@ constexpr WindowCommand commandRows[] = {
     {224, 224, K::keyword, "CAUSE", 0},
     {259, 259, K::keyword, "CROSS", 0},
     {221, 221, K::keyword, "VAR", 0},
-    {285, 285, K::notAvailable, "The database registry", 0},
+    {285, 285, K::registryDialog, "", 0}, // Options: Database Registry
     {286, 286, K::notAvailable, "The database default storage options", 0},
     {2900, 2900, K::tableOptions, "", 0},
     {2910, 2910, K::rowOptions, "", 0},
@@ -357,6 +358,10 @@ bool runObjectWindowCommand(int id)
         break;
     case K::printSetup:
         showPrintSetup();
+        break;
+    case K::registryDialog:
+        (void)runRegistryDialog(0);
+        showPendingError();
         break;
     case K::nextWindow:
         activateNextWindow();

@@ -27,6 +27,7 @@ enum class WindowCommandKind {
     tableOptions,     // the table options of a table pane
     rowOptions,       // the row options of a table pane
     closeWindow,      // closes the active window, never the command window
+    registryDialog,   // the database registry dialog
 };
 
 // One row: the ids it covers (first to last), what it does, the keyword or

@@ -232,6 +232,8 @@ TEST_F(ObjectWindowTest, StoreFromAWindowGoesWhereStoreOfTheObjectGoes)
     EXPECT_EQ(file_testing::folderNames(place.path()), (std::vector<std::string>{"X.db"}));
 
     const std::string file = place.file("Macro.zdb");
+    // Typed, a new database's specification is shown before it is made.
+    driver.scriptDialog("NewDBFile").press(platform::buttonOk);
     run(("DBCREATE " + file + " AS MACRO").c_str());
     run("DBSELECT MACRO");
     window->storeToDatabase();
@@ -837,12 +839,12 @@ TEST_F(ObjectWindowTest, EveryRowOfTheCommandTableReachesItsCommand)
     // Rows of options not in this version name what is missing (950).
     scriptedQuestions().clearAsked();
     for (const int id :
-         {234, 233, 257, 245, 268, 269, 239, 246, 247, 270, 271, 265, 285, 286}) {
+         {234, 233, 257, 245, 268, 269, 239, 246, 247, 270, 271, 265, 286}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(window->dispatchCommand(id));
     }
     const std::vector<std::string> shown = errorsShown();
-    ASSERT_EQ(shown.size(), 14u);
+    ASSERT_EQ(shown.size(), 13u);
     for (const std::string &text : shown)
         EXPECT_NE(text.find("is not available in this version"), std::string::npos) << text;
     // 196 shows error 400.

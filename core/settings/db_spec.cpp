@@ -85,6 +85,41 @@ void DBSpec::assign(const DBSpec &source, DBSpec &target)
     target.searchFlag = source.searchFlag;
 }
 
+namespace {
+
+std::string fieldText(const vstring &text, int size)
+{
+    std::string made = text.toStdString();
+    if (made.size() > static_cast<std::size_t>(size - 1))
+        made.resize(static_cast<std::size_t>(size - 1));
+    return made;
+}
+
+} // namespace
+
+void DBSpec::toRecord(const DBSpec &entry, DBSpecRecord &record)
+{
+    record.alias = fieldText(entry.alias, DBSpecRecord::aliasSize);
+    record.path = fieldText(entry.path, DBSpecRecord::pathSize);
+    record.server = fieldText(entry.server, DBSpecRecord::serverSize);
+    record.user = fieldText(entry.user, DBSpecRecord::userSize);
+    record.password = fieldText(entry.password, DBSpecRecord::passwordSize);
+    record.format = entry.format;
+    record.searchFlag = entry.searchFlag;
+}
+
+void DBSpec::fromRecord(const DBSpecRecord &record, DBSpec &entry)
+{
+    entry.alias = vstring(std::string_view(record.alias));
+    entry.path = vstring(std::string_view(record.path));
+    entry.server = vstring(std::string_view(record.server));
+    entry.user = vstring(std::string_view(record.user));
+    entry.password = vstring(std::string_view(record.password));
+    entry.format = record.format;
+    entry.searchFlag = record.searchFlag;
+    entry.temporaryFlag = 0;
+}
+
 vstring DBSpec::toText(const DBSpec &entry)
 {
     vstring text = entry.path;

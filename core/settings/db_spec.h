@@ -4,7 +4,33 @@
 
 #include "core/text/vstring.h"
 
+#include <string>
+
 namespace zolvin {
+
+// The fields a database specification dialog edits, in the order of its
+// controls; in memory only. The sizes count a terminating zero, so a field
+// takes one character less.
+struct DBSpecRecord {
+    static constexpr int pathSize = 128;
+    static constexpr int serverSize = 128;
+    static constexpr int userSize = 64;
+    static constexpr int passwordSize = 64;
+    static constexpr int aliasSize = 16;
+    static constexpr int databankSize = 128;
+    static constexpr int connectionSize = 128;
+
+    std::string path;
+    std::string server;
+    std::string user;
+    std::string password;
+    std::string alias;
+    int searchFlag = 0;
+    std::string databank;
+    std::string connection = "Default";
+    int format = 1;    // the library's format number; 0 none yet
+    int linkType = -1; // 1 for a link (format 15), -1 otherwise
+};
 
 // One entry of the database registry: how to reach a database and under which
 // alias. The settings keep the default database as one of these. The password
@@ -21,6 +47,11 @@ struct DBSpec {
 
     // Copies the five texts, the format and the search flag; self-copy does nothing.
     static void assign(const DBSpec &source, DBSpec &target);
+    // The alias, path, server, user, password, format and search flag of an
+    // entry into a specification record, each text cut to its field.
+    static void toRecord(const DBSpec &entry, DBSpecRecord &record);
+    // An entry from a specification record (not temporary).
+    static void fromRecord(const DBSpecRecord &record, DBSpec &entry);
 
     // The registry line of the entry: path, alias, "T" or "F" for the search
     // flag, the format in decimal, server, user and a password field that is

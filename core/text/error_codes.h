@@ -357,6 +357,7 @@ namespace zolvin {
     X(errOnlyInVec,                800,   text)     /* subject: the member */                   \
     X(errDatabaseNotFound,         801,   text)     /* "Database not found:" */                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
+    X(errPasswordsDiffer,          803,   text)     /* the password typed again differs */      \
     X(errInvalidEquationNumber,    804,   text)                                                 \
     X(errNotASeries,               805,   text)                                                 \
     X(errFrequencyOption,          806,   text)     /* detail: the letters */                   \
@@ -412,6 +413,7 @@ namespace zolvin {
     X(errEndogenousElsewhere,      1018,  text)     /* subject: the variable */                 \
     X(errNotEndogenous,            1019,  text)     /* subject: the name */                     \
     X(errMultipleAddFactors,       1020,  text)     /* subject: "for " and the variable */      \
+    X(errNoRegistryAlias,          1021,  text)     /* Add to Registry without an alias */      \
     X(errNoEndogenousVariable,     1022,  text)                                                 \
     X(errConvergenceNotAchieved,   1023,  text)                                                 \
     X(errNoSolveObservations,      1024,  text)                                                 \

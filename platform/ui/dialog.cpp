@@ -589,6 +589,27 @@ void TerminalDialogs::runDialog(Dialog &dialog)
             dialog.EndDialog(answer);
         return;
     }
+    std::string essentialPrompt;
+    if (const int essential = dialog.essentialField(essentialPrompt)) {
+        if (auto *field = dynamic_cast<Edit *>(dialog.control(essential))) {
+            for (;;) {
+                write(essentialPrompt);
+                std::string line;
+                if (!readLine(line) || trimmed(line).empty()) {
+                    if (!dialog.pressButton(buttonCancel))
+                        dialog.EndDialog(buttonCancel);
+                    return;
+                }
+                if (field->type(trimmed(line))) {
+                    if (!dialog.pressButton(buttonOk))
+                        dialog.EndDialog(buttonOk);
+                    return;
+                }
+                write("at most " + std::to_string(field->textLimit()) + " characters, not " +
+                      std::to_string(line.size()) + "\n");
+            }
+        }
+    }
     if (!shape.onlyEdit) {
         // A dialog of several fields has no screen to show it: it is taken as
         // answered OK with the record its caller filled (the command's words

@@ -78,6 +78,10 @@ public:
     // (enabling, texts, lists refilled, controls shown or hidden), as on a
     // property page. Dialogs whose controls follow one another say so.
     virtual bool followsControls() const { return false; }
+    // The edit that a terminal asks for on one line when the dialog has
+    // several fields, with the prompt it writes; 0 (the default) for none,
+    // and the terminal takes the dialog as answered OK unchanged.
+    virtual int essentialField(std::string &prompt) const { return 0; }
 
     // Dialogs running now, the innermost last.
     static int modalDepth();
@@ -207,6 +211,8 @@ private:
 // whole label); a box with one button only prints its message. A dialog of
 // one edit field (beside check boxes, which keep their values) asks for a
 // line; a line over the field's limit is refused and asked again, never cut;
+// a dialog that names an essential field (Dialog::essentialField) asks that
+// one alike, the others keeping their values;
 // an empty line or the end of input cancels; one that has no OK button but
 // others (Yes, All, No, Cancel) asks its buttons as a question box does and
 // then, unless No or Cancel was chosen, the line, an empty line keeping the

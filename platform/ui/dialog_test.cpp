@@ -294,6 +294,52 @@ TEST(TerminalDialogs, ANamingQuestionAsksItsButtonsThenTheName)
     installDialogDriver(&testDriver.dialogs());
 }
 
+TEST(TerminalDialogs, AnEssentialFieldIsAskedAloneTheOthersKeepTheirValues)
+{
+    TestDriver testDriver;
+    DialogTemplate spec{"EssentialTest", "Spec", {200, 80}, {}};
+    spec.controls = {
+        {ControlKind::edit, 340, "", {}},           {ControlKind::edit, 341, "", {}},
+        {ControlKind::check, 342, "Search", {}},    {ControlKind::dropDownList, 343, "", {}},
+        {ControlKind::defaultButton, 1, "&OK", {}}, {ControlKind::pushButton, 2, "&Cancel", {}}};
+    registerDialogTemplate(spec);
+    struct SpecDialog : Dialog {
+        SpecDialog() : Dialog(nullptr, "EssentialTest") {}
+        std::string path = "preset";
+        std::string alias = "KEPT";
+        int search = 1;
+        void exchange(Transfer &transfer) override
+        {
+            transfer.edit(340, path, 11);
+            transfer.edit(341, alias, 16);
+            transfer.check(342, search);
+        }
+        int essentialField(std::string &prompt) const override
+        {
+            prompt = "Path [" + path + "]: ";
+            return 340;
+        }
+    };
+    PseudoTerminal terminal;
+    TerminalDialogs driver(terminal.slave(), terminal.slave());
+    installDialogDriver(&driver);
+    // Too long is asked again; the line typed is the field, the rest as they were.
+    terminal.type(std::string(11, 'p') + "\nnew.zdb\n");
+    SpecDialog dialog;
+    EXPECT_EQ(dialog.Execute(), 1);
+    EXPECT_EQ(dialog.path, "new.zdb");
+    EXPECT_EQ(dialog.alias, "KEPT");
+    EXPECT_EQ(dialog.search, 1);
+    const std::string shown = terminal.shown();
+    EXPECT_NE(shown.find("Path [preset]: "), std::string::npos);
+    EXPECT_NE(shown.find("at most 10 characters"), std::string::npos);
+    // An empty line cancels and changes nothing.
+    terminal.type("\n");
+    EXPECT_EQ(dialog.Execute(), 2);
+    EXPECT_EQ(dialog.path, "new.zdb");
+    installDialogDriver(&testDriver.dialogs());
+}
+
 TEST(TerminalDialogs, DialogsOfSeveralFieldsAreTakenAsOkWithTheirRecord)
 {
     TestDriver testDriver;
