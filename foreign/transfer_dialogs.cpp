@@ -147,6 +147,16 @@ void TransferDialog::radioGroup(std::initializer_list<int> ids)
         });
 }
 
+bool TransferDialog::showControls()
+{
+    if (!Dialog::SetupWindow())
+        return false;
+    // The controls are on show from the start: the screen follows what the handlers change.
+    for (platform::Window *child : children())
+        child->Show(platform::ShowCommand::show);
+    return true;
+}
+
 void TransferDialog::sampleButtons()
 {
     addCommand(sampleToEndButton,
@@ -267,7 +277,7 @@ void AsciiImportDialog::exchange(platform::Transfer &transfer)
 
 bool AsciiImportDialog::SetupWindow()
 {
-    if (!Dialog::SetupWindow())
+    if (!showControls())
         return false;
     platform::enableControls(*this, {1854}, false);
     platform::enableControls(*this, {1824, 1822, 1815}, true);
@@ -374,7 +384,7 @@ void ImportExportDialog::exchange(platform::Transfer &transfer)
 
 bool ImportExportDialog::SetupWindow()
 {
-    if (!Dialog::SetupWindow())
+    if (!showControls())
         return false;
     platform::enableControls(*this, {1809, 1810, 1811}, false);
     const char *part = isWrite_ ? " Export" : " Import";

@@ -81,8 +81,12 @@ constexpr int seriesGroupTitle = 1831;
 constexpr int sampleGroupTitle = 1832;
 constexpr int naGroupTitle = 1833;
 
-// What both dialogs share: radio buttons in groups and the sample buttons.
+// What both dialogs share: radio buttons in groups and the sample buttons. Their buttons and
+// check boxes change other fields and enable or disable edits, shown at once.
 class TransferDialog : public platform::Dialog {
+public:
+    bool followsControls() const override { return true; }
+
 protected:
     TransferDialog(platform::Window *parent, const char *templateName)
         : Dialog(parent, templateName)
@@ -93,6 +97,8 @@ protected:
     // 1807 puts the current sample's first observation and the workfile's last into the
     // sample field, 1808 the workfile range.
     void sampleButtons();
+    // The base's set-up (controls made and filled, the dialog centred), every control shown.
+    bool showControls();
 };
 
 // The dialog for reading a text file, filled from the info; the preview shows the file's first
