@@ -2,6 +2,7 @@
 #include "foreign/foreign_transfer.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/file_dialog.h"
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
@@ -13,10 +14,13 @@
 #include "foreign/compound_file.h"
 #include "foreign/reader_registry.h"
 #include "foreign/transfer_arguments.h"
+#include "foreign/transfer_dialogs.h"
 #include "numeric/matrix/nv_matrix.h"
 #include "output/text_object.h"
 #include "output/view_display.h"
 #include "platform/fs/file.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/ui.h"
 #include "series/series_list.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
@@ -35,22 +39,29 @@ bool requireReader(const FileInfo &info)
     return false;
 }
 
-// The file name completed: asked on a terminal when missing (an empty answer
-// ends quietly), error 142 where nothing can ask; made absolute against the
-// default directory. False when the transfer stops.
+// The file dialog's filter lists of a read and of a write.
+constexpr int readFilters = 815;
+constexpr int writeFilters = 816;
+
+// The file name completed: when missing, chosen in the file dialog (Open for
+// a read with the filters of 815, Save As for a write with 816; a cancel ends
+// quietly, the chosen name gets no default extension), error 142 where
+// nothing can ask; made absolute against the default directory. False when
+// the transfer stops.
 bool resolveTransferFileName(FileInfo &info)
 {
     if (info.fileName.length() == 0) {
         if (!shouldShowDialog()) {
-            setErrorCode(errIncompleteFileDescription);
+            if (!errorPending())
+                setErrorCode(errIncompleteFileDescription);
             return false;
         }
-        vstring answer;
-        if (askForText("File name", answer, true, nullptr, true) != 1)
+        vstring type;
+        const ChosenFiles chosen = runFileDialog(type, info.isWrite ? writeFilters : readFilters,
+                                                 !info.isWrite, nullptr, nullptr, false);
+        if (chosen.paths.empty() || errorPending())
             return false;
-        info.fileName = answer.trimmed();
-        if (info.fileName.length() == 0)
-            return false;
+        info.fileName = chosen.paths.front();
     }
     makeAbsolutePath(info.fileName);
     return !errorPending();
@@ -145,19 +156,86 @@ bool prepareFileInfo(FileInfo &info, bool &namesGiven)
     return true;
 }
 
-// Whether the arguments are complete; where a dialog would be needed: error
-// 80 when none can be shown, else the check's message and a quiet end. The
-// arguments are checked as the command gave them: a field the command
-// emptied (NA=) is incomplete, not a field for the defaults to fill.
-bool checkArguments(const nvMatrix &target, FileInfo &info)
+// The most bytes of a text file the import dialog previews.
+constexpr std::size_t previewBytes = 16383;
+
+// The first bytes of the file for the preview; empty when it cannot be read.
+std::string filePreview(const vstring &fileName)
 {
-    if (target.checkTransferArguments(info, true)) {
+    platform::File file;
+    if (!file.open(fileName.view(), platform::FileMode::read))
+        return {};
+    std::string bytes(previewBytes, '\0');
+    const std::size_t got = file.read(bytes.data(), bytes.size());
+    bytes.resize(got);
+    return bytes;
+}
+
+// The dialog of one pass: the ASCII import dialog for a text read, else the
+// import/export dialog; its fields go into the info after OK. Answers the
+// button that ended it.
+int runTransferDialog(FileInfo &info, bool &namesGiven)
+{
+    platform::Window *parent = platform::shellWindows().commandWindow;
+    if (!info.isWrite && !info.isSpreadsheet) {
+        AsciiImportDialog dialog(parent, info.targetType, info, filePreview(info.fileName));
+        const int result = executeDialog([&dialog] { return dialog.Execute(); });
+        if (result == platform::buttonOk) {
+            dialog.applyTo(info);
+            // The header lines are the user's: the names line is not looked for.
+            namesGiven = true;
+        }
+        return result;
+    }
+    ImportExportDialog dialog(parent, info.targetType, info);
+    const int result = executeDialog([&dialog] { return dialog.Execute(); });
+    if (result == platform::buttonOk) {
+        dialog.applyTo(info);
+        namesGiven = namesGiven || !info.isWrite;
+    }
+    return result;
+}
+
+// Whether the driver answers a dialog of several fields without showing it
+// (the terminal's): a second pass would never end.
+bool dialogsWithoutScreen()
+{
+    return dynamic_cast<platform::TerminalDialogs *>(&platform::dialogDriver()) != nullptr;
+}
+
+// Whether the arguments are complete, asking for them where they are not: a
+// dialog is needed when the command named no file or the target's check
+// fails (its message on the status line); where none can be shown error 80. OK
+// checks again and opens the dialog again, entries kept, until they are
+// complete; any other button ends quietly. Without a screen the dialog is
+// answered once with what the command gave, and a check still failing ends
+// quietly with its message shown. The arguments are checked as the command
+// gave them: a field the command emptied (NA=) is incomplete, not a field for
+// the defaults to fill.
+bool askTransferArguments(const nvMatrix &target, FileInfo &info, bool nameWasEmpty,
+                          bool &namesGiven)
+{
+    bool needed = nameWasEmpty || !target.checkTransferArguments(info, true);
+    if (!needed) {
         target.setTransferDefaults(info);
         return true;
     }
-    if (!shouldShowDialog())
+    if (!shouldShowDialog()) {
         setErrorCode(errBatchMode);
-    return false;
+        return false;
+    }
+    const bool once = dialogsWithoutScreen();
+    while (needed) {
+        target.setTransferDefaults(info);
+        if (runTransferDialog(info, namesGiven) != platform::buttonOk)
+            return false;
+        clearStatusLine();
+        needed = !target.checkTransferArguments(info, true);
+        if (needed && once)
+            return false;
+    }
+    target.setTransferDefaults(info);
+    return !errorPending();
 }
 
 // The names a note of the status line lists after a read, at most.
@@ -316,6 +394,7 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
         return;
     FileInfo info;
     parseTransferCommand(target, info, text, options, isWrite);
+    const bool nameWasEmpty = info.fileName.length() == 0;
     bool namesGiven = false;
     if (!prepareFileInfo(info, namesGiven))
         return;
@@ -326,7 +405,7 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
             setErrorWithText(errCompoundWorkbookWrite, vstring(), info.fileName);
             return;
         }
-        if (!checkArguments(target, info))
+        if (!askTransferArguments(target, info, nameWasEmpty, namesGiven))
             return;
         // A user at hand agrees to replacing an existing file; a refusal ends
         // quietly. Programs and batch input replace it without asking.
@@ -348,7 +427,8 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
     if (!info.isSpreadsheet)
         scanDelimiters(file, info.ascii);
     // The keywords again, so that a D= option replaces the scan's choice.
-    if (!parseTransferOptions(info, namesGiven) || !checkArguments(target, info))
+    if (!parseTransferOptions(info, namesGiven) ||
+        !askTransferArguments(target, info, nameWasEmpty, namesGiven))
         return;
     if (info.fileBytes == 0) {
         // What the read loop would find, said before any series is made.

@@ -344,15 +344,22 @@ void setClipboardText(const std::string &text)
 }
 
 // The answers "_DIALOG" queued: installed with the first, they run before the installed
-// driver sees a dialog of their template; a refused step is reported on standard error.
+// driver sees a dialog of their template; a refused step is reported on standard error. While
+// one waits, commands may open dialogs even in batch input (the -e lines of the desktop
+// program), as a user at hand would answer them.
 class TestDialogAnswers {
 public:
     platform::DialogScript &queue(const std::string &templateName)
     {
         platform::installDialogAnswers(&answers_);
+        if (waiting() == 0)
+            savedAvailable_ = dialogState().dialogsAvailable;
+        dialogState().dialogsAvailable = true;
+        ++queued_;
         return answers_.script(templateName);
     }
-    void reportRefusals()
+    // After a line: the refusals reported, and dialogs as they were once no answer waits.
+    void lineEnded()
     {
         for (; reported_ < answers_.runs().size(); ++reported_) {
             const platform::ScriptedDialogs::Run &run = answers_.runs()[reported_];
@@ -360,11 +367,21 @@ public:
                 std::fprintf(stderr, "_DIALOG %s: %d answer%s refused\n", run.templateName.c_str(),
                              run.refusedSteps, run.refusedSteps == 1 ? "" : "s");
         }
+        if (restorePending_ && waiting() == 0) {
+            dialogState().dialogsAvailable = savedAvailable_;
+            restorePending_ = false;
+        }
     }
+    void lineQueued() { restorePending_ = true; }
 
 private:
+    std::size_t waiting() const { return queued_ - answers_.runs().size(); }
+
     platform::ScriptedDialogs answers_;
+    std::size_t queued_ = 0;
     std::size_t reported_ = 0;
+    bool savedAvailable_ = false;
+    bool restorePending_ = false;
 };
 
 TestDialogAnswers &testDialogAnswers()
@@ -447,6 +464,7 @@ void queueDialogAnswer(const std::string &text)
         return;
     }
     platform::DialogScript &script = testDialogAnswers().queue(words[0]);
+    testDialogAnswers().lineQueued();
     for (std::size_t index = 0; index < steps.size(); ++index) {
         if (presses[index])
             script.press(steps[index].first);
@@ -460,7 +478,7 @@ void queueDialogAnswer(const std::string &text)
 void reportRefusedDialogAnswers()
 {
     if (testCommandsEnabled())
-        testDialogAnswers().reportRefusals();
+        testDialogAnswers().lineEnded();
 }
 
 void installModalGrabber(ModalGrabber grabber)

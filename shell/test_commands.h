@@ -41,6 +41,8 @@ namespace zolvin {
 // the line that ran the dialog. A dialog left running after them is
 // cancelled. Dialogs of templates with no answer queued go to the installed
 // driver (terminal, batch or desktop) as before (`installDialogAnswers`).
+// While an answer waits, commands open their dialogs even in batch input (as
+// the desktop program's -e lines are), as where a user is at hand.
 // "_THROW TEXT" throws std::runtime_error(TEXT) out of the line, as a
 // library's exception that no layer caught would (the internal error).
 // Answers false for every other line, or without
@@ -60,8 +62,9 @@ using ModalGrabber =
 // Installs the hook "_GRABMODAL" calls (the desktop program does); null removes it.
 void installModalGrabber(ModalGrabber grabber);
 
-// Writes to standard error how many steps of each "_DIALOG" answer run since
-// the last call were refused; the command level calls it after each line.
+// After each line (the command level calls it): writes to standard error how
+// many steps of each "_DIALOG" answer run since the last call were refused,
+// and once no answer waits gives batch input its refusal of dialogs back.
 void reportRefusedDialogAnswers();
 
 } // namespace zolvin
