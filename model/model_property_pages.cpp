@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace zolvin {
 
@@ -171,6 +172,11 @@ TBreakFocusSheet::TBreakFocusSheet(platform::Window *parent, int startPage)
 {
 }
 
+TBreakFocusSheet::~TBreakFocusSheet()
+{
+    dialogOwner() = nullptr;
+}
+
 bool TBreakFocusSheet::SetupWindow()
 {
     if (!PropertySheet::SetupWindow())
@@ -193,7 +199,9 @@ ExogSpecPage::ExogSpecPage(Model &model, ModSeries &variable)
     addCommand(exogpage::useOverride, [this] { setOverride(); });
     addCommand(exogpage::initializeOverride, [this] { this->initializeOverride(); });
     addCommand(exogpage::controlSearch, [this] {
+        dialogOwner() = sheet();
         model_.openControlSearchDialog(&variable_);
+        dialogOwner() = nullptr;
         showPendingError();
     });
 }
@@ -295,6 +303,8 @@ int openExogenousProperties(Model &model, ModSeries &variable)
     Scenario *active = model.activeScenario();
     const vstring savedOverrides = active ? active->overrideList : vstring();
     auto *parent = dynamic_cast<platform::Window *>(model.window());
+    if (!parent)
+        parent = dialogOwner();
     if (!parent)
         parent = platform::shellWindows().commandWindow;
     const int result = executeDialog([&] {
@@ -433,6 +443,7 @@ public:
         if (!member)
             return;
         std::string buffer = member->text.toStdString();
+        const std::vector<vstring> savedAddLines = member->writeLines(true);
         const vstring savedText = member->text;
         const int savedKind = member->kind;
         const vstring savedDescription = member->description;
@@ -463,6 +474,8 @@ public:
                 member->text = vstring(std::string_view(buffer));
                 model().parseMember(*member);
                 member->buildDescription();
+                if (member->kind != memberError)
+                    model().restoreAddFactors(*member, savedAddLines, true, false);
             } else {
                 member->kind = memberComment;
             }
@@ -651,6 +664,7 @@ private:
             type == 0 ? vstring() : nameOf(equation().endogenous).upperCased() + "_A";
         equation().addFactorType = type;
         model().setAddFactorName(equation(), name);
+        dialogOwner() = sheet();
         if (errorPending()) {
             showPendingError();
             setChecked(interceptShift, false);
@@ -717,11 +731,16 @@ int openEquationProperties(Model &model, EqNode &equation, int startPage, ModNod
     const vstring savedOverrides = active ? active->overrideList : vstring();
     const vstring savedTracked = model.solveSpec().trackedList;
     const vstring savedTraced = model.solveSpec().tracedList;
+    ModNode *owner = equation.owner;
+    const std::vector<vstring> savedLines =
+        owner ? owner->writeLines(false) : std::vector<vstring>();
     EqSheetState state;
     state.model = &model;
     state.member = member;
     state.current = &equation;
     auto *parent = dynamic_cast<platform::Window *>(model.window());
+    if (!parent)
+        parent = dialogOwner();
     if (!parent)
         parent = platform::shellWindows().commandWindow;
     const int result = executeDialog([&] {
@@ -740,10 +759,17 @@ int openEquationProperties(Model &model, EqNode &equation, int startPage, ModNod
             }
             model.solveSpec().trackedList = savedTracked;
             model.solveSpec().tracedList = savedTraced;
-            if (state.textChanged || state.addFactorChanged)
+            if (state.textChanged || state.addFactorChanged) {
+                // The member read again from its saved lines: its text, its
+                // factors (one attached here goes) and its innovation settings.
+                if (owner && model.members().indexOf(owner) >= 0)
+                    model.restoreAddFactors(*owner, savedLines, false, true);
                 model.finishCompile(true);
-            else
+            } else {
+                model.dropUnusedVariables();
+                model.variables().countKinds();
                 model.applyScenarioFlags();
+            }
         } else {
             model.dropUnusedVariables();
             model.variables().countKinds();
