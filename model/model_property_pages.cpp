@@ -5,6 +5,8 @@
 #include "core/app/shell_services.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "model/model_dialogs.h"
 #include "model/model_members.h"
 #include "model/model_object.h"
@@ -90,12 +92,12 @@ DialogTemplate endogenousTemplate()
     using namespace eqpage;
     DialogTemplate form{"ModEqEndog", "Endogenous", {280, 200}, {}};
     auto &c = form.controls;
-    c.push_back(pageItem(ControlKind::staticText, -1, "Active Scenario:", 8, 6, 80));
-    c.push_back(pageItem(ControlKind::staticText, eqpage::scenarioName, "", 90, 6, 180));
-    c.push_back(pageItem(ControlKind::staticText, -1, "Actual endogenous: ", 8, 20, 80));
-    c.push_back(pageItem(ControlKind::staticText, actualName, "", 90, 20, 180));
-    c.push_back(pageItem(ControlKind::staticText, -1, "Solved endogenous:", 8, 34, 80));
-    c.push_back(pageItem(ControlKind::staticText, solvedName, "", 90, 34, 180));
+    c.push_back(pageItem(ControlKind::staticText, -1, "Active Scenario:", 8, 6, 96));
+    c.push_back(pageItem(ControlKind::staticText, eqpage::scenarioName, "", 106, 6, 164));
+    c.push_back(pageItem(ControlKind::staticText, -1, "Actual endogenous: ", 8, 20, 96));
+    c.push_back(pageItem(ControlKind::staticText, actualName, "", 106, 20, 164));
+    c.push_back(pageItem(ControlKind::staticText, -1, "Solved endogenous:", 8, 34, 96));
+    c.push_back(pageItem(ControlKind::staticText, solvedName, "", 106, 34, 164));
     c.push_back(pageItem(ControlKind::check, exclude, "Exclude equation from solve", 8, 52, 200));
     c.push_back(
         pageItem(ControlKind::staticText, -1, "(treat endogenous as exogenous)", 20, 64, 200));
@@ -531,7 +533,33 @@ public:
         show(equationText, vstring(std::string_view(text + "\r\n")));
         setChecked(identity, node.identity != 0);
         setChecked(stochastic, node.identity == 0);
+        sdText_ = isNA(node.innovationSD)
+                      ? std::string("NA")
+                      : std::string(formatNumberDigits(node.innovationSD, -10, 0).trimmed().view());
+        shownSD_ = sdText_;
+        if (auto *field = dynamic_cast<platform::Edit *>(control(innovationSD)))
+            field->setFieldText(sdText_);
         enable(innovationSD, node.identity == 0);
+    }
+
+protected:
+    // The standard deviation's text, read when the page hands its fields
+    // back: a number (or NA) becomes the equation's innovationSD, any other
+    // text NA.
+    void exchange(platform::Transfer &transfer) override
+    {
+        transfer.edit(eqpage::innovationSD, sdText_, 128);
+        if (transfer.direction() != platform::Transfer::Direction::fromControls ||
+            sdText_ == shownSD_ || !state_.current)
+            return;
+        const bool number = isNumberText(sdText_);
+        const std::string trimmedText(vstring(std::string_view(sdText_)).trimmed().view());
+        equation().innovationSD =
+            number && vstring(std::string_view(trimmedText)).upperCased() != vstring("NA")
+                ? toNumber(trimmedText)
+                : naValue;
+        shownSD_ = sdText_;
+        state_.textChanged = state_.anythingChanged = true;
     }
 
 private:
@@ -551,6 +579,9 @@ private:
         state_.textChanged = state_.anythingChanged = true;
         fill();
     }
+
+    std::string sdText_;  // the standard deviation's field
+    std::string shownSD_; // as the page last showed it
 };
 
 class ModEqEndog final : public EquationSheetPage {

@@ -532,6 +532,40 @@ TEST_F(VariablesViewTest, CancelPutsTheMemberBackAsItsLinesHadIt)
     EXPECT_FALSE(errorPending());
 }
 
+// The Equation page's standard deviation: shown as NA or its number, a
+// typed number taken, any other text NA.
+TEST_F(VariablesViewTest, TheEquationPageReadsTheStandardDeviation)
+{
+    platform::TestDriver driver;
+    const auto cn = [this] { return dynamic_cast<EqNode *>(variable("CN").equationLink()); };
+    struct Case {
+        const char *typed;
+        double expected; // NA for naValue
+        const char *shownBefore;
+    };
+    // Shown in a field of 10 with as many decimals as fit (a sign's place kept).
+    const Case cases[] = {{"3.5", 3.5, "NA"},
+                          {" 1e-2 ", 0.01, "3.5000000"},
+                          {"abc", naValue, "0.0100000"},
+                          {"na", naValue, "NA"}};
+    for (const Case &c : cases) {
+        std::string shown;
+        driver.scriptDialog("Properties")
+            .then([&shown](platform::Dialog &dialog) {
+                shown = dynamic_cast<platform::Edit *>(dialog.control(2361))->text();
+            })
+            .type(2361, c.typed)
+            .press(1);
+        EXPECT_EQ(openEquationProperties(*model, *cn(), 0, cn()->owner), 1) << c.typed;
+        EXPECT_EQ(shown, c.shownBefore) << c.typed;
+        ASSERT_NE(cn(), nullptr);
+        if (isNA(c.expected))
+            EXPECT_TRUE(isNA(cn()->innovationSD)) << c.typed;
+        else
+            EXPECT_DOUBLE_EQ(cn()->innovationSD, c.expected) << c.typed;
+    }
+}
+
 // Edit Equation or Link Specification: a faulty line shows its ErrorBox and
 // the dialog comes again; an emptied line leaves the member without
 // equations and closes the sheet as with OK.
