@@ -4,14 +4,18 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/text_case.h"
 #include "model/model_members.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
@@ -19,6 +23,10 @@
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zolvin {
@@ -349,7 +357,7 @@ void LeverSearchDialog::exchange(platform::Transfer &transfer)
 
 // ---- Model operations ---------------------------------------------------------------------------
 
-void Model::editMemberInDialog(int position, bool insertMode)
+void Model::editMemberInDialog(int position, bool insertMode, const vstring &initial)
 {
     if (errorPending())
         return;
@@ -358,7 +366,7 @@ void Model::editMemberInDialog(int position, bool insertMode)
         return;
     }
     registerModelDialogTemplates();
-    std::string text;
+    std::string text = initial.toStdString();
     if (!insertMode) {
         const ModNode *member = members_->at(position);
         if (!member)
@@ -372,6 +380,84 @@ void Model::editMemberInDialog(int position, bool insertMode)
         return;
     editMembers(position, insertMode, vstring(std::string_view(text)));
     markModified();
+}
+
+namespace {
+
+// The busy cursor while a pasted link is read.
+class PasteBusyCursor {
+public:
+    PasteBusyCursor() { platform::busyCursor().pushBusy(); }
+    ~PasteBusyCursor() { platform::busyCursor().popBusy(); }
+    PasteBusyCursor(const PasteBusyCursor &) = delete;
+    PasteBusyCursor &operator=(const PasteBusyCursor &) = delete;
+};
+
+// "Equation" for an object of type EQUATION: the type name in lower case
+// with a capital first letter.
+std::string capitalizedTypeName(int typeCode)
+{
+    std::string name = asciiLowerCopy(typeName(typeCode).view());
+    if (!name.empty())
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+} // namespace
+
+void Model::pasteIntoMembers(int position, const std::vector<vstring> *copiedNames)
+{
+    if (errorPending())
+        return;
+    if (copiedNames) {
+        workfile *wf = currentWorkfile();
+        bool all = false;
+        bool pending = false; // inserted after All, compiled when the loop ends
+        for (const vstring &copied : *copiedNames) {
+            if (!wf)
+                break;
+            const vstring name = copied.upperCased();
+            auto *found = dynamic_cast<nobject *>(wf->findObject(name, 0, false));
+            if (!found || found == this || !isModelLinkType(found->typeCode()))
+                continue;
+            if (!all) {
+                const std::string question = "Insert link to " +
+                                             capitalizedTypeName(found->typeCode()) + ": " +
+                                             name.toStdString() + " into model?";
+                const int answer =
+                    showQuestionDialog("YANCQuestion", vstring(std::string_view(question)));
+                if (answer == answerNo)
+                    continue;
+                if (answer != answerYes && answer != answerAll)
+                    break;
+                all = answer == answerAll;
+            }
+            const PasteBusyCursor busy;
+            position = insertMember(vstring(":") + name, position);
+            markModified();
+            if (all) {
+                pending = true;
+                continue;
+            }
+            finishCompile(true);
+            windowHook().refreshWorkfileWindows();
+        }
+        if (pending) {
+            const PasteBusyCursor busy;
+            finishCompile(true);
+            windowHook().refreshWorkfileWindows();
+        }
+        return;
+    }
+    const std::optional<std::string> text = platform::clipboardData(platform::clipboardTextFormat);
+    if (!text) {
+        setErrorCode(errClipboardUnreadable);
+        showPendingError();
+        return;
+    }
+    if (text->empty())
+        return;
+    editMemberInDialog(std::max(position, 0), true, vstring(std::string_view(*text)));
 }
 
 void Model::addFactorAssignDialog()

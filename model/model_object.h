@@ -290,6 +290,14 @@ public:
     // "@ADD"/"@INNOV" lines appended; with finish the compile is finished.
     // 1 when done, 0 for an inline member or while an error is pending.
     int updateMember(ModNode &member, bool finish);
+    // Puts back a member from its written lines (`ModNode::writeLines`):
+    // unless keepText, the first line (not an "@ADD" line) becomes its text,
+    // read again; then each "@ADD" line naming one of its equations attaches
+    // that factor (created when missing; a name in use as another kind is
+    // passed over) and, with innovations, each "@INNOV" line sets its
+    // equation's standard deviation or identity. The compile is not finished.
+    void restoreAddFactors(ModNode &member, const std::vector<vstring> &lines, bool keepText,
+                           bool innovations);
 
     // --- Specification text (model_text.cpp) ---
     // The source text into members, then `finishCompile`; statements run and
@@ -335,7 +343,14 @@ public:
     void editMembers(int position, bool insertMode, const vstring &text);
     // The same with the lines typed in the SpecInsert dialog (edit mode: the
     // member's text shown); nothing on Cancel; error 80 while a program runs.
-    void editMemberInDialog(int position, bool insertMode);
+    void editMemberInDialog(int position, bool insertMode, const vstring &text = vstring());
+    // Paste at the position (32000: the end). With the names of the objects
+    // a workfile window copied: each equation, model, system or VAR of the
+    // current workfile (not this model) is offered as a link line with the
+    // "Insert link to ..." question (Yes, All, No, Cancel). Without (null):
+    // the clipboard's text in the SpecInsert dialog; error 418 shown when it
+    // cannot be read.
+    void pasteIntoMembers(int position, const std::vector<vstring> *copiedNames);
     // Deletes the variables no equation uses any more (kind 100).
     void dropUnusedVariables();
     // The statements of an old record's text run and leave the text.

@@ -5,6 +5,8 @@
 #include "core/app/shell_services.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "model/model_dialogs.h"
 #include "model/model_members.h"
 #include "model/model_object.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace zolvin {
 
@@ -89,12 +92,12 @@ DialogTemplate endogenousTemplate()
     using namespace eqpage;
     DialogTemplate form{"ModEqEndog", "Endogenous", {280, 200}, {}};
     auto &c = form.controls;
-    c.push_back(pageItem(ControlKind::staticText, -1, "Active Scenario:", 8, 6, 80));
-    c.push_back(pageItem(ControlKind::staticText, eqpage::scenarioName, "", 90, 6, 180));
-    c.push_back(pageItem(ControlKind::staticText, -1, "Actual endogenous: ", 8, 20, 80));
-    c.push_back(pageItem(ControlKind::staticText, actualName, "", 90, 20, 180));
-    c.push_back(pageItem(ControlKind::staticText, -1, "Solved endogenous:", 8, 34, 80));
-    c.push_back(pageItem(ControlKind::staticText, solvedName, "", 90, 34, 180));
+    c.push_back(pageItem(ControlKind::staticText, -1, "Active Scenario:", 8, 6, 96));
+    c.push_back(pageItem(ControlKind::staticText, eqpage::scenarioName, "", 106, 6, 164));
+    c.push_back(pageItem(ControlKind::staticText, -1, "Actual endogenous: ", 8, 20, 96));
+    c.push_back(pageItem(ControlKind::staticText, actualName, "", 106, 20, 164));
+    c.push_back(pageItem(ControlKind::staticText, -1, "Solved endogenous:", 8, 34, 96));
+    c.push_back(pageItem(ControlKind::staticText, solvedName, "", 106, 34, 164));
     c.push_back(pageItem(ControlKind::check, exclude, "Exclude equation from solve", 8, 52, 200));
     c.push_back(
         pageItem(ControlKind::staticText, -1, "(treat endogenous as exogenous)", 20, 64, 200));
@@ -171,6 +174,11 @@ TBreakFocusSheet::TBreakFocusSheet(platform::Window *parent, int startPage)
 {
 }
 
+TBreakFocusSheet::~TBreakFocusSheet()
+{
+    dialogOwner() = nullptr;
+}
+
 bool TBreakFocusSheet::SetupWindow()
 {
     if (!PropertySheet::SetupWindow())
@@ -193,7 +201,9 @@ ExogSpecPage::ExogSpecPage(Model &model, ModSeries &variable)
     addCommand(exogpage::useOverride, [this] { setOverride(); });
     addCommand(exogpage::initializeOverride, [this] { this->initializeOverride(); });
     addCommand(exogpage::controlSearch, [this] {
+        dialogOwner() = sheet();
         model_.openControlSearchDialog(&variable_);
+        dialogOwner() = nullptr;
         showPendingError();
     });
 }
@@ -295,6 +305,8 @@ int openExogenousProperties(Model &model, ModSeries &variable)
     Scenario *active = model.activeScenario();
     const vstring savedOverrides = active ? active->overrideList : vstring();
     auto *parent = dynamic_cast<platform::Window *>(model.window());
+    if (!parent)
+        parent = dialogOwner();
     if (!parent)
         parent = platform::shellWindows().commandWindow;
     const int result = executeDialog([&] {
@@ -433,6 +445,7 @@ public:
         if (!member)
             return;
         std::string buffer = member->text.toStdString();
+        const std::vector<vstring> savedAddLines = member->writeLines(true);
         const vstring savedText = member->text;
         const int savedKind = member->kind;
         const vstring savedDescription = member->description;
@@ -463,6 +476,8 @@ public:
                 member->text = vstring(std::string_view(buffer));
                 model().parseMember(*member);
                 member->buildDescription();
+                if (member->kind != memberError)
+                    model().restoreAddFactors(*member, savedAddLines, true, false);
             } else {
                 member->kind = memberComment;
             }
@@ -518,7 +533,33 @@ public:
         show(equationText, vstring(std::string_view(text + "\r\n")));
         setChecked(identity, node.identity != 0);
         setChecked(stochastic, node.identity == 0);
+        sdText_ = isNA(node.innovationSD)
+                      ? std::string("NA")
+                      : std::string(formatNumberDigits(node.innovationSD, -10, 0).trimmed().view());
+        shownSD_ = sdText_;
+        if (auto *field = dynamic_cast<platform::Edit *>(control(innovationSD)))
+            field->setFieldText(sdText_);
         enable(innovationSD, node.identity == 0);
+    }
+
+protected:
+    // The standard deviation's text, read when the page hands its fields
+    // back: a number (or NA) becomes the equation's innovationSD, any other
+    // text NA.
+    void exchange(platform::Transfer &transfer) override
+    {
+        transfer.edit(eqpage::innovationSD, sdText_, 128);
+        if (transfer.direction() != platform::Transfer::Direction::fromControls ||
+            sdText_ == shownSD_ || !state_.current)
+            return;
+        const bool number = isNumberText(sdText_);
+        const std::string trimmedText(vstring(std::string_view(sdText_)).trimmed().view());
+        equation().innovationSD =
+            number && vstring(std::string_view(trimmedText)).upperCased() != vstring("NA")
+                ? toNumber(trimmedText)
+                : naValue;
+        shownSD_ = sdText_;
+        state_.textChanged = state_.anythingChanged = true;
     }
 
 private:
@@ -538,6 +579,9 @@ private:
         state_.textChanged = state_.anythingChanged = true;
         fill();
     }
+
+    std::string sdText_;  // the standard deviation's field
+    std::string shownSD_; // as the page last showed it
 };
 
 class ModEqEndog final : public EquationSheetPage {
@@ -651,6 +695,7 @@ private:
             type == 0 ? vstring() : nameOf(equation().endogenous).upperCased() + "_A";
         equation().addFactorType = type;
         model().setAddFactorName(equation(), name);
+        dialogOwner() = sheet();
         if (errorPending()) {
             showPendingError();
             setChecked(interceptShift, false);
@@ -717,11 +762,16 @@ int openEquationProperties(Model &model, EqNode &equation, int startPage, ModNod
     const vstring savedOverrides = active ? active->overrideList : vstring();
     const vstring savedTracked = model.solveSpec().trackedList;
     const vstring savedTraced = model.solveSpec().tracedList;
+    ModNode *owner = equation.owner;
+    const std::vector<vstring> savedLines =
+        owner ? owner->writeLines(false) : std::vector<vstring>();
     EqSheetState state;
     state.model = &model;
     state.member = member;
     state.current = &equation;
     auto *parent = dynamic_cast<platform::Window *>(model.window());
+    if (!parent)
+        parent = dialogOwner();
     if (!parent)
         parent = platform::shellWindows().commandWindow;
     const int result = executeDialog([&] {
@@ -740,10 +790,17 @@ int openEquationProperties(Model &model, EqNode &equation, int startPage, ModNod
             }
             model.solveSpec().trackedList = savedTracked;
             model.solveSpec().tracedList = savedTraced;
-            if (state.textChanged || state.addFactorChanged)
+            if (state.textChanged || state.addFactorChanged) {
+                // The member read again from its saved lines: its text, its
+                // factors (one attached here goes) and its innovation settings.
+                if (owner && model.members().indexOf(owner) >= 0)
+                    model.restoreAddFactors(*owner, savedLines, false, true);
                 model.finishCompile(true);
-            else
+            } else {
+                model.dropUnusedVariables();
+                model.variables().countKinds();
                 model.applyScenarioFlags();
+            }
         } else {
             model.dropUnusedVariables();
             model.variables().countKinds();

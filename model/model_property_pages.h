@@ -48,6 +48,9 @@ struct EqSheetState {
 class TBreakFocusSheet final : public platform::PropertySheet {
 public:
     TBreakFocusSheet(platform::Window *parent, int startPage);
+    // The program's dialog owner, which pages set to the sheet while they
+    // raise messages, is cleared.
+    ~TBreakFocusSheet() override;
 
 protected:
     bool SetupWindow() override;
@@ -93,7 +96,9 @@ int openExogenousProperties(Model &model, ModSeries &variable);
 // The sheet of an equation: pages Equation (0), Endogenous (1) and Add
 // Factors (2), starting at the page given; member null shows the equation
 // alone. Changes apply at once; Cancel puts back the active scenario's
-// exclude and override lists and the model's tracked and traced lists.
+// exclude and override lists and the model's tracked and traced lists, and,
+// when the member's line, an add factor or an innovation setting changed,
+// the member as its written lines had it (text, "@ADD" and "@INNOV" lines).
 // Answers the sheet's result.
 int openEquationProperties(Model &model, EqNode &equation, int startPage, ModNode *member);
 // "listHasName": whether a blank-separated list holds the name (case

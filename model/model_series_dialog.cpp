@@ -5,6 +5,7 @@
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "model/model_object.h"
@@ -331,6 +332,42 @@ bool chooseSeriesList(Model &m, ModSerSelectSpec &record, const std::vector<ModS
 }
 
 } // namespace
+
+void modelOpenSeries(Model &m, const std::vector<ModSeries *> *variables)
+{
+    if (!variables || variables->empty())
+        return;
+    ModSerSelectSpec record;
+    if (!chooseFromDialog(m, m.resultRecords().open, record, variables, "MAKEOPEN", false))
+        return;
+    std::unique_ptr<series_list> group = buildSeriesGroup(m, record, nullptr);
+    if (!group || group->count() == 0 || errorPending())
+        return;
+    if (group->count() == 1) {
+        // The series' own window, opened or brought to the top.
+        if (nobject *alone = group->getMember(0)) {
+            if (alone->window())
+                windowHook().bringWorkfileWindowToTop(*alone);
+            else
+                (void)alone->openWindow();
+        }
+        return;
+    }
+    // The unnamed group goes with its window.
+    series_list *shown = group.release();
+    if (shown->openWindow() == nullptr)
+        (void)releaseIfUnnamed(shown);
+}
+
+bool modelExistingSeriesNames(Model &m, const std::vector<ModSeries *> *variables,
+                              std::vector<vstring> &names)
+{
+    names.clear();
+    ModSerSelectSpec record;
+    if (!chooseSeriesList(m, record, variables))
+        return false;
+    return modelSeriesNameList(record, nullptr, true, names);
+}
 
 void modelStoreSeries(Model &m, const std::vector<ModSeries *> *variables)
 {

@@ -3,6 +3,7 @@
 // views that run it: the series table, Make Group/Table, Make Graph, and Store, Fetch and Delete.
 #pragma once
 
+#include "core/text/vstring.h"
 #include "model/model_series_select.h"
 
 #include <vector>
@@ -46,6 +47,14 @@ viewObject *modelSeriesGraphView(Model &m, const std::vector<ModSeries *> *varia
 void modelStoreSeries(Model &m, const std::vector<ModSeries *> *variables);
 void modelFetchSeries(Model &m, const std::vector<ModSeries *> *variables);
 void modelDeleteSeries(Model &m, const std::vector<ModSeries *> *variables);
+// Open Series of the variables window: the MAKEOPEN dialog over the model's
+// open record; one series found opens its own window, several open a new
+// group's window. Nothing for an empty list.
+void modelOpenSeries(Model &m, const std::vector<ModSeries *> *variables);
+// The names of the chosen series that exist in the current workfile (the
+// MODSERSELECT dialog over the series-list record); false on Cancel or error.
+bool modelExistingSeriesNames(Model &m, const std::vector<ModSeries *> *variables,
+                              std::vector<vstring> &names);
 // View 33: the group of the chosen series as a spreadsheet view.
 viewObject *modelMakeGroupView(Model &m, const std::vector<ModSeries *> *variables);
 

@@ -21,6 +21,8 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace zolvin {
@@ -28,8 +30,8 @@ namespace zolvin {
 namespace {
 
 // The words that begin a statement.
-constexpr const char *statementWords[] = {"ASSIGN",   "@ASSIGN", "@EXCLUDE",
-                                          "@TRACE",   "@POSTFIX", "@PREFIX"};
+constexpr const char *statementWords[] = {"ASSIGN", "@ASSIGN",  "@EXCLUDE",
+                                          "@TRACE", "@POSTFIX", "@PREFIX"};
 
 // The lines of a text as typed: CR LF or LF ends a line, tabs read as blanks.
 std::vector<vstring> textLines(std::string_view text)
@@ -60,9 +62,8 @@ void splitKeyword(std::string_view word, std::string &keyword, std::string &argu
     if (open == std::string_view::npos)
         return;
     const std::size_t close = word.find(')', open);
-    argument = std::string(word.substr(open + 1, close == std::string_view::npos
-                                                     ? std::string_view::npos
-                                                     : close - open - 1));
+    argument = std::string(word.substr(
+        open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
 }
 
 // The first word of the text and the rest with its leading blanks removed.
@@ -93,8 +94,8 @@ bool isModelStatement(const vstring &line)
 {
     vstring word;
     vstring rest;
-    firstWordAndRest(vstring(line.view().substr(0, std::min<std::size_t>(10, line.length()))),
-                     word, rest);
+    firstWordAndRest(vstring(line.view().substr(0, std::min<std::size_t>(10, line.length()))), word,
+                     rest);
     const vstring upper = word.upperCased();
     return std::any_of(std::begin(statementWords), std::end(statementWords),
                        [&upper](const char *keyword) { return upper == keyword; });
@@ -152,8 +153,8 @@ void Model::compile()
             continue;
         }
         (void)insertMember(line, -1);
-        afterComment = line.view().starts_with("'") || line.view().starts_with("@ ") ||
-                       line == vstring("@");
+        afterComment =
+            line.view().starts_with("'") || line.view().starts_with("@ ") || line == vstring("@");
     }
     // 5-6.
     parseProgress_ = 0;
@@ -359,7 +360,7 @@ void Model::invalidateMembers()
     trace_ = std::make_unique<DenseTable>(1, 1, 100, false);
     (void)trace_->setText(0, 0,
                           vstring("Most recent solve had no traced variables or model has changed "
-                                "since last solve"));
+                                  "since last solve"));
     markModified();
 }
 
@@ -445,6 +446,87 @@ void Model::applyAddFactorLine(const vstring &line)
     factor->setVariableKind(addFactorVariable);
     factor->setEquationLink(node);
     factor->addDependent(endogenous);
+}
+
+void Model::restoreAddFactors(ModNode &member, const std::vector<vstring> &lines, bool keepText,
+                              bool innovations)
+{
+    if (errorPending() || lines.empty())
+        return;
+    std::size_t next = 0;
+    if (!lines.front().upperCased().view().starts_with("@ADD")) {
+        if (!keepText) {
+            for (const auto &node : member.equations) {
+                if (node->endogenous)
+                    node->endogenous->setVariableKind(unusedVariable);
+                if (node->addFactor)
+                    node->addFactor->setVariableKind(unusedVariable);
+            }
+            (void)member.dropEquations();
+            member.clear();
+            member.text = lines.front();
+            parseMember(member);
+            member.buildDescription();
+        }
+        next = 1;
+    }
+    // The member's equation whose dependent variable has the name.
+    const auto equationOf = [&member](std::string_view name) -> EqNode * {
+        for (const auto &node : member.equations)
+            if (node->endogenous && node->endogenous->nameText().upperCased().view() == name)
+                return node.get();
+        return nullptr;
+    };
+    for (; next < lines.size() && !errorPending(); ++next) {
+        const vstring upper = lines[next].upperCased();
+        const std::vector<std::string_view> words = splitBlankWords(upper.view());
+        if (words.size() < 3)
+            continue;
+        std::string keyword;
+        std::string argument;
+        splitKeyword(words[0], keyword, argument);
+        EqNode *node = equationOf(words[1]);
+        if (!node)
+            continue;
+        if (keyword == "@INNOV") {
+            if (!innovations)
+                continue;
+            if (words[2] == "IDENTITY") {
+                node->identity = 1;
+            } else if (words[2] == "NA") {
+                node->innovationSD = naValue;
+            } else {
+                const std::string number(words[2]);
+                char *end = nullptr;
+                const double value = std::strtod(number.c_str(), &end);
+                if (end && *end == '\0')
+                    node->innovationSD = value;
+            }
+            continue;
+        }
+        if (keyword != "@ADD")
+            continue;
+        const vstring factorName(words[2]);
+        ModSeries *factor = variables_->findVariable(factorName);
+        if (!factor) {
+            std::unique_ptr<seriesProxy> made(variables_->createByName(factorName));
+            if (!made || !variables_->addObject(made.get(), false))
+                return;
+            factor = static_cast<ModSeries *>(made.release());
+        }
+        if (factor != node->addFactor && factor->variableKind() != unusedVariable)
+            continue; // in use as another kind: the recompile keeps it so
+        if (node->addFactor && node->addFactor != factor) {
+            node->addFactor->setVariableKind(unusedVariable);
+            node->addFactor->setEquationLink(nullptr);
+        }
+        node->addFactor = factor;
+        node->addFactorType = !argument.empty() && argument[0] == 'V'   ? 2
+                              : !argument.empty() && argument[0] == 'N' ? 0
+                                                                        : 1;
+        factor->setVariableKind(addFactorVariable);
+        factor->setEquationLink(node);
+    }
 }
 
 void Model::applyInnovationLine(const vstring &line)

@@ -4,6 +4,7 @@
 // are read off the model's equations by hand.
 #include "model/model_variables_view.h"
 
+#include "core/app/shell_services.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "expr/testing/expr_test_fixture.h"
@@ -458,6 +459,111 @@ TEST_F(VariablesViewTest, TheEquationSheetEditsAndCancelRestoresTheLists)
     EXPECT_NE(platform::scriptedQuestions().asked()[0].text.find(
                   " is write protected - Excludes can not be modified. \n\r\n\rTo modify Excludes"),
               std::string::npos);
+}
+
+// Cancel puts the member back as its written lines had it: the text edited
+// through SpecEdit, the identity clicked, the "@INNOV" standard deviation
+// and the add factors, including one attached while the sheet was open.
+// An accepted SpecEdit keeps the member's factor. The sheet is the dialog
+// owner once the Add Factors page raised its messages, and no longer after.
+TEST_F(VariablesViewTest, CancelPutsTheMemberBackAsItsLinesHadIt)
+{
+    platform::TestDriver driver;
+    model->appendLine(vstring("@ADD WP WP_A"));
+    model->appendLine(vstring("@INNOV CN 2.5"));
+    ASSERT_FALSE(errorPending());
+    const auto nodeOf = [this](const char *name) {
+        return dynamic_cast<EqNode *>(variable(name).equationLink());
+    };
+    ASSERT_NE(nodeOf("WP")->addFactor, nullptr);
+    ASSERT_EQ(nodeOf("CN")->innovationSD, 2.5);
+    ModNode *wpMember = nodeOf("WP")->owner;
+    const std::string wpText(wpMember->text.view());
+
+    // WP: a new line accepted (its factor stays on the new equation), the
+    // identity clicked, the factor removed; Cancel.
+    std::string factorAfterEdit;
+    driver.scriptDialog("SpecEdit").type(2300, "wp = 1.5 + 0.4*x + 0.13*a").press(1);
+    driver.scriptDialog("Properties")
+        .press(2357)
+        .then([&](platform::Dialog &) {
+            const EqNode *now = nodeOf("WP");
+            factorAfterEdit = now && now->addFactor ? now->addFactor->nameText().toStdString() : "";
+        })
+        .check(2340)
+        .page(2)
+        .check(2354)
+        .press(2);
+    EXPECT_EQ(openEquationProperties(*model, *nodeOf("WP"), 0, wpMember), 2);
+    EXPECT_EQ(factorAfterEdit, "WP_A");
+    EXPECT_EQ(std::string(wpMember->text.view()), wpText);
+    const EqNode *wp = nodeOf("WP");
+    ASSERT_NE(wp, nullptr);
+    EXPECT_EQ(wp->identity, 0);
+    ASSERT_NE(wp->addFactor, nullptr);
+    EXPECT_EQ(wp->addFactor->nameText(), vstring("WP_A"));
+    EXPECT_EQ(wp->addFactorType, 1);
+
+    // CN: the identity clicked and a factor attached (its series not made);
+    // Cancel: stochastic again with its standard deviation, no factor.
+    platform::scriptedQuestions().clearAsked();
+    platform::scriptedQuestions().queueAnswer(platform::buttonNo);
+    const platform::Window *ownerWhileOpen = nullptr;
+    const platform::Window *sheetShown = nullptr;
+    driver.scriptDialog("Properties")
+        .check(2340)
+        .page(2)
+        .check(2338)
+        .then([&](platform::Dialog &dialog) {
+            ownerWhileOpen = dialogOwner();
+            sheetShown = &dialog;
+        })
+        .press(2);
+    EXPECT_EQ(openEquationProperties(*model, *nodeOf("CN"), 0, nodeOf("CN")->owner), 2);
+    EXPECT_EQ(ownerWhileOpen, sheetShown);
+    EXPECT_EQ(dialogOwner(), nullptr);
+    const EqNode *cn = nodeOf("CN");
+    ASSERT_NE(cn, nullptr);
+    EXPECT_EQ(cn->identity, 0);
+    EXPECT_EQ(cn->innovationSD, 2.5);
+    EXPECT_EQ(cn->addFactor, nullptr);
+    EXPECT_EQ(variables().findVariable(vstring("CN_A")), nullptr);
+    EXPECT_EQ(variables().endogenousCount(), 7);
+    EXPECT_FALSE(errorPending());
+}
+
+// The Equation page's standard deviation: shown as NA or its number, a
+// typed number taken, any other text NA.
+TEST_F(VariablesViewTest, TheEquationPageReadsTheStandardDeviation)
+{
+    platform::TestDriver driver;
+    const auto cn = [this] { return dynamic_cast<EqNode *>(variable("CN").equationLink()); };
+    struct Case {
+        const char *typed;
+        double expected; // NA for naValue
+        const char *shownBefore;
+    };
+    // Shown in a field of 10 with as many decimals as fit (a sign's place kept).
+    const Case cases[] = {{"3.5", 3.5, "NA"},
+                          {" 1e-2 ", 0.01, "3.5000000"},
+                          {"abc", naValue, "0.0100000"},
+                          {"na", naValue, "NA"}};
+    for (const Case &c : cases) {
+        std::string shown;
+        driver.scriptDialog("Properties")
+            .then([&shown](platform::Dialog &dialog) {
+                shown = dynamic_cast<platform::Edit *>(dialog.control(2361))->text();
+            })
+            .type(2361, c.typed)
+            .press(1);
+        EXPECT_EQ(openEquationProperties(*model, *cn(), 0, cn()->owner), 1) << c.typed;
+        EXPECT_EQ(shown, c.shownBefore) << c.typed;
+        ASSERT_NE(cn(), nullptr);
+        if (isNA(c.expected))
+            EXPECT_TRUE(isNA(cn()->innovationSD)) << c.typed;
+        else
+            EXPECT_DOUBLE_EQ(cn()->innovationSD, c.expected) << c.typed;
+    }
 }
 
 // Edit Equation or Link Specification: a faulty line shows its ErrorBox and

@@ -18,9 +18,12 @@
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
 #include "shell/base_window.h"
+#include "shell/oh_window.h"
+#include "shell/wf_window.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zolvin {
 
@@ -47,6 +50,7 @@ constexpr int paneCommandBase = 1250; // the context menus' items: 1250 + code
 constexpr int controlSearchCommand = 1035;
 constexpr int paneCopyCommand = 24323;
 constexpr int panePasteCommand = 24324;
+constexpr int endPosition = 32000; // Insert and Paste without a selection: the end
 
 platform::Menu variablesMenu()
 {
@@ -67,6 +71,26 @@ platform::Menu variablesMenu()
     menu.appendSeparator();
     menu.appendItem(paneCommandBase + propertiesCode, "&Properties...");
     return menu;
+}
+
+// The names of the objects a workfile window copied; null when no copy of
+// objects is pending (a paste then reads the clipboard's text).
+std::optional<std::vector<vstring>> copiedObjectNames()
+{
+    auto *source = dynamic_cast<TOHWindow *>(objectCopySource());
+    if (!source || source->copyList().empty())
+        return std::nullopt;
+    std::vector<vstring> names;
+    for (const dbEntry &entry : source->copyList())
+        names.push_back(entry.name);
+    return names;
+}
+
+void pasteIntoModel(Model &m, int position)
+{
+    const std::optional<std::vector<vstring>> names = copiedObjectNames();
+    m.pasteIntoMembers(position, names ? &*names : nullptr);
+    showPendingError();
 }
 
 // The context menu over the pane's window, which turns its items into the pane's commands.
@@ -148,9 +172,43 @@ long TModSerWindow::WindowProc(const platform::Message &message)
     if (message.kind != platform::MessageKind::leftDoubleClick ||
         platform::filterBusyInput(message))
         return TListSub::WindowProc(message);
-    if (!objectAt(hitTest(message.point.x, message.point.y)))
+    nobject *row = objectAt(hitTest(message.point.x, message.point.y));
+    if (!row) {
         filterSortCommand();
+        return 0;
+    }
+    if (!isObjectSelected(*row)) {
+        clearSelectionList();
+        selectObject(*row, true);
+        invalidate();
+    }
+    std::vector<ModSeries *> chosen = selectedVariables();
+    modelOpenSeries(model(), &chosen);
+    showPendingError();
     return 0;
+}
+
+void TModSerWindow::copy()
+{
+    std::vector<ModSeries *> chosen = selectedVariables();
+    std::vector<vstring> names;
+    workfile *wf = currentWorkfile();
+    if (modelExistingSeriesNames(model(), &chosen, names) && wf) {
+        if (TWFWindow *window = workfileWindowOf(*wf)) {
+            window->clearSelection();
+            for (const vstring &name : names)
+                if (auto *found = dynamic_cast<nobject *>(wf->findObject(name, 0, false)))
+                    window->select(*found, true);
+            window->refresh();
+        }
+    }
+    showPendingError();
+}
+
+void TModSerWindow::paste()
+{
+    pasteIntoModel(model(), endPosition);
+    (void)selection(true);
 }
 
 void TModSerWindow::filterSortCommand()
@@ -195,6 +253,9 @@ void TModSerWindow::paneCommand(int n)
     case propertiesCode:
         if (!chosen.empty())
             (void)openVariableProperties(model(), *chosen.front());
+        break;
+    case openSeriesCode:
+        modelOpenSeries(model(), &chosen);
         break;
     case openLinkCode:
         openVariableLink(model(), chosen);
@@ -260,7 +321,6 @@ public:
 namespace {
 
 constexpr int equationsNameCharacters = 20;
-constexpr int endPosition = 32000; // Insert and Paste without a selection: the end
 constexpr std::size_t questionTextLimit = 40;
 
 // The busy cursor while it lives.
@@ -433,6 +493,12 @@ long TModEqSpecWindow::WindowProc(const platform::Message &message)
         redraw();
     }
     return 0;
+}
+
+void TModEqSpecWindow::paste()
+{
+    pasteIntoModel(model(), insertPosition());
+    redraw();
 }
 
 void TModEqSpecWindow::openProperties()

@@ -47,8 +47,14 @@ public:
     // unless it is selected, then the variables context menu.
     void rightClick(int keyFlags, platform::Point point) override;
 
-    // A double click outside the rows opens Display Control.
+    // A double click outside the rows opens Display Control; on a row its
+    // variable is selected (as on a right click) and its series opened.
     long WindowProc(const platform::Message &message) override;
+    // Copy: the chosen series of the selected variables become the selection
+    // of the current workfile's window.
+    void copy() override;
+    // Paste: into the model's members at the end; the selection is pruned.
+    void paste() override;
 
     void filterSortCommand();
     void dependenciesCommand();
@@ -99,6 +105,10 @@ public:
     void rightClick(int keyFlags, platform::Point point) override;
     // A double click on a row selects its member and opens its properties.
     long WindowProc(const platform::Message &message) override;
+    // Paste: the objects a workfile window copied as link lines, else the
+    // clipboard's text in the SpecInsert dialog, before the first selected
+    // member or at the end.
+    void paste() override;
 
     void openProperties();
     void insertLines();

@@ -16,12 +16,15 @@
 #include "model/model_variables_view.h"
 #include "platform/clock/clock.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/controls.h"
 #include "series/series.h"
 #include "shell/model_panes.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/sub_window.h"
 #include "shell/text_sub_window.h"
+#include "shell/wf_window.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
 
@@ -438,6 +441,190 @@ TEST_F(ModelWindowTest, TheEquationsPaneEditsTheMembers)
     EXPECT_EQ(static_cast<int>(driver.dialogs().runs().size()), runs);
     EXPECT_TRUE(pane->selectedMembers().empty());
     EXPECT_FALSE(errorPending());
+}
+
+// Paste into the equations pane: the clipboard's text in SpecInsert before
+// the selection or at the end; objects a workfile window copied as links,
+// each asked for (Yes, All, No, Cancel) and only those that can be linked.
+// Properties of a member without equations edits its line.
+TEST_F(ModelWindowTest, PasteInsertsTextOrLinksOfCopiedObjects)
+{
+    run("model eqa");
+    run("model eqb");
+    run("model eqc");
+    for (const char *name : {"EQA", "EQB", "EQC"}) {
+        auto *linked =
+            dynamic_cast<Model *>(currentWorkfile()->findObject(vstring(name), 0, false));
+        ASSERT_NE(linked, nullptr);
+        linked->appendLine(vstring(std::string("@identity ") + name + "v = g + 1"));
+    }
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1000));
+    auto *pane = dynamic_cast<TModEqSpecWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+
+    // Text, no copied objects: offered in SpecInsert at the end, then before
+    // the selected member.
+    objectCopySource() = nullptr;
+    platform::setClipboardData(platform::clipboardTextFormat, "@identity y1 = x + 1");
+    std::string shown;
+    driver.scriptDialog("SpecInsert")
+        .then([&shown](platform::Dialog &dialog) {
+            if (auto *field = dynamic_cast<platform::Edit *>(dialog.control(2300)))
+                shown = field->text();
+        })
+        .press(1);
+    pane->paste();
+    EXPECT_EQ(shown, "@identity y1 = x + 1");
+    ASSERT_EQ(memberTexts(klein()).size(), 8u);
+    EXPECT_EQ(memberTexts(klein()).back(), "y1 = x + 1");
+    pane->clearSelectionList();
+    pane->selectMember(*klein().members().at(1));
+    platform::setClipboardData(platform::clipboardTextFormat, "@identity y2 = x + 2");
+    driver.scriptDialog("SpecInsert").press(1);
+    pane->paste();
+    EXPECT_EQ(memberTexts(klein())[1], "y2 = x + 2");
+    EXPECT_EQ(memberTexts(klein())[2].substr(0, 5), "inv =");
+    EXPECT_EQ(pane->itemCount(), 9);
+
+    // Copied objects: the series CN is passed over, EQA taken (Yes), EQB
+    // skipped (No), Cancel stops before EQC; the link goes before the selection.
+    TWFWindow *wfWindow = openWorkfileWindowOf(*currentWorkfile());
+    ASSERT_NE(wfWindow, nullptr);
+    wfWindow->clearSelection();
+    for (const char *name : {"EQA", "CN", "EQB", "EQC"})
+        wfWindow->select(
+            *dynamic_cast<nobject *>(currentWorkfile()->findObject(vstring(name), 0, false)), true);
+    wfWindow->copySelection();
+    scriptedQuestions().clearAsked();
+    for (int answer : {answerYes, answerNo, answerCancel})
+        scriptedQuestions().queueAnswer(answer);
+    pane->clearSelectionList();
+    pane->selectMember(*klein().members().at(0));
+    pane->paste();
+    ASSERT_EQ(scriptedQuestions().asked().size(), 3u);
+    EXPECT_EQ(scriptedQuestions().asked()[0].text, "Insert link to Model: EQA into model?");
+    EXPECT_EQ(scriptedQuestions().asked()[1].text, "Insert link to Model: EQB into model?");
+    ASSERT_EQ(memberTexts(klein()).size(), 10u);
+    EXPECT_EQ(memberTexts(klein())[0], ":EQA");
+    EXPECT_NE(klein().variables().findVariable(vstring("EQAV")), nullptr);
+    // All at the first question: the rest without questions, at the end.
+    scriptedQuestions().clearAsked();
+    scriptedQuestions().queueAnswer(answerAll);
+    pane->clearSelectionList();
+    wfWindow->clearSelection();
+    for (const char *name : {"EQB", "EQC"})
+        wfWindow->select(
+            *dynamic_cast<nobject *>(currentWorkfile()->findObject(vstring(name), 0, false)), true);
+    wfWindow->copySelection();
+    pane->paste();
+    EXPECT_EQ(scriptedQuestions().asked().size(), 1u);
+    ASSERT_EQ(memberTexts(klein()).size(), 12u);
+    EXPECT_EQ(memberTexts(klein())[10], ":EQB");
+    EXPECT_EQ(memberTexts(klein())[11], ":EQC");
+    EXPECT_EQ(pane->itemCount(), 12);
+    EXPECT_FALSE(errorPending());
+
+    // A member without equations: Properties opens its line in SpecInsert.
+    klein().appendLine(vstring("' a note"));
+    window->refresh();
+    pane->clearSelectionList();
+    pane->selectMember(*klein().members().at(klein().members().count() - 1));
+    shown.clear();
+    driver.scriptDialog("SpecInsert")
+        .then([&shown](platform::Dialog &dialog) {
+            if (auto *field = dynamic_cast<platform::Edit *>(dialog.control(2300)))
+                shown = field->text();
+        })
+        .press(2);
+    pane->paneCommand(0);
+    EXPECT_EQ(shown, "' a note");
+    // The clipboard's text cannot be read: 418 shown, nothing inserted.
+    objectCopySource() = nullptr;
+    platform::emptyClipboard();
+    scriptedQuestions().clearAsked();
+    pane->paste();
+    ASSERT_EQ(errorsShown().size(), 1u);
+    EXPECT_NE(errorsShown()[0].find("Unable to paste"), std::string::npos);
+    EXPECT_EQ(memberTexts(klein()).size(), 13u);
+}
+
+// The variables pane: Copy selects the chosen series of the selected
+// variables in the workfile's window; Open selected Series opens one
+// series' own window, several a group; a double click on a row opens its
+// series; Paste goes to the end of the members.
+TEST_F(ModelWindowTest, TheVariablesPaneCopiesOpensAndPastes)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    TWFWindow *wfWindow = openWorkfileWindowOf(*currentWorkfile());
+    ASSERT_NE(wfWindow, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1001));
+    auto *pane = dynamic_cast<TModSerWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    Model &m = klein();
+    const auto variable = [&m](const char *name) {
+        return m.variables().findVariable(vstring(name));
+    };
+    const auto wfObject = [](const char *name) {
+        return dynamic_cast<nobject *>(currentWorkfile()->findObject(vstring(name), 0, false));
+    };
+
+    // Copy with Actuals ticked (and the active scenario's series, which do
+    // not exist): CN and G become the workfile window's selection.
+    wfWindow->clearSelection();
+    wfWindow->select(*wfObject("W"), true);
+    pane->clearSelectionList();
+    pane->selectObject(*variable("CN"), true);
+    pane->selectObject(*variable("G"), true);
+    driver.scriptDialog("MODSERSELECT").check(2400).press(1);
+    pane->copy();
+    EXPECT_FALSE(errorPending());
+    EXPECT_TRUE(wfWindow->isSelected(*wfObject("CN")));
+    EXPECT_TRUE(wfWindow->isSelected(*wfObject("G")));
+    EXPECT_FALSE(wfWindow->isSelected(*wfObject("W")));
+    EXPECT_EQ(wfWindow->selectedObjects(false)->count(), 2);
+
+    // Open selected Series, actuals only: one variable opens its series.
+    nobject *g = wfObject("G");
+    ASSERT_EQ(g->window(), nullptr);
+    pane->clearSelectionList();
+    pane->selectObject(*variable("G"), true);
+    driver.scriptDialog("MAKEOPEN").check(2400).check(2401, false).press(1);
+    pane->paneCommand(5);
+    ASSERT_FALSE(driver.dialogs().runs().empty());
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "MAKEOPEN");
+    EXPECT_EQ(driver.dialogs().runs().back().result, 1);
+    EXPECT_TRUE(errorsShown().empty()) << errorsShown().front();
+    EXPECT_NE(g->window(), nullptr);
+    // A double click on CN's row selects it and opens its series.
+    nobject *cn = wfObject("CN");
+    ASSERT_EQ(cn->window(), nullptr);
+    int cnRow = -1;
+    for (int i = 0; i < pane->itemCount(); ++i)
+        if (pane->objectAt(i) == variable("CN"))
+            cnRow = i;
+    ASSERT_GE(cnRow, 0);
+    const platform::Rect row = pane->itemRect(cnRow);
+    driver.scriptDialog("MAKEOPEN").check(2400).check(2401, false).press(1);
+    platform::Message twice{platform::MessageKind::leftDoubleClick, pane->windowId()};
+    twice.point = {row.left + 30, row.top + 2};
+    driver.post(twice);
+    driver.pump();
+    ASSERT_EQ(m.variablesSelection().count(), 1);
+    EXPECT_EQ(m.variablesSelection().at(0), static_cast<object *>(variable("CN")));
+    EXPECT_NE(cn->window(), nullptr);
+    EXPECT_FALSE(errorPending());
+
+    // Paste: at the end of the members whatever is selected here.
+    objectCopySource() = nullptr;
+    platform::setClipboardData(platform::clipboardTextFormat, "@identity z = x + 1");
+    driver.scriptDialog("SpecInsert").press(1);
+    pane->paste();
+    EXPECT_EQ(memberTexts(m).back(), "z = x + 1");
+    window->refresh();
+    EXPECT_EQ(pane->itemCount(), 12);
 }
 
 // A clock whose elapsed time moves on a second at each reading, so that

@@ -18,6 +18,7 @@
 #include "shell/db_window.h"
 #include "shell/edit_field.h"
 #include "shell/frame_window.h"
+#include "shell/list_sub.h"
 #include "shell/program_window.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
@@ -249,10 +250,42 @@ bool parseCellAddress(const std::string &text, int &col, int &row)
     return row >= 0;
 }
 
+// "_SELECT NAME" on a list pane: the item listed with that name (case
+// ignored) becomes the selection alone. False when the addressed window shows
+// no list pane; error 6 when no item has the name.
+bool selectListItem(const std::vector<std::string> &words)
+{
+    TBaseWindow *window = addressedWindow();
+    auto *pane = window ? dynamic_cast<TListSub *>(window->pane()) : nullptr;
+    if (!pane)
+        return false;
+    const vstring wanted =
+        vstring(std::string_view(words.empty() ? std::string() : words[0])).upperCased();
+    for (int i = 0; i < pane->itemCount(); ++i) {
+        nobject *item = pane->objectAt(i);
+        if (!item)
+            continue;
+        vstring name;
+        int type = 0;
+        item->describeForList(name, type, nullptr, 0);
+        if (name.upperCased() != wanted)
+            continue;
+        pane->clearSelectionList();
+        pane->selectObject(*item, true);
+        pane->invalidate();
+        return true;
+    }
+    setErrorWithText(errNotDefined, wanted, vstring());
+    showCommandError();
+    return true;
+}
+
 // "_SELECT A1[:C3]": the block selected in the addressed table pane as a drag would select it.
 void selectCells(const std::string &text)
 {
     const std::vector<std::string> words = commandWords(text, 1);
+    if (selectListItem(words))
+        return;
     TTableWindow *pane = addressedTablePane("_SELECT");
     if (!pane) {
         showCommandError();

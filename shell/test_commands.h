@@ -25,7 +25,8 @@ namespace zolvin {
 // the menu command id and "_CLICK id" clicks its bar's button of that id
 // ("_CLICK CLOSE" the close button of its caption).
 // "_SELECT A1:C3" selects the block (or "_SELECT B2" the cell) in the table the
-// addressed window shows, as a drag would; "_TYPE text" types the text into
+// addressed window shows, as a drag would ("_SELECT NAME" in a list pane: the
+// item of that name alone); "_TYPE text" types the text into
 // its current cell's editor and presses Enter; "_CLIPBOARD" prints the name of
 // each clipboard format, then the text format's lines with tabs as \t;
 // "_SETCLIPBOARD text" puts the text (\t a tab, \n a line end) on the clipboard.

@@ -13,7 +13,7 @@
 
 namespace zolvin {
 
-ProgramState& programState()
+ProgramState &programState()
 {
     static ProgramState state;
     return state;
@@ -21,7 +21,7 @@ ProgramState& programState()
 
 bool isDisplayUpdateAllowed()
 {
-    const ProgramState& state = programState();
+    const ProgramState &state = programState();
     return !state.programRunning || state.verbose || errorPending();
 }
 
@@ -54,9 +54,8 @@ std::string invalidatedText;
 void storeStatusText(std::string_view text, bool paintNow)
 {
     platform::Window *frame = platform::shellWindows().frame;
-    const bool unchanged = frame && frame == invalidatedFrame &&
-                           platform::statusText() == text && invalidatedText == text &&
-                           !platform::isStatusTextOutput();
+    const bool unchanged = frame && frame == invalidatedFrame && platform::statusText() == text &&
+                           invalidatedText == text && !platform::isStatusTextOutput();
     platform::setStatusText(text);
     if (!frame)
         return;
@@ -87,19 +86,19 @@ void repaintFrameAfterBox(int repaintAfter)
 
 } // namespace
 
-void showStatusMessage(const vstring& text, bool paintNow)
+void showStatusMessage(const vstring &text, bool paintNow)
 {
     storeStatusText(text.view(), paintNow);
     platform::busyCursor().show();
 }
 
-void showStatusText(const char* text, bool paintNow)
+void showStatusText(const char *text, bool paintNow)
 {
     storeStatusText(text ? text : "", paintNow);
     platform::busyCursor().show();
 }
 
-void showStatusOutput(const vstring& text)
+void showStatusOutput(const vstring &text)
 {
     platform::setStatusOutput(text.toStdString());
     forgetInvalidatedStatus();
@@ -161,6 +160,24 @@ int checkBreakAfterCommand()
     return pumpAndCheckBreak();
 }
 
+platform::Window *&dialogOwner()
+{
+    static platform::Window *owner = nullptr;
+    return owner;
+}
+
+namespace {
+
+// A box's parent: the one given, else the dialog owner, else the command window.
+platform::Window *boxParent(platform::Window *parent)
+{
+    if (parent)
+        return parent;
+    return dialogOwner() ? dialogOwner() : platform::shellWindows().commandWindow;
+}
+
+} // namespace
+
 int showQuestionDialog(const char *templateName, const vstring &text, int repaintAfter)
 {
     return showQuestionDialogOver(nullptr, templateName, text, repaintAfter);
@@ -171,8 +188,8 @@ int showQuestionDialogOver(platform::Window *parent, const char *templateName, c
 {
     if (errorPending())
         return answerCancel;
-    platform::QuestionDialog box(parent ? parent : platform::shellWindows().commandWindow,
-                                 templateName ? templateName : "", text.toStdString());
+    platform::QuestionDialog box(boxParent(parent), templateName ? templateName : "",
+                                 text.toStdString());
     const int result = box.Execute();
     repaintFrameAfterBox(repaintAfter);
     return result;
@@ -186,8 +203,8 @@ int askForText(const char *templateName, vstring &text, bool keepCase, platform:
     vstring shown = text;
     if (!keepCase)
         shown.toDialogCase();
-    platform::OneEdit dialog(parent ? parent : platform::shellWindows().commandWindow,
-                             templateName ? templateName : "", oneFieldLimit, shown.toStdString());
+    platform::OneEdit dialog(boxParent(parent), templateName ? templateName : "", oneFieldLimit,
+                             shown.toStdString());
     int result = dialog.Execute();
     repaintFrameAfterBox(1);
     if (emptyIsCancel && dialog.text().empty())

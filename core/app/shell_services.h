@@ -24,12 +24,12 @@ enum QuestionAnswer : int {
 // display updates are allowed, repaints at once, except while a program or
 // batch input runs: then the busy-time pump or the message loop paints the
 // last text at its turn); then the cursor shows the busy depth again.
-void showStatusMessage(const vstring& text, bool paintNow = true);
-void showStatusText(const char* text, bool paintNow = true);
+void showStatusMessage(const vstring &text, bool paintNow = true);
+void showStatusText(const char *text, bool paintNow = true);
 // Puts a command's own output on the status line (STATUSLINE): the terminal
 // front end writes the text to standard output at once, a line of its own,
 // and it is shown as showStatusMessage shows a text, never echoed as a status.
-void showStatusOutput(const vstring& text);
+void showStatusOutput(const vstring &text);
 // Empties the status line when it is not empty; no immediate repaint.
 void clearStatusLine();
 // Stores the status text again (emptied first with clearFirst) so that the
@@ -63,7 +63,12 @@ int checkBreakAfterCommand();
 // box gives 2. With repaintAfter the frame repaints once the box closes.
 // While an error is pending nothing is shown and the answer is 2.
 int showQuestionDialog(const char *templateName, const vstring &text, int repaintAfter = 0);
-// The same over a given parent window; null means the command window.
+// The program's current dialog owner: the parent of question boxes and
+// one-field dialogs given none, in place of the command window. A property
+// sheet sets it while its pages raise messages and clears it when it goes.
+platform::Window *&dialogOwner();
+// The same over a given parent window; null means the dialog owner, else the
+// command window.
 int showQuestionDialogOver(platform::Window *parent, const char *templateName, const vstring &text,
                            int repaintAfter);
 
