@@ -757,7 +757,7 @@ TEST_F(Views, MakeFilterFreezesTheEstimatesIntoANewObject)
     int code = lookupKeyword(stateSpaceKeywordTable(), "makefilter");
     ASSERT_EQ(code, stateSpaceProcMakeFilter);
     const vstring name[] = {vstring("f1")};
-    EXPECT_EQ(space.runCommand(code, name, vstring()), nullptr);
+    EXPECT_EQ(space.runCommand(code, {}, vstring("f1")), nullptr);
     ASSERT_EQ(errorCode(), 0) << errorMessageText().toStdString();
     EXPECT_EQ(code, stateSpaceProcMakeFilter);
     EXPECT_EQ(coefBits(), before);

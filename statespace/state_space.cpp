@@ -430,7 +430,11 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
         return nullptr;
     }
     if (code == stateSpaceProcMakeFilter) {
-        makeFilter(given.empty() ? vstring() : given.front());
+        // The name as an option word (MAKEFILTER(F1)) or as the argument (MAKEFILTER F1).
+        vstring name = given.empty() ? vstring() : given.front().trimmed();
+        if (name.isEmpty())
+            name = command(arguments).nextToken();
+        makeFilter(name);
         return nullptr;
     }
     if (isSystemViewCommand(code))

@@ -79,7 +79,7 @@ public:
     // shown pane when there is one), taken back, results cleared, code 0;
     // refused by the pane: error 999. SPEC and TEXT (0): nothing here (the
     // command layer shows view 0). MAKEFILTER (106): the new object named by
-    // the first option. MAKERESIDS (104): error 950 naming it. Other codes:
+    // the first option, else the argument. MAKERESIDS (104): error 950 naming it. Other codes:
     // the procedures every object has.
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
