@@ -53,7 +53,13 @@ void TStateSpaceWindow::estimate()
     StateSpace *shown = stateSpace();
     if (!shown || errorPending())
         return;
-    (void)shown->estimateFromDialog();
+    bool cancelled = false;
+    (void)shown->estimateFromDialog(&cancelled);
+    if (cancelled) {
+        // Nothing changed: the window stays as it is, its edits included.
+        refresh();
+        return;
+    }
     if (errorCode() == errSilent)
         clearError();
     const bool estimated = shown->estimated != 0 && !errorPending();

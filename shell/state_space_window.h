@@ -24,7 +24,8 @@ public:
     TSubWindow *runViewItem(int item, int flag) override;
     // The "MLAdvEst" dialog and the estimation; then the output (view 1)
     // when the object holds estimates, else the specification, an error
-    // shown; the workfile's windows are refreshed. Cancel changes nothing.
+    // shown; the workfile's windows are refreshed. Cancel changes nothing
+    // (the pane keeps what it shows, edits included).
     void estimate() override;
     // A file of the text-or-program filter (809) appended to the text
     // through the pane; when the object takes the text back its results are

@@ -170,6 +170,17 @@ TEST_F(StateSpaceWindows, EstimateThroughTheDialog)
     EXPECT_EQ(optionWords()[0], "B");
     EXPECT_EQ(shownCode(*window), stateSpaceViewOutput);
 
+    // Cancel over edits in the text pane: no question, the edits stay where they are.
+    editText(*window, std::string(ss1().view()) + "' a comment\r\n");
+    platform::scriptedQuestions().clearAsked();
+    driver.scriptDialog("MLAdvEst").press(2);
+    ASSERT_TRUE(window->dispatchCommand(204));
+    EXPECT_TRUE(platform::scriptedQuestions().asked().empty());
+    ASSERT_NE(textPane(*window), nullptr);
+    EXPECT_TRUE(textPane(*window)->hasEdits());
+    EXPECT_EQ(ss1().estimated, 1);
+    textPane(*window)->discardEdits();
+
     driver.scriptDialog("MLAdvEst").check(mlMarquardtRadio).check(mlSpeedRadio).press(1);
     ASSERT_TRUE(window->dispatchCommand(204));
     EXPECT_EQ(optionWords()[0].substr(0, 2), "M=");
@@ -354,6 +365,25 @@ TEST_F(StateSpaceWindows, DefineStateSpaceFromTheProcsMenu)
     EXPECT_EQ(std::string(ss1().view()), made);
     EXPECT_EQ(shownCode(*window), stateSpaceViewSpecification);
     EXPECT_EQ(paneText(*window), made);
+    window->shutDown();
+}
+
+TEST_F(StateSpaceWindows, UpdateRefreshesInPlaceAndRemakesTheWaldViewQuietly)
+{
+    TStateSpaceWindow *window = windowOf(ss1());
+    ASSERT_NE(window, nullptr);
+    estimateThroughWindow(*window);
+    TSubWindow *shown = window->pane();
+    std::size_t runs = driver.dialogs().runs().size();
+    window->refresh();
+    EXPECT_EQ(window->pane(), shown);
+    EXPECT_EQ(driver.dialogs().runs().size(), runs);
+    // The Wald view is made again, quietly: without restrictions to test it fails, and the
+    // failure is dropped, not left for the next command; the window keeps what it showed.
+    ss1().setCurrentView(stateSpaceViewWald);
+    window->refresh();
+    EXPECT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(window->pane(), shown);
     window->shutDown();
 }
 

@@ -767,8 +767,10 @@ void StateSpace::estimate(std::span<const vstring> given)
     markModified();
 }
 
-bool StateSpace::estimateFromDialog()
+bool StateSpace::estimateFromDialog(bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     if (errorPending())
         return false;
     applyEstimationOptions();
@@ -779,8 +781,11 @@ bool StateSpace::estimateFromDialog()
     settings.showOptions = showOptions != 0;
     settings.fastDerivatives = fastDerivatives != 0;
     settings.sampleText = vstring(sampleText);
-    if (runMLEstimationDialog(settings) != 1)
+    if (runMLEstimationDialog(settings) != 1) {
+        if (cancelled && !errorPending())
+            *cancelled = true;
         return false;
+    }
     const MLAdvEstTransfer &record = mlAdvEstTransfer();
     sampleText = command(vstring(record.sample));
     const std::array<vstring, 20> answer = mlEstimationOptions(record);

@@ -125,8 +125,8 @@ public:
     // becomes the sample and the options ("B" for BHHH only, "M=", "C=", "DERIV=",
     // "+SHOWOPTS" or "-SHOWOPTS"), the window's text is taken back (a refusal: 999) and the
     // model estimated over that sample. True when the object holds estimates afterwards;
-    // Cancel changes nothing.
-    bool estimateFromDialog();
+    // Cancel changes nothing (cancelled, when given, tells it apart from a failure).
+    bool estimateFromDialog(bool *cancelled = nullptr);
     // A signal statistics matrix of 20 NA rows for the run; the observation count.
     void prepareResults(int observations);
     // Deletes the handler of the computation in hand, if any.
