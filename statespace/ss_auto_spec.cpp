@@ -221,7 +221,7 @@ private:
 
 platform::DialogTemplate pageTemplate(const char *name, const char *caption)
 {
-    return platform::DialogTemplate{name, caption, {300, 190}, {}};
+    return platform::DialogTemplate{name, caption, {300, 164}, {}};
 }
 
 using platform::ControlKind;
@@ -232,7 +232,7 @@ void warning(platform::DialogTemplate &form)
         {ControlKind::staticText,
          -1,
          "Warning!  Clicking the OK button will delete existing Sspace results.",
-         {8, 168, 292, 186}});
+         {8, 146, 292, 160}});
 }
 
 platform::DialogTemplate basicTemplate()

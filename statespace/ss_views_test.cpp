@@ -885,14 +885,17 @@ TEST_F(Views, KeywordAndMenuCodesReachTheirBuilders)
     // The menus by estimation.
     EXPECT_EQ(space.viewMenuIndex(), 54);
     EXPECT_EQ(space.procMenuIndex(), 55);
-    // Unestimated: the output view reports 635 and the specification comes instead.
+    // Unestimated: STATS reports 635; the default view (SHOW, a window) is the text.
     StateSpace &plain = object("SS2", {"@signal nile = sv1", "@state sv1 = sv1(-1)"});
     EXPECT_EQ(plain.viewMenuIndex(), 57);
     EXPECT_EQ(plain.procMenuIndex(), 58);
-    viewObject *view = plain.makeView(stateSpaceViewOutput, 1);
-    EXPECT_EQ(view, &plain);
+    code = lookupKeyword(stateSpaceKeywordTable(), "stats");
+    EXPECT_EQ(plain.runCommand(code, {}, vstring()), nullptr);
     EXPECT_EQ(errorCode(), 635);
+    EXPECT_NE(errorMessageText().toStdString().find("Sspace"), std::string::npos);
     clearError();
+    EXPECT_EQ(plain.makeView(stateSpaceViewOutput, 1), &plain);
+    EXPECT_EQ(errorCode(), 0);
 }
 
 } // namespace

@@ -279,6 +279,9 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
     const bool report = flag != 0;
     int code = viewCode < 0 ? currentViewCode() : viewCode;
     const int estimatedOrNot = estimated == 1 ? stateSpaceViewOutput : stateSpaceViewSpecification;
+    // Without estimates the object's default view (SHOW, a window opening) is its text.
+    if (estimated == 0 && code == stateSpaceViewOutput)
+        code = stateSpaceViewSpecification;
     switch (code) {
     case stateSpaceViewSpecification:
         return attachView(code, this, nullptr, report);
@@ -373,6 +376,11 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
         }
         clearResults();
         code = stateSpaceViewSpecification;
+        return nullptr;
+    }
+    // STATS, RESULTS and OUTPUT asked of an object without estimates.
+    if (code == stateSpaceViewOutput && estimated == 0) {
+        setErrorWithText(errEstimatesInvalid, vstring("Sspace"), vstring());
         return nullptr;
     }
     if (code == stateSpaceViewSpecification || code == stateSpaceViewOutput ||

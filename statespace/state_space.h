@@ -71,16 +71,17 @@ public:
     // classification. An estimated copy opens on view 1. Named through
     // `finishCopy`.
     nobject *copy(const vstring &newName) override;
-    // The view of a View or Procs menu code: view 0 is the object itself; a
-    // view that fails (635 without estimates) falls back to view 0; codes
-    // without a view (17-19, 25-29, above 38) make nothing.
+    // The view of a View or Procs menu code: view 0 is the object itself (the
+    // output, view 1, too while there are no estimates); a view that fails
+    // falls back to view 0; codes without a view (17-19, 25-29, above 38)
+    // make nothing.
     viewObject *makeView(int viewCode, int flag) override;
     // APPEND and ADD (107): the argument text as a new line (through the
     // shown pane when there is one), taken back, results cleared, code 0;
     // refused by the pane: error 999. SPEC and TEXT (0): nothing here (the
-    // command layer shows view 0). MAKEFILTER (106): the new object named by
-    // the first option, else the argument. MAKERESIDS (104): error 950 naming it. Other codes:
-    // the procedures every object has.
+    // command layer shows view 0). STATS without estimates: 635 "Sspace". MAKEFILTER (106): the new
+    // object named by the first option, else the argument. MAKERESIDS (104): error 950 naming it.
+    // Other codes: the procedures every object has.
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
     // The text of a shown pane taken back. Edits of an estimated object
