@@ -25,11 +25,13 @@
 #include "shell/object_dialogs.h"
 #include "shell/pool_window.h"
 #include "shell/shell_state.h"
+#include "shell/state_space_window.h"
 #include "shell/sub_window.h"
 #include "shell/system_window.h"
 #include "shell/view_window.h"
 #include "shell/wf_window.h"
 #include "shell/window_list.h"
+#include "statespace/state_space.h"
 #include "system/logl_object.h"
 #include "system/pool_object.h"
 #include "system/system_object.h"
@@ -637,6 +639,8 @@ TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
         return new TPanelWindow(client, *pool);
     if (LogL *logl = asLogL(&object))
         return new TMLEWindow(client, *logl);
+    if (StateSpace *space = asStateSpace(&object))
+        return new TStateSpaceWindow(client, *space);
     if (auto *model = dynamic_cast<Model *>(&object))
         return new TModelWindow(client, *model);
     if (auto *group = dynamic_cast<series_list *>(&object); group && group->typeCode() == typeGroup)

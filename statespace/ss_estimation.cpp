@@ -20,6 +20,7 @@
 #include "statespace/specification_lists.h"
 #include "statespace/ss_spec.h"
 #include "statespace/state_space.h"
+#include "system/ml_estimation_dialog.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -766,6 +767,50 @@ void StateSpace::estimate(std::span<const vstring> given)
     markModified();
 }
 
+bool StateSpace::estimateFromDialog(bool *cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    if (errorPending())
+        return false;
+    applyEstimationOptions();
+    if (errorPending())
+        return false;
+    MLDialogSettings settings;
+    settings.bhhh = useBHHH != 0;
+    settings.showOptions = showOptions != 0;
+    settings.fastDerivatives = fastDerivatives != 0;
+    settings.sampleText = vstring(sampleText);
+    if (runMLEstimationDialog(settings) != 1) {
+        if (cancelled && !errorPending())
+            *cancelled = true;
+        return false;
+    }
+    const MLAdvEstTransfer &record = mlAdvEstTransfer();
+    sampleText = command(vstring(record.sample));
+    const std::array<vstring, 20> answer = mlEstimationOptions(record);
+    for (std::size_t i = 0; i < options.size(); ++i)
+        options[i] = i < answer.size() ? answer[i] : vstring();
+    // Edits waiting in the window are taken back as a new handler takes them (the question
+    // for an estimated object); a refusal stops silently. Old results never survive a run.
+    if (!syncFromWindow()) {
+        if (!errorPending())
+            setErrorCode(errSilent);
+        return false;
+    }
+    clearResults();
+    releaseHandler();
+    handler = std::make_unique<SSHandler>(this, ssHandlerEstimationMode);
+    if (!errorPending())
+        (void)handler->estimate();
+    {
+        GlobalErrorHolder held;
+        releaseHandler();
+    }
+    markModified();
+    return !errorPending() && estimated == 1;
+}
+
 bool StateSpace::installEstimatedCoefficients(bool keep)
 {
     if (errorPending() || estimated == 0 || coefCount == 0 || !coefs)
@@ -804,6 +849,13 @@ EstimatedCoefficientScope::EstimatedCoefficientScope(StateSpace &object) : objec
 {
     if (errorPending())
         return;
+    // The window's text is taken back first: a Yes to its question clears the results, and the
+    // values kept below must be the workfile's, not estimates of a text no longer there.
+    if (!object.syncFromWindow()) {
+        if (!errorPending())
+            setErrorCode(errSilent);
+        return;
+    }
     // The workfile's values are kept here, whether or not estimates are installed.
     list_ = std::make_unique<coef_list>(vstring(object.coefNames));
     if (errorPending() || list_->count() == 0) {

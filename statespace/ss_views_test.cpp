@@ -10,8 +10,10 @@
 #include "command/command_interpreter.h"
 #include "command/object_families.h"
 #include "core/app/program_state.h"
+#include "core/objects/keyword.h"
 #include "core/objects/model_hook.h"
 #include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/views/graph_builder.h"
 #include "expr/expression_services.h"
@@ -23,12 +25,15 @@
 #include "output/spreadsheet.h"
 #include "output/table.h"
 #include "output/text_object.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/test_driver.h"
 #include "series/series.h"
 #include "statespace/kalman_test_models.h"
 #include "statespace/ss_select.h"
 #include "statespace/state_space.h"
 #include "statespace/state_space_codes.h"
+#include "statespace/state_space_family.h"
 
 #include <bit>
 #include <cmath>
@@ -37,6 +42,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -720,6 +726,176 @@ TEST_F(Views, CommandsRecordTheirViewCodes)
     EXPECT_FALSE(space.runCommand(code, {}, vstring("c(1)")));
     EXPECT_NE(takeError(), 0);
     EXPECT_EQ(coefBits(), before);
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// --- MAKEFILTER and the codes of the keyword table and the menus ---
+
+std::string valueText(double value)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.10g", value);
+    return buffer;
+}
+
+TEST_F(Views, MakeFilterFreezesTheEstimatesIntoANewObject)
+{
+    StateSpace &space = estimatedNile();
+    ASSERT_EQ(space.estimated, 1);
+    space.appendLine("@param c(1) 9.6 c(2) 7.3");
+    coefs()[0] = 0.25;
+    coefs()[1] = -0.75;
+    const auto before = coefBits();
+    // 2026-03-04 17:09 UTC, the test clock's local time.
+    platform::TestClock clock(1772644140);
+    platform::ScopedClock fixed(clock);
+    int code = lookupKeyword(stateSpaceKeywordTable(), "makefilter");
+    ASSERT_EQ(code, stateSpaceProcMakeFilter);
+    const vstring name[] = {vstring("f1")};
+    EXPECT_EQ(space.runCommand(code, {}, vstring("f1")), nullptr);
+    ASSERT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    EXPECT_EQ(code, stateSpaceProcMakeFilter);
+    EXPECT_EQ(coefBits(), before);
+    auto *filter = asStateSpace(wf->findObject(vstring("F1"), 0, false));
+    ASSERT_NE(filter, nullptr);
+    const std::string c1 = valueText(space.coefs->storage()[0]);
+    const std::string c2 = valueText(space.coefs->storage()[1]);
+    EXPECT_EQ(std::string(filter->view()), "' Created from Sspace SS1 on 03/04/26 at 17:09\r\n\r\n"
+                                           "@SIGNAL NILE = SV1 + [VAR = EXP(" +
+                                               c1 + ")]\r\n\r\n@STATE SV1 = SV1(-1) + [VAR = EXP(" +
+                                               c2 + ")]\r\n");
+    EXPECT_EQ(filter->estimated, 0);
+    EXPECT_EQ(vstring(filter->sampleText), vstring(space.sampleText));
+    // Its ML runs the filter alone at the estimates: SS1's likelihood.
+    filter->estimate({});
+    ASSERT_EQ(errorCode(), 0) << errorMessageText().toStdString();
+    ASSERT_EQ(filter->estimated, 1);
+    EXPECT_EQ(filter->coefCount, 0);
+    ASSERT_GE(filter->messageCount(), 1);
+    EXPECT_EQ(filter->messages[0].toStdString(), "Method: Kalman filter");
+    EXPECT_NEAR(filter->logLikelihood, space.logLikelihood, 1e-9 * 645.2);
+    EXPECT_EQ(coefBits(), before);
+
+    // A name held by an object of another kind: the naming error is shown, the new object
+    // stays unnamed (and, without windows, goes); the series keeps its name.
+    addSeries("TAKEN", std::vector<double>(105, 1.0));
+    const unsigned shown = ErrorLog::count();
+    const vstring taken[] = {vstring("taken")};
+    code = stateSpaceProcMakeFilter;
+    (void)space.runCommand(code, taken, vstring());
+    EXPECT_EQ(errorCode(), 0);
+    EXPECT_EQ(ErrorLog::count(), shown + 1);
+    EXPECT_EQ(wf->findObject(vstring("TAKEN"), 0, false)->typeCode(), typeSeries);
+    EXPECT_EQ(coefBits(), before);
+
+    // Unestimated: 635 naming the kind.
+    StateSpace &plain = object("SS2", {"@signal nile = sv1", "@state sv1 = sv1(-1)"});
+    code = stateSpaceProcMakeFilter;
+    (void)plain.runCommand(code, name, vstring());
+    EXPECT_EQ(errorCode(), 635);
+    EXPECT_NE(errorMessageText().toStdString().find("Sspace"), std::string::npos);
+    clearError();
+}
+
+// The command ids of a popup, depth first, in the order shown.
+void collectIds(const platform::Menu &menu, std::vector<int> &ids)
+{
+    for (int i = 0; i < menu.itemCount(); ++i) {
+        const platform::MenuItem *item = menu.itemAt(i);
+        if (item->popup)
+            collectIds(*item->popup, ids);
+        else if (!item->separator)
+            ids.push_back(item->id);
+    }
+}
+
+TEST(StateSpaceMenus, PopupsHoldTheItemsInOrder)
+{
+    const std::optional<platform::Menu> menu = platform::loadMenu("ViewEq");
+    ASSERT_TRUE(menu);
+    auto ids = [&](int popup) {
+        std::vector<int> found;
+        if (const platform::Menu *shown = menu->popupAt(popup))
+            collectIds(*shown, found);
+        return found;
+    };
+    auto items = [](std::initializer_list<int> codes) {
+        std::vector<int> made;
+        for (int code : codes)
+            made.push_back(code == 204 ? 204 : 1000 + code);
+        return made;
+    };
+    EXPECT_EQ(ids(54), items({0,  2,  3,  4,  5,  1,  16, 8,  9,  10, 6, 7,
+                              15, 13, 14, 11, 12, 24, 20, 21, 22, 23, 80}));
+    EXPECT_EQ(ids(55), items({34, 204, 35, 30, 31, 32, 37, 36, 38, 33}));
+    EXPECT_EQ(ids(57), items({0, 2, 3, 4, 5, 16, 8, 9, 13, 14, 20, 21, 80}));
+    EXPECT_EQ(ids(58), items({34, 204}));
+    // Every item but Estimate is a command of the family's windows, once.
+    const ObjectFamily &family = stateSpaceFamily();
+    EXPECT_TRUE(family.estimateInteractively);
+    for (int id : ids(54))
+        EXPECT_TRUE(findViewItem(family, id - 1000)) << id;
+    for (int id : ids(55)) {
+        if (id == 204)
+            continue;
+        int found = findViewItem(family, id - 1000) ? 1 : 0;
+        for (const FamilyMenuItem &item : family.procedureItems)
+            found += item.code == id - 1000 ? 1 : 0;
+        EXPECT_EQ(found, 1) << id;
+    }
+}
+
+TEST_F(Views, KeywordAndMenuCodesReachTheirBuilders)
+{
+    StateSpace &space = estimatedNile();
+    GraphRecorder recorder;
+    installGraphBuilder(&recorder);
+    const struct {
+        const char *word;
+        int code;
+    } words[] = {{"default", 1},      {"spec", 0},     {"text", 0},         {"stats", 1},
+                 {"output", 1},       {"ml", 101},     {"makeresids", 104}, {"makeresid", 104},
+                 {"makefilter", 106}, {"append", 107}, {"add", 107},        {"forc", 108}};
+    for (const auto &word : words)
+        EXPECT_EQ(lookupKeyword(stateSpaceKeywordTable(), word.word), word.code) << word.word;
+
+    // GRAD with both G and T: a syntax error in the options and nothing made.
+    int code = stateSpaceViewGradients;
+    const vstring both[] = {vstring("g"), vstring("t")};
+    EXPECT_EQ(space.runCommand(code, both, vstring()), nullptr);
+    EXPECT_EQ(errorCode(), 14);
+    EXPECT_NE(errorMessageText().toStdString().find("in options"), std::string::npos);
+    clearError();
+    // MAKERESIDS is not available: a failure, never a silent success.
+    code = stateSpaceProcMakeResiduals;
+    EXPECT_EQ(space.runCommand(code, {}, vstring()), nullptr);
+    EXPECT_EQ(errorCode(), 950);
+    EXPECT_NE(errorMessageText().toStdString().find("MAKERESIDS"), std::string::npos);
+    clearError();
+    // Codes without a view make nothing and report nothing.
+    for (int none : {17, 18, 19, 25, 26, 27, 28, 29, 39}) {
+        EXPECT_EQ(space.makeView(none, 1), nullptr) << none;
+        EXPECT_EQ(errorCode(), 0) << none;
+    }
+    // The menus by estimation.
+    EXPECT_EQ(space.viewMenuIndex(), 54);
+    EXPECT_EQ(space.procMenuIndex(), 55);
+    // Unestimated: STATS reports 635; the default view (SHOW, a window) is the text.
+    StateSpace &plain = object("SS2", {"@signal nile = sv1", "@state sv1 = sv1(-1)"});
+    EXPECT_EQ(plain.viewMenuIndex(), 57);
+    EXPECT_EQ(plain.procMenuIndex(), 58);
+    code = lookupKeyword(stateSpaceKeywordTable(), "stats");
+    EXPECT_EQ(plain.runCommand(code, {}, vstring()), nullptr);
+    EXPECT_EQ(errorCode(), 635);
+    EXPECT_NE(errorMessageText().toStdString().find("Sspace"), std::string::npos);
+    clearError();
+    EXPECT_EQ(plain.makeView(stateSpaceViewOutput, 1), &plain);
+    EXPECT_EQ(errorCode(), 0);
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // options, the keyword table and the views and procedures of this version.
 #include "statespace/state_space.h"
 
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/estimation_options.h"
@@ -240,12 +243,27 @@ void StateSpace::applyEstimationOptions()
 
 bool StateSpace::syncFromWindow()
 {
-    if (!shownPane())
+    TextPaneLink *pane = shownPane();
+    if (!pane)
         return TextObject::syncFromWindow();
+    if (pane->hasEdits() && estimated != 0 && !programState().programRunning) {
+        if (window())
+            windowHook().bringWorkfileWindowToTop(*this);
+        const int answer = showQuestionDialog(
+            "YNCQuestion", vstring("Changes have been made to the Sspace object. Saving changes "
+                                   "will invalidate estimates.\nSave changes?"));
+        if (answer == answerNo) {
+            pane->discardEdits();
+            return false;
+        }
+        if (answer != answerYes)
+            return false;
+        clearResults();
+    }
     const std::string before(view());
     if (!TextObject::syncFromWindow())
         return false;
-    // Estimates never outlive the text they came from.
+    // Estimates never outlive the text they came from, in a program too.
     if (view() != before)
         clearResults();
     return true;
@@ -261,7 +279,7 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
     const bool report = flag != 0;
     int code = viewCode < 0 ? currentViewCode() : viewCode;
     const int estimatedOrNot = estimated == 1 ? stateSpaceViewOutput : stateSpaceViewSpecification;
-    // Without estimates the object's default view is its text.
+    // Without estimates the object's default view (SHOW, a window opening) is its text.
     if (estimated == 0 && code == stateSpaceViewOutput)
         code = stateSpaceViewSpecification;
     switch (code) {
@@ -298,6 +316,13 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
         return nullptr;
     case stateSpaceViewLabel:
         return attachView(code, nullptr, nullptr, report);
+    case stateSpaceViewAutoSpecify:
+        // The object itself: its new text, or the text as it was after Cancel.
+        (void)autoSpecify();
+        return attachView(stateSpaceViewSpecification, this, nullptr, report);
+    case stateSpaceViewMakeFilter:
+        makeFilter(vstring());
+        return nullptr;
     case stateSpaceViewStructure:
     case stateSpaceViewCovarianceDescription:
     case stateSpaceViewCoefficientValues:
@@ -331,16 +356,8 @@ viewObject *StateSpace::makeView(int viewCode, int flag)
     default:
         break;
     }
-    if (estimated == 0)
-        code = stateSpaceViewSpecification;
-    if (code == stateSpaceViewSpecification)
-        return attachView(code, this, nullptr, report);
-    if (!errorPending()) {
-        const vstring word = stateSpaceKeywordOf(code);
-        setErrorWithText(errNotAvailable, word.isEmpty() ? vstring("This view of SSPACE") : word,
-                         vstring());
-    }
-    return attachView(code, nullptr, nullptr, report);
+    // Codes without a view of their own (17-19, 25-29, above 38) make nothing.
+    return nullptr;
 }
 
 viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
@@ -359,6 +376,11 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
         }
         clearResults();
         code = stateSpaceViewSpecification;
+        return nullptr;
+    }
+    // STATS, RESULTS and OUTPUT asked of an object without estimates.
+    if (code == stateSpaceViewOutput && estimated == 0) {
+        setErrorWithText(errEstimatesInvalid, vstring("Sspace"), vstring());
         return nullptr;
     }
     if (code == stateSpaceViewSpecification || code == stateSpaceViewOutput ||
@@ -413,6 +435,14 @@ viewObject *StateSpace::runCommand(int &code, std::span<const vstring> given,
     if (code == stateSpaceProcMakeGradients) {
         makeGradients(arguments, given);
         code = estimated == 1 ? stateSpaceViewOutput : stateSpaceViewSpecification;
+        return nullptr;
+    }
+    if (code == stateSpaceProcMakeFilter) {
+        // The name as an option word (MAKEFILTER(F1)) or as the argument (MAKEFILTER F1).
+        vstring name = given.empty() ? vstring() : given.front().trimmed();
+        if (name.isEmpty())
+            name = command(arguments).nextToken();
+        makeFilter(name);
         return nullptr;
     }
     if (isSystemViewCommand(code))

@@ -71,18 +71,25 @@ public:
     // classification. An estimated copy opens on view 1. Named through
     // `finishCopy`.
     nobject *copy(const vstring &newName) override;
-    // View 0 (and every view while there are no estimates) is the object
-    // itself; other views error 950 naming the view, then view 0.
+    // The view of a View or Procs menu code: view 0 is the object itself (the
+    // output, view 1, too while there are no estimates); a view that fails
+    // falls back to view 0; codes without a view (17-19, 25-29, above 38)
+    // make nothing.
     viewObject *makeView(int viewCode, int flag) override;
     // APPEND and ADD (107): the argument text as a new line (through the
     // shown pane when there is one), taken back, results cleared, code 0;
     // refused by the pane: error 999. SPEC and TEXT (0): nothing here (the
-    // command layer shows view 0). Every other word of the keyword table:
-    // error 950 naming it. Other codes: the procedures every object has.
+    // command layer shows view 0). STATS without estimates: 635 "Sspace". MAKEFILTER (106): the new
+    // object named by the first option, else the argument. MAKERESIDS (104): error 950 naming it.
+    // Other codes: the procedures every object has.
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
-    // The text of a shown pane taken back; when it differs from the
-    // object's text the results are cleared. False when storing failed.
+    // The text of a shown pane taken back. Edits of an estimated object
+    // outside a program first ask "invalidate estimates" (Yes, No, Cancel):
+    // Yes clears the results; No drops the pane's edits and answers false;
+    // Cancel keeps them and answers false. A text taken back that differs
+    // from the object's clears the results (in a program too). False when
+    // storing failed.
     bool syncFromWindow() override;
     // Whether an edit waiting in a shown pane was taken back (`syncFromWindow`).
     bool confirmPendingEdit();
@@ -114,6 +121,13 @@ public:
     // back, the results cleared, the sample set to the workfile's current one; a new handler
     // estimates, and is deleted afterwards; the object is marked modified either way.
     void estimate(std::span<const vstring> given);
+    // The window's Estimate: the "MLAdvEst" dialog filled from the options and the sample (the
+    // workfile's when none), shown until its entries pass or it is cancelled; OK's answer
+    // becomes the sample and the options ("B" for BHHH only, "M=", "C=", "DERIV=",
+    // "+SHOWOPTS" or "-SHOWOPTS"), the window's text is taken back (a refusal: 999) and the
+    // model estimated over that sample. True when the object holds estimates afterwards;
+    // Cancel changes nothing (cancelled, when given, tells it apart from a failure).
+    bool estimateFromDialog(bool *cancelled = nullptr);
     // A signal statistics matrix of 20 NA rows for the run; the observation count.
     void prepareResults(int observations);
     // Deletes the handler of the computation in hand, if any.
@@ -124,6 +138,18 @@ public:
     bool installEstimatedCoefficients(bool keep);
     // savedCoefs back into the coefficient objects; without them a status line says so.
     void restoreCoefficients();
+
+    // --- MAKEFILTER (ss_make_filter.cpp) and the auto-specification (ss_auto_spec.cpp) ---
+    // A new unestimated state space whose text is this one's with the estimates written in place
+    // of the coefficients: a comment line naming this object and the clock's date and time, then
+    // an empty line before each line upper-cased, PARAM lines dropped; this object's sample.
+    // Named when a name is given (a refused name is shown and the object stays unnamed);
+    // unnamed, it is shown in its window. The workfile's coefficients are left as they were.
+    // 635 "Sspace" without estimates.
+    void makeFilter(const vstring &name);
+    // Define State Space: the auto-specification sheet; on OK the results are cleared and the
+    // text replaced by the generated lines. True when the text was replaced.
+    bool autoSpecify();
 
     // --- Output and gradients (ss_output.cpp) ---
     // The estimation output; null with 635 when there are no estimates.

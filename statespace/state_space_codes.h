@@ -38,6 +38,8 @@ inline constexpr int stateSpaceViewInitialStateCovariance = 21; // Initial State
 inline constexpr int stateSpaceViewFinalStateVector = 22;       // Final State Vector
 inline constexpr int stateSpaceViewFinalStateCovariance = 23;   // Final State Covariance
 inline constexpr int stateSpaceViewMakeModel = 38;              // Make Model (menu)
+inline constexpr int stateSpaceViewAutoSpecify = 34;            // Define State Space... (menu)
+inline constexpr int stateSpaceViewMakeFilter = 36;             // Make Kalman Filter (menu)
 
 // Procedures (from 100).
 inline constexpr int stateSpaceProcMaximumLikelihood = 101; // ML, MLE

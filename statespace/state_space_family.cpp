@@ -22,16 +22,45 @@ namespace zolvin {
 
 namespace {
 
-// The View menu's specification; the other items come with their views.
+// The View menus' items: the text and the views that also stand without estimates first, then
+// those that need them.
 constexpr FamilyMenuItem viewItems[] = {
     {stateSpaceViewSpecification, false},
+    {stateSpaceViewStructure, false},
+    {stateSpaceViewCovarianceDescription, false},
+    {stateSpaceViewCoefficientValues, false},
+    {stateSpaceViewCovarianceValues, false},
+    {stateSpaceViewGradientSummary, false},
+    {stateSpaceViewGradients, false},
+    {stateSpaceViewGradientGraph, false},
+    {stateSpaceViewEndogenous, false, true},
+    {stateSpaceViewEndogenousGraph, false, true},
+    {stateSpaceViewInitialStateVector, false},
+    {stateSpaceViewInitialStateCovariance, false},
+    {stateSpaceViewLabel, false},
+    {stateSpaceViewOutput},
+    {stateSpaceViewResiduals},
+    {stateSpaceViewCoefficientCovariance},
+    {stateSpaceViewWald},
+    {stateSpaceViewSignalGraphs},
+    {stateSpaceViewResidualCorrelation},
+    {stateSpaceViewResidualCovariance},
+    {stateSpaceViewStateGraphMenu},
+    {stateSpaceViewFinalStateVector},
+    {stateSpaceViewFinalStateCovariance},
+    {stateSpaceViewAutoSpecify, false},
+    {stateSpaceViewForecast},
 };
 
-// The Procs menu's result series, signal group and coefficient update.
+// The Procs menus' items that make no view: result series, groups, the filter, the
+// model and the coefficient update.
 constexpr FamilyMenuItem procedureItems[] = {
     {stateSpaceViewMakeSignals},
     {stateSpaceViewMakeStates},
     {stateSpaceViewMakeEndogenous, false},
+    {stateSpaceViewMakeGradients, false},
+    {stateSpaceViewMakeFilter},
+    {stateSpaceViewMakeModel},
     {stateSpaceViewUpdateCoefficients},
 };
 
@@ -39,6 +68,12 @@ bool stateSpaceHasEstimates(const nobject &object)
 {
     const auto *space = dynamic_cast<const StateSpace *>(&object);
     return space && space->estimated != 0;
+}
+
+bool stateSpaceEstimateInteractively(nobject &object)
+{
+    auto *space = dynamic_cast<StateSpace *>(&object);
+    return space && space->estimateFromDialog();
 }
 
 // SSPACE NAME (or STATESPACE NAME), with a procedure NAME.PROC ARGS run on
@@ -70,6 +105,7 @@ const ObjectFamily &stateSpaceFamily()
         made.readRecord = readStateSpaceRecord;
         made.writeRecord = writeStateSpaceRecord;
         made.hasEstimates = stateSpaceHasEstimates;
+        made.estimateInteractively = stateSpaceEstimateInteractively;
         return made;
     }();
     return family;

@@ -182,10 +182,10 @@ TEST_F(StateSpaceObject, AppendAddsALineAndClearsResults)
     EXPECT_EQ(space.view(), "@state sv1 = sv1(-1)\r\ny = sv1\r\n");
     EXPECT_EQ(space.estimated, 0);
     EXPECT_FALSE(space.coefs);
-    // The other words of the table are not in this version; SPEC is view 0.
-    code = lookupKeyword(stateSpaceKeywordTable(), "makefilter");
+    // MAKERESIDS is not in this version; SPEC is view 0.
+    code = lookupKeyword(stateSpaceKeywordTable(), "makeresids");
     EXPECT_EQ(space.runCommand(code, {}, vstring()), nullptr);
-    EXPECT_EQ(errorMessageText(), vstring("MAKEFILTER is not available in this version"));
+    EXPECT_EQ(errorMessageText(), vstring("MAKERESIDS is not available in this version"));
     clearError();
     code = lookupKeyword(stateSpaceKeywordTable(), "text");
     EXPECT_EQ(code, 0);
