@@ -19,6 +19,9 @@ class vmatrix;
 class graphPaintThread;
 class GraphPaintPane;
 struct StyleScale;
+namespace platform {
+class Window;
+}
 
 // How a printed graph is sized on its page (the print settings).
 struct GraphPrintLayout {
@@ -107,6 +110,21 @@ public:
     virtual bool isLiveView() const { return false; }
     // The sub-graphs of a multiple graph in child order (the graph itself otherwise).
     std::vector<Graph *> subgraphs();
+    // On a multiple graph: the sub-graphs' records linked, in walk order, as
+    // the chain behind the graph's own record.
+    void chainSubgraphAttributes();
+    // On a multiple graph: the chain linked, then the setting groups of the
+    // record's apply flags copied into every sub-graph's record.
+    void propagateAttributes();
+    // When the top graph's owner keeps a saved record that is synchronised,
+    // the record and its chain are copied into it (without texts), state 2.
+    void saveAttributesToOwner();
+    // The "Graph Options" sheet in the window (null: the active object
+    // window) opened on the page of the code (graph_options_sheet.h); answers
+    // its result, 1 for OK.
+    int showOptionsSheet(platform::Window *window, int pageCode);
+    // The options sheet in the graph's window, opened by the graph type.
+    int showOptions();
 
     // --- Queries of layout and legend ---
     bool isXYPairsGraph() const;
@@ -291,8 +309,8 @@ public:
     // Stops any paint of the tree, then starts one into the pane; while a
     // program runs, or with waitForEnd, it is joined before this returns (a
     // user break ends the wait: the paint is stopped and the break stays
-    // pending for the command), else the caller sleeps 10 ms and goes on. Null with the error set when
-    // no thread can be made.
+    // pending for the command), else the caller sleeps 10 ms and goes on. Null with the error set
+    // when no thread can be made.
     std::shared_ptr<graphPaintThread> startPaintThread(GraphPaintPane &pane,
                                                        bool waitForEnd = false);
     // Stops the tree's paint thread and waits for it to end; repaint tells
@@ -392,7 +410,7 @@ public:
     float arrangementValues[6] = {};
     GraphPrintLayout printLayout;
     vstring pictureName; // the object's name and view word ("NILE_LINE") of a view; may be empty
-    vstring statusText; // what the last layout has to say on the status line; shown by the pane
+    vstring statusText;  // what the last layout has to say on the status line; shown by the pane
 
 private:
     std::shared_ptr<graphPaintThread> paintThreadReference();

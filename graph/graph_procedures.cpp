@@ -199,7 +199,10 @@ viewObject *Graph::runCommand(int &code, std::span<const vstring> options, const
         (void)saveMetafile(arguments, options);
         break;
     case graphProcedureOptions:
-        (void)applyOptionWords(arguments, options);
+        if (arguments.trimmed().length() == 0 && options.empty())
+            (void)showOptions();
+        else
+            (void)applyOptionWords(arguments, options);
         break;
     case graphProcedureScale:
     case graphProcedureScales:
@@ -358,8 +361,9 @@ void Graph::addTextCommand(const vstring &text, std::span<const vstring> options
     // have no place on any page.
     for (const std::optional<double> &position : {x, y}) {
         if (position && !graphUnitsFit(*position * 100 * 72)) {
-            setErrorWithText(errArgumentOutOfRange, vstring(),
-                             vstring("text position " + std::string(formatNumber(*position).view())));
+            setErrorWithText(
+                errArgumentOutOfRange, vstring(),
+                vstring("text position " + std::string(formatNumber(*position).view())));
             return;
         }
     }
