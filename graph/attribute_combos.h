@@ -22,9 +22,16 @@ const char *widthLabel(int index);
 
 // An owner-drawn item list: the page inserts empty items of a fixed height
 // and each item is drawn as a picture through the control's own graph device.
-class OwnerDrawnList : public platform::DropDownList {
+class OwnerDrawnList : public platform::DropDownList, public platform::OwnerDrawnItems {
 public:
     OwnerDrawnList(platform::Window *parent, int controlId) : DropDownList(parent, controlId) {}
+
+    int ownerItemHeight() const override { return itemHeight_; }
+    void drawOwnerItem(platform::DeviceContext &device, int item, bool selected,
+                       const Rect &rect) override
+    {
+        drawItem(device, item, selected, rect);
+    }
 
     // Clears the items, then inserts count empty ones of the height.
     void fill(int count, int itemHeight);
@@ -75,6 +82,7 @@ public:
     void setEdited(std::function<void()> edited) { edited_ = std::move(edited); }
 
     Colour currentColour() const;
+    bool openOwnChoice() override { return chooseColour(); }
     // The colour dialog on the current colour with the shared custom colours
     // (the current colour written into the eighth): OK stores the colour, marks
     // the page (for a series) and repaints; Cancel changes nothing. True on OK.
@@ -158,6 +166,7 @@ public:
     {
     }
     std::string GetClassName() const override { return "ListBox"; }
+    bool showsOpenList() const override { return true; }
 
 protected:
     int backgroundOverhang() const override { return 1; }

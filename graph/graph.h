@@ -65,6 +65,12 @@ public:
     // --- Graph-object operations ---
     int kind() const override { return graphObjectGraph; }
     void draw() override { paint(); }
+    // The options sheet, opened by the graph type; 1.
+    int editDialog() override
+    {
+        (void)showOptions();
+        return 1;
+    }
     // Settles type, series counts, size, scales, legend and axis labels, lays
     // out the children and, for a top graph, places the tree. Nothing when
     // laid out already or while an error is pending.

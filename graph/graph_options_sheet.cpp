@@ -6,6 +6,8 @@
 #include "command/command_interpreter.h"
 #include "core/dates/sample.h"
 #include "core/settings/zolvin_ini.h"
+#include "graph/axis_scales.h"
+#include "graph/date_axes.h"
 #include "graph/graph.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/controls.h"
@@ -1532,6 +1534,41 @@ void Graph::saveAttributesToOwner()
     top->chainSubgraphAttributes();
     top->attributes().copyTo(false, saved);
     saved->setSyncState(2);
+}
+
+namespace {
+
+// The options sheet of the graph that holds the object, on the page of the code.
+int editInOptionsSheet(GraphObject &object, int pageCode)
+{
+    for (GraphObject *at = object.parent(); at; at = at->parent())
+        if (Graph *graph = at->asGraph()) {
+            (void)graph->showOptionsSheet(nullptr, pageCode);
+            return 1;
+        }
+    return 0;
+}
+
+} // namespace
+
+int Legend::editDialog()
+{
+    return editInOptionsSheet(*this, graphSheetLegend);
+}
+
+int GrTextObject::editDialog()
+{
+    return recordFont ? editInOptionsSheet(*this, graphSheetLegend) : 0;
+}
+
+int DataScaleObject::editDialog()
+{
+    return editInOptionsSheet(*this, graphSheetLeftAxis + std::min(axis(), 2));
+}
+
+int TimeScaleObject::editDialog()
+{
+    return editInOptionsSheet(*this, graphSheetLeftAxis + 2);
 }
 
 int Graph::showOptionsSheet(platform::Window *window, int pageCode)

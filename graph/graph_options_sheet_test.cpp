@@ -6,6 +6,8 @@
 #include "core/dates/sample.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "graph/axis_scales.h"
+#include "graph/date_axes.h"
 #include "graph/graph.h"
 #include "platform/ui/colour_dialog.h"
 #include "platform/ui/property_sheet.h"
@@ -214,6 +216,44 @@ TEST_F(GraphSheetTest, OpensOnThePageOfTheCallerOrTheGraphType)
                                                 "Lines & Symbols", "Bars & Pies", "Metafiles"}));
     EXPECT_FALSE(apply);
     EXPECT_EQ(shown, "General");
+}
+
+TEST_F(GraphSheetTest, GraphObjectsOpenTheSheetOnTheirPage)
+{
+    auto graph = makeGraph(graphTypeBar, 2);
+    Legend legend(*graph);
+    DataScaleObject right(*graph, 1);
+    TimeScaleObject dates(*graph);
+    GrTextObject label(graph.get(), false);
+    struct Case {
+        GraphObject *object;
+        const char *title;
+        int axis;
+    };
+    for (const Case &c :
+         {Case{&legend, "Legend", -1}, Case{&right, "Axes & Scaling", 1},
+          Case{&dates, "Axes & Scaling", 2}, Case{graph.get(), "Bars & Pies", -1}}) {
+        std::string shown;
+        int axis = -1;
+        driver.scriptDialog(sheetName)
+            .then([&](Dialog &d) {
+                shown = dynamic_cast<PropertySheet &>(d).activePage()->title();
+                if (c.axis >= 0)
+                    axis = listOf(d, 444)->selected();
+            })
+            .press(platform::buttonCancel);
+        EXPECT_EQ(c.object->editDialog(), 1) << c.title;
+        EXPECT_EQ(shown, c.title);
+        EXPECT_EQ(axis, c.axis) << c.title;
+    }
+    // A label of its own font has no editor here; one in the record's font opens the legend page.
+    const std::size_t runs = driver.dialogs().runs().size();
+    EXPECT_EQ(label.editDialog(), 0);
+    EXPECT_EQ(driver.dialogs().runs().size(), runs);
+    label.recordFont = 1;
+    driver.scriptDialog(sheetName).press(platform::buttonCancel);
+    EXPECT_EQ(label.editDialog(), 1);
+    EXPECT_EQ(driver.dialogs().runs().size(), runs + 1);
 }
 
 TEST_F(GraphSheetTest, TypeListFollowsTheSeriesAndSetsTheType)

@@ -3,6 +3,7 @@
 // and alignment.
 #include "graph/graph_procedures.h"
 
+#include "command/command_interpreter.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
@@ -199,9 +200,11 @@ viewObject *Graph::runCommand(int &code, std::span<const vstring> options, const
         (void)saveMetafile(arguments, options);
         break;
     case graphProcedureOptions:
-        if (arguments.trimmed().length() == 0 && options.empty())
-            (void)showOptions();
-        else
+        // No words: the options sheet where the user can answer it (nothing in programs).
+        if (arguments.trimmed().length() == 0 && options.empty()) {
+            if (shouldShowDialog())
+                (void)showOptions();
+        } else
             (void)applyOptionWords(arguments, options);
         break;
     case graphProcedureScale:

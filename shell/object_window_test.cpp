@@ -845,6 +845,12 @@ TEST_F(ObjectWindowTest, EveryRowOfTheCommandTableReachesItsCommand)
     ASSERT_EQ(shown.size(), 13u);
     for (const std::string &text : shown)
         EXPECT_NE(text.find("is not available in this version"), std::string::npos) << text;
+    // 245 opens the options sheet on the defaults of new graphs.
+    driver.scriptDialog("Graph Options").press(2);
+    EXPECT_TRUE(window->dispatchCommand(245));
+    ASSERT_FALSE(driver.dialogs().runs().empty());
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "Graph Options");
+    EXPECT_EQ(driver.dialogs().runs().back().result, 2);
     // 196 shows error 400.
     scriptedQuestions().clearAsked();
     EXPECT_TRUE(window->dispatchCommand(196));
