@@ -49,13 +49,13 @@ const char *const applyText = "Apply page to all graphs   ( local options used i
 // The apply box and undo button of group index k at the page's foot.
 void addGroupControls(DialogTemplate &form, int k)
 {
-    form.controls.push_back(item(check, 1000 + k, applyText, 6, 184, 230));
-    form.controls.push_back(item(push, 1020 + k, "Undo Edits", 244, 182, 50, 14));
+    form.controls.push_back(item(check, 1000 + k, applyText, 6, 174, 226));
+    form.controls.push_back(item(push, 1020 + k, "Undo Edits", 236, 172, 50, 14));
 }
 
 DialogTemplate typeTemplate()
 {
-    DialogTemplate form{"OPTIONTYPE", "Type", {300, 200}, {}};
+    DialogTemplate form{"OPTIONTYPE", "Type", {290, 190}, {}};
     auto &c = form.controls;
     c.push_back(item(label, -1, "Basic graph type", 6, 4, 140));
     c.push_back(item(list, 350, "", 6, 16, 140, 70));
@@ -70,7 +70,7 @@ DialogTemplate typeTemplate()
 DialogTemplate generalTemplate(bool global)
 {
     DialogTemplate form{
-        global ? "GLOBALOPTIONGENERAL" : "OPTIONGENERAL", "General", {300, 200}, {}};
+        global ? "GLOBALOPTIONGENERAL" : "OPTIONGENERAL", "General", {290, 190}, {}};
     auto &c = form.controls;
     c.push_back(item(label, -1, "Frame size", 6, 4, 100));
     const char *sizes[5] = {"8\" x 2\"", "4\" x 2\"", "4\" x 3\"", "3\" x 3\"", "3\" x 4\""};
@@ -96,7 +96,7 @@ DialogTemplate generalTemplate(bool global)
 
 DialogTemplate scaleTemplate(bool global)
 {
-    DialogTemplate form{global ? "GLOBALSCALE" : "OPTIONSCALE", "Axes & Scaling", {300, 200}, {}};
+    DialogTemplate form{global ? "GLOBALSCALE" : "OPTIONSCALE", "Axes & Scaling", {290, 190}, {}};
     auto &c = form.controls;
     c.push_back(item(label, -1, "Edit Axis:", 6, 4, 40));
     c.push_back(item(list, 444, "", 50, 2, 130, 60));
@@ -127,14 +127,14 @@ DialogTemplate scaleTemplate(bool global)
     c.push_back(item(radio, 353, "Overlap  (lines cross)", 130, 160, 100));
     c.push_back(item(check, 378, "Label both axes", 210, 148, 80));
     c.push_back(item(label, 379, "Duplicate left && right labels", 210, 160, 90));
-    c.push_back(item(push, 158, "", 6, 162, 110, 14));
+    c.push_back(item(push, 158, "", 6, 159, 110, 13));
     addGroupControls(form, 3);
     return form;
 }
 
 DialogTemplate legendTemplate(bool multiple)
 {
-    DialogTemplate form{multiple ? "OPTIONLEGENDMULT" : "OPTIONLEGEND", "Legend", {300, 200}, {}};
+    DialogTemplate form{multiple ? "OPTIONLEGENDMULT" : "OPTIONLEGEND", "Legend", {290, 190}, {}};
     auto &c = form.controls;
     c.push_back(item(check, 363, "Display legend", 6, 4, 100));
     c.push_back(item(check, 396, "Legend in &Box", 6, 18, 100));
@@ -159,13 +159,13 @@ DialogTemplate legendTemplate(bool multiple)
 
 DialogTemplate linesTemplate()
 {
-    DialogTemplate form{"OPTIONLINES", "Lines & Symbols", {300, 200}, {}};
+    DialogTemplate form{"OPTIONLINES", "Lines & Symbols", {290, 190}, {}};
     auto &c = form.controls;
     c.push_back(item(label, -1, "#        Color              B&&W", 6, 4, 150));
-    c.push_back(item(list, 2001, "", 6, 16, 150, 120));
-    c.push_back(item(radio, 367, "&Auto choice:", 6, 140, 70));
-    c.push_back(item(radio, 368, "&Solid always", 6, 152, 70));
-    c.push_back(item(radio, 369, "&Pattern always", 6, 164, 70));
+    c.push_back(item(list, 2001, "", 6, 16, 150, 114));
+    c.push_back(item(radio, 367, "&Auto choice:", 6, 134, 70));
+    c.push_back(item(radio, 368, "&Solid always", 6, 146, 70));
+    c.push_back(item(radio, 369, "&Pattern always", 6, 158, 70));
     c.push_back(item(label, 443, "", 164, 4, 130));
     c.push_back(item(radio, 370, "&Line only", 164, 18, 70));
     c.push_back(item(radio, 371, "S&ymbol only", 164, 30, 70));
@@ -180,7 +180,7 @@ DialogTemplate linesTemplate()
 
 DialogTemplate barsTemplate()
 {
-    DialogTemplate form{"OPTIONBARS", "Bars & Pies", {300, 200}, {}};
+    DialogTemplate form{"OPTIONBARS", "Bars & Pies", {290, 190}, {}};
     auto &c = form.controls;
     c.push_back(item(list, 2001, "", 6, 4, 150, 120));
     c.push_back(item(radio, 376, "Label &above bar", 6, 130, 80));
@@ -198,7 +198,7 @@ DialogTemplate barsTemplate()
 
 DialogTemplate metafileTemplate()
 {
-    DialogTemplate form{"GLOBALMETAFILE", "Metafiles", {300, 200}, {}};
+    DialogTemplate form{"GLOBALMETAFILE", "Metafiles", {290, 190}, {}};
     auto &c = form.controls;
     c.push_back(item(radio, 580, "WMF - Windows Metafile (placeable)", 6, 6, 200));
     c.push_back(item(radio, 581, "EMF - Windows Enhanced Metafile", 6, 18, 200));
@@ -1436,7 +1436,10 @@ int showGraphOptionsSheet(Graph *graph, platform::Window *window, int pageCode)
     const int axis = pageCode >= 10 && pageCode <= 12 ? pageCode - 10 : 0;
     bool cancelled = false;
     int result = executeDialog([&] {
-        GraphPropertySheet sheet(window, state);
+        // The sheet stands over the command window, centred on the desktop's
+        // client area; the graph's window is repainted after it.
+        platform::Window *owner = platform::shellWindows().commandWindow;
+        GraphPropertySheet sheet(owner ? owner : window, state);
         sheet.setStartPage(first);
         if (!global)
             sheet.addPage(new GrOptTypePage(state));
