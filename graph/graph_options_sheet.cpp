@@ -1405,8 +1405,8 @@ int showGraphOptionsSheet(Graph *graph, platform::Window *window, int pageCode)
         state.multiple = graph->isMultiple();
         if (state.multiple) {
             opening.reset(graph->attributes().copyTo(true, nullptr));
-            opening->cutChain();
-            delete opening->next();
+            // Only the record itself: the copy of the chain goes at once.
+            std::unique_ptr<GrAttributes>(opening->cutChain()).reset();
             graph->chainSubgraphAttributes();
             if (GrAttributes *first = graph->attributes().next())
                 graph->attributes().copyGroups(*first, 63);
