@@ -259,8 +259,8 @@ TEST(AttributeCombos, MixedBarLineRowsSkipTheBarAndOtherListsShowTheirFields)
         if (c.brush.hatch == platform::HatchStyle::none && c.rect.left > 0)
             solid.push_back(c);
     ASSERT_EQ(solid.size(), 4u);
-    const Rect expected[4] = {{29, 34, 49, 58}, {55, 34, 65, 58}, {89, 34, 109, 58},
-                              {115, 34, 125, 58}};
+    const Rect expected[4] = {
+        {29, 34, 49, 58}, {55, 34, 65, 58}, {89, 34, 109, 58}, {115, 34, 125, 58}};
     const Colour colours[4] = {rgb(10, 20, 30), rgb(10, 20, 30), greyOfShade(6), greyOfShade(6)};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(solid[i].rect, expected[i]) << i;
