@@ -37,6 +37,8 @@ public:
     const platform::LogicalFont *fontRecord() const override;
     // The axis disappears (no ticks, no labels) but the object stays.
     void remove() override;
+    // The options sheet on its Axes page with this axis (the bottom one at most); 1.
+    int editDialog() override;
     std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 
     // Ticks, labels, grid and zero line of the axis along the plot rectangle.

@@ -33,6 +33,8 @@ public:
     const platform::LogicalFont *fontRecord() const override;
     // Ticks none and labels hidden; the object stays.
     void remove() override;
+    // The options sheet on its Axes page with the bottom axis; 1.
+    int editDialog() override;
     std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 
     // Width in device units of a sample label in the style: 1 "0" width per

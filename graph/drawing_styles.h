@@ -19,7 +19,7 @@ struct SeriesStyle {
     Colour lineColour = 0;
     Colour fillColour = 0;
     int widthIndex = 2;
-    std::uint8_t lineByte = 0;   // bit 7: no line; else pattern 0 solid, 1-9 dashed
+    std::uint8_t lineByte = 0;      // bit 7: no line; else pattern 0 solid, 1-9 dashed
     std::uint8_t symbolByte = 0x80; // bit 7: no symbol; else the symbol kind
     std::int8_t greyShade = 0;
     std::int8_t hatch = 0;

@@ -20,6 +20,9 @@ class graphPaintThread;
 class GraphPaintPane;
 class DrawObj;
 struct StyleScale;
+namespace platform {
+class Window;
+}
 
 // How a printed graph is sized on its page (the print settings).
 struct GraphPrintLayout {
@@ -63,6 +66,12 @@ public:
     // --- Graph-object operations ---
     int kind() const override { return graphObjectGraph; }
     void draw() override { paint(); }
+    // The options sheet, opened by the graph type; 1.
+    int editDialog() override
+    {
+        (void)showOptions();
+        return 1;
+    }
     // Settles type, series counts, size, scales, legend and axis labels, lays
     // out the children and, for a top graph, places the tree. Nothing when
     // laid out already or while an error is pending.
@@ -108,6 +117,21 @@ public:
     virtual bool isLiveView() const { return false; }
     // The sub-graphs of a multiple graph in child order (the graph itself otherwise).
     std::vector<Graph *> subgraphs();
+    // On a multiple graph: the sub-graphs' records linked, in walk order, as
+    // the chain behind the graph's own record.
+    void chainSubgraphAttributes();
+    // On a multiple graph: the chain linked, then the setting groups of the
+    // record's apply flags copied into every sub-graph's record.
+    void propagateAttributes();
+    // When the top graph's owner keeps a saved record that is synchronised,
+    // the record and its chain are copied into it (without texts), state 2.
+    void saveAttributesToOwner();
+    // The "Graph Options" sheet in the window (null: the active object
+    // window) opened on the page of the code (graph_options_sheet.h); answers
+    // its result, 1 for OK.
+    int showOptionsSheet(platform::Window *window, int pageCode);
+    // The options sheet in the graph's window, opened by the graph type.
+    int showOptions();
 
     // --- Queries of layout and legend ---
     bool isXYPairsGraph() const;

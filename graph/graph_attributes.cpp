@@ -75,9 +75,11 @@ void copyScaleGroup(BaseGrAttributes &to, const BaseGrAttributes &from, bool mul
 
 } // namespace
 
-const platform::LogicalFont &defaultGraphFont()
+namespace {
+
+platform::LogicalFont &defaultGraphFontSlot()
 {
-    static const platform::LogicalFont font = [] {
+    static platform::LogicalFont font = [] {
         platform::LogicalFont f;
         f.height = -1200;
         f.weight = 400;
@@ -87,6 +89,18 @@ const platform::LogicalFont &defaultGraphFont()
         return f;
     }();
     return font;
+}
+
+} // namespace
+
+const platform::LogicalFont &defaultGraphFont()
+{
+    return defaultGraphFontSlot();
+}
+
+void setDefaultGraphFont(const platform::LogicalFont &font)
+{
+    defaultGraphFontSlot() = font;
 }
 
 BaseGrAttributes::BaseGrAttributes() = default;

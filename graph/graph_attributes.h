@@ -29,6 +29,8 @@ enum AttributeGroup : std::uint32_t {
 // The program's default font of graph texts: Arial of 12 points in 1/7200 inch
 // (height -1200), draft quality, variable-pitch Swiss.
 const platform::LogicalFont &defaultGraphFont();
+// Replaces the default font of new graph texts (the global options sheet).
+void setDefaultGraphFont(const platform::LogicalFont &font);
 
 // What the scale code computes for an axis at layout; never stored.
 struct AxisScaleValues {

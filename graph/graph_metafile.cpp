@@ -486,6 +486,10 @@ bool Graph::exportMetafile(bool toFile)
 void Graph::viewCommand(int commandCode)
 {
     constexpr int exportToFile = 8;
+    if (commandCode == 0 || commandCode == 1) {
+        (void)showOptionsSheet(nullptr, -1);
+        return;
+    }
     if (commandCode == exportToFile) {
         (void)exportMetafile(true);
         return;

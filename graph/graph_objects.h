@@ -154,6 +154,9 @@ public:
     void movedByUser() override;
     void fontChanged() override { fixedWidth = 0; }
     void remove() override;
+    // A label in the record's text font opens the options sheet on its Legend
+    // page, where that font is edited (1); other labels have no editor here (0).
+    int editDialog() override;
     std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 
     // Lays the text out and, with drawing set, draws it.
@@ -196,6 +199,8 @@ public:
     void rescale(int n) override;
     void movedByUser() override;
     void remove() override;
+    // The options sheet of the graph holding it, on its Legend page; 1.
+    int editDialog() override;
     const platform::LogicalFont *fontRecord() const override;
     std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 

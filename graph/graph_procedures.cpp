@@ -3,6 +3,7 @@
 // and alignment.
 #include "graph/graph_procedures.h"
 
+#include "command/command_interpreter.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
@@ -199,7 +200,12 @@ viewObject *Graph::runCommand(int &code, std::span<const vstring> options, const
         (void)saveMetafile(arguments, options);
         break;
     case graphProcedureOptions:
-        (void)applyOptionWords(arguments, options);
+        // No words: the options sheet where the user can answer it (nothing in programs).
+        if (arguments.trimmed().length() == 0 && options.empty()) {
+            if (shouldShowDialog())
+                (void)showOptions();
+        } else
+            (void)applyOptionWords(arguments, options);
         break;
     case graphProcedureScale:
     case graphProcedureScales:
@@ -358,8 +364,9 @@ void Graph::addTextCommand(const vstring &text, std::span<const vstring> options
     // have no place on any page.
     for (const std::optional<double> &position : {x, y}) {
         if (position && !graphUnitsFit(*position * 100 * 72)) {
-            setErrorWithText(errArgumentOutOfRange, vstring(),
-                             vstring("text position " + std::string(formatNumber(*position).view())));
+            setErrorWithText(
+                errArgumentOutOfRange, vstring(),
+                vstring("text position " + std::string(formatNumber(*position).view())));
             return;
         }
     }

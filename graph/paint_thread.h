@@ -54,9 +54,9 @@ public:
     bool stoppedEarly() const { return state() == ThreadState::stopped; }
 
 private:
-    Graph *graph_;                       // not owned
-    GraphPaintPane *pane_;               // not owned
-    std::atomic<bool> repaint_{true};    // a stopped paint invalidates the pane
+    Graph *graph_;                           // not owned
+    GraphPaintPane *pane_;                   // not owned
+    std::atomic<bool> repaint_{true};        // a stopped paint invalidates the pane
     std::shared_ptr<graphPaintThread> self_; // held while the worker runs
     friend class Graph;
 };

@@ -6,6 +6,7 @@
 #include "core/objects/nobject.h"
 #include "core/text/error_state.h"
 #include "database/db_spec_dialog.h"
+#include "graph/graph_options_sheet.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
@@ -41,7 +42,7 @@ constexpr WindowCommand commandRows[] = {
     {234, 234, K::notAvailable, "The window and font options", 0},
     {233, 233, K::notAvailable, "The file locations dialog", 0},
     {257, 257, K::notAvailable, "The program execution options", 0},
-    {245, 245, K::notAvailable, "The graphics defaults", 0},
+    {245, 245, K::graphDefaults, "", 0}, // Options: Graphics Defaults
     {268, 268, K::notAvailable, "The estimation defaults", 0},
     {269, 269, K::notAvailable, "The spreadsheet defaults", 0},
     {239, 239, K::notAvailable, "The frequency conversion and date options", 0},
@@ -361,6 +362,11 @@ bool runObjectWindowCommand(int id)
         break;
     case K::registryDialog:
         (void)runRegistryDialog(0);
+        showPendingError();
+        break;
+    case K::graphDefaults:
+        if (showGraphOptionsSheet(nullptr, nullptr, graphSheetGlobal) == platform::buttonOk)
+            saveGraphDefaultSettings();
         showPendingError();
         break;
     case K::nextWindow:

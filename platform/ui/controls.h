@@ -93,6 +93,22 @@ private:
     int selected_ = -1; // -1: none
 };
 
+// A list whose items are pictures the control draws itself, every item of
+// one height in pixels. The screen asks it to draw each item it shows.
+class OwnerDrawnItems {
+public:
+    virtual ~OwnerDrawnItems() = default;
+    virtual int ownerItemHeight() const = 0;
+    // Draws the item in the rectangle of the device.
+    virtual void drawOwnerItem(DeviceContext &device, int item, bool selected,
+                               const Rect &rect) = 0;
+    // Shown open, as a list box, rather than as a drop-down list.
+    virtual bool showsOpenList() const { return false; }
+    // A press on the closed control opens the control's own choice in place
+    // of its list (true: it did).
+    virtual bool openOwnChoice() { return false; }
+};
+
 // A scroll-bar control over its own bar state (range 0-32767, page, position).
 class ScrollBar : public Control {
 public:

@@ -49,9 +49,25 @@ bool PropertyPage::SetupWindow()
     return true;
 }
 
-PropertySheet::PropertySheet(Window *parent, std::string caption)
-    : Dialog(parent, std::move(caption))
+PropertySheet::PropertySheet(Window *parent, std::string caption, bool withApply)
+    : Dialog(parent, std::move(caption)), withApply_(withApply)
 {
+    if (withApply_)
+        addCommand(buttonApply, [this] { apply(); });
+}
+
+void PropertySheet::pageChanged()
+{
+    if (Window *button = childWithId(buttonApply))
+        button->enableWindow(true);
+}
+
+void PropertySheet::apply()
+{
+    for (PropertyPage *page : pages_)
+        page->Apply();
+    if (Window *button = childWithId(buttonApply))
+        button->enableWindow(false);
 }
 
 void PropertySheet::addPage(PropertyPage *page)
@@ -116,10 +132,16 @@ bool PropertySheet::SetupWindow()
     height += tabRowHeight + buttonRowHeight;
     moveWindow({0, 0, width, height});
     const int buttonsTop = height - buttonRowHeight + 4;
+    const int shift = withApply_ ? 54 : 0;
     (new Button(this, buttonOk, "OK", ButtonKind::defaultPush))
-        ->moveWindow({width - 108, buttonsTop, width - 58, buttonsTop + 14});
+        ->moveWindow({width - 108 - shift, buttonsTop, width - 58 - shift, buttonsTop + 14});
     (new Button(this, buttonCancel, "Cancel"))
-        ->moveWindow({width - 54, buttonsTop, width - 4, buttonsTop + 14});
+        ->moveWindow({width - 54 - shift, buttonsTop, width - 4 - shift, buttonsTop + 14});
+    if (withApply_) {
+        auto *apply = new Button(this, buttonApply, "&Apply");
+        apply->moveWindow({width - 54, buttonsTop, width - 4, buttonsTop + 14});
+        apply->enableWindow(false);
+    }
     if (!Window::SetupWindow())
         return false;
     for (PropertyPage *page : pages_)
@@ -130,7 +152,7 @@ bool PropertySheet::SetupWindow()
         over = shell.mdiClient;
     centerWindowOver(*this, over);
     if (!pages_.empty())
-        (void)selectPage(0);
+        (void)selectPage(start_ > 0 && start_ < pageCount() ? start_ : 0);
     return true;
 }
 
@@ -145,6 +167,13 @@ void PropertySheet::CmOk()
     for (PropertyPage *page : pages_)
         page->storeRecord();
     EndDialog(buttonOk);
+}
+
+void PropertySheet::CmCancel()
+{
+    for (PropertyPage *page : pages_)
+        page->QueryCancel();
+    EndDialog(buttonCancel);
 }
 
 } // namespace zolvin::platform

@@ -38,6 +38,10 @@ public:
     virtual bool CanClosePage() { return true; }
     // Moves the controls into the record (the sheet's OK does it for every page).
     void storeRecord();
+    // The sheet's Apply button was pressed (every page is told).
+    virtual void Apply() {}
+    // The sheet is being cancelled (every page is told before it ends).
+    virtual void QueryCancel() {}
 
 protected:
     // The template's controls filled from the record, placed in the sheet's page area.
@@ -47,17 +51,25 @@ private:
     std::string title_;
 };
 
-// A modal dialog of pages with OK and Cancel (no Apply). The caption names
-// it: scripts and modal grabs find it by that name. Pages are shown one at a
+// A modal dialog of pages with OK and Cancel, and with Apply when asked for.
+// The caption names it: scripts and modal grabs find it by that name. Pages are shown one at a
 // time; choosing a tab deactivates the active page (which may refuse) and
 // activates the chosen one. OK asks every page whether it may close, moves
-// each page's controls into its record and ends with 1; Cancel ends with 2
-// and moves nothing. Controls are found on the active page first, then
-// among the sheet's own buttons.
+// each page's controls into its record and ends with 1; Cancel tells every
+// page, ends with 2 and moves nothing. Apply, disabled until a page reports
+// a change, tells every page and is disabled again. Controls are found on the active page first,
+// then among the sheet's own buttons.
 class PropertySheet : public Dialog {
 public:
-    PropertySheet(Window *parent, std::string caption);
+    PropertySheet(Window *parent, std::string caption, bool withApply = false);
     std::string GetClassName() const override { return "PropertySheet"; }
+
+    static constexpr int buttonApply = 12321;
+    // The page shown first (0 unless set before the sheet runs).
+    void setStartPage(int index) { start_ = index; }
+    // A page reports a change: Apply becomes enabled.
+    void pageChanged();
+    bool hasApply() const { return withApply_; }
 
     // Takes the page over; pages keep the order they were added in.
     void addPage(PropertyPage *page);
@@ -80,10 +92,15 @@ public:
 protected:
     bool SetupWindow() override;
     void CmOk() override;
+    void CmCancel() override;
 
 private:
+    void apply();
+
     std::vector<PropertyPage *> pages_; // children of the sheet, in order
     int active_ = -1;                   // -1 before set-up
+    int start_ = 0;
+    bool withApply_ = false;
 };
 
 } // namespace zolvin::platform

@@ -35,10 +35,14 @@ public:
     {
     }
     void SetActive() override { ++activations; }
+    void Apply() override { ++applies; }
+    void QueryCancel() override { ++cancels; }
     bool KillActive() override { return mayLeave; }
     bool CanClosePage() override { return mayClose; }
 
     int activations = 0;
+    int applies = 0;
+    int cancels = 0;
     bool mayLeave = true;
     bool mayClose = true;
 
@@ -165,6 +169,50 @@ TEST(PropertySheet, AnEditWithoutLimitGivesBackAnyLength)
     EXPECT_EQ(made.sheet.Execute(), 1);
     EXPECT_EQ(record.text.size(), 70000u);
     EXPECT_EQ(record.other.size(), 15u);
+}
+
+TEST(PropertySheet, ApplyWaitsForAChangeAndCancelTellsEveryPage)
+{
+    TestDriver driver;
+    registerPageTemplates();
+    SheetRecord record;
+    {
+        // Without Apply the sheet has no such button.
+        Sheet plain(record);
+        bool hasApply = true;
+        driver.scriptDialog("Test Sheet").then([&](Dialog &d) {
+            hasApply = d.control(PropertySheet::buttonApply) != nullptr;
+        });
+        EXPECT_EQ(plain.sheet.Execute(), 2);
+        EXPECT_FALSE(hasApply);
+    }
+    PropertySheet sheet(nullptr, "Test Sheet", true);
+    auto *first = new TestPage("TestPageA", record, true);
+    auto *second = new TestPage("TestPageB", record, false);
+    sheet.addPage(first);
+    sheet.addPage(second);
+    sheet.setStartPage(1);
+    std::vector<bool> enabled;
+    const auto applyEnabled = [&](Dialog &d) {
+        enabled.push_back(d.control(PropertySheet::buttonApply)->isEnabled());
+    };
+    driver.scriptDialog("Test Sheet")
+        .then(applyEnabled)
+        .press(PropertySheet::buttonApply) // refused while disabled
+        .then([&](Dialog &) { sheet.pageChanged(); })
+        .then(applyEnabled)
+        .press(PropertySheet::buttonApply)
+        .then(applyEnabled)
+        .press(2);
+    EXPECT_EQ(sheet.Execute(), 2);
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(driver.dialogs().runs().back().refusedSteps, 1);
+    EXPECT_EQ(first->applies, 1);
+    EXPECT_EQ(second->applies, 1);
+    EXPECT_EQ(first->cancels, 1);
+    EXPECT_EQ(second->cancels, 1);
+    EXPECT_EQ(first->activations, 0); // the start page was the second
+    EXPECT_EQ(second->activations, 1);
 }
 
 } // namespace

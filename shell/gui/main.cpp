@@ -9,6 +9,7 @@
 #include "platform/ui/font_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/qt_colour_dialog.h"
 #include "platform/ui/qt/qt_dialogs.h"
 #include "platform/ui/qt/qt_file_dialog.h"
 #include "platform/ui/qt/qt_font_dialog.h"
@@ -125,6 +126,7 @@ public:
         platform::installQuestionService(nullptr);
         platform::installFileDialogService(nullptr);
         platform::installFontDialogService(nullptr);
+        platform::installColourDialogService(nullptr);
         platform::installBackend(nullptr);
     }
     GuiRuntime(const GuiRuntime &) = delete;
@@ -140,6 +142,7 @@ public:
         // Batch runs never reach the file dialog (their commands fail first).
         platform::installFileDialogService(desktop ? &desktopFiles_ : nullptr);
         platform::installFontDialogService(desktop ? &desktopFonts_ : nullptr);
+        platform::installColourDialogService(desktop ? &desktopColours_ : nullptr);
         dialogState().dialogsAvailable = desktop;
     }
 
@@ -159,6 +162,7 @@ private:
     platform::QtDialogs desktopDialogs_;
     platform::QtFileDialogs desktopFiles_;
     platform::QtFontDialogs desktopFonts_;
+    platform::QtColourDialogs desktopColours_;
     platform::BatchDialogs batchDialogs_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/draw/font_table.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/qt/qt_device.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
 
@@ -12,12 +13,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -167,6 +174,91 @@ bool followsShownState(const Window &control)
 
 // The controls' enabling, texts and checks shown again after a control's
 // notification may have changed them.
+// The item picture of an owner-drawn list, drawn through the Qt device into
+// an image of the item's size.
+QImage ownerItemImage(OwnerDrawnItems &items, int item, bool selected, QSize size)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QtDevice device(image);
+        items.drawOwnerItem(device, item, selected, Rect{0, 0, size.width(), size.height()});
+    }
+    return image;
+}
+
+// Paints the items of an owner-drawn list or drop-down through the control.
+class OwnerDrawnDelegate final : public QStyledItemDelegate {
+public:
+    OwnerDrawnDelegate(OwnerDrawnItems &items, QObject *parent)
+        : QStyledItemDelegate(parent), items_(items)
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        painter->drawImage(option.rect.topLeft(),
+                           ownerItemImage(items_, index.row(), selected, option.rect.size()));
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), std::max(items_.ownerItemHeight(), 1));
+    }
+
+private:
+    OwnerDrawnItems &items_;
+};
+
+// A closed drop-down that shows its current item's picture, or opens the
+// control's own choice in place of its list.
+class OwnerDrawnCombo final : public QComboBox {
+public:
+    OwnerDrawnCombo(OwnerDrawnItems &items, DropDownList &list, QWidget *parent)
+        : QComboBox(parent), items_(items), list_(list)
+    {
+        setItemDelegate(new OwnerDrawnDelegate(items, this));
+    }
+    void showPopup() override
+    {
+        if (items_.openOwnChoice()) {
+            update();
+            return;
+        }
+        QComboBox::showPopup();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, this);
+        const int item = list_.selected() >= 0 ? list_.selected() : 0;
+        if (!list_.items().empty())
+            painter.drawImage(field.topLeft(), ownerItemImage(items_, item, false, field.size()));
+    }
+
+private:
+    OwnerDrawnItems &items_;
+    DropDownList &list_;
+};
+
+// Fills an open owner-drawn list with the control's items and selection.
+void fillOwnerDrawnList(QListWidget &widget, const DropDownList &list)
+{
+    const QSignalBlocker quiet(&widget);
+    widget.clear();
+    for (std::size_t i = 0; i < list.items().size(); ++i)
+        widget.addItem(QString());
+    widget.setCurrentRow(list.selected());
+    widget.viewport()->update();
+}
+
 void showControls(Shown &shown)
 {
     for (const auto &[widget, control] : shown.of) {
@@ -186,6 +278,8 @@ void showControls(Shown &shown)
                 QString::fromStdString(labelWithoutMarks(static_cast<Control *>(control)->text())));
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
             button->setText(QString::fromStdString(static_cast<Control *>(control)->text()));
+        else if (auto *open = qobject_cast<QListWidget *>(widget))
+            fillOwnerDrawnList(*open, *static_cast<DropDownList *>(control));
         else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             const QSignalBlocker quiet(combo);
             const auto *list = static_cast<DropDownList *>(control);
@@ -250,8 +344,27 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
         widget = made;
     } else if (dynamic_cast<Edit *>(control)) {
         widget = new QLineEdit(text, parent);
+    } else if (auto *drawn = dynamic_cast<OwnerDrawnItems *>(control);
+               drawn && drawn->showsOpenList() && dynamic_cast<DropDownList *>(control)) {
+        // A list box of pictures: a row chosen is the list's notification.
+        auto *list = static_cast<DropDownList *>(control);
+        auto *open = new QListWidget(parent);
+        open->setItemDelegate(new OwnerDrawnDelegate(*drawn, open));
+        open->setUniformItemSizes(true);
+        fillOwnerDrawnList(*open, *list);
+        QObject::connect(open, &QListWidget::currentRowChanged, &shown.window,
+                         [&shown, &dialog, list](int row) {
+                             if (row < 0 || !readBack(shown, dialog))
+                                 return;
+                             (void)list->choose(row);
+                             if (!dialog.isEnded())
+                                 showControls(shown);
+                         });
+        widget = open;
     } else if (auto *list = dynamic_cast<DropDownList *>(control)) {
-        auto *combo = new QComboBox(parent);
+        auto *drawn = dynamic_cast<OwnerDrawnItems *>(control);
+        QComboBox *combo =
+            drawn ? new OwnerDrawnCombo(*drawn, *list, parent) : new QComboBox(parent);
         for (const std::string &item : list->items())
             combo->addItem(QString::fromStdString(item));
         combo->setCurrentIndex(list->selected());
@@ -314,7 +427,8 @@ void buildSheet(Shown &shown, PropertySheet &sheet, DialogUnits scale)
         const QRect size = pixelRect(page->windowRect(), scale);
         pageWidth = std::max(pageWidth, size.width());
         pageHeight = std::max(pageHeight, size.height());
-        tabs->addTab(area, QString::fromStdString(page->title()));
+        // A tab's title is shown as written: an ampersand is no mnemonic mark there.
+        tabs->addTab(area, QString::fromStdString(page->title()).replace("&", "&&"));
     }
     const int tabBar = tabs->tabBar()->sizeHint().height();
     tabs->setGeometry(scale.across, scale.down / 2, pageWidth + scale.across * 2,
