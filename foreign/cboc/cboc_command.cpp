@@ -174,12 +174,9 @@ bool runFetchDialog(CBOCconfig &config)
         if (wf && wf->objects())
             config.seriesNames = wf->objects()->seriesAndGroupNames(proposedSeries, false);
     }
-    FtpFetchDialog::Record record{config.merge ? 1 : 0,
-                                  config.keepFiles ? 1 : 0,
-                                  config.logTransactions ? 1 : 0,
-                                  lowerCopy(config.seriesNames),
-                                  lowerCopy(config.startYear),
-                                  lowerCopy(config.endYear),
+    FtpFetchDialog::Record record{config.merge ? 1 : 0,           config.keepFiles ? 1 : 0,
+                                  config.logTransactions ? 1 : 0, lowerCopy(config.seriesNames),
+                                  lowerCopy(config.startYear),    lowerCopy(config.endYear),
                                   lowerCopy(config.outputFile)};
     const int button = executeDialog([&] {
         FtpFetchDialog dialog(record);
@@ -224,28 +221,50 @@ bool applyOptions(const CommandInterpreter &interpreter, CBOCconfig &config)
         const std::size_t equals = text.find('=');
         if (equals == std::string::npos) {
             switch (text[0]) {
-            case 'F': config.merge = false; break;
-            case 'K': config.keepFiles = false; break;
-            case 'X': config.logTransactions = true; break;
-            default: break;
+            case 'F':
+                config.merge = false;
+                break;
+            case 'K':
+                config.keepFiles = false;
+                break;
+            case 'X':
+                config.logTransactions = true;
+                break;
+            default:
+                break;
             }
             continue;
         }
         const vstring value = vstring(text.substr(equals + 1)).trimmed();
         const std::string raw = interpreter.rawOptions[slot].toStdString();
         const std::size_t rawEquals = raw.find('=');
-        const vstring rawValue = rawEquals == std::string::npos
-                                     ? value
-                                     : vstring(raw.substr(rawEquals + 1)).trimmed();
+        const vstring rawValue =
+            rawEquals == std::string::npos ? value : vstring(raw.substr(rawEquals + 1)).trimmed();
         switch (text[0]) {
-        case 'B': config.startYear = value; break;
-        case 'E': config.endYear = value; break;
-        case 'G': config.pollingDelay = delayOf(value); break;
-        case 'O': config.outputFile = rawValue; break;
-        case 'R': config.statusFile = rawValue; break;
-        case 'U': config.serviceUserName = rawValue; break;
-        case 'P': config.project = rawValue; break;
-        case 'W': cbocPassword() = rawValue; break;
+        case 'B':
+            config.startYear = value;
+            break;
+        case 'E':
+            config.endYear = value;
+            break;
+        case 'G':
+            config.pollingDelay = delayOf(value);
+            break;
+        case 'O':
+            config.outputFile = rawValue;
+            break;
+        case 'R':
+            config.statusFile = rawValue;
+            break;
+        case 'U':
+            config.serviceUserName = rawValue;
+            break;
+        case 'P':
+            config.project = rawValue;
+            break;
+        case 'W':
+            cbocPassword() = rawValue;
+            break;
         case 'D': {
             bool found = false;
             for (std::size_t index = 0; index < config.databaseNames.size(); ++index)
@@ -259,7 +278,8 @@ bool applyOptions(const CommandInterpreter &interpreter, CBOCconfig &config)
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return true;
@@ -272,8 +292,7 @@ bool requestFieldsClean(const CBOCconfig &config)
            checkRequestField(config.project, "project") &&
            checkRequestField(cbocPassword(), "password") &&
            checkRequestField(config.seriesNames, "series names") &&
-           checkRequestField(config.startYear, "start") &&
-           checkRequestField(config.endYear, "end");
+           checkRequestField(config.startYear, "start") && checkRequestField(config.endYear, "end");
 }
 
 // The status file step: with the pending error put aside, retrieves FOUND.LOG
@@ -309,8 +328,7 @@ void runFetchSequence(CBOCconfig &config)
 {
     FTPHandler handler(config, cbocPassword());
     if (config.useTLS == false)
-        showStatusMessage(
-            vstring("UseTLS=FALSE: the FTP password travels unencrypted"));
+        showStatusMessage(vstring("UseTLS=FALSE: the FTP password travels unencrypted"));
     int server = 1;
     if (config.numberOfServers > 1)
         server = static_cast<int>(drawUniformInteger(config.numberOfServers - 1)) + 1;

@@ -196,7 +196,8 @@ bool writeRequestFile(CBOCconfig &config, const vstring &password)
     if (!requestLines(config, password, platform::programClock().wallSeconds(), lines))
         return false;
     const std::string folder = platform::privateTempFolder();
-    const std::string path = folder.empty() ? std::string() : platform::makeUniqueFile(folder, "cboc-");
+    const std::string path =
+        folder.empty() ? std::string() : platform::makeUniqueFile(folder, "cboc-");
     if (path.empty()) {
         setErrorWithText(errUnableToOpenFile, vstring("the request file"),
                          vstring("no private temporary folder"));

@@ -22,29 +22,29 @@ inline constexpr const char *cbocRemoteStatusName = "FOUND.LOG";
 // One CBOC request's configuration: made per command and dropped after it.
 // Texts keep the case they were typed or stored in.
 struct CBOCconfig {
-    vstring hostName;                        // "name" or "name:port"; empty until set
-    vstring ftpUserName = vstring("ftp");    // the FTP login
-    vstring serviceUserName;                 // the service's user (also the FTP password)
-    vstring project;                         // the service's project
-    std::vector<vstring> databaseNames;      // db.lst, in order
-    int databaseIndex = 0;                   // into databaseNames
+    vstring hostName;                     // "name" or "name:port"; empty until set
+    vstring ftpUserName = vstring("ftp"); // the FTP login
+    vstring serviceUserName;              // the service's user (also the FTP password)
+    vstring project;                      // the service's project
+    std::vector<vstring> databaseNames;   // db.lst, in order
+    int databaseIndex = 0;                // into databaseNames
     vstring remoteInputPath = vstring("/input");
     vstring remoteOutputPath = vstring("/output");
-    vstring requestFile;                     // in the private temporary folder, once written
+    vstring requestFile;                         // in the private temporary folder, once written
     vstring outputFile = vstring("getdata.tsd"); // the local result file
-    vstring jobName;                         // service user + request time, once written
+    vstring jobName;                             // service user + request time, once written
     vstring statusFile = vstring("FOUND.LOG");   // the local status file
     vstring startYear = vstring("ALL");
     vstring endYear = vstring("ALL");
-    vstring seriesNames;                     // as typed, blank separated
-    bool merge = true;                       // merge the result into the current workfile
-    bool keepFiles = true;                   // keep the result and status files
-    bool logTransactions = false;            // write xferlog.txt
-    int pollingDelay = 0;                    // seconds between listings, 0 or more
-    int numberOfServers = 4;                 // 1 or more
-    bool useTLS = true;                      // explicit TLS; off only by UseTLS=FALSE
-    vstring caFile;                          // a certificate file trusted beside the system's
-    int conversionMethod = 0;                // the merge's frequency conversion
+    vstring seriesNames;          // as typed, blank separated
+    bool merge = true;            // merge the result into the current workfile
+    bool keepFiles = true;        // keep the result and status files
+    bool logTransactions = false; // write xferlog.txt
+    int pollingDelay = 0;         // seconds between listings, 0 or more
+    int numberOfServers = 4;      // 1 or more
+    bool useTLS = true;           // explicit TLS; off only by UseTLS=FALSE
+    vstring caFile;               // a certificate file trusted beside the system's
+    int conversionMethod = 0;     // the merge's frequency conversion
 };
 
 // The path of CBOC_FTP.INI: the settings' ini folder.

@@ -118,8 +118,8 @@ void FTPHandler::showElapsed(const char *message)
     if (second == lastShownSecond_)
         return;
     lastShownSecond_ = second;
-    showStatusMessage(vstring(std::string(message) + ": " + std::to_string(second) +
-                              " sec. elapsed"));
+    showStatusMessage(
+        vstring(std::string(message) + ": " + std::to_string(second) + " sec. elapsed"));
 }
 
 bool FTPHandler::breakCheck()
@@ -188,8 +188,7 @@ bool FTPHandler::waitForReply(const char *message, int seconds)
     }
 }
 
-void FTPHandler::connectAndLogin(const vstring &host, const vstring &user,
-                                 const vstring &password)
+void FTPHandler::connectAndLogin(const vstring &host, const vstring &user, const vstring &password)
 {
     if (breakCheck())
         return;

@@ -71,15 +71,15 @@ private:
     // Shows "<message>: N sec. elapsed" once in every new second.
     void showElapsed(const char *message);
 
-    CBOCconfig &config_;                   // the command's configuration
-    vstring password_;                     // only for taking it out of logged texts
-    platform::FtpClient client_;           // the connection
-    int logLevel_ = 0;                     // 1 when transactions are logged
-    vstring logFile_;                      // xferlog.txt in the default folder
-    std::int64_t connectionStart_ = 0;     // nanoseconds on the program clock
-    std::int64_t lastShownSecond_ = -1;    // the last second the elapsed text showed
-    int listingAnswer_ = 0;                // see listingAnswer
-    bool connected_ = false;               // a login was begun
+    CBOCconfig &config_;                // the command's configuration
+    vstring password_;                  // only for taking it out of logged texts
+    platform::FtpClient client_;        // the connection
+    int logLevel_ = 0;                  // 1 when transactions are logged
+    vstring logFile_;                   // xferlog.txt in the default folder
+    std::int64_t connectionStart_ = 0;  // nanoseconds on the program clock
+    std::int64_t lastShownSecond_ = -1; // the last second the elapsed text showed
+    int listingAnswer_ = 0;             // see listingAnswer
+    bool connected_ = false;            // a login was begun
 };
 
 } // namespace zolvin

@@ -132,17 +132,23 @@ std::vector<std::string> FtpTestServer::request(const std::string &name) const
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     do {
         std::vector<std::string> result;
+        std::vector<std::string> last;
         bool inside = false;
+        bool complete = false;
         for (const std::string &line : recordedLines()) {
             if (line == "REQUEST " + name) {
                 inside = true;
                 result.clear();
             } else if (inside && line == "END") {
-                return result;
+                inside = false;
+                last = result;
+                complete = true;
             } else if (inside) {
                 result.push_back(line);
             }
         }
+        if (complete)
+            return last;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < deadline);
     return {};

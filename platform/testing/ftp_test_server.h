@@ -44,8 +44,8 @@ public:
     std::string certificate() const { return folder_.file("cert.pem"); }
     // The commands received (names only) and request lines, as recorded.
     std::vector<std::string> recordedLines() const;
-    // The lines of the request file stored under the name (waiting up to five seconds for
-    // it), empty when none came.
+    // The lines of the last request file stored under the name (waiting up to five seconds
+    // for one), empty when none came.
     std::vector<std::string> request(const std::string &name) const;
     // True when the server received the command (upper case).
     bool received(const std::string &command) const;
