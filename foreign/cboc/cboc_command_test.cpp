@@ -496,5 +496,28 @@ TEST_F(CBOCCommand, PlainServerAndUnencryptedSetting)
     EXPECT_EQ(filesWithSecret(), std::vector<std::string>{});
 }
 
+TEST_F(CBOCCommand, ARefusedRetrieveReportsTheServerOrTheStatusFile)
+{
+    REQUIRE_FTP_SERVER();
+    FtpTestServer server(serverOptions(true, -1));
+    ASSERT_TRUE(server.started()) << server.startError();
+    configure(server);
+    const std::string job = server.root() + "/output/" + jobName;
+    fs::create_directories(job);
+    platform::TestClock clock(requestTime);
+    const platform::ScopedClock installed(clock);
+
+    // No result file: the server's 550 text, the status file being empty.
+    writeText(job + "/FOUND.LOG", "");
+    EXPECT_EQ(run("cboc(u=me,w=x) nosuch"), errFtpError);
+    EXPECT_NE(lastDetail.find("550"), std::string::npos) << lastDetail;
+    // A status file with a line: that line becomes the detail.
+    writeText(job + "/FOUND.LOG", "NOSUCH not in CANSIM\r\nsee the catalogue\r\n");
+    EXPECT_EQ(run("cboc(u=me,w=x) nosuch"), errFtpError);
+    EXPECT_EQ(lastDetail, ": NOSUCH not in CANSIM");
+    EXPECT_EQ(privateFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(server.received("QUIT"));
+}
+
 } // namespace
 } // namespace zolvin
