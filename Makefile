@@ -9,7 +9,8 @@
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
             libreadline-dev tmux clang libclang-rt-14-dev liblapack-dev libblas-dev \
             libcairo2-dev fonts-liberation pkg-config libsqlite3-dev sqlite3 libsuitesparse-dev \
-            qt6-base-dev xvfb xauth lld poppler-utils
+            qt6-base-dev xvfb xauth lld poppler-utils libcurl4-openssl-dev python3-pyftpdlib \
+            python3-openssl openssl
 # Needed by `make bench` alone: numpy for the comparison script bench/numpy_formula.py,
 # run with Debian's /usr/bin/python3.
 BENCH_PACKAGES := python3-numpy

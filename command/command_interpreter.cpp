@@ -332,17 +332,58 @@ int lastShownCommandErrorCode()
     return lastShownCode;
 }
 
+namespace {
+
+// Where the values of a password option (W=) of a CBOC command lie in the
+// text: [start, end) pairs, first to last; none for other commands.
+std::vector<std::pair<std::size_t, std::size_t>> passwordOptionValues(std::string_view text)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> values;
+    std::size_t end = 0;
+    const std::string_view word = firstWord(text, end);
+    const std::size_t group = word.find('(');
+    if (group == std::string_view::npos || keywordOf(word) != "CBOC")
+        return values;
+    std::size_t at = static_cast<std::size_t>(word.data() - text.data()) + group + 1;
+    while (at < text.size() && text[at] != ')') {
+        std::size_t itemEnd = at;
+        while (itemEnd < text.size() && text[itemEnd] != ',' && text[itemEnd] != ')')
+            ++itemEnd;
+        std::size_t letter = at;
+        while (letter < itemEnd && isBlankChar(text[letter]))
+            ++letter;
+        std::size_t equals = letter + 1;
+        while (equals < itemEnd && isBlankChar(text[equals]))
+            ++equals;
+        if (letter < itemEnd && asciiUpper(text[letter]) == 'W' && equals < itemEnd &&
+            text[equals] == '=')
+            values.emplace_back(equals + 1, itemEnd);
+        at = itemEnd < text.size() && text[itemEnd] == ',' ? itemEnd + 1 : itemEnd;
+    }
+    return values;
+}
+
+} // namespace
+
 bool carriesSecret(std::string_view text)
 {
     std::size_t end = 0;
     const CommandTableEntry *entry = findCommandEntry(keywordOf(firstWord(text, end)));
-    return entry && entry->carriesSecret;
+    return entry && (entry->carriesSecret || !passwordOptionValues(text).empty());
 }
 
 vstring redactSecrets(const vstring &text)
 {
     if (!carriesSecret(text.view()))
         return text;
+    const auto passwords = passwordOptionValues(text.view());
+    if (!passwords.empty()) {
+        // Only the password's value is hidden: the rest of the line stays readable.
+        std::string shown = text.toStdString();
+        for (auto value = passwords.rbegin(); value != passwords.rend(); ++value)
+            shown.replace(value->first, value->second - value->first, "****");
+        return vstring(shown);
+    }
     std::size_t end = 0;
     firstWord(text.view(), end);
     vstring redacted(text.view().substr(0, end));

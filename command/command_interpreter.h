@@ -98,10 +98,12 @@ unsigned shownCommandErrorCount();
 int lastShownCommandErrorCode();
 
 // The command text with the arguments of a secret-bearing command (DBPASSWORD)
-// replaced by "****"; other texts unchanged. Used wherever a command text is
+// replaced by "****", and of CBOC the value of its password option (W=)
+// alone; other texts unchanged. Used wherever a command text is
 // shown or kept: error contexts, the status line, logs and history.
 vstring redactSecrets(const vstring &text);
-// Whether the text's first word is a secret-bearing command.
+// Whether the text's first word is a secret-bearing command, or CBOC with a
+// password option.
 bool carriesSecret(std::string_view text);
 
 // ---- Options ------------------------------------------------------------------------------

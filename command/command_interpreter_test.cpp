@@ -499,6 +499,22 @@ TEST(Redaction, SecretArgumentsAreHidden)
     EXPECT_EQ(redactSecrets(vstring("db s3cret")), "db s3cret");
     EXPECT_TRUE(carriesSecret("dbpassword x"));
     EXPECT_FALSE(carriesSecret("dbpasswords x"));
+    // CBOC's password option: its value alone is hidden, wherever it stands in the group.
+    const struct {
+        const char *line;
+        const char *shown;
+    } cboc[] = {
+        {"cboc(u=me,p=proj,w=secret) gdp", "cboc(u=me,p=proj,w=****) gdp"},
+        {"CBOC(W=s3,B=1990) gdp", "CBOC(W=****,B=1990) gdp"},
+        {"cboc( w = two words ,k) x", "cboc( w =****,k) x"},
+        {"cboc(w=unclosed", "cboc(w=****"},
+        {"cboc(u=me) w=notanoption", "cboc(u=me) w=notanoption"},
+        {"cboc(wx,b=1) gdp", "cboc(wx,b=1) gdp"},
+    };
+    for (const auto &item : cboc)
+        EXPECT_EQ(redactSecrets(vstring(item.line)), item.shown) << item.line;
+    EXPECT_TRUE(carriesSecret("cboc(w=x) gdp"));
+    EXPECT_FALSE(carriesSecret("cboc(u=me) gdp"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "expr/expression_services.h"
 #include "foreign/dri/dri_commands.h"
 #include "foreign/foreign_transfer.h"
+#include "foreign/cboc/cboc_command.h"
 #include "foreign/tsd/tsd_commands.h"
 #include "graph/graph_services.h"
 #include "model/model_services.h"
@@ -119,6 +120,7 @@ void installLayerServices()
     installForeignServices();
     // foreign/tsd: TSDLOAD, TSDSAVE, TSDFETCH and TSDSTORE.
     installTSDCommands();
+    installCBOCCommand();
     // foreign/dri: CFETCH, CLABEL, CCOPY and DRICONVERT.
     installDRICommands();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and

@@ -208,6 +208,12 @@ namespace zolvin {
     X(errNoDailySwitches,          253,   text)                                                 \
     X(errPartialWeekend,           254,   text)                                                 \
     X(errWeekdayGaps,              255,   text)                                                 \
+    X(errFtpTimeout,               256,   text)     /* detail: what was awaited */            \
+    X(errFtpError,                 257,   text)     /* detail: the server's or library's text */\
+    X(errRemoteFileNotFound,       258,   text)     /* subject: the remote path */            \
+    X(errFtpConnectFailed,         259,   text)                                                 \
+    X(errFtpConfiguration,         261,   text)                                                 \
+    X(errNoDatabaseNames,          263,   text)     /* detail: the list file's path */        \
     X(errNaInMatrix,               265,   text)                                                 \
     X(errNegativeSkip,             267,   text)                                                 \
     X(errNamesDisagree,            276,   text)                                                 \

@@ -3,6 +3,7 @@
 
 #include "core/dates/basedate.h"
 #include "core/objects/nobject.h"
+#include "core/objects/object_list.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
