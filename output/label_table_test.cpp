@@ -6,6 +6,7 @@
 #include "core/objects/nobject.h"
 #include "core/objects/object_label.h"
 #include "core/settings/zolvin_ini.h"
+#include "numeric/matrix/matrix.h"
 #include "output/dense_table.h"
 #include "output/output_test_fixtures_internal.h"
 #include "output/print_test_fixtures_internal.h"
@@ -169,13 +170,35 @@ TEST_F(OutputWorkfileTest, APrintedLabelViewLeavesOutTheEmptyRowsAtTheBottom)
     ASSERT_GE(remarkY, 0);
     EXPECT_EQ(lowest, remarkY);
     // The text column, 256 characters wide, is narrowed to the page: the remark starts on it.
-    for (const platform::DrawCommand &command : page)
+    for (const platform::DrawCommand &command : page) {
         if (command.kind == platform::DrawKind::text)
             EXPECT_LT(command.points[0].x, 4800);
+    }
     // The view on screen is as it was.
     EXPECT_EQ(table->rowFlags(22), 0);
     EXPECT_EQ(table->columnWidth(1), 2560);
     recordedPrintJob.reset();
+}
+
+TEST_F(OutputWorkfileTest, TheLabelViewIsTitledByTheTypeAndNamesAnUnnamedObjectUntitled)
+{
+    ASSERT_TRUE(executeCommandText(vstring("create u 5")));
+    nobject *named = new series(vstring("GDP"), true, true); // the workfile holds it
+    series unnamed;
+    Matrix matrix(2, 2);
+    const struct {
+        nobject *object;
+        const char *title;
+        const char *name;
+    } cases[] = {{named, "Series Description", "GDP"},
+                 {&unnamed, "Series Description", "Untitled"},
+                 {&matrix, "Matrix Description", "Untitled"}};
+    for (const auto &c : cases) {
+        std::unique_ptr<DenseTable> table(makeLabelTable(*c.object));
+        ASSERT_NE(table, nullptr) << c.title;
+        EXPECT_EQ(textAt(*table, 0, 0), c.title);
+        EXPECT_EQ(textAt(*table, 1, 1), c.name);
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "output/series_view_builders.h"
 #include "output/sheet_dialogs.h"
 #include "output/table.h"
+#include "output/table_edit_dialogs.h"
 #include "output/table_statement_tables.h"
 #include "output/text_object.h"
 #include "output/text_records.h"
@@ -40,6 +41,7 @@ void installOutputServices()
     installCorrelogramViews();
     installCorrelogramDialogs();
     installSheetDialogs();
+    installTableEditDialogs();
     installDisplayUnitsDialog();
     installLabelViews();
     installTextMaker([]() -> nobject * {

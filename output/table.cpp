@@ -33,11 +33,6 @@ bool isDialogView(int code)
            code == tableLinesDialog;
 }
 
-void setNotAvailable(const char *feature)
-{
-    setErrorWithText(errNotAvailable, vstring(feature), vstring());
-}
-
 // Writes characters over a line from a position on, never lengthening it.
 void writeOver(std::u32string &line, int position, std::u32string_view characters)
 {
@@ -192,7 +187,7 @@ viewObject *Table::makeView(int viewCode, int flag)
         view = toText().release();
         attachCode = 0;
     } else if (isDialogView(viewCode)) {
-        setNotAvailable("Table editing dialogs");
+        view = runEditingDialog(viewCode);
         attachCode = 0;
     }
     return attachView(attachCode, view, nullptr, flag != 0);

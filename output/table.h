@@ -67,8 +67,9 @@ public:
     // "(row+1,col+1)" and detail "table " + the name.
     bool checkIndex(int first, int second, bool report) const override;
     // 0 the table itself; 9 toggles the grid and shows the table; 14 the
-    // text form; 6, 7, 8, 10 and 11 (the editing dialogs) error 950; any
-    // other code no view. Finished by `attachView`; negative: the current view.
+    // text form; 6, 7, 8, 10 and 11 run the editing dialogs below and show the
+    // table after OK, nothing after Cancel or refused input; any other code no
+    // view. Finished by `attachView`; negative: the current view.
     viewObject *makeView(int viewCode, int flag) override;
     // Code 0 or less: a frozen copy (`freezeCopy`); else `makeView`(code, 1).
     viewObject *makeDetachedView(int viewCode) override;
@@ -95,6 +96,29 @@ public:
     nobject *freezeCopy() override;
     // For display `toDisplayText`; otherwise the bytes of `toText`.
     vstring textForm(bool forDisplay) override;
+
+    // --- Editing dialogs ---
+    // Each starts from the block selected in the table's grid pane (`TableWindowHook::
+    // selectedBlock`; rows count the rows shown on screen), runs its dialog and changes the
+    // table on OK; it answers the table then, and null after Cancel or when the input is
+    // refused (no message). Column widths: x characters (1 to 200) for the columns named, all
+    // columns or a range inside the table.
+    Table *editColumnWidths();
+    // Number cells of the block (or of all cells) get fixed characters (width code -c) or
+    // fixed decimals (width code 12) with d decimals, c from 1 to 127 and d from 0 to 127; a
+    // justification chosen replaces bits 0x02 and 0x04 of their flag byte, the others kept.
+    // Hidden rows are left alone.
+    Table *editNumberFormat();
+    // Every cell of the block gets the justification chosen (bits 0x02 and 0x04 of its flag
+    // byte), unless "No change" is.
+    Table *editJustification();
+    // Dense tables only: inserts a count of empty columns or rows at the first address, or
+    // deletes the columns or rows between the two addresses (whichever comes first).
+    Table *insertOrDelete();
+    // Adds or removes flag 0x08 on the cells of a shown row from the first to the last column;
+    // a dense table grows first to reach the row and the last column (a failed growth changes
+    // no cell and leaves its error pending).
+    Table *editLines();
 
     // --- Table operations ---
     virtual void setTitle(const vstring &title);
@@ -270,6 +294,8 @@ protected:
     graphCell &barPrototype() { return barPrototype_; }
 
 private:
+    // The editing dialog of a view code (6, 7, 8, 10 or 11): the table after OK, else null.
+    Table *runEditingDialog(int viewCode);
     // Forgets the lists of shown rows (a row's flags or the row count changed).
     void dropShownRows();
     // Where the columns of the text form start and how wide its rules are.

@@ -28,6 +28,11 @@ ObjectPane *TableWindowHook::makeTablePane(Table &, viewObject *, ObjectWindow *
     return nullptr;
 }
 
+TableBlock TableWindowHook::selectedBlock(Table &)
+{
+    return {};
+}
+
 TableWindowHook &tableWindowHook()
 {
     return tableWindowSlot().current();

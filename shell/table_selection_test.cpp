@@ -17,6 +17,8 @@
 #include "platform/clock/clock.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/font_dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/ui.h"
@@ -700,6 +702,41 @@ TEST_F(TableSelection, CaretModeReadOnlyCellsAndLongEdits)
 }
 
 // ---- Title and font -------------------------------------------------------------------------
+
+TEST_F(TableSelection, TheEditingDialogsStartFromTheDraggedBlock)
+{
+    DenseTable *table = boxedTable(4, 4);
+    TTableWindow &pane = open(table);
+    TBaseWindow *window = pane.ownerWindow();
+    driver.dragMouse(pane, cellPoint(pane, 1, 1), cellPoint(pane, 2, 2));
+    driver.pump();
+    // OK with the width typed over the offered one: the dragged columns B and C only.
+    std::string offered;
+    driver.scriptDialog("COLUMNWIDTH")
+        .then([&offered](platform::Dialog &dialog) {
+            for (const int id : {880, 881, 879})
+                if (auto *control = dynamic_cast<platform::Control *>(dialog.control(id)))
+                    offered += control->text() + "|";
+        })
+        .type(882, "25")
+        .press(1);
+    driver.chooseMenuCommand(*window, 1006);
+    driver.pump();
+    EXPECT_EQ(offered, "B|C|&Selected:|");
+    EXPECT_EQ((std::vector<int>{table->columnWidth(0), table->columnWidth(1), table->columnWidth(2),
+                                table->columnWidth(3)}),
+              (std::vector<int>{100, 250, 250, 100}));
+    // A block dragged in the rebuilt pane, B3 to D3: OK on the lines dialog's offer lines it.
+    TTableWindow *rebuilt = paneOf(window);
+    ASSERT_NE(rebuilt, nullptr);
+    driver.dragMouse(*rebuilt, cellPoint(*rebuilt, 1, 2), cellPoint(*rebuilt, 3, 2));
+    driver.pump();
+    driver.scriptDialog("TABLELINE").press(1);
+    driver.chooseMenuCommand(*window, 1011);
+    driver.pump();
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ((table->cellFlags(col, 2) & cellDoubleRule) != 0, col >= 1) << col;
+}
 
 TEST_F(TableSelection, TitleAndFontRebuildThePane)
 {

@@ -65,6 +65,22 @@ public:
     {
         return zolvin::makeTablePane(table, hostView, dynamic_cast<TBaseWindow *>(window));
     }
+    // The block of the grid pane of the table's window; until a block is dragged the current
+    // cell alone.
+    TableBlock selectedBlock(Table &table) override
+    {
+        auto *window = dynamic_cast<TBaseWindow *>(table.window());
+        auto *grid = window ? dynamic_cast<TTableWindow *>(window->pane()) : nullptr;
+        if (!grid || grid->table() != &table)
+            return {};
+        if (grid->selFirstColumn() >= 0 && grid->selFirstRow() >= 0)
+            return {grid->selFirstColumn(), grid->selFirstRow(), grid->selLastColumn(),
+                    grid->selLastRow()};
+        if (grid->currentColumn() >= 0 && grid->currentRow() >= 0)
+            return {grid->currentColumn(), grid->currentRow(), grid->currentColumn(),
+                    grid->currentRow()};
+        return {};
+    }
 };
 
 } // namespace
