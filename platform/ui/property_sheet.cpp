@@ -49,8 +49,8 @@ bool PropertyPage::SetupWindow()
     return true;
 }
 
-PropertySheet::PropertySheet(Window *parent, std::string caption)
-    : Dialog(parent, std::move(caption))
+PropertySheet::PropertySheet(Window *parent, std::string caption, std::string name)
+    : Dialog(parent, name.empty() ? caption : name), caption_(std::move(caption))
 {
 }
 
@@ -103,7 +103,7 @@ bool PropertySheet::selectPage(int index)
 
 bool PropertySheet::SetupWindow()
 {
-    setCaption(templateName());
+    setCaption(caption_);
     int width = 0;
     int height = 0;
     for (const PropertyPage *page : pages_) {

@@ -56,7 +56,8 @@ private:
 // among the sheet's own buttons.
 class PropertySheet : public Dialog {
 public:
-    PropertySheet(Window *parent, std::string caption);
+    // The name is the one scripts know the sheet by (the caption when empty).
+    PropertySheet(Window *parent, std::string caption, std::string name = {});
     std::string GetClassName() const override { return "PropertySheet"; }
 
     // Takes the page over; pages keep the order they were added in.
@@ -83,7 +84,8 @@ protected:
 
 private:
     std::vector<PropertyPage *> pages_; // children of the sheet, in order
-    int active_ = -1;                   // -1 before set-up
+    std::string caption_;
+    int active_ = -1; // -1 before set-up
 };
 
 } // namespace zolvin::platform
