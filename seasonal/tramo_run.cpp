@@ -2,6 +2,8 @@
 // files and namelists, the two outside programs run in the temporary folder, and their listings
 // and table files read back into saved series.
 #include "seasonal/tramo_run.h"
+#include "command/command_interpreter.h"
+#include "seasonal/tramo_sheet.h"
 
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -1116,9 +1118,24 @@ viewObject *runTramoSeatsProcedure(series &source, const std::vector<vstring> &o
             return nullptr;
     }
     if (!given && !programState().programRunning) {
-        // Without a screen the options sheet counts as answered OK with the kept record.
-        if (!o.acceptRecord(source))
+        if (shouldShowDialog()) {
+            // The sheet opens again on the entries made until its choices pass; any answer
+            // but OK ends the run without an error.
+            TramoDialogTransfer record;
+            tramoToDialogRecord(o, source, smpl, record);
+            for (;;) {
+                if (runTramoSeatsDialog(nullptr, record, o) != 1)
+                    return nullptr;
+                tramoFromDialogRecord(o, record);
+                o.lastSeries = &source;
+                o.lastWorkfile = wf;
+                if (o.acceptRecord(source))
+                    break;
+                showPendingError();
+            }
+        } else if (!o.acceptRecord(source)) {
             return nullptr;
+        }
     }
     if (o.baseName.isEmpty() || !o.checkOrders())
         return nullptr;

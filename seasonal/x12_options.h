@@ -13,6 +13,7 @@ namespace zolvin {
 class sample;
 class series;
 class workfile;
+struct X12SheetTransfer;
 
 // The X12 procedure's choices. One record lives as long as the program (x12Options()): a
 // typed command starts from the defaults, a run from the menu keeps the last run's choices.
@@ -104,6 +105,11 @@ struct X12Options {
     bool isTableSaved(const vstring &table) const;
     // The saved tables' names, upper case.
     std::vector<std::string> savedTableWords() const;
+    // Fills the options sheet's record from the choices (the outlier lists emptied for
+    // another series or workfile; a quarterly run sample clears the monthly-only choices).
+    void toTransfer(X12SheetTransfer &record);
+    // The choices of the answered sheet: save tables and regressor texts rebuilt.
+    void fromTransfer(const X12SheetTransfer &record);
 };
 
 // The program's one record.

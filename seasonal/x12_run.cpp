@@ -14,6 +14,7 @@
 #include "seasonal/outside_programs.h"
 #include "seasonal/x12_graphs.h"
 #include "seasonal/x12_options.h"
+#include "seasonal/x12_sheet.h"
 #include "series/series.h"
 #include "stats/filters/filter_support.h"
 #include "workfile/store/workfile.h"
@@ -536,8 +537,6 @@ viewObject *x12Procedure(series &source, const std::vector<vstring> &options,
         base = source.nameText();
     o.baseName = base.left(20).upperCased();
     o.parse(options);
-    // Without a recognised option an interactive run would show the options sheet; here it
-    // counts as answered OK with the kept choices.
     struct Release {
         X12Options &o;
         ~Release()
@@ -547,6 +546,15 @@ viewObject *x12Procedure(series &source, const std::vector<vstring> &options,
             o.runSample = nullptr;
         }
     } release{o};
+    // Without a recognised option an interactive run asks for the options on the sheet; a
+    // sheet not answered OK ends the run without an error.
+    if (!errorPending() && !o.optionsGiven && shouldShowDialog()) {
+        X12SheetTransfer record;
+        o.toTransfer(record);
+        if (runX12OptionsSheet(nullptr, record, o) != 1)
+            return nullptr;
+        o.fromTransfer(record);
+    }
     if (errorPending() || !o.validate())
         return nullptr;
     const std::vector<vstring> names = o.outputSeriesNames(source.nameText());

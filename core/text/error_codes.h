@@ -455,6 +455,8 @@ namespace zolvin {
     X(errRestrictionsDependent,    1113,  text)                                                 \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errBadlyScaled,              1116,  text)                                                 \
+    X(errX12OutlierOutsideSample,  1117,  text)                                                 \
+    X(errX12RampDates,             1118,  text)                                                 \
     X(errSeasonalGraphFrequency,   1119,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \
@@ -478,6 +480,7 @@ namespace zolvin {
     X(errSeatsOrderLimit,          1155,  text)                                                 \
     X(errTramoRegName,             1156,  text)                                                 \
     X(errTramoIlong,               1157,  text)                                                 \
+    X(errTramoRegressorName,       1158,  text)     /* subject: the name */                     \
     X(errTramoNserMissing,         1159,  text)                                                 \
     X(errTramoNserMismatch,        1160,  text)                                                 \
     X(errTramoIuserOne,            1161,  text)                                                 \

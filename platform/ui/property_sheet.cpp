@@ -49,8 +49,9 @@ bool PropertyPage::SetupWindow()
     return true;
 }
 
-PropertySheet::PropertySheet(Window *parent, std::string caption, bool withApply)
-    : Dialog(parent, std::move(caption)), withApply_(withApply)
+PropertySheet::PropertySheet(Window *parent, std::string caption, bool withApply, std::string name)
+    : Dialog(parent, name.empty() ? caption : name), caption_(std::move(caption)),
+      withApply_(withApply)
 {
     if (withApply_)
         addCommand(buttonApply, [this] { apply(); });
@@ -119,7 +120,7 @@ bool PropertySheet::selectPage(int index)
 
 bool PropertySheet::SetupWindow()
 {
-    setCaption(templateName());
+    setCaption(caption_);
     int width = 0;
     int height = 0;
     for (const PropertyPage *page : pages_) {

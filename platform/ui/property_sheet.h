@@ -61,7 +61,9 @@ private:
 // then among the sheet's own buttons.
 class PropertySheet : public Dialog {
 public:
-    PropertySheet(Window *parent, std::string caption, bool withApply = false);
+    // The name is the one scripts know the sheet by (the caption when empty).
+    PropertySheet(Window *parent, std::string caption, bool withApply = false,
+                  std::string name = {});
     std::string GetClassName() const override { return "PropertySheet"; }
 
     static constexpr int buttonApply = 12321;
@@ -98,7 +100,8 @@ private:
     void apply();
 
     std::vector<PropertyPage *> pages_; // children of the sheet, in order
-    int active_ = -1;                   // -1 before set-up
+    std::string caption_;
+    int active_ = -1; // -1 before set-up
     int start_ = 0;
     bool withApply_ = false;
 };
