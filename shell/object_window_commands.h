@@ -20,6 +20,7 @@ enum class WindowCommandKind {
     popup,            // the "ViewEq" popup of the active window, shifted by the argument
     print,            // the active pane prints with the window's name as title
     printSetup,       // the print setup dialog over the command window
+    optionDialog,     // an option dialog or switch of the Options menu
     nextWindow,       // the window after the active one comes to the top
     swapFocus,        // the focus moves between the command window and the active pane
     notImplemented,   // error 400

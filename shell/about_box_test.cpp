@@ -1,0 +1,86 @@
+// about_box_test.cpp: the about box: its credit lines, the keys that close it, and the frame it
+// holds while open.
+#include "shell/about_box.h"
+
+#include "platform/draw/device_context.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/headless_backend.h"
+#include "platform/ui/message.h"
+#include "shell/command_window.h"
+#include "shell/frame_window.h"
+#include "shell/shell_test_fixture_internal.h"
+#include "shell/start_up.h"
+#include "shell/sub_window.h"
+
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+class AboutBoxTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        installLayerServices();
+        start();
+        dialogState().dialogsAvailable = true;
+    }
+    // The credit lines the box's last paint drew.
+    int creditLinesDrawn(platform::Dialog &box)
+    {
+        box.invalidate();
+        box.UpdateWindow();
+        int count = 0;
+        for (const platform::DrawCommand &command : driver.screen().lastPaint(box.windowId()))
+            for (const std::string &line : aboutCredits())
+                count += command.kind == platform::DrawKind::text && command.text == line;
+        return count;
+    }
+};
+
+TEST_F(AboutBoxTest, CreditsToggleAndAnyKeyClosesTheBox)
+{
+    platform::Window *frameWindow = platform::shellWindows().frame;
+    ASSERT_NE(frameWindow, nullptr);
+    std::vector<int> linesSeen;
+    std::string caption;
+    bool frameEnabledWhileOpen = true;
+    driver.scriptDialog("AboutBox")
+        .then([&](platform::Dialog &box) {
+            caption = box.caption();
+            frameEnabledWhileOpen = frameWindow->isEnabled();
+            linesSeen.push_back(creditLinesDrawn(box));
+        })
+        .press(aboutCredits)
+        .then([&](platform::Dialog &box) { linesSeen.push_back(creditLinesDrawn(box)); })
+        .press(aboutCredits)
+        .then([&](platform::Dialog &box) {
+            linesSeen.push_back(creditLinesDrawn(box));
+            platform::Message key(platform::MessageKind::keyDown, box.windowId());
+            key.code = 'Q';
+            (void)box.sendMessage(key);
+            EXPECT_TRUE(box.isEnded());
+            EXPECT_EQ(box.result(), aboutOk);
+        });
+    frameWindow->SetFocus();
+    // The frame's Help/About.
+    ASSERT_TRUE(frameWindow->dispatchCommand(248));
+    EXPECT_EQ(caption, "About Zolvin");
+    EXPECT_FALSE(frameEnabledWhileOpen);
+    EXPECT_EQ(linesSeen, (std::vector<int>{0, 3, 0}));
+    EXPECT_TRUE(frameWindow->isEnabled());
+    ASSERT_TRUE(commandWindow() && commandWindow()->pane());
+    EXPECT_TRUE(commandWindow()->pane()->hasFocus());
+
+    // OK closes it the same way.
+    driver.scriptDialog("AboutBox").press(aboutOk);
+    showAboutBox();
+    EXPECT_TRUE(frameWindow->isEnabled());
+    EXPECT_TRUE(commandWindow()->pane()->hasFocus());
+}
+
+} // namespace
+} // namespace zolvin
