@@ -91,7 +91,7 @@ protected:
             (void)device.selectFont(*font);
         (void)device.setBackgroundMode(platform::BackgroundMode::transparent);
         int y = layout.creditsTop;
-        for (const std::string &line : zolvin::aboutCredits()) {
+        for (const std::string &line : aboutCreditLines()) {
             device.textOut({22, y}, line);
             y += layout.lineStep;
         }
@@ -139,7 +139,7 @@ protected:
 
 } // namespace
 
-const std::vector<std::string> &aboutCredits()
+const std::vector<std::string> &aboutCreditLines()
 {
     static const std::vector<std::string> lines = {
         "Zolvin: econometric and statistical work in one command language.",

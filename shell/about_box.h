@@ -19,7 +19,7 @@ enum AboutControl : int {
 };
 
 // The three credit lines shown under the picture.
-const std::vector<std::string> &aboutCredits();
+const std::vector<std::string> &aboutCreditLines();
 
 // Help/About (248): clears the status line and runs the about box ("About Zolvin") over the
 // frame: OK or any key closes it, Credits shows and hides the credit lines; the frame takes no

@@ -2,12 +2,14 @@
 // holds while open.
 #include "shell/about_box.h"
 
+#include "command/command_interpreter.h"
 #include "platform/draw/device_context.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/message.h"
 #include "shell/command_window.h"
+#include "shell/edit_client.h"
 #include "shell/frame_window.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
@@ -35,7 +37,7 @@ protected:
         box.UpdateWindow();
         int count = 0;
         for (const platform::DrawCommand &command : driver.screen().lastPaint(box.windowId()))
-            for (const std::string &line : aboutCredits())
+            for (const std::string &line : aboutCreditLines())
                 count += command.kind == platform::DrawKind::text && command.text == line;
         return count;
     }

@@ -2,6 +2,7 @@
 #include "shell/option_dialogs.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/settings/fonts.h"
 #include "core/settings/zolvin_ini.h"
@@ -22,7 +23,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zolvin {
 
@@ -645,7 +649,13 @@ void editFrequencyConversionDefaults()
     FreqConvTransfer record;
     setupFreqConvTransfer(record, s.frequencyConversion, s.dateFormat == 1 ? 0 : 1,
                           s.freqInDateFormat ? 1 : 0);
-    if (runFreqConvDialog(record, 1) == 1) {
+    // The dialog is the workfile layer's, which asks only while a command is in progress.
+    ProgramState &state = programState();
+    const bool outer = state.commandInProgress;
+    state.commandInProgress = true;
+    const int answer = runFreqConvDialog(record, 1);
+    state.commandInProgress = outer;
+    if (answer == 1) {
         s.frequencyConversion = record.methodWord();
         if ((s.frequencyConversion & 0xF00) == 0)
             s.frequencyConversion += 0x100;

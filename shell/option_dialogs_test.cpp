@@ -330,6 +330,7 @@ TEST_F(OptionDialogsTest, EachDialogWritesItsKeys)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        platform::scriptedQuestions().clearAsked();
         if (*c.templateName)
             runMenu(c.id, c.templateName, c.steps);
         else
@@ -337,6 +338,8 @@ TEST_F(OptionDialogsTest, EachDialogWritesItsKeys)
         for (const auto &[settingsKey, value] : c.keys)
             EXPECT_EQ(key(settingsKey), value) << settingsKeyName(settingsKey);
         EXPECT_FALSE(errorPending());
+        const std::vector<std::string> errors = asked("ErrorBox");
+        EXPECT_TRUE(errors.empty()) << errors.front();
     }
     // The settings in use follow the keys.
     EXPECT_EQ(zolvinIni().maxIterations, 250);
@@ -345,7 +348,6 @@ TEST_F(OptionDialogsTest, EachDialogWritesItsKeys)
     EXPECT_EQ(zolvinIni().dateFormat, 1);
     EXPECT_TRUE(zolvinIni().freqInDateFormat);
     EXPECT_EQ(zolvinIni().frequencyConversion, 514);
-    EXPECT_TRUE(asked("ErrorBox").empty());
 
     // Cancel writes nothing.
     runMenu(

@@ -67,7 +67,7 @@ TEST_F(RegistryTest, TheProductKeyIsTheSectionTheSettingsRead)
     std::string value;
     ASSERT_TRUE(platform::readUserRegistryValue("IniPath", value));
     EXPECT_EQ(value, "/data/Settings");
-    EXPECT_NE(platform::fileText(keyFile()).find("[Zolvin]\nIniPath=/data/Settings"),
+    EXPECT_NE(file_testing::fileText(keyFile()).find("[Zolvin]\nIniPath=/data/Settings"),
               std::string::npos);
 
     // Another key keeps its own values; the default value is the empty name's.
