@@ -195,6 +195,7 @@ TEST_F(OptionDialogsTest, FileLocationsKeepTheCaseTypedAndRefuseMissingFolders)
     runMenu(233, "Paths", [&](platform::DialogScript &s) {
         s.type(2804, dir + "/Data/ ").type(2800, dir + "/Temp/");
     });
+    EXPECT_TRUE(asked("ErrorBox").empty()) << asked("ErrorBox").front();
     EXPECT_EQ(zolvinIni().currentFolder.toStdString(), dir + "/Data");
     EXPECT_EQ(key(SettingsKey::path, SettingsSection::position), dir + "/Data");
     EXPECT_EQ(zolvinIni().tempPath.toStdString(), dir + "/Temp");
