@@ -25,39 +25,23 @@ platform::Size pictureSize()
     return platform::bitmapSize(pictureName).value_or(platform::Size{393, 210});
 }
 
-// Where the picture and the credit lines go, and the buttons beside the lines.
-struct AboutLayout {
-    int width, height;
-    int buttonWidth, buttonHeight, buttonX, okY, creditsY;
-    int creditsTop, lineStep;
-};
-
-AboutLayout aboutLayout()
-{
-    const ShellState &shell = shellState();
-    const platform::Size picture = pictureSize();
-    AboutLayout layout{};
-    layout.width = std::max(386, picture.width + 2 * margin);
-    layout.buttonWidth = std::max(shell.guiCharWidth, 7) * 15 / 2;
-    layout.buttonHeight = shell.guiCharHeight * 3 / 2;
-    layout.buttonX = layout.width - 16 - layout.buttonWidth;
-    const int below = margin + picture.height;
-    layout.okY = below + 3;
-    layout.creditsY = layout.okY + 2 * shell.guiCharHeight;
-    layout.creditsTop = below + 8;
-    layout.lineStep = shell.guiCharHeight + 2;
-    layout.height = below + 3 * shell.guiCharHeight + 34;
-    return layout;
-}
+// The box in dialog units (a quarter of the average character width across, an eighth of its
+// height down; about 1.5 pixels each on the desktop): the picture, the credit lines under it
+// and the buttons beside them.
+constexpr int unitsWidth = 290;
+constexpr int pictureUnitsWidth = 267;  // 400 pixels
+constexpr int pictureUnitsHeight = 167; // 250 pixels
+constexpr int linesTop = 8 + pictureUnitsHeight + 6;
+constexpr int lineUnits = 12;
+constexpr int buttonUnitsWidth = 50;
+constexpr int buttonUnitsHeight = 14;
+constexpr int unitsHeight = linesTop + 3 * lineUnits + 8;
 
 class TQZSplashWindow final : public platform::Dialog {
 public:
     explicit TQZSplashWindow(platform::Window *parent) : Dialog(parent, "AboutBox"), owner_(parent)
     {
-        addCommand(aboutCredits, [this] {
-            creditsShown_ = !creditsShown_;
-            invalidate();
-        });
+        addCommand(aboutCredits, [this] { showCredits(!creditsShown_); });
     }
     // The frame takes input again, drawn afresh.
     ~TQZSplashWindow() override
@@ -77,30 +61,36 @@ protected:
             return false;
         if (owner_)
             owner_->enableWindow(false);
+        // The box shows its controls itself, so that the credit lines can stay hidden.
+        for (platform::Window *child : children())
+            child->Show(platform::ShowCommand::show);
+        showCredits(false);
         return true;
     }
+    // The picture where its control stands (drawn by the desktop itself where it shows dialogs).
     void Paint(platform::DeviceContext &device, bool, const platform::Rect &) override
     {
-        const AboutLayout layout = aboutLayout();
-        device.fillRect({0, 0, layout.width, layout.height},
-                        platform::stockBrush(platform::StockBrush::white));
-        (void)platform::drawBitmap(device, pictureName, {margin, margin});
-        if (!creditsShown_)
-            return;
-        if (const auto &font = shellState().sharedGuiFont)
-            (void)device.selectFont(*font);
-        (void)device.setBackgroundMode(platform::BackgroundMode::transparent);
-        int y = layout.creditsTop;
-        for (const std::string &line : aboutCreditLines()) {
-            device.textOut({22, y}, line);
-            y += layout.lineStep;
+        device.fillRect(clientRect(), platform::stockBrush(platform::StockBrush::white));
+        if (platform::Window *picture = control(aboutPicture)) {
+            const platform::Rect at = picture->windowRect();
+            (void)platform::drawBitmap(device, pictureName, {at.left, at.top});
         }
     }
+    bool followsControls() const override { return true; }
     // Any key closes the box, as OK does.
     void EvKeyDown(int, int) override { EndDialog(aboutOk); }
     void EvChar(int, int) override { EndDialog(aboutOk); }
 
 private:
+    void showCredits(bool shown)
+    {
+        creditsShown_ = shown;
+        for (int line = 0; line < 3; ++line)
+            if (platform::Window *text = control(aboutFirstCredit + line))
+                text->Show(shown ? platform::ShowCommand::show : platform::ShowCommand::hide);
+        invalidate();
+    }
+
     platform::Window *owner_; // the frame
     bool creditsShown_ = false;
 };
@@ -108,18 +98,29 @@ private:
 platform::DialogTemplate aboutTemplate()
 {
     using platform::ControlKind;
-    const AboutLayout layout = aboutLayout();
-    platform::DialogTemplate form{"AboutBox", "About Zolvin", {layout.width, layout.height}, {}};
-    form.controls.push_back({ControlKind::defaultButton,
-                             aboutOk,
-                             "OK",
-                             {layout.buttonX, layout.okY, layout.buttonX + layout.buttonWidth,
-                              layout.okY + layout.buttonHeight}});
+    platform::DialogTemplate form{"AboutBox", "About Zolvin", {unitsWidth, unitsHeight}, {}};
+    form.controls.push_back({ControlKind::icon,
+                             aboutPicture,
+                             pictureName,
+                             {8, 8, 8 + pictureUnitsWidth, 8 + pictureUnitsHeight}});
+    const int buttonLeft = unitsWidth - 8 - buttonUnitsWidth;
+    for (int line = 0; line < 3; ++line) {
+        const int top = linesTop + line * lineUnits;
+        form.controls.push_back({ControlKind::staticText,
+                                 aboutFirstCredit + line,
+                                 aboutCreditLines()[static_cast<std::size_t>(line)],
+                                 {12, top, buttonLeft - 4, top + lineUnits - 2}});
+    }
+    form.controls.push_back(
+        {ControlKind::defaultButton,
+         aboutOk,
+         "OK",
+         {buttonLeft, linesTop, buttonLeft + buttonUnitsWidth, linesTop + buttonUnitsHeight}});
     form.controls.push_back({ControlKind::pushButton,
                              aboutCredits,
                              "Credits",
-                             {layout.buttonX, layout.creditsY, layout.buttonX + layout.buttonWidth,
-                              layout.creditsY + layout.buttonHeight}});
+                             {buttonLeft, linesTop + 2 * lineUnits, buttonLeft + buttonUnitsWidth,
+                              linesTop + 2 * lineUnits + buttonUnitsHeight}});
     return form;
 }
 

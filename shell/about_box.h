@@ -15,7 +15,8 @@ class Window;
 enum AboutControl : int {
     aboutOk = 1,
     aboutCredits = 101,
-    aboutPicture = 102, // the picture and, below it, the credit lines
+    aboutPicture = 102,     // the picture
+    aboutFirstCredit = 103, // 103-105: the credit lines, hidden until Credits
 };
 
 // The three credit lines shown under the picture.

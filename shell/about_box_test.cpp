@@ -30,15 +30,17 @@ protected:
         start();
         dialogState().dialogsAvailable = true;
     }
-    // The credit lines the box's last paint drew.
-    int creditLinesDrawn(platform::Dialog &box)
+    // The credit lines the box shows, checked against the project's own three.
+    static int creditLinesShown(platform::Dialog &box)
     {
-        box.invalidate();
-        box.UpdateWindow();
         int count = 0;
-        for (const platform::DrawCommand &command : driver.screen().lastPaint(box.windowId()))
-            for (const std::string &line : aboutCreditLines())
-                count += command.kind == platform::DrawKind::text && command.text == line;
+        for (int line = 0; line < 3; ++line) {
+            const platform::Window *text = box.control(aboutFirstCredit + line);
+            EXPECT_NE(text, nullptr);
+            if (text && text->isVisible() &&
+                text->caption() == aboutCreditLines()[static_cast<std::size_t>(line)])
+                ++count;
+        }
         return count;
     }
 };
@@ -54,13 +56,13 @@ TEST_F(AboutBoxTest, CreditsToggleAndAnyKeyClosesTheBox)
         .then([&](platform::Dialog &box) {
             caption = box.caption();
             frameEnabledWhileOpen = frameWindow->isEnabled();
-            linesSeen.push_back(creditLinesDrawn(box));
+            linesSeen.push_back(creditLinesShown(box));
         })
         .press(aboutCredits)
-        .then([&](platform::Dialog &box) { linesSeen.push_back(creditLinesDrawn(box)); })
+        .then([&](platform::Dialog &box) { linesSeen.push_back(creditLinesShown(box)); })
         .press(aboutCredits)
         .then([&](platform::Dialog &box) {
-            linesSeen.push_back(creditLinesDrawn(box));
+            linesSeen.push_back(creditLinesShown(box));
             platform::Message key(platform::MessageKind::keyDown, box.windowId());
             key.code = 'Q';
             (void)box.sendMessage(key);
