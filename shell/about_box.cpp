@@ -12,6 +12,7 @@
 #include "shell/shell_state.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace zolvin {
 
@@ -170,7 +171,7 @@ void showAboutBox()
 
 platform::Window *makeSplashWindow()
 {
-    auto *splash = new SplashWindow();
+    auto splash = std::make_unique<SplashWindow>();
     const platform::Size picture = pictureSize();
     const int width = std::max(splashWidth, picture.width + 2 * margin);
     const int height = std::max(splashHeight, picture.height + 2 * margin);
@@ -179,12 +180,11 @@ platform::Window *makeSplashWindow()
     const int y = (screen.screenHeight - height) / 2;
     splash->moveWindow(x, y, width, height);
     if (!splash->Create()) {
-        delete splash;
         return nullptr;
     }
     splash->Show(platform::ShowCommand::show);
     splash->UpdateWindow();
-    return splash;
+    return splash.release();
 }
 
 } // namespace zolvin
