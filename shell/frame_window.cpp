@@ -18,6 +18,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
+#include "shell/about_box.h"
 #include "shell/command_window.h"
 #include "shell/global_resources.h"
 #include "shell/shell_state.h"
@@ -197,10 +198,7 @@ void TZolvinFrame::addFrameCommands()
         platform::deleteCondemnedWindows();
         showPendingError();
     });
-    addCommand(commandAbout, [] {
-        clearStatusLine();
-        reportNotAvailable("The about box");
-    });
+    addCommand(commandAbout, [] { showAboutBox(); });
     addCommand(commandHelpTopics, [this] { showHelp(11, 0); });
     const std::pair<int, int> topics[] = {{commandReadMe40, 10000},
                                           {commandReadMe41, 20000},

@@ -13,6 +13,7 @@
 #include "shell/base_window.h"
 #include "shell/command_window.h"
 #include "shell/edit_client.h"
+#include "shell/option_dialogs.h"
 #include "shell/print_setup_dialog.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
@@ -39,13 +40,13 @@ constexpr WindowCommand commandRows[] = {
     {283, 283, K::keyword, "DBCREATE", 0},
     {199, 199, K::swapFocus, "", 0},  // Window: Swap Command-Edit Focus (F5)
     {198, 198, K::nextWindow, "", 0}, // Window: Activate Next (F6)
-    {234, 234, K::notAvailable, "The window and font options", 0},
-    {233, 233, K::notAvailable, "The file locations dialog", 0},
-    {257, 257, K::notAvailable, "The program execution options", 0},
+    {234, 234, K::optionDialog, "", 0},
+    {233, 233, K::optionDialog, "", 0},
+    {257, 257, K::optionDialog, "", 0},
     {245, 245, K::graphDefaults, "", 0}, // Options: Graphics Defaults
-    {268, 268, K::notAvailable, "The estimation defaults", 0},
-    {269, 269, K::notAvailable, "The spreadsheet defaults", 0},
-    {239, 239, K::notAvailable, "The frequency conversion and date options", 0},
+    {268, 268, K::optionDialog, "", 0},
+    {269, 269, K::optionDialog, "", 0},
+    {239, 239, K::optionDialog, "", 0},
     {202, 202, K::keyword, "SMPL", 0},
     {203, 203, K::keyword, "RANGE", 0},
     {204, 204, K::windowOperation, "", 0}, // Estimate
@@ -57,10 +58,10 @@ constexpr WindowCommand commandRows[] = {
     {229, 229, K::print, "", 0},
     {210, 210, K::keyword, "FIT", 0},
     {215, 215, K::keyword, "DATA", 0},
-    {246, 246, K::notAvailable, "The error message display options", 0},
-    {247, 247, K::notAvailable, "The error message display options", 0},
-    {270, 270, K::notAvailable, "The series auto label options", 0},
-    {271, 271, K::notAvailable, "The series auto label options", 0},
+    {246, 246, K::optionDialog, "", 0},
+    {247, 247, K::optionDialog, "", 0},
+    {270, 270, K::optionDialog, "", 0},
+    {271, 271, K::optionDialog, "", 0},
     {287, 287, K::keyword, "Line", 0},
     {288, 288, K::keyword, "BAR", 0},
     {289, 289, K::keyword, "SCAT", 0},
@@ -77,7 +78,7 @@ constexpr WindowCommand commandRows[] = {
     {482, 482, K::paneOperation, "", 0},    // Title
     {292, 292, K::paneOperation, "", 0},    // Units, Transform
     {236, 236, K::printSetup, "", 0},
-    {265, 265, K::notAvailable, "The backup options", 0},
+    {265, 265, K::optionDialog, "", 0},
     {470, 470, K::closeWindow, "", 0},
     {238, 238, K::windowOperation, "", 0},     // Update from DB
     {24333, 24333, K::windowOperation, "", 0}, // Save
@@ -359,6 +360,9 @@ bool runObjectWindowCommand(int id)
         break;
     case K::printSetup:
         showPrintSetup();
+        break;
+    case K::optionDialog:
+        (void)runOptionCommand(id);
         break;
     case K::registryDialog:
         (void)runRegistryDialog(0);

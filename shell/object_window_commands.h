@@ -21,6 +21,7 @@ enum class WindowCommandKind {
     print,            // the active pane prints with the window's name as title
     printSetup,       // the print setup dialog over the command window
     graphDefaults,    // the options sheet on the defaults of new graphs, saved on OK
+    optionDialog,     // an option dialog or switch of the Options menu
     nextWindow,       // the window after the active one comes to the top
     swapFocus,        // the focus moves between the command window and the active pane
     notImplemented,   // error 400

@@ -839,12 +839,12 @@ TEST_F(ObjectWindowTest, EveryRowOfTheCommandTableReachesItsCommand)
 
     // Rows of options not in this version name what is missing (950).
     scriptedQuestions().clearAsked();
-    for (const int id : {234, 233, 257, 268, 269, 239, 246, 247, 270, 271, 265, 286}) {
+    for (const int id : {286}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(window->dispatchCommand(id));
     }
     const std::vector<std::string> shown = errorsShown();
-    ASSERT_EQ(shown.size(), 13u);
+    ASSERT_EQ(shown.size(), 1u);
     for (const std::string &text : shown)
         EXPECT_NE(text.find("is not available in this version"), std::string::npos) << text;
     // 245 opens the options sheet on the defaults of new graphs.

@@ -433,6 +433,7 @@ namespace zolvin {
     X(errNoAddFactor,              1032,  text)                                                 \
     X(errNoAddFactorEquations,     1033,  text)                                                 \
     X(errHomePageNotOpened,        1034,  text)                                                 \
+    X(errPathDoesNotExist,         1035,  text)     /* subject: the folder */                   \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errSampleNotSpecified,       1037,  text)                                                 \
     X(errForecastNameMissing,      1038,  text)                                                 \

@@ -431,6 +431,7 @@ constexpr StringEntry stringTable[] = {
     {3032, "Equation does not have an add factor"},
     {3033, "No equations specified in add factor procedure"},
     {3034, "Unable to open Zolvin home page"},
+    {3035, "does not exist"},
     {3036, "contains the deleted series"},
     {3037, "Sample was not specified"},
     {3038, "Forecast series name not specified"},

@@ -241,8 +241,7 @@ const std::vector<std::string> *bitmapPixels(const std::string &name)
     return found == resources().pictures.end() ? nullptr : &found->second;
 }
 
-// The colour of a pixel letter of the resource file; false for none (the background shows).
-static bool pixelColour(char letter, Colour &colour)
+bool bitmapPixelColour(char letter, Colour &colour)
 {
     switch (letter) {
     case 'k': colour = rgb(0, 0, 0); return true;
@@ -270,7 +269,7 @@ bool drawBitmap(DeviceContext &device, const std::string &name, Point at)
             while (end < row.size() && row[end] == row[x])
                 ++end;
             Colour colour = 0;
-            if (pixelColour(row[x], colour)) {
+            if (bitmapPixelColour(row[x], colour)) {
                 const int left = at.x + static_cast<int>(x);
                 const int top = at.y + static_cast<int>(y);
                 device.fillRect({left, top, at.x + static_cast<int>(end), top + 1},

@@ -2,6 +2,7 @@
 // bitmaps, read from the table built from the repository's resource file.
 #pragma once
 
+#include "platform/draw/device_context.h"
 #include "platform/draw/geometry.h"
 #include "platform/ui/menu.h"
 
@@ -70,6 +71,8 @@ std::optional<Size> bitmapSize(const std::string &name);
 // The pixel rows of the named bitmap (one letter a pixel, see the resource file); null when
 // there is no such bitmap.
 const std::vector<std::string> *bitmapPixels(const std::string &name);
+// The colour of a pixel letter of a bitmap; false for none (the background shows).
+bool bitmapPixelColour(char letter, Colour &colour);
 // Draws the named bitmap with its left-top corner at the point, each run of one colour along a
 // row as one filled rectangle; pixels of no colour leave what is there. False (nothing drawn)
 // when there is no such bitmap.

@@ -16,6 +16,7 @@
 #include "platform/ui/qt/qt_modal_grab.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "shell/about_box.h"
 #include "shell/command_window.h"
 #include "shell/edit_client.h"
 #include "shell/frame_window.h"
@@ -26,6 +27,8 @@
 #include "shell/window_list.h"
 #include "shell/zolvin_app.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -238,8 +241,21 @@ int main(int argc, char **argv)
     GuiRuntime runtime(*backend);
     // The desktop prints to the system's default queue, else to a PDF file.
     setDefaultPrinterKind(DefaultPrinterKind::desktop);
+    // The splash while the frame is made, for a user only: not for -e lines nor off screen.
+    const char *qpa = std::getenv("QT_QPA_PLATFORM");
+    const bool splashShown = line.commands.empty() && !(qpa && std::string(qpa) == "offscreen");
+    const auto splashStart = std::chrono::steady_clock::now();
+    std::unique_ptr<platform::Window> splash(splashShown ? makeSplashWindow() : nullptr);
     ZolvinApp application("ZOLVIN", FileNameToCommand(line.startupArguments));
-    if (!application.InitInstance()) {
+    const bool made = application.InitInstance();
+    if (splash) {
+        const auto shownUntil = splashStart + std::chrono::milliseconds(splashMinimumMilliseconds);
+        while (std::chrono::steady_clock::now() < shownUntil)
+            backend->waitForInput(20);
+        splash->Destroy();
+        splash.reset();
+    }
+    if (!made) {
         std::cerr << "zolvin-gui: the main window could not be made\n";
         return 1;
     }

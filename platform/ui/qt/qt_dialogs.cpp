@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -382,6 +383,25 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
                                  showControls(shown);
                          });
         widget = combo;
+    } else if (const std::vector<std::string> *rows = bitmapPixels(control->text());
+               rows && dynamic_cast<StaticText *>(control)) {
+        // A picture of the resources, its letters drawn as the screen draws them, on white.
+        QImage image(static_cast<int>(rows->empty() ? 0 : rows->front().size()),
+                     static_cast<int>(rows->size()), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < image.height(); ++y) {
+            const std::string &row = (*rows)[static_cast<std::size_t>(y)];
+            for (int x = 0; x < image.width() && x < static_cast<int>(row.size()); ++x)
+                if (Colour colour = 0; bitmapPixelColour(row[static_cast<std::size_t>(x)], colour))
+                    image.setPixel(x, y,
+                                   qRgb(static_cast<int>(colour & 0xFF),
+                                        static_cast<int>(colour >> 8 & 0xFF),
+                                        static_cast<int>(colour >> 16 & 0xFF)));
+        }
+        auto *picture = new QLabel(parent);
+        picture->setPixmap(QPixmap::fromImage(image));
+        picture->setScaledContents(true);
+        widget = picture;
     } else if (QStyle::StandardPixmap pixmap; iconNamed(*control, pixmap)) {
         // The icon the template names, drawn as the desktop's own.
         auto *icon = new QLabel(parent);

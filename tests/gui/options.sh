@@ -1,0 +1,38 @@
+#!/bin/sh
+# options.sh: the Options menu and print setup on zolvin-gui (Qt's offscreen platform). The
+# spreadsheet defaults answered "Multiple columns", labels off and edit mode on write
+# "Series Table=14"; the print setup sending output to the text spool file "out" makes out.txt
+# in the default folder, and a table printed afterwards goes into it; the window options dialog
+# is pictured and must match the committed reference, looked at when it was made (at most 0.5 % of its pixels differing by more than 48 in a channel); a mismatch
+# keeps the picture and a difference image in KEEP. Without a display the test is skipped
+# (status 77). Group: gui.
+# Usage: options.sh ZOLVIN_GUI KEEP
+# ctest arguments: zolvin-gui output
+# ctest label: gui
+# ctest timeout: 60
+# ctest skip: 77
+gui="$1"
+keep="$2"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$(cd "$here/.." && pwd)/sandbox.sh"
+. "$(cd "$here/.." && pwd)/pictures.sh"
+
+mkdir -p "$XDG_CONFIG_HOME/zolvin"
+printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \
+    > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
+QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create u 4' \
+    -e '_dialog TableDefaults 696=1 691=0 692=1 ok' -e '_menu 269' \
+    -e '_dialog PRINTOPT 391=1 402=out ok' -e '_menu 236' \
+    -e 'table(1,2) tb' -e 'setcell(tb, 1, 1, "spooled", "l")' -e 'print tb' \
+    -e '_grabmodal winopt.png Cancel' -e '_menu 234' -e exit \
+    > out 2> err
+rc=$?
+[ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
+[ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
+grep -q '^Series Table=14' "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini" ||
+    fail "Series Table is not 14: $(cat "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini")"
+[ -f out.txt ] || fail "out.txt was not made: $(ls)"
+grep -q 'spooled' out.txt || fail "the table did not go to out.txt: $(cat out.txt)"
+[ -s winopt.png ] || fail "the dialog was not pictured: $(cat err)"
+compare_picture winopt.png "$here/options_window.png"
+exit $status
