@@ -713,9 +713,11 @@ TEST_F(ModelWindowTest, TheEquationPageOfALinkShowsItsEstimate)
     const platform::ScopedClock installed(clock);
     run("equation eqcn.tsls cn c p p(-1) w @ c g tx wg a k(-1) p(-1) x(-1)");
     run("model kl");
-    run("kl.merge eqcn");
     auto *kl = dynamic_cast<Model *>(currentWorkfile()->findObject(vstring("KL"), 0, false));
     ASSERT_NE(kl, nullptr);
+    kl->merge(vstring("EQCN"), {});
+    kl->compile();
+    ASSERT_FALSE(errorPending());
     ASSERT_EQ(kl->members().count(), 1);
     ModNode *member = kl->members().at(0);
     ASSERT_EQ(member->equations.size(), 1u);
@@ -738,6 +740,8 @@ TEST_F(ModelWindowTest, TheEquationPageOfALinkShowsItsEstimate)
     EXPECT_EQ(shown.group, "Equation 1");
 
     // An inline equation: its text alone.
+    klein().compile();
+    ASSERT_NE(klein().variables().findVariable(vstring("CN")), nullptr);
     EqNode *inlineCn =
         dynamic_cast<EqNode *>(klein().variables().findVariable(vstring("CN"))->equationLink());
     ASSERT_NE(inlineCn, nullptr);
@@ -758,9 +762,11 @@ TEST_F(ModelWindowTest, TheEquationPageOfAVarLinkSwitchesEquations)
     run("smpl 1921 1941");
     run("var v3.ls 1 1 cn inv wp");
     run("model kv");
-    run("kv.merge v3");
     auto *kv = dynamic_cast<Model *>(currentWorkfile()->findObject(vstring("KV"), 0, false));
     ASSERT_NE(kv, nullptr);
+    kv->merge(vstring("V3"), {});
+    kv->compile();
+    ASSERT_FALSE(errorPending());
     ASSERT_EQ(kv->members().count(), 1);
     ModNode *member = kv->members().at(0);
     ASSERT_EQ(member->equations.size(), 3u);
@@ -780,9 +786,10 @@ TEST_F(ModelWindowTest, TheEquationPageOfAVarLinkSwitchesEquations)
     EXPECT_EQ(first.listed, std::vector<std::string>({"CN", "INV", "WP"}));
     EXPECT_EQ(first.group, "Equation 1");
     EXPECT_EQ(first.link, "V3");
-    EXPECT_EQ(first.text.substr(0, 5), "cn = ") << first.text;
+    EXPECT_NE(first.text.find("estimated on"), std::string::npos) << first.text;
+    EXPECT_NE(first.text.find("\r\n\r\ncn = "), std::string::npos) << first.text;
     EXPECT_EQ(chosen.group, "Equation 2");
-    EXPECT_EQ(chosen.text.substr(0, 6), "inv = ") << chosen.text;
+    EXPECT_NE(chosen.text.find("\r\n\r\ninv = "), std::string::npos) << chosen.text;
     EXPECT_EQ(actual, "INV");
     // The factor went to INV's equation.
     const ModSeries *inv = kv->variables().findVariable(vstring("INV"));
