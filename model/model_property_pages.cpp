@@ -3,6 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
+#include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -18,6 +19,8 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -213,14 +216,20 @@ bool ExogSpecPage::SetupWindow()
     if (!PropertyPage::SetupWindow())
         return false;
     fill();
+    // The uncertainty text follows each keystroke.
+    if (auto *field = dynamic_cast<platform::Edit *>(control(exogpage::uncertainty)))
+        field->onEdited([this, field] {
+            uncertainty_ = field->text().substr(0, 127);
+            variable_.setUncertaintyText(vstring(std::string_view(uncertainty_)));
+        });
     return true;
 }
 
 void ExogSpecPage::exchange(platform::Transfer &transfer)
 {
-    transfer.edit(exogpage::uncertainty, uncertainty_, 128);
-    if (transfer.direction() == platform::Transfer::Direction::fromControls)
-        variable_.setUncertaintyText(vstring(std::string_view(uncertainty_)));
+    // Shown once; the edits are read as they are typed.
+    if (transfer.direction() == platform::Transfer::Direction::toControls)
+        transfer.edit(exogpage::uncertainty, uncertainty_, 128);
 }
 
 bool ExogSpecPage::checked(int id) const
@@ -369,6 +378,43 @@ vstring nameOf(const ModSeries *variable)
     return variable ? variable->nameText() : vstring();
 }
 
+// A number in the best-fitting form of at most 10 characters; "NA" for NA.
+std::string shortNumber(double value)
+{
+    return isNA(value) ? std::string("NA")
+                       : std::string(formatNumberDigits(value, -10, 0).trimmed().view());
+}
+
+// The Equation page's text of an equation: for a linked one the object and
+// when it was estimated, then the compiled text in lower case, then the
+// linked coefficients and the estimate's standard error.
+vstring equationDescription(const EqNode &node)
+{
+    std::string text;
+    if (node.sourceStamp != 0 && !node.sourceName.isEmpty()) {
+        std::string type = typeName(node.sourceType).toStdString();
+        for (std::size_t i = 1; i < type.size(); ++i)
+            if (type[i] >= 'A' && type[i] <= 'Z')
+                type[i] = static_cast<char>(type[i] - 'A' + 'a');
+        const auto stamp = static_cast<std::time_t>(node.sourceStamp);
+        text += type + ": " + node.sourceName.toStdString() + " estimated on " +
+                formatDate(stamp).toStdString() + " - " + formatTimeOfDay(stamp).toStdString() +
+                "\r\n\r\n";
+    }
+    std::string compiled = node.equation.text().toStdString();
+    std::transform(compiled.begin(), compiled.end(), compiled.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    text += compiled + "\r\n";
+    if (node.sourceType != memberInline && node.equation.sourceCoefficients())
+        for (int i = 1; i <= node.equation.ownCoefficientCount(); ++i)
+            text += "\r\n  @coef(" + std::to_string(i) +
+                    ") = " + shortNumber(node.equation.ownCoefficientValue(i - 1));
+    if (!isNA(node.estimatedSE))
+        text += "\r\n\r\n  Estimated S.E. = " + shortNumber(node.estimatedSE);
+    return vstring(std::string_view(text));
+}
+
 // A page of the equation sheet over the shared state.
 class EquationSheetPage : public platform::PropertyPage {
 public:
@@ -403,6 +449,17 @@ protected:
     {
         if (auto *box = dynamic_cast<platform::Button *>(control(id)))
             box->setChecked(on);
+    }
+    // The handler runs on each keystroke in the edit.
+    void onEdited(int id, std::function<void()> handler)
+    {
+        if (auto *field = dynamic_cast<platform::Edit *>(control(id)))
+            field->onEdited(std::move(handler));
+    }
+    std::string fieldText(int id) const
+    {
+        auto *field = dynamic_cast<platform::Edit *>(control(id));
+        return field ? field->text() : std::string();
     }
     void enable(int id, bool on)
     {
@@ -526,43 +583,40 @@ public:
                                          std::min<std::size_t>(1, owner->text.length())))
                                  .upperCased()
                            : vstring("None"));
-        std::string text = node.equation.text().toStdString();
-        std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
-        show(equationText, vstring(std::string_view(text + "\r\n")));
+        show(equationText, equationDescription(node));
         setChecked(identity, node.identity != 0);
         setChecked(stochastic, node.identity == 0);
-        sdText_ = isNA(node.innovationSD)
-                      ? std::string("NA")
-                      : std::string(formatNumberDigits(node.innovationSD, -10, 0).trimmed().view());
-        shownSD_ = sdText_;
         if (auto *field = dynamic_cast<platform::Edit *>(control(innovationSD)))
-            field->setFieldText(sdText_);
+            field->setFieldText(shortNumber(node.innovationSD));
         enable(innovationSD, node.identity == 0);
     }
 
 protected:
-    // The standard deviation's text, read when the page hands its fields
-    // back: a number (or NA) becomes the equation's innovationSD, any other
-    // text NA.
-    void exchange(platform::Transfer &transfer) override
+    bool SetupWindow() override
     {
-        transfer.edit(eqpage::innovationSD, sdText_, 128);
-        if (transfer.direction() != platform::Transfer::Direction::fromControls ||
-            sdText_ == shownSD_ || !state_.current)
-            return;
-        const bool number = isNumberText(sdText_);
-        const std::string trimmedText(vstring(std::string_view(sdText_)).trimmed().view());
-        equation().innovationSD =
-            number && vstring(std::string_view(trimmedText)).upperCased() != vstring("NA")
-                ? toNumber(trimmedText)
-                : naValue;
-        shownSD_ = sdText_;
-        state_.textChanged = state_.anythingChanged = true;
+        if (!EquationSheetPage::SetupWindow())
+            return false;
+        onEdited(eqpage::innovationSD, [this] { readStandardDeviation(); });
+        return true;
     }
 
 private:
+    // The standard deviation's text, read on each keystroke: a number (or
+    // NA) becomes the equation's innovationSD, any other text NA.
+    void readStandardDeviation()
+    {
+        if (!state_.current)
+            return;
+        const std::string typed = fieldText(eqpage::innovationSD).substr(0, 127);
+        const std::string trimmedText(vstring(std::string_view(typed)).trimmed().view());
+        equation().innovationSD =
+            isNumberText(typed) &&
+                    vstring(std::string_view(trimmedText)).upperCased() != vstring("NA")
+                ? toNumber(trimmedText)
+                : naValue;
+        state_.textChanged = state_.anythingChanged = true;
+    }
+
     void chooseEquation()
     {
         auto *list = dynamic_cast<platform::DropDownList *>(control(eqpage::endogenousList));
@@ -579,9 +633,6 @@ private:
         state_.textChanged = state_.anythingChanged = true;
         fill();
     }
-
-    std::string sdText_;  // the standard deviation's field
-    std::string shownSD_; // as the page last showed it
 };
 
 class ModEqEndog final : public EquationSheetPage {
@@ -592,6 +643,20 @@ public:
         addCommand(eqpage::track, [this] { trackClicked(); });
         addCommand(eqpage::trace, [this] { traceClicked(); });
     }
+
+protected:
+    bool SetupWindow() override
+    {
+        if (!EquationSheetPage::SetupWindow())
+            return false;
+        onEdited(eqpage::excludeSample, [this] {
+            if (!refusedAsProtected("Excludes"))
+                storeExclude();
+        });
+        return true;
+    }
+
+public:
     void fill() override
     {
         using namespace eqpage;
@@ -619,15 +684,18 @@ private:
     {
         if (refusedAsProtected("Excludes"))
             return;
+        storeExclude();
+        fill();
+    }
+    // The exclusion as the page shows it: the check box, and the sample
+    // while excluded.
+    void storeExclude()
+    {
         const bool on = checked(eqpage::exclude);
-        std::string sampleText;
-        if (on)
-            if (auto *field = dynamic_cast<platform::Edit *>(control(eqpage::excludeSample)))
-                sampleText = field->text();
+        const std::string sampleText = on ? fieldText(eqpage::excludeSample).substr(0, 4096) : "";
         (void)model().setExcluded(nameOf(equation().endogenous),
                                   vstring(std::string_view(sampleText)), on);
         state_.anythingChanged = true;
-        fill();
     }
     void trackClicked()
     {

@@ -566,6 +566,87 @@ TEST_F(VariablesViewTest, TheEquationPageReadsTheStandardDeviation)
     }
 }
 
+// The pages' edits reach the model as they are typed, before the sheet
+// closes: the equation's standard deviation, the exclusion's sample and the
+// exogenous uncertainty text.
+TEST_F(VariablesViewTest, PageEditsAreReadAsTheyAreTyped)
+{
+    platform::TestDriver driver;
+    Scenario &active = *model->activeScenario();
+    const auto cn = [this] { return dynamic_cast<EqNode *>(variable("CN").equationLink()); };
+    double sdMidway = 0;
+    std::vector<vstring> excludesMidway;
+    driver.scriptDialog("Properties")
+        .type(2361, "2.5")
+        .then([&](platform::Dialog &) { sdMidway = cn()->innovationSD; })
+        .page(1)
+        .check(2341)
+        .then([&](platform::Dialog &) { excludesMidway.push_back(active.excludeList.trimmed()); })
+        .type(2342, "1930 1935")
+        .then([&](platform::Dialog &) { excludesMidway.push_back(active.excludeList.trimmed()); })
+        .type(2342, "@all")
+        .then([&](platform::Dialog &) { excludesMidway.push_back(active.excludeList.trimmed()); })
+        .type(2342, "1931 1941")
+        .press(1);
+    EXPECT_EQ(openEquationProperties(*model, *cn(), 0, cn()->owner), 1);
+    EXPECT_EQ(sdMidway, 2.5);
+    EXPECT_EQ(excludesMidway,
+              std::vector<vstring>({vstring("CN"), vstring("CN(\"1930 1935\")"), vstring("CN")}));
+    EXPECT_EQ(active.excludeList.trimmed(), vstring("CN(\"1931 1941\")"));
+    EXPECT_EQ(cn()->innovationSD, 2.5);
+
+    // Cancel after typing: the sample and the standard deviation as they were.
+    driver.scriptDialog("Properties").type(2361, "7").page(1).type(2342, "1925 1926").press(2);
+    EXPECT_EQ(openEquationProperties(*model, *cn(), 0, cn()->owner), 2);
+    EXPECT_EQ(active.excludeList.trimmed(), vstring("CN(\"1931 1941\")"));
+    EXPECT_EQ(cn()->innovationSD, 2.5);
+
+    ModSeries &g = variable("G");
+    vstring uncertaintyMidway;
+    driver.scriptDialog("Properties")
+        .type(2361, "sdg")
+        .then([&](platform::Dialog &) { uncertaintyMidway = g.uncertaintyText(); })
+        .press(1);
+    EXPECT_EQ(openExogenousProperties(*model, g), 1);
+    EXPECT_EQ(uncertaintyMidway, vstring("sdg"));
+    EXPECT_EQ(g.uncertaintyText(), vstring("SDG"));
+}
+
+// A write-protected active scenario refuses the add factor's override with
+// the page's message; the factor stays as it was.
+TEST_F(VariablesViewTest, AProtectedScenarioRefusesTheFactorsOverride)
+{
+    platform::TestDriver driver;
+    model->appendLine(vstring("@ADD WP WP_A"));
+    ASSERT_FALSE(errorPending());
+    model->scenarios().setActive(model->scenarios().at(1));
+    model->applyScenarioFlags();
+    auto *wp = dynamic_cast<EqNode *>(variable("WP").equationLink());
+    ASSERT_NE(wp, nullptr);
+    ASSERT_NE(wp->addFactor, nullptr);
+    const vstring overrides = model->activeScenario()->overrideList;
+    const int flags = wp->addFactor->overrideFlags();
+    platform::scriptedQuestions().clearAsked();
+    bool shownChecked = true;
+    driver.scriptDialog("Properties")
+        .page(2)
+        .check(2356)
+        .then([&](platform::Dialog &dialog) {
+            shownChecked = dynamic_cast<platform::Button *>(dialog.control(2356))->isChecked();
+        })
+        .press(1);
+    (void)openEquationProperties(*model, *wp, 0, wp->owner);
+    ASSERT_EQ(platform::scriptedQuestions().asked().size(), 1u);
+    EXPECT_EQ(platform::scriptedQuestions().asked()[0].templateName, "Exclamation");
+    EXPECT_EQ(platform::scriptedQuestions().asked()[0].text,
+              std::string(model->activeScenarioName().view()) +
+                  " is write protected - Overrides can not be modified. \n\r\n\rTo modify "
+                  "Overrides you must change the Active Scenario in Solve Options.");
+    EXPECT_FALSE(shownChecked);
+    EXPECT_EQ(model->activeScenario()->overrideList, overrides);
+    EXPECT_EQ(wp->addFactor->overrideFlags(), flags);
+}
+
 // Edit Equation or Link Specification: a faulty line shows its ErrorBox and
 // the dialog comes again; an emptied line leaves the member without
 // equations and closes the sheet as with OK.

@@ -13,12 +13,15 @@
 #include "model/model_variables.h"
 #include "model/model_variables_view.h"
 #include "platform/draw/device_context.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/busy.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
 #include "shell/base_window.h"
 #include "shell/oh_window.h"
+#include "shell/shell_state.h"
 #include "shell/wf_window.h"
 #include "workfile/store/workfile.h"
 
@@ -31,6 +34,8 @@ namespace {
 
 constexpr int nameColumnCharacters = 18;
 constexpr int headerRowCount = 2;
+constexpr int filterSortButtonId = 2280;
+constexpr int dependenciesButtonId = 2284;
 
 // Codes of the variables context menu (command id less 1250).
 enum VariablesCommand : int {
@@ -108,6 +113,13 @@ TModSerWindow::TModSerWindow(TBaseWindow *parent, ModSerView &view)
     labelMode = true;
     headerRows = headerRowCount;
     nameCharacters = nameColumnCharacters;
+    // Placed by the first paint, beside the header's texts.
+    dependenciesButton_ = new platform::Button(this, dependenciesButtonId, "Dependencies");
+    filterSortButton_ = new platform::Button(this, filterSortButtonId, "Filter/Sort");
+    for (platform::Button *button : {dependenciesButton_, filterSortButton_})
+        button->moveWindow(1, 2, 20, 20);
+    addCommand(filterSortButtonId, [this] { filterSortCommand(); });
+    addCommand(dependenciesButtonId, [this] { dependenciesCommand(); });
 }
 
 Model &TModSerWindow::model() const
@@ -282,13 +294,27 @@ void TModSerWindow::Paint(platform::DeviceContext &device, bool erase, const pla
     eraseArea(device, erase, area);
     const platform::Rect client = clientRect();
     const int headerHeight = firstRowTop - 2;
+    if (buttonWidth_ == 0) {
+        const ShellState &state = shellState();
+        buttonWidth_ =
+            platform::measureTextWidth("Dependencies", state.sharedGuiFont ? *state.sharedGuiFont
+                                                                           : platform::guiFont()) +
+            10;
+    }
+    // The two buttons share the header's height, Dependencies above.
+    const int buttonHeight = (headerHeight - 3) / 2;
+    if (buttonHeight != buttonHeight_) {
+        dependenciesButton_->moveWindow(1, 1, buttonWidth_, buttonHeight);
+        filterSortButton_->moveWindow(1, buttonHeight + 2, buttonWidth_, buttonHeight);
+        buttonHeight_ = buttonHeight;
+    }
     (void)device.setBackgroundMode(platform::BackgroundMode::transparent);
     (void)device.setTextColour(platform::systemColour(SystemColour::windowText));
     device.fillRect({-1, -1, client.right, headerHeight},
                     platform::solidBrush(platform::systemColour(SystemColour::buttonFace)));
-    device.frameRect({0, 0, client.right, headerHeight},
+    device.frameRect({buttonWidth_ + 3, 0, client.right, headerHeight},
                      platform::solidBrush(platform::systemColour(SystemColour::buttonShadow)));
-    const int left = 9;
+    const int left = buttonWidth_ + 9;
     device.textOut({left, 3}, view_.list().titleText().view());
     const std::string scenario(model().activeScenarioName().view());
     device.textOut({client.right - textWidth(scenario) - 6, 3}, scenario);

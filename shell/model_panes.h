@@ -2,6 +2,7 @@
 // (`TModEqSpecWindow`), and the maker the window hook answers for the model views' panes.
 #pragma once
 
+#include "platform/ui/controls.h"
 #include "shell/list_sub.h"
 
 #include <memory>
@@ -56,8 +57,12 @@ public:
     // Paste: into the model's members at the end; the selection is pruned.
     void paste() override;
 
+    // The header's buttons: Filter/Sort (2280) opens Display Control,
+    // Dependencies (2284) the Dependency Tree; each then lists anew.
     void filterSortCommand();
     void dependenciesCommand();
+    platform::Button &filterSortButton() const { return *filterSortButton_; }
+    platform::Button &dependenciesButton() const { return *dependenciesButton_; }
 
 protected:
     void Paint(platform::DeviceContext &device, bool erase, const platform::Rect &area) override;
@@ -67,6 +72,10 @@ private:
     void showMadeView(viewObject *made);
 
     ModSerView &view_;
+    platform::Button *dependenciesButton_; // children of the pane
+    platform::Button *filterSortButton_;
+    int buttonWidth_ = 0;  // set by the first paint
+    int buttonHeight_ = 0; // as last applied
 };
 
 // The members of a model one a row (icon, text or link name, equations and

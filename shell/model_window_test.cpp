@@ -12,6 +12,7 @@
 #include "model/message_log.h"
 #include "model/model_members.h"
 #include "model/model_object.h"
+#include "model/model_property_pages.h"
 #include "model/model_variables.h"
 #include "model/model_variables_view.h"
 #include "platform/clock/clock.h"
@@ -328,6 +329,65 @@ TEST_F(ModelWindowTest, TheVariablesPaneListsFiltersAndRunsCommands)
     EXPECT_FALSE(errorPending());
 }
 
+// The variables header's buttons: Dependencies above Filter/Sort at the
+// pane's left, each wide enough for "Dependencies", the header's texts to
+// their right; a click on Filter/Sort opens Display Control and one on
+// Dependencies the Dependency Tree over the selected variable.
+TEST_F(ModelWindowTest, TheVariablesHeaderButtonsOpenTheirDialogs)
+{
+    TModelWindow *window = windowOfKlein();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->dispatchCommand(1001));
+    auto *pane = dynamic_cast<TModSerWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    const std::vector<platform::DrawCommand> drawn = driver.paintOf(*pane);
+    const platform::Rect dependencies = pane->dependenciesButton().windowRect();
+    const platform::Rect filterSort = pane->filterSortButton().windowRect();
+    EXPECT_EQ(dependencies.left, 1);
+    EXPECT_EQ(dependencies.top, 1);
+    EXPECT_EQ(filterSort.left, 1);
+    EXPECT_GT(filterSort.top, dependencies.bottom);
+    EXPECT_EQ(filterSort.right, dependencies.right);
+    EXPECT_EQ(filterSort.bottom - filterSort.top, dependencies.bottom - dependencies.top);
+    EXPECT_GT(dependencies.bottom - dependencies.top, 5);
+    EXPECT_GT(dependencies.right - dependencies.left,
+              platform::measureTextWidth("Dependencies", platform::guiFont()));
+    // Both within the header, above the first row.
+    EXPECT_LE(filterSort.bottom, pane->itemRect(0).top);
+    bool titleSeen = false;
+    for (const platform::DrawCommand &command : drawn)
+        if (command.kind == platform::DrawKind::text && command.text == "All Model Variables") {
+            titleSeen = true;
+            ASSERT_FALSE(command.points.empty());
+            EXPECT_GT(command.points[0].x, dependencies.right);
+        }
+    EXPECT_TRUE(titleSeen);
+    EXPECT_TRUE(contains(paintedTexts(driver.paintOf(pane->dependenciesButton())), "Dependencies"));
+    EXPECT_TRUE(contains(paintedTexts(driver.paintOf(pane->filterSortButton())), "Filter/Sort"));
+
+    // Filter/Sort: the pattern typed in Display Control narrows the list.
+    driver.scriptDialog("SortOrder").type(2889, "c*").press(1);
+    driver.clickMouse(pane->filterSortButton(), {4, 4});
+    driver.pump();
+    ASSERT_FALSE(driver.dialogs().runs().empty());
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "SortOrder");
+    EXPECT_EQ(pane->itemCount(), 1);
+    EXPECT_TRUE(
+        contains(paintedTexts(driver.paintOf(*pane)), "All Variables with Names Matching C*"));
+    // Dependencies: Down from the selected CN lists P and W.
+    pane->clearSelectionList();
+    pane->selectObject(*klein().variables().findVariable(vstring("CN")), true);
+    driver.scriptDialog("ModSerDep").press(2287);
+    driver.clickMouse(pane->dependenciesButton(), {4, 4});
+    driver.pump();
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "ModSerDep");
+    ASSERT_EQ(pane->itemCount(), 2);
+    EXPECT_EQ(pane->objectAt(0), klein().variables().findVariable(vstring("P")));
+    EXPECT_EQ(pane->objectAt(1), klein().variables().findVariable(vstring("W")));
+    EXPECT_TRUE(contains(paintedTexts(driver.paintOf(*pane)), "Variables in the CN Equation"));
+    EXPECT_FALSE(errorPending());
+}
+
 // Open Link on a variable of a model linked into Klein's brings the linked
 // object's window up.
 TEST_F(ModelWindowTest, OpenLinkBringsTheLinkedObjectsWindowUp)
@@ -625,6 +685,121 @@ TEST_F(ModelWindowTest, TheVariablesPaneCopiesOpensAndPastes)
     EXPECT_EQ(memberTexts(m).back(), "z = x + 1");
     window->refresh();
     EXPECT_EQ(pane->itemCount(), 12);
+}
+
+// The text of the Equation page's edit 2332 and its other shown texts, read
+// by the sheet's script.
+struct EquationPageShown {
+    std::string text, group, link;
+    std::vector<std::string> listed;
+};
+
+void readEquationPage(platform::Dialog &dialog, EquationPageShown &shown)
+{
+    shown.text = dialog.control(2332)->caption();
+    shown.group = dialog.control(2331)->caption();
+    shown.link = dialog.control(2333)->caption();
+    shown.listed = dynamic_cast<platform::DropDownList *>(dialog.control(2330))->items();
+}
+
+// The Equation page of a linked equation: the object and the time it was
+// estimated, the compiled text, the linked coefficients and the standard
+// error of regression. The figures are systemfit's two-stage least squares
+// estimates (model/testdata/klein_2sls.csv) in the page's form of ten
+// characters, rounded by hand; the clock stands at 2023-11-14 22:13:20 UTC.
+TEST_F(ModelWindowTest, TheEquationPageOfALinkShowsItsEstimate)
+{
+    platform::TestClock clock(1700000000);
+    const platform::ScopedClock installed(clock);
+    run("equation eqcn.tsls cn c p p(-1) w @ c g tx wg a k(-1) p(-1) x(-1)");
+    run("model kl");
+    auto *kl = dynamic_cast<Model *>(currentWorkfile()->findObject(vstring("KL"), 0, false));
+    ASSERT_NE(kl, nullptr);
+    kl->merge(vstring("EQCN"), {});
+    kl->compile();
+    ASSERT_FALSE(errorPending());
+    ASSERT_EQ(kl->members().count(), 1);
+    ModNode *member = kl->members().at(0);
+    ASSERT_EQ(member->equations.size(), 1u);
+    EquationPageShown shown;
+    driver.scriptDialog("Properties")
+        .then([&shown](platform::Dialog &dialog) { readEquationPage(dialog, shown); })
+        .press(2);
+    (void)openEquationProperties(*kl, *member->equations.front(), 0, member);
+    const std::string head = "Equation: EQCN estimated on 11/14/23 - 22:13\r\n\r\ncn = ";
+    EXPECT_EQ(shown.text.substr(0, head.size()), head) << shown.text;
+    const std::string tail = "\r\n"
+                             "\r\n  @coef(1) = 16.554756"
+                             "\r\n  @coef(2) = 0.0173022"
+                             "\r\n  @coef(3) = 0.2162340"
+                             "\r\n  @coef(4) = 0.8101827"
+                             "\r\n\r\n  Estimated S.E. = 1.1356586";
+    ASSERT_GT(shown.text.size(), tail.size());
+    EXPECT_EQ(shown.text.substr(shown.text.size() - tail.size()), tail) << shown.text;
+    EXPECT_EQ(shown.link, "EQCN");
+    EXPECT_EQ(shown.group, "Equation 1");
+
+    // An inline equation: its text alone.
+    klein().compile();
+    ASSERT_NE(klein().variables().findVariable(vstring("CN")), nullptr);
+    EqNode *inlineCn =
+        dynamic_cast<EqNode *>(klein().variables().findVariable(vstring("CN"))->equationLink());
+    ASSERT_NE(inlineCn, nullptr);
+    driver.scriptDialog("Properties")
+        .then([&shown](platform::Dialog &dialog) { readEquationPage(dialog, shown); })
+        .press(2);
+    (void)openEquationProperties(klein(), *inlineCn, 0, inlineCn->owner);
+    EXPECT_EQ(shown.text.find("estimated on"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.find("@coef"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.substr(0, 5), "cn = ") << shown.text;
+    EXPECT_EQ(shown.link, "None");
+}
+
+// A linked VAR of three variables: the Equation page lists its three
+// endogenous variables; choosing one makes it the equation of every page.
+TEST_F(ModelWindowTest, TheEquationPageOfAVarLinkSwitchesEquations)
+{
+    run("smpl 1921 1941");
+    run("var v3.ls 1 1 cn inv wp");
+    run("model kv");
+    auto *kv = dynamic_cast<Model *>(currentWorkfile()->findObject(vstring("KV"), 0, false));
+    ASSERT_NE(kv, nullptr);
+    kv->merge(vstring("V3"), {});
+    kv->compile();
+    ASSERT_FALSE(errorPending());
+    ASSERT_EQ(kv->members().count(), 1);
+    ModNode *member = kv->members().at(0);
+    ASSERT_EQ(member->equations.size(), 3u);
+    EquationPageShown first, chosen;
+    std::string actual, factor;
+    driver.scriptDialog("Properties")
+        .then([&first](platform::Dialog &dialog) { readEquationPage(dialog, first); })
+        .choose(2330, 1)
+        .then([&chosen](platform::Dialog &dialog) { readEquationPage(dialog, chosen); })
+        .page(1)
+        .then([&actual](platform::Dialog &dialog) { actual = dialog.control(2355)->caption(); })
+        .page(2)
+        .check(2337)
+        .press(1);
+    scriptedQuestions().queueAnswer(answerNo);
+    EXPECT_EQ(openEquationProperties(*kv, *member->equations.front(), 0, member), 1);
+    EXPECT_EQ(first.listed, std::vector<std::string>({"CN", "INV", "WP"}));
+    EXPECT_EQ(first.group, "Equation 1");
+    EXPECT_EQ(first.link, "V3");
+    EXPECT_NE(first.text.find("estimated on"), std::string::npos) << first.text;
+    EXPECT_NE(first.text.find("\r\n\r\ncn = "), std::string::npos) << first.text;
+    EXPECT_EQ(chosen.group, "Equation 2");
+    EXPECT_NE(chosen.text.find("\r\n\r\ninv = "), std::string::npos) << chosen.text;
+    EXPECT_EQ(actual, "INV");
+    // The factor went to INV's equation.
+    const ModSeries *inv = kv->variables().findVariable(vstring("INV"));
+    ASSERT_NE(inv, nullptr);
+    const auto *node = dynamic_cast<const EqNode *>(inv->equationLink());
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->addFactor, nullptr);
+    EXPECT_EQ(node->addFactor->nameText(), vstring("INV_A"));
+    EXPECT_EQ(kv->variables().findVariable(vstring("CN_A")), nullptr);
+    EXPECT_FALSE(errorPending());
 }
 
 // A clock whose elapsed time moves on a second at each reading, so that

@@ -90,6 +90,16 @@ bool Button::click()
 
 Edit::Edit(Window *parent, int controlId, int limit) : Control(parent, controlId), limit_(limit) {}
 
+bool Edit::edited(const std::string &text)
+{
+    if (!type(text))
+        return false;
+    // A copy: the handler may end the dialog and this field with it.
+    if (const std::function<void()> handler = onEdited_)
+        handler();
+    return true;
+}
+
 bool Edit::type(const std::string &text)
 {
     if (limit_ > 0 && text.size() > static_cast<std::size_t>(limit_))

@@ -4,6 +4,7 @@
 
 #include "platform/ui/window.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,16 @@ public:
     bool type(const std::string &text);
     // Text set by the program: cut to the limit.
     void setFieldText(const std::string &text);
+    // Text the user typed into the field on screen (each keystroke, or a
+    // script's typing step): taken as with type, then the edit-change
+    // notification runs, so that a page can read the field at once.
+    bool edited(const std::string &text);
+    // Sets the edit-change notification; an empty one removes it.
+    void onEdited(std::function<void()> handler) { onEdited_ = std::move(handler); }
 
 private:
     int limit_; // 0 for none
+    std::function<void()> onEdited_;
 };
 
 // A drop-down list: a list of texts of which one (or none, -1) is selected.

@@ -377,7 +377,7 @@ DialogScript &DialogScript::type(int controlId, std::string text)
 {
     steps_.push_back([controlId, text](Dialog &dialog) {
         auto *field = dynamic_cast<Edit *>(dialog.control(controlId));
-        return field && field->type(text);
+        return field && field->edited(text);
     });
     return *this;
 }
@@ -403,7 +403,7 @@ DialogScript &DialogScript::set(int controlId, std::string value)
             }
         }
         if (auto *field = dynamic_cast<Edit *>(control))
-            return field->type(value);
+            return field->edited(value);
         if (auto *list = dynamic_cast<DropDownList *>(control)) {
             char *end = nullptr;
             const long index = std::strtol(value.c_str(), &end, 10);

@@ -9,6 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 namespace zolvin::platform {
 namespace {
 
@@ -94,6 +97,33 @@ TEST(Dialog, EditLimitCountsTheTerminatingZero)
             << c.length;
         EXPECT_EQ(driver.dialogs().runs().back().refusedSteps, c.accepted ? 0 : 1);
     }
+}
+
+// Each typing step tells the field's edit-change notification, with the
+// text already in the field; a text over the limit is refused untold; the
+// program's own setting of the field tells nothing.
+TEST(Dialog, TypingSendsTheEditChangeNotification)
+{
+    TestDriver driver;
+    registerDialogTemplate(findTemplate());
+    std::vector<std::string> told;
+    driver.scriptDialog("TestFindText")
+        .then([&told](Dialog &dialog) {
+            auto *field = dynamic_cast<Edit *>(dialog.control(1811));
+            ASSERT_NE(field, nullptr);
+            field->onEdited([field, &told] { told.push_back(field->text()); });
+            field->setFieldText("set");
+        })
+        .type(1811, "a")
+        .type(1811, "ab")
+        .type(1811, std::string(2048, 'x'))
+        .set(1811, "abc")
+        .type(1811, "ab")
+        .press(1);
+    FindDialog dialog(nullptr);
+    EXPECT_EQ(dialog.Execute(), 1);
+    EXPECT_EQ(told, std::vector<std::string>({"a", "ab", "abc", "ab"}));
+    EXPECT_EQ(dialog.record.text, "ab");
 }
 
 TEST(Dialog, UnscriptedGivesCancelAndNestedRunsReturnFirst)

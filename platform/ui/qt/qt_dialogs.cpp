@@ -264,10 +264,13 @@ void showControls(Shown &shown)
 {
     for (const auto &[widget, control] : shown.of) {
         widget->setEnabled(control->isEnabled());
-        if (auto *line = qobject_cast<QLineEdit *>(widget))
-            line->setText(QString::fromStdString(static_cast<Control *>(control)->text()));
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget);
-                 button && button->isCheckable())
+        if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+            // Set only when changed: the field being typed in keeps its cursor.
+            const QString text = QString::fromStdString(static_cast<Control *>(control)->text());
+            if (line->text() != text)
+                line->setText(text);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget);
+                   button && button->isCheckable())
             button->setChecked(static_cast<Button *>(control)->isChecked());
         // What a live dialog's notifications change besides: texts,
         // lists refilled, controls shown or hidden.
@@ -343,8 +346,16 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
             }
         }
         widget = made;
-    } else if (dynamic_cast<Edit *>(control)) {
-        widget = new QLineEdit(text, parent);
+    } else if (auto *edit = dynamic_cast<Edit *>(control)) {
+        auto *line = new QLineEdit(text, parent);
+        // Each keystroke reaches the field and its edit-change notification;
+        // a text over the limit waits for the read-back, which reports it.
+        QObject::connect(line, &QLineEdit::textEdited, &shown.window,
+                         [&shown, &dialog, edit](const QString &typed) {
+                             if (edit->edited(typed.toStdString()) && !dialog.isEnded())
+                                 showControls(shown);
+                         });
+        widget = line;
     } else if (auto *drawn = dynamic_cast<OwnerDrawnItems *>(control);
                drawn && drawn->showsOpenList() && dynamic_cast<DropDownList *>(control)) {
         // A list box of pictures: a row chosen is the list's notification.
