@@ -5,6 +5,7 @@
 #include "core/app/shell_services.h"
 #include "core/objects/nobject.h"
 #include "core/text/error_state.h"
+#include "database/store_fetch_dialogs.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
@@ -121,7 +122,7 @@ constexpr WindowCommand commandRows[] = {
     {259, 259, K::keyword, "CROSS", 0},
     {221, 221, K::keyword, "VAR", 0},
     {285, 285, K::notAvailable, "The database registry", 0},
-    {286, 286, K::notAvailable, "The database default storage options", 0},
+    {286, 286, K::storageOptions, "", 0},
     {2900, 2900, K::tableOptions, "", 0},
     {2910, 2910, K::rowOptions, "", 0},
 };
@@ -366,6 +367,10 @@ bool runObjectWindowCommand(int id)
         break;
     case K::notImplemented:
         setErrorCode(errNotImplemented);
+        showPendingError();
+        break;
+    case K::storageOptions:
+        (void)editDefaultStorageOptions();
         showPendingError();
         break;
     case K::notAvailable:

@@ -10,20 +10,20 @@
 #include "core/objects/button_bar.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/dependency_spec.h"
-#include "core/objects/view_object.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_codes.h"
+#include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/sqlite_shell.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/resources.h"
-#include "platform/testing/scratch_folder.h"
-#include "platform/testing/sqlite_shell.h"
-#include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "shell/command_window.h"
@@ -114,8 +114,8 @@ TEST_F(ObjectWindowTest, ARefreshMakesADependentSheetAfreshFromItsOwnerAndOnlyRe
     run("series b = 2");
     run("group g a b");
     run("show g");
-    auto *window = dynamic_cast<TNOBWindow *>(findOrOpenObjectWindow(objectNamed("G"), nullptr,
-                                                                     false));
+    auto *window =
+        dynamic_cast<TNOBWindow *>(findOrOpenObjectWindow(objectNamed("G"), nullptr, false));
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->pane(), nullptr);
     viewObject *sheet = window->pane()->getView();
@@ -242,8 +242,9 @@ TEST_F(ObjectWindowTest, StoreFromAWindowGoesWhereStoreOfTheObjectGoes)
     EXPECT_TRUE(list->menuCommand(227));
     EXPECT_TRUE(errorsShown().empty());
     int status = 0;
-    EXPECT_EQ(platform::runSqliteShell(file, "SELECT group_concat(name) FROM (SELECT name FROM "
-                                             "records ORDER BY name);",
+    EXPECT_EQ(platform::runSqliteShell(file,
+                                       "SELECT group_concat(name) FROM (SELECT name FROM "
+                                       "records ORDER BY name);",
                                        status),
               "X,Y\n");
     EXPECT_EQ(file_testing::folderNames(place.path()),
@@ -836,15 +837,32 @@ TEST_F(ObjectWindowTest, EveryRowOfTheCommandTableReachesItsCommand)
 
     // Rows of options not in this version name what is missing (950).
     scriptedQuestions().clearAsked();
-    for (const int id :
-         {234, 233, 257, 245, 268, 269, 239, 246, 247, 270, 271, 265, 285, 286}) {
+    for (const int id : {234, 233, 257, 245, 268, 269, 239, 246, 247, 270, 271, 265, 285}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(window->dispatchCommand(id));
     }
     const std::vector<std::string> shown = errorsShown();
-    ASSERT_EQ(shown.size(), 14u);
+    ASSERT_EQ(shown.size(), 13u);
     for (const std::string &text : shown)
         EXPECT_NE(text.find("is not available in this version"), std::string::npos) << text;
+    // 286 edits the default storage options and writes them to the settings,
+    // where a restart reads them; Cancel changes nothing.
+    {
+        const vstring savedIni = zolvinIni().iniPath;
+        const int savedWord = zolvinIni().dbStorageOptions;
+        const platform::ScratchFolder config;
+        zolvinIni().iniPath = vstring(std::string_view(config.path()));
+        zolvinIni().dbStorageOptions = 0;
+        driver.dialogs().script("DBDefaultOpt").set(1881, "1").set(1889, "1").press(1);
+        EXPECT_TRUE(window->dispatchCommand(286));
+        EXPECT_EQ(zolvinIni().dbStorageOptions, 6 | 0x20 | 0x100);
+        driver.dialogs().script("DBDefaultOpt").set(1880, "1").press(2);
+        EXPECT_TRUE(window->dispatchCommand(286));
+        EXPECT_EQ(zolvinIni().readInt(SettingsSection::options, SettingsKey::dbStorageOptions, -1),
+                  6 | 0x20 | 0x100);
+        zolvinIni().iniPath = savedIni;
+        zolvinIni().dbStorageOptions = savedWord;
+    }
     // 196 shows error 400.
     scriptedQuestions().clearAsked();
     EXPECT_TRUE(window->dispatchCommand(196));
