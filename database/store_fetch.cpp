@@ -1083,7 +1083,7 @@ void storeCommand(CommandInterpreter &interpreter, int)
     if (names.trimmed().isEmpty()) {
         if (interpreter.contextObject) {
             names = interpreter.contextObject->nameText();
-        } else if (programRuns()) {
+        } else if (programRuns() || dialogsCannotAsk()) {
             setErrorCode(errBatchMode);
             return;
         } else {
@@ -1178,7 +1178,7 @@ void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAn
     vstring database = databaseOption(interpreter);
     bool search = interpreter.hasOption("D");
     vstring chosen = names;
-    if (names.trimmed().isEmpty() && programRuns()) {
+    if (names.trimmed().isEmpty() && (programRuns() || dialogsCannotAsk())) {
         setErrorCode(errBatchMode);
         return;
     }

@@ -18,6 +18,8 @@
 #include <cctype>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace zolvin {
 
 namespace {
@@ -234,6 +236,13 @@ std::string withoutExtension(const std::string &name)
 }
 
 } // namespace
+
+bool dialogsCannotAsk()
+{
+    if (dynamic_cast<platform::BatchDialogs *>(&platform::dialogDriver()))
+        return true;
+    return dynamic_cast<platform::TerminalDialogs *>(&platform::dialogDriver()) && ::isatty(0) != 1;
+}
 
 bool &storeFetchToDatabase()
 {

@@ -29,6 +29,9 @@ enum StoreFetchControl : int {
 inline constexpr int storeFetchNamesLimit = 32244;
 inline constexpr int storeFetchDatabaseSize = 256;
 
+// Whether dialogs cannot ask at all: batch input (standard input no terminal).
+bool dialogsCannotAsk();
+
 // Whether stores and fetches go to a database (true) or to individual .DB
 // files: set by each dialog, kept for the program run.
 bool &storeFetchToDatabase();

@@ -203,9 +203,13 @@ TEST_F(ObjectWindowTest, ClosingAWorkfileAsksAboutEachUntitledObject)
         EXPECT_EQ(static_cast<int>(objectWindows().size()), c.windowsLeft);
         EXPECT_EQ(openWorkfiles().findByName(vstring("MACRO")) != nullptr, c.workfileOpen);
         clearError();
-        // The Store's refusal where it was pressed.
-        if (std::string(c.what).rfind("Store", 0) == 0)
-            EXPECT_EQ(errorsShown().size(), 1u);
+        // The Store asks where the untitled object goes (here cancelled).
+        if (std::string(c.what).rfind("Store", 0) == 0) {
+            int asked = 0;
+            for (std::size_t i = runsBefore; i < driver.dialogs().runs().size(); ++i)
+                asked += driver.dialogs().runs()[i].templateName == "QZDBSingleStore";
+            EXPECT_GE(asked, 1);
+        }
         // Leave nothing for the next case.
         for (TBaseWindow *window : objectWindows())
             window->shutDown();
@@ -228,17 +232,22 @@ TEST_F(ObjectWindowTest, StoreFromAWindowGoesWhereStoreOfTheObjectGoes)
     run("genr y = 2");
     TNOBWindow *window = openObjectWindow(objectNamed("X"));
     ASSERT_NE(window, nullptr);
+    // Each store asks where: Yes keeps the place shown.
+    const auto yes = [this] { driver.dialogs().script("QZDBStore").press(6); };
+    yes();
     window->storeToDatabase();
     EXPECT_EQ(file_testing::folderNames(place.path()), (std::vector<std::string>{"X.db"}));
 
     const std::string file = place.file("Macro.zdb");
     run(("DBCREATE " + file + " AS MACRO").c_str());
     run("DBSELECT MACRO");
+    yes();
     window->storeToDatabase();
     TWFWindow *list = workfileWindowOf(*currentWorkfile());
     ASSERT_NE(list, nullptr);
     list->clearSelection();
     list->select(objectNamed("Y"), true);
+    yes();
     EXPECT_TRUE(list->menuCommand(227));
     EXPECT_TRUE(errorsShown().empty());
     int status = 0;

@@ -26,8 +26,8 @@ tmux_ send-keys -t "$session" 'store' Enter
 wait_for 'Store object as:' || fail "store asked no names"
 tmux_ send-keys -t "$session" 'x y' Enter
 tmux_ send-keys -t "$session" '=@sum(x)' Enter
-wait_for_prompt '=@sum(x)' || fail "no prompt after the first sum"
-before=$(screen | awk '$0 == "> =@sum(x)" { getline; print; exit }')
+wait_for '^Scalar' || fail "no sum after the store"
+before=$(screen | grep '^Scalar' | head -1)
 
 for line in 'create b a 1990 2000'; do
     tmux_ send-keys -t "$session" "$line" Enter
@@ -36,9 +36,13 @@ done
 tmux_ send-keys -t "$session" 'fetch' Enter
 wait_for 'Objects to fetch:' || fail "fetch asked no names"
 tmux_ send-keys -t "$session" 'x' Enter
-tmux_ send-keys -t "$session" '=@sum(x) ' Enter
-wait_for_prompt '=@sum(x) ' || fail "no prompt after the second sum"
-after=$(screen | awk '$0 == "> =@sum(x) " { getline; print; exit }')
+tmux_ send-keys -t "$session" '=@sum(x)' Enter
+tries=0
+while [ "$(screen | grep -c '^Scalar')" -lt 2 ] && [ $tries -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+after=$(screen | grep '^Scalar' | sed -n 2p)
 [ -n "$before" ] || fail "no sum printed"
 [ "$before" = "$after" ] || fail "the fetched sum $after differs from the stored $before"
 
