@@ -434,7 +434,7 @@ int DBGrpStorageOption::flags()
 {
     // The prompt of a group store (bit 8) or fetch (bit 0x80), once per
     // outermost scope and never in a program.
-    if (nestingCount > 0 && !scopeSettled && !programRuns()) {
+    if (nestingCount > 0 && !scopeSettled && !programRuns() && !dialogsCannotAsk()) {
         const bool store = outerDirection == 1;
         if ((store && (word() & 8)) || (!store && (word() & 0x80))) {
             scopeSettled = true;
@@ -642,7 +642,7 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
     vstring objectName = named ? vstring(named->header().name) : vstring();
     // An untitled object (or an expression series) is stored under the name
     // the single-object dialog gives and takes that name afterwards.
-    const bool untitled = objectName.isEmpty() || (named && named->isExpressionSeries());
+    const bool untitled = obj.nameText().isEmpty() || (named && named->isExpressionSeries());
     vstring chosenTarget = target;
     bool fromDialog = false;
     if (untitled || target.isEmpty()) {
@@ -1079,7 +1079,8 @@ void storeCommand(CommandInterpreter &interpreter, int)
     vstring names = interpreter.argumentsWithDatabasesAsTyped();
     vstring database = databaseOption(interpreter);
     // The answer of the store dialog for the objects still to come.
-    int dialogAnswer = programRuns() ? fetchAnswerOverwriteAll : fetchAnswerAsk;
+    int dialogAnswer =
+        programRuns() || dialogsCannotAsk() ? fetchAnswerOverwriteAll : fetchAnswerAsk;
     if (names.trimmed().isEmpty()) {
         if (interpreter.contextObject) {
             names = interpreter.contextObject->nameText();
@@ -1182,9 +1183,10 @@ void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAn
         setErrorCode(errBatchMode);
         return;
     }
-    if (!programRuns() && (names.trimmed().isEmpty() ||
-                           (startAnswer != fetchAnswerUpdate && interpreter.hasOption("?")) ||
-                           startAnswer == fetchAnswerUpdate)) {
+    if (!programRuns() && !dialogsCannotAsk() &&
+        (names.trimmed().isEmpty() ||
+         (startAnswer != fetchAnswerUpdate && interpreter.hasOption("?")) ||
+         startAnswer == fetchAnswerUpdate)) {
         const int button = runStoreFetchDialog(chosen, database, search, 0, names, nullptr, false);
         if (errorPending())
             return;
