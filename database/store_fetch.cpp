@@ -22,6 +22,7 @@
 #include "database/db_registry.h"
 #include "database/direct_fetch.h"
 #include "database/group_spec.h"
+#include "database/store_fetch_dialogs.h"
 #include "platform/clock/clock.h"
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/lock_wait.h"
@@ -68,6 +69,17 @@ public:
 };
 
 int nestingCount = 0;
+// Whether the outermost scope's word is fixed (no prompt), and its direction.
+bool scopeSettled = false;
+int outerDirection = 0;
+
+// The words of a dialog's names with their double quotes dropped.
+vstring unquotedWords(const vstring &text)
+{
+    std::string words(text.view());
+    std::erase(words, '"');
+    return vstring(std::string_view(words));
+}
 
 std::vector<vstring> wordsOf(const vstring &text)
 {
@@ -390,28 +402,48 @@ DBGrpStorageOption::DBGrpStorageOption(int direction, char letter, int kind) : d
 {
     if (kind == 2) {
         word() = 0x44;
+        scopeSettled = true;
     } else if (kind == 1) {
         word() = 0x61;
+        scopeSettled = true;
     } else if (nestingCount == 0) {
         word() = zolvinIni().dbStorageOptions;
         const char *letters = direction == 1 ? "TDLS" : "BDL";
         const int storeWords[] = {1, 2, 4, 6};
         const int fetchWords[] = {0x60, 0x20, 0x40};
         for (int i = 0; letters[i] != '\0'; ++i)
-            if (letter == letters[i])
+            if (letter == letters[i]) {
                 word() = direction == 1 ? storeWords[i] : fetchWords[i];
+                scopeSettled = true;
+            }
     }
+    if (nestingCount == 0)
+        outerDirection = direction;
     ++nestingCount;
 }
 
 DBGrpStorageOption::~DBGrpStorageOption()
 {
-    if (--nestingCount == 0)
+    if (--nestingCount == 0) {
         word() = zolvinIni().dbStorageOptions;
+        scopeSettled = false;
+    }
 }
 
 int DBGrpStorageOption::flags()
 {
+    // The prompt of a group store (bit 8) or fetch (bit 0x80), once per
+    // outermost scope and never in a program.
+    if (nestingCount > 0 && !scopeSettled && !programRuns() && !dialogsCannotAsk()) {
+        const bool store = outerDirection == 1;
+        if ((store && (word() & 8)) || (!store && (word() & 0x80))) {
+            scopeSettled = true;
+            if (!editStorageOptions(word(), store ? "DBGroupStore" : "DBGroupFetch")) {
+                setErrorCode(errSilent);
+                return 0;
+            }
+        }
+    }
     return word();
 }
 
@@ -607,12 +639,38 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
     if (errorPending())
         return answer;
     auto *named = dynamic_cast<nobject *>(&obj);
-    const vstring objectName = named ? vstring(named->header().name) : vstring();
+    vstring objectName = named ? vstring(named->header().name) : vstring();
+    // An untitled object (or an expression series) is stored under the name
+    // the single-object dialog gives and takes that name afterwards.
+    const bool untitled = obj.nameText().isEmpty() || (named && named->isExpressionSeries());
+    vstring chosenTarget = target;
+    bool fromDialog = false;
+    if (untitled || target.isEmpty()) {
+        if (programRuns() && untitled) {
+            setErrorCode(errBatchMode);
+            return answer;
+        }
+        if (!programRuns()) {
+            vstring chosen;
+            vstring database = vstring(defaultDatabaseText);
+            bool search = false;
+            const int button = runStoreFetchDialog(chosen, database, search, 1, target, &obj, true);
+            if (errorPending() || button == fetchAnswerCancel || button == platform::buttonNo ||
+                chosen.trimmed().isEmpty())
+                return answer;
+            const vstring given = unquotedWords(chosen).trimmed();
+            chosenTarget =
+                given.view().find('/') != std::string_view::npos ? given : database + "::" + given;
+            fromDialog = true;
+        }
+    }
+    if (untitled)
+        objectName = vstring("Untitled");
     vstring name;
     vstring database;
     vstring base;
     const bool inDatabase =
-        splitStoreTarget(target.isEmpty() ? objectName : target, name, database, base);
+        splitStoreTarget(chosenTarget.isEmpty() ? objectName : chosenTarget, name, database, base);
     if (inDatabase && database.isEmpty())
         database = vstring(defaultDatabaseText);
     vstring path;
@@ -635,6 +693,17 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
     if (!inDatabase && overwriteAll && !lockIndividualFile(fileLock, path))
         return answer;
     bool stored = storeAs(obj, database, base, path, overwriteAll);
+    // A name the database refuses: another is asked for, unless a program runs.
+    while (!stored && inDatabase && errorCode() == errIllegalDatabaseName && !programRuns()) {
+        (void)dropRecoverableError();
+        std::string newName(base.view());
+        if (!askNewDatabaseObjectName(newName)) {
+            setErrorCode(errSilent);
+            return answer;
+        }
+        base = vstring(std::string_view(newName)).upperCased();
+        stored = storeAs(obj, database, base, path, overwriteAll);
+    }
     if (!stored && errorCode() == errObjectAlreadyExists) {
         (void)dropRecoverableError();
         int choice = answer;
@@ -663,6 +732,13 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
             stored = storeAs(obj, database, base, path, true);
         }
     }
+    if (stored && !errorPending() && untitled && named) {
+        // The stored object keeps the name it was stored under.
+        (void)named->rename(base.upperCased(), true, true);
+        (void)dropRecoverableError();
+    }
+    if (fromDialog)
+        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
     return answer;
 }
 
@@ -1001,15 +1077,34 @@ void storeCommand(CommandInterpreter &interpreter, int)
                                                      : (zolvinIni().dbStorageOptions & 0x100) != 0;
     int answer = interpreter.hasOption("O") ? fetchAnswerOverwriteAll : fetchAnswerMerge;
     vstring names = interpreter.argumentsWithDatabasesAsTyped();
+    vstring database = databaseOption(interpreter);
+    // The answer of the store dialog for the objects still to come.
+    int dialogAnswer =
+        programRuns() || dialogsCannotAsk() ? fetchAnswerOverwriteAll : fetchAnswerAsk;
     if (names.trimmed().isEmpty()) {
-        if (interpreter.contextObject)
+        if (interpreter.contextObject) {
             names = interpreter.contextObject->nameText();
-        else if (!programRuns()) {
-            setErrorWithText(errNotAvailable, vstring("Databases"), vstring());
+        } else if (programRuns() || dialogsCannotAsk()) {
+            setErrorCode(errBatchMode);
             return;
+        } else {
+            // Nothing named: the dialog asks where and what.
+            bool search = false;
+            vstring chosen;
+            const int button =
+                runStoreFetchDialog(chosen, database, search, 1, vstring(), nullptr, false);
+            if (errorPending())
+                return;
+            if (button == fetchAnswerCancel || chosen.trimmed().isEmpty()) {
+                if (button == fetchAnswerCancel)
+                    setErrorCode(errSilent);
+                return;
+            }
+            // The place and the names are chosen: no object asks again.
+            names = unquotedWords(chosen);
+            dialogAnswer = fetchAnswerOverwriteAll;
         }
     }
-    const vstring database = databaseOption(interpreter);
     for (const vstring &word : wordsOf(names)) {
         if (errorPending() || answer == fetchAnswerCancel)
             break;
@@ -1041,8 +1136,26 @@ void storeCommand(CommandInterpreter &interpreter, int)
             if (!obj->isPersistent())
                 continue;
             const vstring objectName = obj->nameText();
-            const vstring target = !db.isEmpty() ? db + "::" + objectName
-                                                 : vstring(std::string_view(folder)) + objectName;
+            vstring target = !db.isEmpty() ? db + "::" + objectName
+                                           : vstring(std::string_view(folder)) + objectName;
+            if (dialogAnswer != fetchAnswerOverwriteAll) {
+                // Where this object goes, asked for each until Yes to All.
+                vstring chosen;
+                vstring chosenDatabase = db;
+                bool search = false;
+                dialogAnswer =
+                    runStoreFetchDialog(chosen, chosenDatabase, search, 1, objectName, obj, false);
+                if (errorPending() || dialogAnswer == fetchAnswerCancel) {
+                    answer = fetchAnswerCancel;
+                    break;
+                }
+                if (dialogAnswer == platform::buttonNo || chosen.trimmed().isEmpty())
+                    continue;
+                const vstring given = unquotedWords(chosen).trimmed();
+                target = given.view().find('/') != std::string_view::npos
+                             ? given
+                             : chosenDatabase + "::" + given;
+            }
             showStatusMessage("Storing " + objectName);
             answer = storeObjectInDatabase(*obj, target, answer, single);
             showStatusMessage(vstring());
@@ -1063,17 +1176,29 @@ void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAn
     const HoldingWorkfileReuse holdings;
     // Series records of the workfile's frequency go the short road.
     const DirectSeriesFetch direct;
-    const vstring database = databaseOption(interpreter);
-    if (names.trimmed().isEmpty()) {
-        if (!programRuns())
-            setErrorWithText(errNotAvailable, vstring("Databases"), vstring());
+    vstring database = databaseOption(interpreter);
+    bool search = interpreter.hasOption("D");
+    vstring chosen = names;
+    if (names.trimmed().isEmpty() && (programRuns() || dialogsCannotAsk())) {
+        setErrorCode(errBatchMode);
         return;
+    }
+    if (!programRuns() && !dialogsCannotAsk() &&
+        (names.trimmed().isEmpty() ||
+         (startAnswer != fetchAnswerUpdate && interpreter.hasOption("?")) ||
+         startAnswer == fetchAnswerUpdate)) {
+        const int button = runStoreFetchDialog(chosen, database, search, 0, names, nullptr, false);
+        if (errorPending())
+            return;
+        if (button == fetchAnswerCancel && names.trimmed().isEmpty())
+            setErrorCode(errSilent);
+        if (chosen.trimmed().isEmpty())
+            return;
     }
     const int method = interpreter.getConversionOption();
     if (errorPending())
         return;
-    const bool search = interpreter.hasOption("D");
-    fetchObjectList(names, method, search ? vstring() : database, startAnswer, search);
+    fetchObjectList(chosen, method, search ? vstring() : database, startAnswer, search);
     qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
 }
 

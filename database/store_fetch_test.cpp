@@ -21,11 +21,15 @@
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
 #include "database/direct_fetch.h"
+#include "database/store_fetch_dialogs.h"
 #include "platform/clock/clock.h"
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/scripted_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -591,11 +595,16 @@ TEST_F(StoreFetchTest, FetchOutsideTheRangeAndUpdateKeepTypes)
 TEST_F(StoreFetchTest, AtTheTerminalStoresAskUnlessTheyOverwrite)
 {
     programState().programRunning = false;
+    platform::TestDriver driver;
+    // Each store asks where first: Yes keeps the place shown.
+    const auto yes = [&driver] { driver.dialogs().script("QZDBStore").press(6); };
     ASSERT_TRUE(run("CREATE A 1990 1994"));
     ASSERT_TRUE(run("GENR X=1"));
+    yes();
     ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
     ASSERT_TRUE(run("GENR X=2"));
     platform::scriptedQuestions().clearAsked();
+    yes();
     ASSERT_TRUE(run("STORE(O, D=MACRO) X")) << shown();
     EXPECT_TRUE(platform::scriptedQuestions().asked().empty());
 
@@ -608,6 +617,7 @@ TEST_F(StoreFetchTest, AtTheTerminalStoresAskUnlessTheyOverwrite)
     for (const Case &c : cases) {
         ASSERT_TRUE(run("GENR X=3"));
         platform::scriptedQuestions().queueAnswer(c.button);
+        yes();
         ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
         ASSERT_FALSE(platform::scriptedQuestions().asked().empty());
         EXPECT_EQ(platform::scriptedQuestions().asked().back().text,
@@ -621,8 +631,10 @@ TEST_F(StoreFetchTest, AtTheTerminalStoresAskUnlessTheyOverwrite)
 
     // With "Backup DB" the replaced file stays beside the new one.
     zolvinIni().backupDatabase = true;
+    yes();
     ASSERT_TRUE(run("STORE(I) X")) << shown();
     ASSERT_TRUE(run("GENR X=4"));
+    yes();
     ASSERT_TRUE(run("STORE(I, O) X")) << shown();
     zolvinIni().backupDatabase = false;
     int files = 0;
@@ -854,6 +866,337 @@ TEST_F(StoreFetchTest, NamesHandedAsAList)
     EXPECT_EQ(errorCode(), errObjectNotFound);
     clearError();
     closeAllOpenDatabases(); // DBCREATE left the database open
+}
+
+// What a store or fetch dialog shows as it opens.
+struct DialogView {
+    std::vector<std::string> items;
+    int chosen = -1;
+    std::string databaseLabel;
+    std::string databaseText;
+    bool databaseEnabled = true;
+    std::string namesLabel;
+    std::string namesText;
+};
+
+DialogView viewOf(const platform::Dialog &dialog)
+{
+    DialogView view;
+    if (auto *list = dynamic_cast<platform::DropDownList *>(dialog.control(1163))) {
+        view.items = list->items();
+        view.chosen = list->selected();
+    }
+    if (auto *label = dynamic_cast<platform::StaticText *>(dialog.control(1164)))
+        view.databaseLabel = label->text();
+    if (auto *edit = dynamic_cast<platform::Edit *>(dialog.control(1161))) {
+        view.databaseText = edit->text();
+        view.databaseEnabled = edit->isEnabled();
+    }
+    if (auto *label = dynamic_cast<platform::StaticText *>(dialog.control(1165)))
+        view.namesLabel = label->text();
+    if (auto *edit = dynamic_cast<platform::Edit *>(dialog.control(1160)))
+        view.namesText = edit->text();
+    return view;
+}
+
+class StoreFetchDialogTest : public StoreFetchTest {
+protected:
+    void SetUp() override
+    {
+        StoreFetchTest::SetUp();
+        programState().programRunning = false;
+        ASSERT_TRUE(run("CREATE A 1990 1994"));
+        ASSERT_TRUE(run("GENR X=@TREND"));
+        storeFetchToDatabase() = true;
+    }
+
+    platform::TestDriver driver;
+    // Opens the dialog with a script that only looks, then answers the button.
+    DialogView opened(const std::string &templateName, int button, vstring &names,
+                      vstring &database, bool &search, int kind, const vstring &given,
+                      const object *obj, bool single, int &result)
+    {
+        DialogView view;
+        driver.dialogs()
+            .script(templateName)
+            .then([&view](platform::Dialog &d) { view = viewOf(d); })
+            .press(button);
+        result = runStoreFetchDialog(names, database, search, kind, given, obj, single);
+        return view;
+    }
+};
+
+TEST_F(StoreFetchDialogTest, TheDestinationListAndItsLabels)
+{
+    const std::string mixedCase = folder.path() + "/Data Files";
+    struct Case {
+        const char *what;
+        int kind;
+        const char *database;
+        bool search;
+        std::vector<std::string> items;
+        int chosen;
+        std::string databaseLabel;
+        std::string databaseText;
+        bool enabled;
+    };
+    const std::vector<std::string> fetchItems{"Database", "Search Databases",
+                                              "Individual .DB? files"};
+    const std::vector<std::string> storeItems{"Database", "Individual .DB? files"};
+    const Case cases[] = {
+        {"fetch from MACRO", 0, "MACRO", false, fetchItems, 0, " &Database Alias or Path:", "MACRO",
+         true},
+        {"store to MACRO", 1, "MACRO", false, storeItems, 0, " &Database Alias or Path:", "MACRO",
+         true},
+        {"fetch along the search order", 0, "MACRO", true, fetchItems, 1,
+         " &Database Alias or Path:", "Database registry search order", false},
+        {"store to files", 1, "", false, storeItems, 1, " &Path for DB Files:", scratchPath, true},
+    };
+    for (const Case &c : cases) {
+        vstring names;
+        vstring database(c.database);
+        bool search = c.search;
+        int result = 0;
+        const DialogView view =
+            opened(c.kind == 0 ? "QZDBFetch" : "QZDBStore", 2, names, database, search, c.kind,
+                   vstring("X"),
+                   c.kind == 1 ? currentWorkfile()->findObject(vstring("X"), 0, false) : nullptr,
+                   false, result);
+        EXPECT_EQ(view.items, c.items) << c.what;
+        EXPECT_EQ(view.chosen, c.chosen) << c.what;
+        EXPECT_EQ(view.databaseLabel, c.databaseLabel) << c.what;
+        EXPECT_EQ(view.databaseText, c.databaseText) << c.what;
+        EXPECT_EQ(view.databaseEnabled, c.enabled) << c.what;
+        EXPECT_EQ(result, 2) << c.what;
+        EXPECT_TRUE(names.isEmpty()) << c.what;
+    }
+    (void)mixedCase;
+
+    // A store shows its object in the title; an untitled one takes the
+    // workfile's next untitled name.
+    object *x = currentWorkfile()->findObject(vstring("X"), 0, false);
+    EXPECT_EQ(StoreFetchDialog::titleText(x), "Store X as:");
+    EXPECT_EQ(StoreFetchDialog::titleText(nullptr), "Store Untitled as:");
+    ASSERT_TRUE(run("SERIES")) << shown();
+}
+
+TEST_F(StoreFetchDialogTest, WhatTheDialogHandsOn)
+{
+    object *x = currentWorkfile()->findObject(vstring("X"), 0, false);
+    // The database chosen: the names, and the database as the registry knows it.
+    {
+        vstring names;
+        vstring database("macro");
+        bool search = false;
+        driver.dialogs().script("QZDBStore").set(1161, "macro").press(6);
+        EXPECT_EQ(runStoreFetchDialog(names, database, search, 1, vstring("X"), x, false), 6);
+        EXPECT_EQ(names.toStdString(), "X ");
+        EXPECT_EQ(database.toStdString(), "MACRO");
+    }
+    // Individual files: the folder keeps its case.
+    {
+        vstring names;
+        vstring database("MACRO");
+        bool search = false;
+        driver.dialogs()
+            .script("QZDBStore")
+            .choose(1163, 1)
+            .set(1161, "/Data/Mixed")
+            .set(1160, "x")
+            .press(160);
+        EXPECT_EQ(runStoreFetchDialog(names, database, search, 1, vstring("X"), x, false), 160);
+        EXPECT_EQ(names.toStdString(), "\"/Data/Mixed/x\" ");
+        EXPECT_FALSE(storeFetchToDatabase());
+        storeFetchToDatabase() = true;
+    }
+    // No database at all: 476.
+    {
+        vstring names;
+        vstring database("MACRO");
+        bool search = false;
+        driver.dialogs().script("QZDBFetch").set(1161, " ").press(1);
+        EXPECT_EQ(runStoreFetchDialog(names, database, search, 0, vstring("X"), nullptr, false), 1);
+        EXPECT_EQ(errorCode(), errNoDatabaseSpecified);
+        EXPECT_TRUE(names.isEmpty());
+        clearError();
+    }
+    // No and Cancel hand on nothing.
+    for (const int button : {7, 2}) {
+        vstring names;
+        vstring database("MACRO");
+        bool search = false;
+        driver.dialogs().script("QZDBStore").press(button);
+        EXPECT_EQ(runStoreFetchDialog(names, database, search, 1, vstring("X"), x, false), button);
+        EXPECT_TRUE(names.isEmpty()) << button;
+    }
+    // Yes to All at the first of three objects stores all three unasked.
+    ASSERT_TRUE(run("GENR Y=X+1"));
+    ASSERT_TRUE(run("GENR Z=X+2"));
+    const std::size_t before = driver.dialogs().runs().size();
+    driver.dialogs().script("QZDBStore").press(160);
+    ASSERT_TRUE(run("STORE(D=MACRO) X Y Z")) << shown();
+    EXPECT_EQ(driver.dialogs().runs().size(), before + 1);
+    EXPECT_EQ(records("macro.zdb"),
+              (std::vector<std::string>{"X,series,1990,1994", "Y,series,1990,1994",
+                                        "Z,series,1990,1994"}));
+}
+
+TEST_F(StoreFetchDialogTest, ManyNamesAreShownAsTheirCountAndAllHandedOn)
+{
+    struct Case {
+        int count;
+        int width; // characters of each name
+    };
+    for (const Case c : {Case{2000, 6}, Case{1400, 24}, Case{3, 6}}) {
+        std::string given;
+        for (int i = 0; i < c.count; ++i) {
+            std::string name = "N" + std::to_string(i);
+            name.resize(static_cast<std::size_t>(c.width), 'A');
+            given += name + " ";
+        }
+        vstring names;
+        vstring database("MACRO");
+        bool search = false;
+        int result = 0;
+        const DialogView view = opened("QZDBFetch", 1, names, database, search, 0, vstring(given),
+                                       nullptr, false, result);
+        const bool counted = c.count > 1500 || given.size() > 32244;
+        EXPECT_EQ(view.namesText, counted ? std::to_string(c.count) + " objects" : given)
+            << c.count;
+        EXPECT_EQ(names.toStdString(), given) << c.count;
+    }
+}
+
+TEST_F(StoreFetchDialogTest, TheStorageOptionsPresetAndRebuildTheWord)
+{
+    struct Case {
+        int flags;
+        std::vector<int> checked;
+    };
+    const Case cases[] = {
+        {4, {1882, 1885, 1890}},     {6, {1881, 1885, 1890}},
+        {1 | 6, {1880, 1885, 1890}}, {0, {1883, 1885, 1890}},
+        {0x60, {1883, 1884, 1890}},  {0x40, {1883, 1886, 1890}},
+        {0x20, {1883, 1885, 1890}},  {0x80 | 8, {1883, 1885, 1887, 1888, 1890}},
+        {0x100, {1883, 1885, 1889}},
+    };
+    const int ids[] = {1880, 1881, 1882, 1883, 1884, 1885, 1886, 1887, 1888, 1889, 1890};
+    for (const Case &c : cases) {
+        std::vector<int> checked;
+        driver.dialogs()
+            .script("DBDefaultOpt")
+            .then([&](platform::Dialog &d) {
+                for (int id : ids)
+                    if (platform::isControlChecked(d, id))
+                        checked.push_back(id);
+            })
+            .press(2);
+        int word = c.flags;
+        EXPECT_EQ(editStorageOptions(word, "DBDefaultOpt"), 0);
+        EXPECT_EQ(word, c.flags);
+        EXPECT_EQ(checked, c.checked) << c.flags;
+    }
+    // OK rebuilds the word from the chosen entries.
+    int word = 0;
+    driver.dialogs()
+        .script("DBGroupStore")
+        .set(1881, "1")
+        .set(1886, "1")
+        .set(1888, "1")
+        .set(1889, "1")
+        .press(1);
+    EXPECT_EQ(editStorageOptions(word, "DBGroupStore"), 1);
+    EXPECT_EQ(word, 6 | 0x40 | 0x80 | 0x100);
+}
+
+TEST_F(StoreFetchDialogTest, GroupPromptsAskOncePerRunUntilSwitchedOff)
+{
+    ASSERT_TRUE(run("GENR Y=X+1"));
+    ASSERT_TRUE(run("GROUP G X Y"));
+    ASSERT_TRUE(run("GROUP H X"));
+    zolvinIni().dbStorageOptions = 1 | 8;
+    // The prompt comes first; its choice (series only) stores the members.
+    driver.dialogs().script("QZDBStore").press(160);
+    driver.dialogs().script("DBGroupStore").set(1883, "1").press(1);
+    ASSERT_TRUE(run("STORE(D=MACRO) G H")) << shown();
+    EXPECT_EQ(records("macro.zdb"),
+              (std::vector<std::string>{"X,series,1990,1994", "Y,series,1990,1994"}));
+    EXPECT_FALSE(driver.dialogs().hasScript("DBGroupStore"));
+    // Unchecking the box: no prompt for the rest of the run, the file unwritten.
+    driver.dialogs().script("QZDBStore").press(160);
+    driver.dialogs().script("DBGroupStore").set(1887, "0").press(1);
+    ASSERT_TRUE(run("STORE(D=OTHER) G")) << shown();
+    EXPECT_EQ(zolvinIni().dbStorageOptions, 1);
+    EXPECT_EQ(zolvinIni().readInt(SettingsSection::options, SettingsKey::dbStorageOptions, -1), -1);
+    // A fetch prompts under 0x80, a program never.
+    zolvinIni().dbStorageOptions = 1 | 0x80;
+    driver.dialogs().script("DBGroupFetch").press(2);
+    programState().programRunning = true;
+    ASSERT_TRUE(run("FETCH(D=OTHER) G")) << shown();
+    EXPECT_TRUE(driver.dialogs().hasScript("DBGroupFetch"));
+    programState().programRunning = false;
+    driver.dialogs().script("QZDBFetch").press(1);
+    EXPECT_FALSE(run("FETCH(D=OTHER,?) G"));
+    EXPECT_FALSE(driver.dialogs().hasScript("DBGroupFetch"));
+    clearError();
+    zolvinIni().dbStorageOptions = 0;
+}
+
+TEST_F(StoreFetchDialogTest, UntitledObjectsAndRefusedNames)
+{
+    useDefaultDatabase();
+    const object &x = *currentWorkfile()->findObject(vstring("X"), 0, false);
+    // A series without a name: the single-object dialog with the default database.
+    auto *s = new series(x);
+    std::string preset;
+    driver.dialogs()
+        .script("QZDBSingleStore")
+        .then([&preset](platform::Dialog &d) { preset = viewOf(d).databaseText; })
+        .set(1160, "kept")
+        .press(6);
+    (void)storeObjectInDatabase(*s, vstring(), fetchAnswerAsk, false);
+    EXPECT_FALSE(errorPending()) << shown();
+    EXPECT_EQ(preset, "_DEF_DB_");
+    EXPECT_EQ(records("defaults.zdb"), std::vector<std::string>{"KEPT,series,1990,1994"});
+    EXPECT_EQ(s->nameText().toStdString(), "KEPT");
+
+    // No stores nothing; a refused name asks again, Cancel there is 999.
+    auto *t = new series(x);
+    driver.dialogs().script("QZDBSingleStore").press(7);
+    (void)storeObjectInDatabase(*t, vstring(), fetchAnswerAsk, false);
+    EXPECT_EQ(records("defaults.zdb").size(), 1U);
+    driver.dialogs().script("QZDBSingleStore").set(1160, "a=b").press(6);
+    driver.dialogs().script("BadDBObjName").set(340, "good").press(1);
+    (void)storeObjectInDatabase(*t, vstring(), fetchAnswerAsk, false);
+    EXPECT_FALSE(errorPending()) << shown();
+    EXPECT_EQ(records("defaults.zdb").size(), 2U);
+    EXPECT_EQ(t->nameText().toStdString(), "GOOD");
+    auto *u = new series(x);
+    driver.dialogs().script("QZDBSingleStore").set(1160, "a=b").press(6);
+    driver.dialogs().script("BadDBObjName").press(2);
+    (void)storeObjectInDatabase(*u, vstring(), fetchAnswerAsk, false);
+    EXPECT_EQ(errorCode(), errSilent);
+    clearError();
+    delete u;
+}
+
+TEST_F(StoreFetchDialogTest, WithoutNamesProgramsStopAndTheDialogAsks)
+{
+    programState().programRunning = true;
+    EXPECT_FALSE(run("STORE"));
+    EXPECT_EQ(lastShownCommandErrorCode(), errBatchMode);
+    EXPECT_FALSE(run("FETCH"));
+    EXPECT_EQ(lastShownCommandErrorCode(), errBatchMode);
+    programState().programRunning = false;
+    clearError();
+    // Nothing names a database: the dialog opens on the files, MACRO is chosen.
+    driver.dialogs().script("QZDBStore").choose(1163, 0).set(1161, "MACRO").set(1160, "x").press(6);
+    ASSERT_TRUE(run("STORE")) << shown();
+    EXPECT_EQ(records("macro.zdb"), std::vector<std::string>{"X,series,1990,1994"});
+    ASSERT_TRUE(run("CREATE B A 1990 1994"));
+    driver.dialogs().script("QZDBFetch").choose(1163, 0).set(1161, "MACRO").set(1160, "x").press(1);
+    ASSERT_TRUE(run("FETCH")) << shown();
+    EXPECT_EQ(valuesOf("X"), (std::vector<double>{0, 1, 2, 3, 4}));
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
 #include "core/objects/class_attributes.h"
+#include "core/objects/fetch_overwrite.h"
 #include "core/objects/nobject.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "database/store_fetch.h"
 #include "platform/ui/dialog.h"
 #include "series/series.h"
 #include "shell/base_window.h"
@@ -126,11 +129,12 @@ bool storeObjectByName(nobject &object, ObjectWindow *window)
 {
     if (errorPending())
         return false;
-    // Without a name the store would have nothing to file it under (the
-    // database layer would write a file named only by its extension).
-    if (object.nameText().isEmpty()) {
-        setErrorWithText(errNotAvailable, vstring("Storing an untitled object"), vstring());
-        return false;
+    // Without a name the single-object store dialog asks where and under
+    // which name; the object takes the name it was stored under.
+    if (object.nameText().isEmpty() || object.isExpressionSeries()) {
+        (void)storeObjectInDatabase(object, vstring(), fetchAnswerMerge,
+                                    (zolvinIni().dbStorageOptions & 0x100) != 0);
+        return !errorPending() && !object.nameText().isEmpty() && !object.isExpressionSeries();
     }
     // STORE of the object: the default database when the settings name one,
     // else its file in the default folder; the settings' group storage and

@@ -36,7 +36,8 @@ void nameObjectWithDialog(nobject &object, ObjectWindow *window);
 // context (from the window, when given): into the default database when the
 // settings name one, else into its individual file in the default folder,
 // asking before it replaces a stored object; the command level shows a
-// failure. An untitled object is refused with error 950 left pending. False
+// failure. An untitled object is asked for its place and name with the
+// single-object store dialog and takes the name it was stored under. False
 // when nothing was stored.
 bool storeObjectByName(nobject &object, ObjectWindow *window);
 

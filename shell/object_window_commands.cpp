@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "database/db_spec_dialog.h"
 #include "graph/graph_options_sheet.h"
+#include "database/store_fetch_dialogs.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
@@ -124,7 +125,7 @@ constexpr WindowCommand commandRows[] = {
     {259, 259, K::keyword, "CROSS", 0},
     {221, 221, K::keyword, "VAR", 0},
     {285, 285, K::registryDialog, "", 0}, // Options: Database Registry
-    {286, 286, K::notAvailable, "The database default storage options", 0},
+    {286, 286, K::storageOptions, "", 0},
     {2900, 2900, K::tableOptions, "", 0},
     {2910, 2910, K::rowOptions, "", 0},
 };
@@ -381,6 +382,10 @@ bool runObjectWindowCommand(int id)
         break;
     case K::notImplemented:
         setErrorCode(errNotImplemented);
+        showPendingError();
+        break;
+    case K::storageOptions:
+        (void)editDefaultStorageOptions();
         showPendingError();
         break;
     case K::notAvailable:

@@ -26,6 +26,7 @@ enum class WindowCommandKind {
     swapFocus,        // the focus moves between the command window and the active pane
     notImplemented,   // error 400
     notAvailable,     // error 950 naming the row's text
+    storageOptions,   // the database default storage options, saved to the settings
     tableOptions,     // the table options of a table pane
     rowOptions,       // the row options of a table pane
     closeWindow,      // closes the active window, never the command window

@@ -203,9 +203,13 @@ TEST_F(ObjectWindowTest, ClosingAWorkfileAsksAboutEachUntitledObject)
         EXPECT_EQ(static_cast<int>(objectWindows().size()), c.windowsLeft);
         EXPECT_EQ(openWorkfiles().findByName(vstring("MACRO")) != nullptr, c.workfileOpen);
         clearError();
-        // The Store's refusal where it was pressed.
-        if (std::string(c.what).rfind("Store", 0) == 0)
-            EXPECT_EQ(errorsShown().size(), 1u);
+        // The Store asks where the untitled object goes (here cancelled).
+        if (std::string(c.what).rfind("Store", 0) == 0) {
+            int asked = 0;
+            for (std::size_t i = runsBefore; i < driver.dialogs().runs().size(); ++i)
+                asked += driver.dialogs().runs()[i].templateName == "QZDBSingleStore";
+            EXPECT_GE(asked, 1);
+        }
         // Leave nothing for the next case.
         for (TBaseWindow *window : objectWindows())
             window->shutDown();
@@ -228,6 +232,9 @@ TEST_F(ObjectWindowTest, StoreFromAWindowGoesWhereStoreOfTheObjectGoes)
     run("genr y = 2");
     TNOBWindow *window = openObjectWindow(objectNamed("X"));
     ASSERT_NE(window, nullptr);
+    // Each store asks where: Yes keeps the place shown.
+    const auto yes = [this] { driver.dialogs().script("QZDBStore").press(6); };
+    yes();
     window->storeToDatabase();
     EXPECT_EQ(file_testing::folderNames(place.path()), (std::vector<std::string>{"X.db"}));
 
@@ -236,11 +243,13 @@ TEST_F(ObjectWindowTest, StoreFromAWindowGoesWhereStoreOfTheObjectGoes)
     driver.scriptDialog("NewDBFile").press(platform::buttonOk);
     run(("DBCREATE " + file + " AS MACRO").c_str());
     run("DBSELECT MACRO");
+    yes();
     window->storeToDatabase();
     TWFWindow *list = workfileWindowOf(*currentWorkfile());
     ASSERT_NE(list, nullptr);
     list->clearSelection();
     list->select(objectNamed("Y"), true);
+    yes();
     EXPECT_TRUE(list->menuCommand(227));
     EXPECT_TRUE(errorsShown().empty());
     int status = 0;
@@ -837,22 +846,30 @@ TEST_F(ObjectWindowTest, EveryRowOfTheCommandTableReachesItsCommand)
         clearError();
     }
 
-    // Rows of options not in this version name what is missing (950).
-    scriptedQuestions().clearAsked();
-    for (const int id : {286}) {
-        SCOPED_TRACE(id);
-        EXPECT_TRUE(window->dispatchCommand(id));
-    }
-    const std::vector<std::string> shown = errorsShown();
-    ASSERT_EQ(shown.size(), 1u);
-    for (const std::string &text : shown)
-        EXPECT_NE(text.find("is not available in this version"), std::string::npos) << text;
     // 245 opens the options sheet on the defaults of new graphs.
     driver.scriptDialog("Graph Options").press(2);
     EXPECT_TRUE(window->dispatchCommand(245));
     ASSERT_FALSE(driver.dialogs().runs().empty());
     EXPECT_EQ(driver.dialogs().runs().back().templateName, "Graph Options");
     EXPECT_EQ(driver.dialogs().runs().back().result, 2);
+    // 286 edits the default storage options and writes them to the settings,
+    // where a restart reads them; Cancel changes nothing.
+    {
+        const vstring savedIni = zolvinIni().iniPath;
+        const int savedWord = zolvinIni().dbStorageOptions;
+        const platform::ScratchFolder config;
+        zolvinIni().iniPath = vstring(std::string_view(config.path()));
+        zolvinIni().dbStorageOptions = 0;
+        driver.dialogs().script("DBDefaultOpt").set(1881, "1").set(1889, "1").press(1);
+        EXPECT_TRUE(window->dispatchCommand(286));
+        EXPECT_EQ(zolvinIni().dbStorageOptions, 6 | 0x20 | 0x100);
+        driver.dialogs().script("DBDefaultOpt").set(1880, "1").press(2);
+        EXPECT_TRUE(window->dispatchCommand(286));
+        EXPECT_EQ(zolvinIni().readInt(SettingsSection::options, SettingsKey::dbStorageOptions, -1),
+                  6 | 0x20 | 0x100);
+        zolvinIni().iniPath = savedIni;
+        zolvinIni().dbStorageOptions = savedWord;
+    }
     // 196 shows error 400.
     scriptedQuestions().clearAsked();
     EXPECT_TRUE(window->dispatchCommand(196));

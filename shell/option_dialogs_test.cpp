@@ -356,15 +356,5 @@ TEST_F(OptionDialogsTest, EachDialogWritesItsKeys)
     EXPECT_EQ(key(SettingsKey::seriesTable), "1");
 }
 
-TEST_F(OptionDialogsTest, TheDialogsStillMissingAreNamed)
-{
-    for (const auto &[id, name] : {std::pair{286, "database default storage"}}) {
-        ASSERT_TRUE(runObjectWindowCommand(id));
-        const std::vector<std::string> errors = asked("ErrorBox");
-        ASSERT_FALSE(errors.empty());
-        EXPECT_NE(errors.back().find(name), std::string::npos) << errors.back();
-    }
-}
-
 } // namespace
 } // namespace zolvin

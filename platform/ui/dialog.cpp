@@ -711,6 +711,11 @@ void installDialogAnswers(ScriptedDialogs *answers)
     queuedAnswers = answers;
 }
 
+ScriptedDialogs *installedDialogAnswers()
+{
+    return queuedAnswers;
+}
+
 void enableControls(const Dialog &dialog, std::initializer_list<int> ids, bool enabled)
 {
     for (int id : ids)

@@ -262,5 +262,7 @@ ScriptedDialogs &scriptedDialogs();
 // programs queue them; null (the default) for none. The caller keeps it alive
 // while installed.
 void installDialogAnswers(ScriptedDialogs *answers);
+// The answers installed there; null when none.
+ScriptedDialogs *installedDialogAnswers();
 
 } // namespace zolvin::platform
