@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace zolvin {
 
@@ -164,12 +165,8 @@ GroupReport *GroupReport::makeForGroup(series_list &group)
         setErrorCode(errNoWorkfile);
         return nullptr;
     }
-    auto *report = new GroupReport(group, wf, false);
-    if (errorPending()) {
-        delete report;
-        return nullptr;
-    }
-    return report;
+    auto report = std::make_unique<GroupReport>(group, wf, false);
+    return errorPending() ? nullptr : report.release();
 }
 
 GroupReport::GroupReport(series_list &group, workfile *wf, bool ownsGroup)
