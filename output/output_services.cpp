@@ -12,6 +12,8 @@
 #include "output/correlogram_dialogs.h"
 #include "output/dense_records.h"
 #include "output/display_units_dialog.h"
+#include "output/group_report.h"
+#include "output/group_report_dialogs.h"
 #include "output/matrix_views.h"
 #include "output/print_options.h"
 #include "output/series_view_builders.h"
@@ -40,6 +42,8 @@ void installOutputServices()
     installSeriesViewBuilders();
     installCorrelogramViews();
     installCorrelogramDialogs();
+    installGroupReportDialogs();
+    installGroupReportView();
     installSheetDialogs();
     installTableEditDialogs();
     installDisplayUnitsDialog();

@@ -950,6 +950,57 @@ ReportEntrySpec *var_list::reportEntrySpec(int i)
     return entry.get();
 }
 
+void var_list::markMemberModified(int i)
+{
+    if (nobject *member = getMember(i))
+        member->markModified();
+}
+
+GrpReportSpec *var_list::ensureReportSpec()
+{
+    if (!reportSpec_) {
+        try {
+            reportSpec_ = std::make_unique<GrpReportSpec>();
+        } catch (const std::bad_alloc &) {
+            setErrorCode(errOutOfMemory);
+        }
+    }
+    return reportSpec_.get();
+}
+
+void var_list::setEntryRowLabel(const vstring &text, int i, int slot)
+{
+    ReportEntrySpec *entry = reportEntrySpec(i);
+    if (!entry || slot < 0 || slot > 1)
+        return;
+    entry->rowLabel[static_cast<std::size_t>(slot)] = text;
+    markModified();
+}
+
+void var_list::setEntryHeader(const vstring &text, int i)
+{
+    ReportEntrySpec *entry = reportEntrySpec(i);
+    if (!entry)
+        return;
+    entry->headerText = text;
+    markModified();
+}
+
+void var_list::clearEntryHeader(int i)
+{
+    ReportEntrySpec *entry = reportEntrySpec(i);
+    if (!entry)
+        return;
+    entry->headerText.reset();
+    markModified();
+}
+
+void var_list::setReportTitle(const vstring &text)
+{
+    if (GrpReportSpec *spec = ensureReportSpec())
+        spec->rowLabel[0] = text;
+}
+
 const ReportEntrySpec *var_list::reportEntryOf(int i) const
 {
     return i >= 0 && i < count() ? members_[i].reportEntry.get() : nullptr;

@@ -226,6 +226,21 @@ public:
     // Member i's row specification, made with the defaults when missing;
     // null for an invalid i or when memory runs out (error 4).
     ReportEntrySpec *reportEntrySpec(int i);
+    // Member i's object is marked modified (nothing for an invalid i).
+    void markMemberModified(int i);
+    // The table specification, made with the defaults when missing; null
+    // only when memory runs out (error 4).
+    GrpReportSpec *ensureReportSpec();
+    // Row `slot` (0 or 1) of member i takes its own label; the group is
+    // marked modified. Nothing for an invalid i or slot.
+    void setEntryRowLabel(const vstring &text, int i, int slot);
+    // Member i's extra row above its data takes the text (made when
+    // missing); the group is marked modified. Nothing for an invalid i.
+    void setEntryHeader(const vstring &text, int i);
+    // Member i loses its extra row; the group is marked modified.
+    void clearEntryHeader(int i);
+    // The title of the table specification (made when missing).
+    void setReportTitle(const vstring &text);
     // Member i's row specification as it stands (null when none or invalid i).
     const ReportEntrySpec *reportEntryOf(int i) const;
     // Takes member i's row specification off it (null when none).

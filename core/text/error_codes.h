@@ -282,6 +282,7 @@ namespace zolvin {
     X(errForecastOrderedModel,     472,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errArmaNotAllowedHere,       474,   text)                                                 \
+    X(errReportFrequency,          475,   text)                                                 \
     X(errNoDatabaseSpecified,      476,   text)     /* "No Database was specified" */           \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
     X(errObjectsNotFound,          478,   text)     /* subject: the count; detail: names */    \

@@ -287,6 +287,7 @@ constexpr StringEntry stringTable[] = {
     {2472, "Forecast is not supported for Ordered estimation. Use Make Model from Proc Menu."},
     {2473, "@DAY, @MONTH or @QUARTER function used with data of the wrong frequency"},
     {2474, "ARMA terms not allowed in procedure (or in instrument lists)"},
+    {2475, "This view is only available for annual, semi-annual, quarterly, and monthly data."},
     {2476, "No Database was specified"},
     {2477, "Database Error:"},
     {2478, "Objects were not found:"},
