@@ -11,6 +11,7 @@
 #include "database/alias_maps.h"
 #include "database/database_object.h"
 #include "database/db_dialogs.h"
+#include "database/db_spec_dialog.h"
 #include "platform/dbase/database_library.h"
 #include "platform/draw/device_context.h"
 #include "platform/testing/scratch_folder.h"
@@ -202,6 +203,41 @@ TEST_F(DatabaseWindowTest, MenuQueriesAndDoubleClicks)
     platform::postMessage(click);
     driver.pump();
     EXPECT_EQ(driver.dialogs().runs().back().templateName, "EasyQuery");
+}
+
+TEST_F(DatabaseWindowTest, TheMenuBarCarriesTheDatabaseViewAndProcsPopups)
+{
+    TDBWindow &window = macroWindow();
+    window.client().activate(&window);
+    driver.pump();
+    frame().openMenuPopup(0);
+    const platform::Menu *view = frame().menuBar().popupAt(3);
+    const platform::Menu *procs = frame().menuBar().popupAt(4);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(procs, nullptr);
+    EXPECT_EQ(frame().menuBar().itemAt(4)->text, "&Procs");
+    ASSERT_NE(view->findItem(1000 + databaseEasyQuery), nullptr);
+    ASSERT_NE(procs->findItem(1000 + databaseRegistryEntry), nullptr);
+    ASSERT_NE(procs->findItem(1000 + databaseRegistryDialog), nullptr);
+    EXPECT_EQ(procs->findItem(1000 + databaseRegistryEntry)->text, "&Add/Edit Registry Entry...");
+    EXPECT_EQ(procs->findItem(1000 + databaseRegistryDialog)->text, "Database Re&gistry");
+    // Chosen, the rows open the entry of this database and the registry; the list stays.
+    TSubWindow *listBefore = window.pane();
+    std::string pathShown;
+    driver.scriptDialog("qzdbRegEntry")
+        .then(
+            [&](platform::Dialog &dialog) { pathShown = dialog.control(specPathEdit)->caption(); })
+        .press(platform::buttonCancel);
+    driver.scriptDialog("qzdbReg").press(platform::buttonCancel);
+    for (const int code : {databaseRegistryEntry, databaseRegistryDialog})
+        EXPECT_TRUE(frame().dispatchCommand(1000 + code)) << code;
+    ASSERT_GE(driver.dialogs().runs().size(), 2u);
+    const auto &runs = driver.dialogs().runs();
+    EXPECT_EQ(runs[runs.size() - 2].templateName, "qzdbRegEntry");
+    EXPECT_EQ(runs.back().templateName, "qzdbReg");
+    EXPECT_EQ(pathShown, macroFile);
+    EXPECT_EQ(window.pane(), listBefore);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(DatabaseWindowTest, DeleteTheDatabaseClosesTheWindow)

@@ -65,9 +65,13 @@ public:
     bool type(const std::string &text);
     // Text set by the program: cut to the limit.
     void setFieldText(const std::string &text);
+    // A password field: the screen hides its text and a terminal reads it without echo.
+    bool isPassword() const { return password_; }
+    void setPassword(bool password) { password_ = password; }
 
 private:
     int limit_; // 0 for none
+    bool password_ = false;
 };
 
 // A drop-down list: a list of texts of which one (or none, -1) is selected.

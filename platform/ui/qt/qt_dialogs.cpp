@@ -342,8 +342,11 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
             }
         }
         widget = made;
-    } else if (dynamic_cast<Edit *>(control)) {
-        widget = new QLineEdit(text, parent);
+    } else if (auto *edit = dynamic_cast<Edit *>(control)) {
+        auto *line = new QLineEdit(text, parent);
+        if (edit->isPassword())
+            line->setEchoMode(QLineEdit::Password);
+        widget = line;
     } else if (auto *drawn = dynamic_cast<OwnerDrawnItems *>(control);
                drawn && drawn->showsOpenList() && dynamic_cast<DropDownList *>(control)) {
         // A list box of pictures: a row chosen is the list's notification.
