@@ -11,6 +11,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
