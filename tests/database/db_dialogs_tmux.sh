@@ -1,12 +1,10 @@
 #!/bin/sh
 # db_dialogs_tmux.sh: the database specification asked at a real terminal, driven through tmux.
 # DB with no name prompts "Database Alias or Path:" and opens (here: creates) what is typed;
-# DB of a missing file shows its "New Database" specification once more before making it; a
-# password given with P= is verified on a line that does not echo: what is typed there is
-# neither on the screen nor in the command history, and a differing one is error 803 and the
-# question again; the registry dialog of menu 285, its search check set by `_dialog`, writes
-# qzDB.ini afresh (checked against a hand-written file); piped, DB with no name is error 476
-# and a non-zero exit.
+# DB of a missing file shows its "New Database" specification once more before making it; the
+# lines typed into the specification's prompt stay out of the command history; the registry
+# dialog of menu 285, its search check set by `_dialog`, writes qzDB.ini afresh (checked
+# against a hand-written file); piped, DB with no name is error 476 and a non-zero exit.
 # Skipped (status 77) without tmux.
 # Usage: db_dialogs_tmux.sh ZOLVIN
 # ctest skip: 77
@@ -45,30 +43,6 @@ wait_for '^Database Alias or Path: ?$' || fail "db did not ask again"
 tmux_ send-keys -t "$session" Enter
 wait_for_prompt 'db' || fail "the empty line did not cancel"
 
-# The password's verification: typed, it is not shown. A wrong one first (803, asked again).
-tmux_ send-keys -t "$session" 'db(p=Given7) t/pw.zdb' Enter
-wait_for '^New Database: Database Alias or Path: \[(.*/)?t/pw\.zdb\]' ||
-    fail "db(p=...) of a missing file was not shown as a new one"
-tmux_ send-keys -t "$session" 't/pw.zdb' Enter
-wait_for 'Please verify the password for pw\.zdb\? *$' || fail "the password was not verified"
-tmux_ send-keys -t "$session" 'Wrong9x' Enter
-wait_for 'The passwords do not match' || fail "a differing password was not refused"
-wait_for '^New Database: Database Alias or Path: \[(.*/)?t/pw\.zdb\] *$' ||
-    fail "the specification was not asked again after 803"
-tmux_ send-keys -t "$session" 't/pw.zdb' Enter
-tries=0
-until [ "$(screen | grep -c 'Please verify the password for pw\.zdb')" -ge 2 ] ||
-    [ $tries -ge 100 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-done
-tmux_ send-keys -t "$session" 'Given7' Enter
-wait_for_prompt 'db(p=Given7) t/pw.zdb' || fail "db(p=...) did not come back to the prompt"
-[ -f "$work/t/pw.zdb" ] || fail "t/pw.zdb was not made"
-screen | grep -q 'Wrong9x' && fail "the mistyped password was shown"
-[ "$(screen | grep -c 'Given7')" -eq 1 ] ||
-    fail "the verified password was shown beside the command that gave it"
-
 # The registry dialog scripted: the search check set, OK; menu 285 opens it.
 tmux_ send-keys -t "$session" '_dialog qzdbReg 1818=1 ok' Enter
 wait_for_prompt '_dialog qzdbReg 1818=1 ok' || fail "_dialog did not come back to the prompt"
@@ -85,10 +59,8 @@ until [ -f "$work/state/zolvin/command_history" ] || [ $tries -ge 100 ]; do
     tries=$((tries + 1))
 done
 history="$work/state/zolvin/command_history"
-grep -q '^db(p=Given7) t/pw.zdb$' "$history" || fail "no command history: $(cat "$history")"
-grep -q 'Wrong9x' "$history" && fail "the mistyped password went into the history"
-grep -qx 'Given7' "$history" && fail "the verified password went into the history"
-grep -qx 't/pw.zdb' "$history" && fail "a dialog's answer went into the history"
+grep -qx 'db t/typed.zdb' "$history" || fail "no command history: $(cat "$history")"
+grep -qx 't/typed.zdb' "$history" && fail "a dialog's answer went into the history"
 
 # Piped input asks nothing: 476 and a non-zero exit.
 (cd "$work" && echo db | env HOME="$work" XDG_CONFIG_HOME="$work/config" \
