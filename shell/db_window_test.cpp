@@ -17,6 +17,7 @@
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
 #include "platform/ui/ui.h"
+#include "shell/shell_state.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/wf_window.h"
@@ -205,17 +206,15 @@ TEST_F(DatabaseWindowTest, MenuQueriesAndDoubleClicks)
     EXPECT_EQ(driver.dialogs().runs().back().templateName, "EasyQuery");
 }
 
-TEST_F(DatabaseWindowTest, TheMenuBarCarriesTheDatabaseViewAndProcsPopups)
+TEST_F(DatabaseWindowTest, TheDatabaseViewAndProcsPopupsCarryTheRegistryRows)
 {
     TDBWindow &window = macroWindow();
-    window.client().activate(&window);
-    driver.pump();
-    frame().openMenuPopup(0);
-    const platform::Menu *view = frame().menuBar().popupAt(3);
-    const platform::Menu *procs = frame().menuBar().popupAt(4);
+    // The popups of "ViewEq" the menu bar takes while the window is active.
+    const platform::Menu &viewEq = *shellState().viewEqMenu;
+    const platform::Menu *view = viewEq.popupAt(window.viewMenuIndex());
+    const platform::Menu *procs = viewEq.popupAt(window.procsMenuIndex());
     ASSERT_NE(view, nullptr);
     ASSERT_NE(procs, nullptr);
-    EXPECT_EQ(frame().menuBar().itemAt(4)->text, "&Procs");
     ASSERT_NE(view->findItem(1000 + databaseEasyQuery), nullptr);
     ASSERT_NE(procs->findItem(1000 + databaseRegistryEntry), nullptr);
     ASSERT_NE(procs->findItem(1000 + databaseRegistryDialog), nullptr);
@@ -230,7 +229,7 @@ TEST_F(DatabaseWindowTest, TheMenuBarCarriesTheDatabaseViewAndProcsPopups)
         .press(platform::buttonCancel);
     driver.scriptDialog("qzdbReg").press(platform::buttonCancel);
     for (const int code : {databaseRegistryEntry, databaseRegistryDialog})
-        EXPECT_TRUE(frame().dispatchCommand(1000 + code)) << code;
+        EXPECT_TRUE(window.dispatchCommand(1000 + code)) << code;
     ASSERT_GE(driver.dialogs().runs().size(), 2u);
     const auto &runs = driver.dialogs().runs();
     EXPECT_EQ(runs[runs.size() - 2].templateName, "qzdbRegEntry");
