@@ -97,6 +97,8 @@ public:
     vstring nameText() const override; // the alias
     // The class's record: the procedure PACK (code 13) and nothing else.
     NobAttr &getAttributes() override;
+    int viewMenuIndex() const override { return 50; } // the database's View popup
+    int procMenuIndex() const override { return 51; } // its Procs popup
     // The view of a view code (DatabaseViewCode): the database itself for
     // the list codes below 25 (after what the code does: all objects, the
     // check's message in the Exclamation box, the pack), a new text view

@@ -60,7 +60,7 @@ DialogTemplate specTemplate(const std::string &name, bool link, bool registryEnt
         {ControlKind::staticText, -1, "User:", {114, 36, 216, 46}},
         {ControlKind::edit, specUserEdit, "", {114, 48, 216, 60}},
         {ControlKind::staticText, -1, link ? "Local  &Password:" : "Password:", {6, 66, 108, 76}},
-        {ControlKind::edit, specPasswordEdit, "", {6, 78, 108, 90}},
+        {ControlKind::edit, specPasswordEdit, "", {6, 78, 108, 90}, true},
         {ControlKind::staticText, -1, "Alias (short name):", {114, 66, 216, 76}},
         {ControlKind::edit, specAliasEdit, "", {114, 78, 216, 90}},
         {ControlKind::check,
@@ -144,7 +144,7 @@ DialogTemplate loginTemplate(const std::string &name, bool passwordOnly)
     made.controls = {
         {ControlKind::staticText, loginCaptionStatic, "", {6, 6, 214, 16}},
         {ControlKind::staticText, -1, "&Password:", {6, 24, 70, 34}},
-        {ControlKind::edit, loginPasswordEdit, "", {74, 22, 214, 34}},
+        {ControlKind::edit, loginPasswordEdit, "", {74, 22, 214, 34}, true},
     };
     if (!passwordOnly) {
         made.controls.push_back({ControlKind::staticText, -1, "&Username:", {6, 42, 70, 52}});

@@ -5,6 +5,7 @@
 
 #include "command/command_interpreter.h"
 #include "core/dates/sample.h"
+#include "core/settings/fonts.h"
 #include "core/settings/zolvin_ini.h"
 #include "graph/axis_scales.h"
 #include "graph/date_axes.h"
@@ -1355,13 +1356,31 @@ void GrOptLegend::chooseFont()
 void saveGraphDefaultSettings()
 {
     TZolvinIni &ini = zolvinIni();
-    // The metafile type is kept only where the settings file names its key.
-    if (*settingsKeyName(SettingsKey::metafileFourth) != 0)
-        (void)ini.writeInt(SettingsSection::options, SettingsKey::metafileFourth,
-                           ini.metafileFourth);
-    (void)ini.writeInt(SettingsSection::options, SettingsKey::metafileKern, ini.metafileKern);
-    (void)ini.writeInt(SettingsSection::options, SettingsKey::metafileColor, ini.metafileColor);
-    (void)ini.writeInt(SettingsSection::options, SettingsKey::metafileDialog, ini.metafileDialog);
+    constexpr SettingsSection options = SettingsSection::options;
+    (void)ini.writeInt(options, SettingsKey::metafileKern, ini.metafileKern);
+    (void)ini.writeInt(options, SettingsKey::metafileColor, ini.metafileColor);
+    (void)ini.writeInt(options, SettingsKey::metafileDialog, ini.metafileDialog);
+    (void)ini.writeInt(options, SettingsKey::metafileFourth, ini.metafileFourth);
+    // The default graph font, read back at the next start (applyGraphLabelFont).
+    const platform::LogicalFont &font = defaultGraphFont();
+    (void)ini.writeInt(options, SettingsKey::graphLabelHeight, font.height);
+    (void)ini.writeInt(options, SettingsKey::graphLabelWeight, font.weight);
+    (void)ini.writeInt(options, SettingsKey::graphLabelItalic, font.italic != 0 ? 1 : 0);
+    (void)ini.writeVstring(options, SettingsKey::graphLabelFont, vstring(font.faceNameText()));
+}
+
+void applyGraphLabelFont()
+{
+    const FontDescription &saved = programFonts().graphLabel;
+    if (saved.height == 0)
+        return; // no font was saved: the program's own default stays
+    platform::LogicalFont font = defaultGraphFont();
+    font.height = saved.height;
+    font.weight = saved.weight;
+    font.italic = saved.italic ? 1 : 0;
+    if (!saved.faceName.isEmpty())
+        font.setFaceName(saved.faceName.view());
+    setDefaultGraphFont(font);
 }
 
 int firstGraphSheetPage(int graphType, int pageCode)

@@ -137,8 +137,11 @@ std::string seriesLabelText(int number, const std::string &legend, bool none);
 // sub-graph's record as they were before it opened.
 int showGraphOptionsSheet(Graph *graph, platform::Window *window, int pageCode);
 
-// Writes the four metafile settings to the settings file.
+// Writes the four metafile settings and the default graph font to the settings file.
 void saveGraphDefaultSettings();
+// Makes the graph label font the settings file gave (its height not 0) the default graph
+// font; otherwise the program's own default stays.
+void applyGraphLabelFont();
 
 // The index of the page the sheet starts on for the graph type and page code.
 int firstGraphSheetPage(int graphType, int pageCode);

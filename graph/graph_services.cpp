@@ -5,10 +5,12 @@
 #include "command/object_output_commands.h"
 #include "core/objects/graph_hook.h"
 #include "core/objects/nobject.h"
+#include "core/settings/zolvin_ini.h"
 #include "graph/graph.h"
 #include "graph/graph_builder_service.h"
 #include "graph/graph_command.h"
 #include "graph/graph_metafile.h"
+#include "graph/graph_options_sheet.h"
 #include "graph/graph_procedures.h"
 #include "graph/graph_records.h"
 #include "graph/multiple_graph.h"
@@ -62,6 +64,8 @@ void installGraphServices()
     installGraphKeywords();
     installGraphBuilderService();
     installGraphMetafilePictures();
+    // The settings' graph label font becomes the default graph font as the settings are read.
+    setGraphDefaultsLoader([](const vstring &) { applyGraphLabelFont(); });
 }
 
 } // namespace zolvin

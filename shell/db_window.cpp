@@ -291,6 +291,16 @@ nobject *TDBWindow::getObject() const
     return database_;
 }
 
+int TDBWindow::viewMenuIndex() const
+{
+    return database_ ? database_->viewMenuIndex() : TBaseWindow::viewMenuIndex();
+}
+
+int TDBWindow::procsMenuIndex() const
+{
+    return database_ ? database_->procMenuIndex() : TBaseWindow::procsMenuIndex();
+}
+
 void TDBWindow::updateCaption()
 {
     if (database_)

@@ -67,6 +67,9 @@ public:
     vstring getTypeName() const override { return vstring("Database"); }
     bool nameIsFileName() const override { return false; }
     bool isModified() const override { return false; }
+    // The database's View and Procs popups of "ViewEq".
+    int viewMenuIndex() const override;
+    int procsMenuIndex() const override;
     // The database's window title, set when it changed.
     void updateCaption() override;
     // The view code's work; a list code shows the list again, the statistics

@@ -11,11 +11,13 @@
 #include "database/alias_maps.h"
 #include "database/database_object.h"
 #include "database/db_dialogs.h"
+#include "database/db_spec_dialog.h"
 #include "platform/dbase/database_library.h"
 #include "platform/draw/device_context.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
 #include "platform/ui/ui.h"
+#include "shell/shell_state.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "shell/wf_window.h"
@@ -202,6 +204,39 @@ TEST_F(DatabaseWindowTest, MenuQueriesAndDoubleClicks)
     platform::postMessage(click);
     driver.pump();
     EXPECT_EQ(driver.dialogs().runs().back().templateName, "EasyQuery");
+}
+
+TEST_F(DatabaseWindowTest, TheDatabaseViewAndProcsPopupsCarryTheRegistryRows)
+{
+    TDBWindow &window = macroWindow();
+    // The popups of "ViewEq" the menu bar takes while the window is active.
+    const platform::Menu &viewEq = *shellState().viewEqMenu;
+    const platform::Menu *view = viewEq.popupAt(window.viewMenuIndex());
+    const platform::Menu *procs = viewEq.popupAt(window.procsMenuIndex());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(procs, nullptr);
+    ASSERT_NE(view->findItem(1000 + databaseEasyQuery), nullptr);
+    ASSERT_NE(procs->findItem(1000 + databaseRegistryEntry), nullptr);
+    ASSERT_NE(procs->findItem(1000 + databaseRegistryDialog), nullptr);
+    EXPECT_EQ(procs->findItem(1000 + databaseRegistryEntry)->text, "&Add/Edit Registry Entry...");
+    EXPECT_EQ(procs->findItem(1000 + databaseRegistryDialog)->text, "Database Re&gistry");
+    // Chosen, the rows open the entry of this database and the registry; the list stays.
+    TSubWindow *listBefore = window.pane();
+    std::string pathShown;
+    driver.scriptDialog("qzdbRegEntry")
+        .then(
+            [&](platform::Dialog &dialog) { pathShown = dialog.control(specPathEdit)->caption(); })
+        .press(platform::buttonCancel);
+    driver.scriptDialog("qzdbReg").press(platform::buttonCancel);
+    for (const int code : {databaseRegistryEntry, databaseRegistryDialog})
+        EXPECT_TRUE(window.dispatchCommand(1000 + code)) << code;
+    ASSERT_GE(driver.dialogs().runs().size(), 2u);
+    const auto &runs = driver.dialogs().runs();
+    EXPECT_EQ(runs[runs.size() - 2].templateName, "qzdbRegEntry");
+    EXPECT_EQ(runs.back().templateName, "qzdbReg");
+    EXPECT_EQ(pathShown, macroFile);
+    EXPECT_EQ(window.pane(), listBefore);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(DatabaseWindowTest, DeleteTheDatabaseClosesTheWindow)

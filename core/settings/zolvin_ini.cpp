@@ -49,8 +49,8 @@ constexpr const char *settingsFileName = "Zolvin32.ini";
 
 constexpr const char *sectionNames[] = {"Printers", "Options", "Position", "Macintosh", "History"};
 
-// In the order of SettingsKey. "GLableH" is the key's real spelling, and the
-// fourth picture export option has an empty name.
+// In the order of SettingsKey. "GLableH" is the key's real spelling. "Metafile Type" names
+// two keys: the picture export's type in [Options] and the default database in [History].
 constexpr const char *keyNames[] = {
     "WarnWorkFile",
     "WarnMatrix",
@@ -86,7 +86,7 @@ constexpr const char *keyNames[] = {
     "Metafile Kern",
     "Metafile Color",
     "Metafile Dlg",
-    "",
+    "Metafile Type",
     "GLableH",
     "GLabelW",
     "GLabelI",

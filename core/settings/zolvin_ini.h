@@ -61,7 +61,7 @@ enum class SettingsKey : int {
     metafileKern,
     metafileColor,
     metafileDialog,
-    metafileFourth,
+    metafileFourth, // "Metafile Type": 1 enhanced metafiles
     graphLabelHeight,
     graphLabelWeight,
     graphLabelItalic,

@@ -660,6 +660,28 @@ TEST_F(Settings, DefaultDatabaseIsSavedWithoutItsPassword)
     EXPECT_TRUE(read.password.isEmpty());
 }
 
+// "Metafile Type" names the picture type in [Options] and the default database in [History]:
+// each is written and read back in its own section, the other left as it was.
+TEST_F(Settings, TheTwoMetafileTypeKeysKeepToTheirSections)
+{
+    TZolvinIni settings = readSettings();
+    DBSpec entry;
+    entry.alias = "Sales";
+    entry.path = "/db/Sales.zdb";
+    entry.format = 1;
+    settings.setDefaultDatabase(entry);
+    ASSERT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::metafileFourth, 0));
+    const std::string text = settingsText();
+    EXPECT_NE(text.find("[Options]"), std::string::npos);
+    EXPECT_NE(text.find("Metafile Type=0"), std::string::npos) << text;
+
+    TZolvinIni fresh = readSettings();
+    fresh.readGraphSettings();
+    EXPECT_FALSE(fresh.metafileFourth);
+    EXPECT_EQ(fresh.defaultDatabaseEntry().path, "/db/Sales.zdb");
+    EXPECT_EQ(fresh.readInt(SettingsSection::options, SettingsKey::metafileFourth, 1), 0);
+}
+
 TEST_F(Settings, DefaultDatabaseComesFromTheRegistry)
 {
     OneEntryRegistry registry;
@@ -792,7 +814,7 @@ TEST(SettingsKeys, NamesAsTheFileSpellsThem)
 {
     EXPECT_STREQ(settingsKeyName(SettingsKey::warnWorkfile), "WarnWorkFile");
     EXPECT_STREQ(settingsKeyName(SettingsKey::graphLabelHeight), "GLableH");
-    EXPECT_STREQ(settingsKeyName(SettingsKey::metafileFourth), "");
+    EXPECT_STREQ(settingsKeyName(SettingsKey::metafileFourth), "Metafile Type");
     EXPECT_STREQ(settingsKeyName(SettingsKey::commandWindowHeight), "EdV");
     EXPECT_STREQ(settingsKeyName(recentFileKey(9)), "F9");
     EXPECT_STREQ(settingsKeyName(SettingsKey::defaultDatabaseEntry), "Metafile Type");

@@ -72,10 +72,14 @@ public:
     bool edited(const std::string &text);
     // Sets the edit-change notification; an empty one removes it.
     void onEdited(std::function<void()> handler) { onEdited_ = std::move(handler); }
+    // A password field: the screen hides its text and a terminal reads it without echo.
+    bool isPassword() const { return password_; }
+    void setPassword(bool password) { password_ = password; }
 
 private:
     int limit_; // 0 for none
     std::function<void()> onEdited_;
+    bool password_ = false;
 };
 
 // A drop-down list: a list of texts of which one (or none, -1) is selected.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <termios.h>
 #include <unistd.h>
 
 namespace zolvin::platform {
@@ -298,9 +299,12 @@ void Dialog::makeControls()
             case ControlKind::radio:
                 made = new Button(this, entry.id, entry.text, ButtonKind::radio);
                 break;
-            case ControlKind::edit:
-                made = new Edit(this, entry.id);
+            case ControlKind::edit: {
+                auto *edit = new Edit(this, entry.id);
+                edit->setPassword(entry.password);
+                made = edit;
                 break;
+            }
             case ControlKind::richEdit:
                 made = new RichEdit(this, entry.id);
                 break;
@@ -504,19 +508,70 @@ TerminalDialogs::TerminalDialogs(int inputFd, int outputFd) : inputFd_(inputFd),
 {
 }
 
-bool TerminalDialogs::readLine(std::string &line)
+namespace {
+
+// Turns the terminal's echo off while it lives (a password being typed) and
+// puts the settings back however the reading ends: a line, end of input or a
+// break. Does nothing when the input is not a terminal.
+class HiddenInput {
+public:
+    explicit HiddenInput(int fd, bool hide) : fd_(fd)
+    {
+        if (!hide || ::tcgetattr(fd_, &saved_) != 0)
+            return;
+        termios quiet = saved_;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+        active_ = ::tcsetattr(fd_, TCSANOW, &quiet) == 0;
+    }
+    ~HiddenInput()
+    {
+        if (active_)
+            while (::tcsetattr(fd_, TCSANOW, &saved_) != 0 && errno == EINTR) {
+            }
+    }
+    HiddenInput(const HiddenInput &) = delete;
+    HiddenInput &operator=(const HiddenInput &) = delete;
+    bool active() const { return active_; }
+
+private:
+    int fd_;
+    termios saved_{};
+    bool active_ = false;
+};
+
+} // namespace
+
+bool TerminalDialogs::readLine(std::string &line, bool hidden, const std::string &prompt)
 {
     line.clear();
-    for (;;) {
-        char c = 0;
-        const ssize_t got = ::read(inputFd_, &c, 1);
-        if (got < 0 && errno == EINTR)
-            return false; // a break while waiting cancels
-        if (got <= 0)
-            return !line.empty();
-        if (c == '\n')
-            break;
-        line += c;
+    bool complete = false;
+    {
+        // The echo goes off before the prompt is shown, so nothing typed on seeing it shows.
+        HiddenInput quiet(inputFd_, hidden);
+        write(prompt);
+        for (;;) {
+            char c = 0;
+            const ssize_t got = ::read(inputFd_, &c, 1);
+            if (got < 0 && errno == EINTR)
+                break; // a break while waiting cancels
+            if (got <= 0) {
+                complete = !line.empty();
+                break;
+            }
+            if (c == '\n') {
+                complete = true;
+                break;
+            }
+            line += c;
+        }
+        if (quiet.active())
+            write("\n"); // the Enter that was not echoed
+    }
+    if (!complete) {
+        if (hidden)
+            std::fill(line.begin(), line.end(), '\0');
+        line.clear();
+        return false;
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
@@ -593,9 +648,9 @@ void TerminalDialogs::runDialog(Dialog &dialog)
     if (const int essential = dialog.essentialField(essentialPrompt)) {
         if (auto *field = dynamic_cast<Edit *>(dialog.control(essential))) {
             for (;;) {
-                write(essentialPrompt);
                 std::string line;
-                if (!readLine(line) || trimmed(line).empty()) {
+                if (!readLine(line, field->isPassword(), essentialPrompt) ||
+                    trimmed(line).empty()) {
                     if (!dialog.pressButton(buttonCancel))
                         dialog.EndDialog(buttonCancel);
                     return;
@@ -629,9 +684,8 @@ void TerminalDialogs::runDialog(Dialog &dialog)
              (message ? message->text() : std::string()) + " " + shape.onlyEdit->text(), 0});
         if (answer != buttonCancel && answer != buttonNo) {
             for (;;) {
-                write(shape.onlyEdit->text() + "? ");
                 std::string line;
-                if (!readLine(line)) {
+                if (!readLine(line, shape.onlyEdit->isPassword(), shape.onlyEdit->text() + "? ")) {
                     if (!dialog.pressButton(buttonCancel))
                         dialog.EndDialog(buttonCancel);
                     return;
@@ -654,9 +708,8 @@ void TerminalDialogs::runDialog(Dialog &dialog)
     prompt += "? ";
     const int limit = shape.onlyEdit->textLimit();
     for (;;) {
-        write(prompt);
         std::string line;
-        if (!readLine(line) || trimmed(line).empty()) {
+        if (!readLine(line, shape.onlyEdit->isPassword(), prompt) || trimmed(line).empty()) {
             if (!dialog.pressButton(buttonCancel))
                 dialog.EndDialog(buttonCancel);
             return;

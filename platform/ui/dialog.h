@@ -227,7 +227,9 @@ public:
     int ask(const Question &question) override;
 
 private:
-    bool readLine(std::string &line);
+    // Shows the prompt and reads one line of input, without echo when hidden (a password);
+    // false on a break or at the end of input with nothing typed.
+    bool readLine(std::string &line, bool hidden = false, const std::string &prompt = {});
     void write(const std::string &text);
 
     int inputFd_;

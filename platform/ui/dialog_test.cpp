@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -212,6 +219,7 @@ public:
         return text;
     }
     int slave() const { return slave_; }
+    int master() const { return master_; }
 
 private:
     int master_ = -1;
@@ -410,6 +418,89 @@ TEST(TerminalDialogs, DialogsOfSeveralFieldsAreTakenAsOkWithTheirRecord)
     EXPECT_EQ(dialog.name, "fresh");
     EXPECT_EQ(dialog.remember, 1);
     EXPECT_NE(terminal.shown().find("Name: New name? "), std::string::npos);
+    installDialogDriver(&testDriver.dialogs());
+}
+
+extern "C" void ignoreAlarm(int) {}
+
+// A password field at a terminal: nothing typed appears, and the terminal's echo is back on
+// whether the line was read or a break ended the wait.
+TEST(TerminalDialogs, APasswordIsReadWithoutEchoAndTheEchoComesBack)
+{
+    TestDriver testDriver;
+    DialogTemplate login{"PasswordTest", "Database Password", {200, 80}, {}};
+    login.controls = {{ControlKind::staticText, 100, "Password", {}},
+                      {ControlKind::edit, 340, "", {}, true},
+                      {ControlKind::defaultButton, 1, "&OK", {}},
+                      {ControlKind::pushButton, 2, "&Cancel", {}}};
+    registerDialogTemplate(login);
+    struct LoginDialog : Dialog {
+        LoginDialog() : Dialog(nullptr, "PasswordTest") {}
+        std::string password;
+        void exchange(Transfer &transfer) override { transfer.edit(340, password, 32); }
+    };
+    PseudoTerminal terminal;
+    TerminalDialogs driver(terminal.slave(), terminal.slave());
+    installDialogDriver(&driver);
+    struct sigaction alarmAction {};
+    struct sigaction before {};
+    alarmAction.sa_handler = ignoreAlarm;
+    sigemptyset(&alarmAction.sa_mask);
+    sigaction(SIGALRM, &alarmAction, &before); // no SA_RESTART: the read returns as on Ctrl-C
+    const pthread_t reader = pthread_self();
+    const auto echoOn = [&] {
+        termios now{};
+        EXPECT_EQ(tcgetattr(terminal.slave(), &now), 0);
+        return (now.c_lflag & ECHO) != 0;
+    };
+    ASSERT_TRUE(echoOn());
+    for (const bool interrupted : {false, true}) {
+        // The far end answers once the prompt shows, as a user would: the echo is off by then.
+        std::string seen;
+        bool echoWhilePrompted = true;
+        std::atomic<bool> finished{false};
+        std::thread user([&] {
+            for (int tries = 0; tries < 500 && seen.find("Password? ") == std::string::npos;
+                 ++tries) {
+                pollfd ready{terminal.master(), POLLIN, 0};
+                if (poll(&ready, 1, 10) > 0)
+                    seen += terminal.shown();
+            }
+            echoWhilePrompted = echoOn();
+            if (interrupted) // again until it lands in the wait, not just before it
+                while (!finished.load()) {
+                    pthread_kill(reader, SIGALRM);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            else
+                terminal.type("s3cret!\n");
+        });
+        LoginDialog dialog;
+        const int answer = dialog.Execute();
+        finished.store(true);
+        user.join();
+        seen += terminal.shown();
+        EXPECT_FALSE(echoWhilePrompted) << interrupted;
+        EXPECT_TRUE(echoOn()) << interrupted;
+        EXPECT_EQ(seen.find("s3cret"), std::string::npos) << seen;
+        EXPECT_EQ(answer, interrupted ? 2 : 1);
+        EXPECT_EQ(dialog.password, interrupted ? "" : "s3cret!");
+    }
+    sigaction(SIGALRM, &before, nullptr);
+    // An ordinary field still echoes what is typed.
+    DialogTemplate plain = login;
+    plain.name = "PlainTest";
+    plain.controls[1].password = false;
+    registerDialogTemplate(plain);
+    struct PlainDialog : Dialog {
+        PlainDialog() : Dialog(nullptr, "PlainTest") {}
+        std::string text;
+        void exchange(Transfer &transfer) override { transfer.edit(340, text, 32); }
+    };
+    terminal.type("visible\n");
+    PlainDialog shown;
+    EXPECT_EQ(shown.Execute(), 1);
+    EXPECT_NE(terminal.shown().find("visible"), std::string::npos);
     installDialogDriver(&testDriver.dialogs());
 }
 

@@ -39,9 +39,10 @@ enum class ControlKind {
 // One control of a dialog template.
 struct ControlTemplate {
     ControlKind kind = ControlKind::staticText;
-    int id = -1;      // -1 for static texts nobody addresses
-    std::string text; // label, static text, or the icon's name
-    Rect rect;        // in dialog units of the template
+    int id = -1;           // -1 for static texts nobody addresses
+    std::string text;      // label, static text, or the icon's name
+    Rect rect;             // in dialog units of the template
+    bool password = false; // an edit whose text is never shown as typed
 };
 
 // A dialog as data: its name, caption, size and controls in creation order.

@@ -348,6 +348,8 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
         widget = made;
     } else if (auto *edit = dynamic_cast<Edit *>(control)) {
         auto *line = new QLineEdit(text, parent);
+        if (edit->isPassword())
+            line->setEchoMode(QLineEdit::Password);
         // Each keystroke reaches the field and its edit-change notification;
         // a text over the limit waits for the read-back, which reports it.
         QObject::connect(line, &QLineEdit::textEdited, &shown.window,
