@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "shell/base_window.h"
 #include "shell/db_window.h"

@@ -21,6 +21,7 @@
 #include "numeric/optim/iteration_limits.h"
 #include "numeric/optim/maximizer.h"
 #include "output/dense_table.h"
+#include "output/group_spreadsheet.h"
 #include "platform/testing/test_files.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/test_driver.h"
@@ -970,8 +971,9 @@ TEST_F(LoglViewTest, GradientSheetAndGraph)
         const vstring sheetOption[] = {vstring("t")};
         std::unique_ptr<viewObject> view(l.runCommand(code, sheetOption, vstring()));
         EXPECT_EQ(code, loglViewOutput);
-        auto *sheet = dynamic_cast<Table *>(view.get());
+        auto *sheet = dynamic_cast<GroupDisplaySheet *>(view.get());
         ASSERT_NE(sheet, nullptr) << errorMessageText().text();
+        EXPECT_FALSE(sheet->isLive());
         EXPECT_EQ(sheet->title().toStdString(), "Gradients at estimated parameters");
         ASSERT_EQ(sheet->rowCount(), 33);
         EXPECT_EQ(trimmedCell(*sheet, 1, 0), "C(1)");

@@ -17,7 +17,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "output/dense_table.h"
-#include "output/series_view_builders.h"
+#include "output/group_spreadsheet.h"
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -377,8 +377,13 @@ viewObject *LogL::gradientView(bool sheet)
     if (errorPending() || !shown)
         return nullptr;
     if (sheet) {
-        auto table = std::make_unique<ObservationSheet>(*list, *shown);
-        table->setTitle(title);
+        // The sheet owns the gradient series; only the estimation sample is shown.
+        auto table = std::make_unique<GroupDisplaySheet>(*list.release(), currentWorkfile(), true);
+        if (!errorPending()) {
+            table->selectObservations(*shown);
+            table->setTitle(title);
+            table->setDateColumnWidth(0);
+        }
         return errorPending() ? nullptr : table.release();
     }
     std::vector<const series *> members;

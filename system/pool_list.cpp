@@ -98,6 +98,13 @@ vstring PanelList::nameAt(int k) const
                                                         : vstring();
 }
 
+double *PanelList::valueAddress(int name, int crossSection, int observation) const
+{
+    if (crossSection < 0 || crossSection >= crossSectionCount || name < 0 || name >= nameCount)
+        return nullptr;
+    return memberColumn(crossSection * nameCount + name).at(observation);
+}
+
 double *PanelList::address(std::int64_t crossSection, std::int64_t name, std::int64_t obs) const
 {
     if (crossSection < 0 || crossSection >= crossSectionCount || name < 0 || name >= nameCount)

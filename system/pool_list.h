@@ -30,6 +30,11 @@ public:
     bool expand(const vstring &names, bool create);
     // Name k of the list as written (with its "?"), empty past the end.
     vstring nameAt(int k) const;
+    // The address of name k's value for cross section j at observation i,
+    // read at the member's lag; null outside the member's data or the list.
+    double *valueAddress(int name, int crossSection, int observation) const;
+    // The pool whose names the list expands.
+    Panel &owner() const { return owner_; }
 
     int crossSectionCount = 0;
     int nameCount = 0;

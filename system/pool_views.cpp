@@ -17,8 +17,8 @@
 #include "numeric/matrix/vector.h"
 #include "output/dense_table.h"
 #include "output/descriptive_stats_table.h"
+#include "output/group_spreadsheet.h"
 #include "output/labeled_tables.h"
-#include "output/series_view_builders.h"
 #include "platform/clock/clock.h"
 #include "series/coef_list.h"
 #include "series/series.h"
@@ -28,6 +28,7 @@
 #include "system/pool_dialog.h"
 #include "system/pool_list.h"
 #include "system/pool_object.h"
+#include "system/pool_sheet.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -46,7 +47,6 @@ constexpr int representationCapacity = 5000;
 constexpr int statisticsLabelWidth = 140;
 constexpr int statisticsColumnWidth = 120;
 constexpr int statisticsRows = 25;
-constexpr int stackedSheetWidth = 120;
 
 vstring upperText(const vstring &text)
 {
@@ -255,8 +255,13 @@ viewObject *Panel::residualsView(bool graphs)
     }
     if (errorPending())
         return nullptr;
-    if (!graphs)
-        return new ObservationSheet(*group, *over);
+    if (!graphs) {
+        // The sheet owns the group and its unnamed series.
+        auto sheet = std::make_unique<GroupDisplaySheet>(*group.release(), currentWorkfile(), true);
+        if (!errorPending())
+            sheet->selectObservations(*over);
+        return errorPending() ? nullptr : sheet.release();
+    }
     // The bands at the S.E. of regression unless the estimates were weighted or random.
     const bool banded = (weighting & 0x0f) == poolWeightingNone && effects != poolEffectsRandom;
     const double se = banded ? statistic(statRegressionSe, false) : 0;
@@ -363,33 +368,12 @@ viewObject *Panel::stackedSheetView(const vstring &given)
     const vstring list = seriesListArgument(given, true, false);
     if (errorPending() || list.trimmed().isEmpty())
         return nullptr;
-    PanelList stacked(*this);
-    if (!stacked.expand(list, true))
+    auto stacked = std::make_unique<PanelList>(*this);
+    if (!stacked->expand(list, true))
         return nullptr;
-    const sample &current = *wf->currentSample();
-    std::vector<int> observations;
-    for (int obs = 0; obs < wf->obsCount(); ++obs)
-        if (current.isIncluded(obs))
-            observations.push_back(obs);
-    const std::vector<vstring> ids = poolWords(identifiers);
-    const int names = stacked.nameCount;
-    auto table = std::make_unique<DenseTable>(
-        names + 1, static_cast<int>(ids.size() * observations.size()) + 1, stackedSheetWidth, 0);
-    table->setCStringWithFlags(0, 0, "obs", cellCentred);
-    for (int k = 0; k < names; ++k)
-        table->setTextWithFlags(k + 1, 0, stacked.nameAt(k), cellCentred);
-    int row = 1;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        for (const int obs : observations) {
-            table->setTextWithFlags(0, row, ids[i] + "-" + current.obsToText(obs, 0, 0, 0), 0);
-            for (int k = 0; k < names; ++k) {
-                const int member = static_cast<int>(i) * names + k;
-                table->setNumber(k + 1, row, stacked.memberValue(member, obs), -9);
-            }
-            ++row;
-        }
-    table->setRuleAfterRow(0);
-    return table.release();
+    // The sheet owns the list from here on, even when it fails.
+    auto sheet = std::make_unique<PanelSpreadSheet>(*stacked.release(), wf);
+    return errorPending() ? nullptr : sheet.release();
 }
 
 // ---- Descriptive statistics ------------------------------------------------------------------
@@ -546,7 +530,8 @@ viewObject *Panel::descriptiveStatisticsView(const vstring &given, int organisat
         std::unique_ptr<series_list> group(makePeriodStatistics(flags, list, kind, false));
         if (!group)
             return nullptr;
-        return new ObservationSheet(*group);
+        auto sheet = std::make_unique<GroupDisplaySheet>(*group.release(), currentWorkfile(), true);
+        return errorPending() ? nullptr : sheet.release();
     }
     return stackedStatisticsTable(list, organisation == poolStatsMeansRemoved, kind);
 }

@@ -7,6 +7,7 @@
 #include "core/objects/object_list.h"
 #include "core/text/na.h"
 #include "equation/views/graph_builder.h"
+#include "output/group_spreadsheet.h"
 #include "output/table.h"
 #include "series/series.h"
 #include "system/pool_codes.h"
@@ -164,7 +165,8 @@ TEST_F(PoolViewsTest, ResidualTableAndGraphsLeaveNoSeriesBehind)
     std::unique_ptr<viewObject> sheet(pool.residualsView(false));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(currentWorkfile()->objects()->count(), before);
-    auto &table = dynamic_cast<Table &>(*sheet);
+    auto &table = dynamic_cast<GroupDisplaySheet &>(*sheet);
+    EXPECT_FALSE(table.isLive());
     for (int i = 1; i <= 10; ++i)
         EXPECT_EQ(text(table, i, 0), "Res-F" + std::to_string(i));
     EXPECT_EQ(text(table, 0, 1), "1935");
