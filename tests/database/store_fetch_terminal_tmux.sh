@@ -16,11 +16,17 @@ tmux_ new-session -d -s "$session" -x 120 -y 50 -c "$work" \
     "env HOME=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state $zolvin"
 tmux_ set-option -t "$session" history-limit 5000 > /dev/null
 wait_for '^>' || fail "no prompt"
-for line in 'create a 1990 2000' 'genr x = @trend / 7 + 0.1' 'genr y = 1 / (1 + @trend)' \
-    'dbcreate t/macro.zdb as macro' 'dbselect macro'; do
+for line in 'create a 1990 2000' 'genr x = @trend / 7 + 0.1' 'genr y = 1 / (1 + @trend)'; do
     tmux_ send-keys -t "$session" "$line" Enter
     wait_for_prompt "$line" || fail "no prompt after $line"
 done
+# A new database typed at the terminal is confirmed in its specification's one line first.
+tmux_ send-keys -t "$session" 'dbcreate t/macro.zdb as macro' Enter
+wait_for '^New Database: Database Alias or Path:' || fail "dbcreate did not ask to confirm"
+tmux_ send-keys -t "$session" 't/macro.zdb' Enter
+wait_for_prompt 'dbcreate t/macro.zdb as macro' || fail "no prompt after dbcreate"
+tmux_ send-keys -t "$session" 'dbselect macro' Enter
+wait_for_prompt 'dbselect macro' || fail "no prompt after dbselect macro"
 
 tmux_ send-keys -t "$session" 'store' Enter
 wait_for 'Store object as:' || fail "store asked no names"

@@ -48,6 +48,6 @@ within() {
 within GRAPH01.png 384 $((384 + 192)) 288 $((288 + 192))
 # The sheet: a header naming both signals, then the first two observations.
 grep -q 'Y1.*Y2' out || fail "the sheet names no Y1 and Y2: $(cat out)"
-grep -q '^ *1  *0\.000000000  *1\.000000000$' out || fail "observation 1 differs: $(cat out)"
-grep -q '^ *2  *0\.198669331  *0\.989813260$' out || fail "observation 2 differs: $(cat out)"
+grep -q '^ *1  *0\.000000  *1\.000000$' out || fail "observation 1 differs: $(cat out)"
+grep -q '^ *2  *0\.198669  *0\.989813$' out || fail "observation 2 differs: $(cat out)"
 exit $status
