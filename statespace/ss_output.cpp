@@ -119,7 +119,9 @@ std::unique_ptr<DenseTable> StateSpace::makeOutputTable()
         table->addDoubleRule(row++);
         const std::vector<vstring> names = outputWords(vstring(coefNames));
         for (int i = 0; i < k; ++i, ++row) {
-            const double v = coefCov ? *coefCov->elementAddress(i, i) : naValue;
+            // A stored covariance may be smaller than the coefficient list (a damaged file).
+            const double *cell = coefCov ? coefCov->elementAddress(i, i) : nullptr;
+            const double v = cell ? *cell : naValue;
             // A negative variance is no variance: its standard error is unknown, not 0.
             const double se = std::isnan(v) || v < 0.0 ? naValue : std::sqrt(v);
             writeTestRow(*table, row,
