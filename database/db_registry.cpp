@@ -71,17 +71,39 @@ vstring aliasBase(const vstring &text)
 
 } // namespace
 
-vstring formatExtension(int format)
+namespace {
+
+// The library's short name and extension of a format; false (both empty) for
+// a format it does not know.
+bool formatAttributes(int format, std::string &shortName, std::string &extension)
 {
-    std::string shortName;
-    std::string extension;
     int kind = 0;
     if (platform::databaseLibrary().get_format_attributes(format, shortName, extension, kind) !=
         0) {
         platform::databaseLibrary().clear_error();
-        return {};
+        shortName.clear();
+        extension.clear();
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+vstring formatExtension(int format)
+{
+    std::string shortName;
+    std::string extension;
+    (void)formatAttributes(format, shortName, extension);
     return vstring(std::string_view(extension));
+}
+
+std::string formatShortName(int format)
+{
+    std::string shortName;
+    std::string extension;
+    (void)formatAttributes(format, shortName, extension);
+    return shortName;
 }
 
 void completeDatabasePath(vstring &path, int format)

@@ -141,6 +141,8 @@ private:
 
 // The format's default extension (".ZDB"; empty for formats without files).
 vstring formatExtension(int format);
+// The short name the library gives a format (empty for one it does not know).
+std::string formatShortName(int format);
 // Completes a path in place: made absolute against the default directory
 // and given the format's extension unless it ends with it; the letter case
 // is kept. Nothing for an empty path or a format without files.

@@ -347,19 +347,6 @@ const std::vector<int> &databaseFormatOrder()
     return order;
 }
 
-std::string formatShortName(int format)
-{
-    std::string shortName;
-    std::string extension;
-    int kind = 0;
-    if (platform::databaseLibrary().get_format_attributes(format, shortName, extension, kind) !=
-        0) {
-        platform::databaseLibrary().clear_error();
-        return {};
-    }
-    return shortName;
-}
-
 int databaseFormatKind(int format)
 {
     if (format == 10 || format == 11)
