@@ -1,14 +1,20 @@
 // ftp_client.cpp: the FTP connection over libcurl's multi interface, one easy handle reused so
-// that the control connection stays open between operations.
+// that the control connection stays open between operations. The library is loaded when the
+// first connection is made, not when the program starts: it and the libraries it needs would
+// otherwise add a third to every start of the program, which most sessions pay for nothing.
 #include "platform/net/ftp_client.h"
 
+// The calls go through pointers looked up in the loaded library, so the library's compile-time
+// checks of curl_easy_setopt's arguments (macros over the function's name) cannot apply.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zolvin::platform {
@@ -18,11 +24,76 @@ namespace {
 // The system's certificate folder, searched beside an extra certificate file.
 constexpr const char *systemCertificateFolder = "/etc/ssl/certs";
 
-// Initialises the library once per program.
-void initialiseLibrary()
+// The library's calls this client makes, looked up once per program.
+struct CurlLibrary {
+    bool loaded = false;
+    std::string failure; // why it could not be loaded
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_reset) easy_reset = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_escape) easy_escape = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_free) free = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+};
+
+// The system's libcurl of the major version the client was compiled against, loaded and
+// initialised once per program (by its name on the system's library path, as the loader would
+// have found it at start).
+const CurlLibrary &curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const CurlLibrary library = [] {
+        CurlLibrary result;
+        void *handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char *why = dlerror();
+            result.failure = why ? why : "libcurl.so.4 could not be loaded";
+            return result;
+        }
+        bool complete = true;
+        const auto find = [&](auto &slot, const char *name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
+            if (!slot) {
+                complete = false;
+                result.failure = "libcurl.so.4 lacks ";
+                result.failure += name;
+            }
+        };
+        find(result.global_init, "curl_global_init");
+        find(result.easy_init, "curl_easy_init");
+        find(result.easy_reset, "curl_easy_reset");
+        find(result.easy_setopt, "curl_easy_setopt");
+        find(result.easy_getinfo, "curl_easy_getinfo");
+        find(result.easy_escape, "curl_easy_escape");
+        find(result.easy_strerror, "curl_easy_strerror");
+        find(result.easy_cleanup, "curl_easy_cleanup");
+        find(result.free, "curl_free");
+        find(result.multi_init, "curl_multi_init");
+        find(result.multi_add_handle, "curl_multi_add_handle");
+        find(result.multi_remove_handle, "curl_multi_remove_handle");
+        find(result.multi_perform, "curl_multi_perform");
+        find(result.multi_poll, "curl_multi_poll");
+        find(result.multi_info_read, "curl_multi_info_read");
+        find(result.multi_cleanup, "curl_multi_cleanup");
+        if (!complete)
+            return result;
+        if (result.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            result.failure = "libcurl could not initialise";
+            return result;
+        }
+        result.loaded = true;
+        return result;
+    }();
+    return library;
 }
 
 // The path made absolute against the current folder, "." and ".." resolved.
@@ -53,7 +124,7 @@ std::string absolutePath(const std::string &current, const std::string &path)
 // A library error's text: the server's reply when one explains it.
 std::string textOfFailure(CURLcode code, const std::string &lastReply)
 {
-    return lastReply.empty() ? std::string(curl_easy_strerror(code)) : lastReply;
+    return lastReply.empty() ? std::string(curl().easy_strerror(code)) : lastReply;
 }
 
 } // namespace
@@ -63,10 +134,7 @@ struct FtpClient::Handles {
     CURLM *multi = nullptr;
 };
 
-FtpClient::FtpClient() : handles_(std::make_unique<Handles>())
-{
-    initialiseLibrary();
-}
+FtpClient::FtpClient() : handles_(std::make_unique<Handles>()) {}
 
 FtpClient::~FtpClient()
 {
@@ -84,8 +152,14 @@ bool FtpClient::beginLogin(const FtpLogin &login)
     logout();
     login_ = login;
     currentFolder_ = "/";
-    handles_->multi = curl_multi_init();
-    handles_->easy = curl_easy_init();
+    if (!curl().loaded) {
+        std::string text = "the FTP library could not be loaded: ";
+        text += curl().failure;
+        outcome_ = {FtpOutcomeKind::serverError, 0, text};
+        return false;
+    }
+    handles_->multi = curl().multi_init();
+    handles_->easy = curl().easy_init();
     if (!handles_->multi || !handles_->easy) {
         outcome_ = {FtpOutcomeKind::serverError, 0, "the FTP library could not start"};
         return false;
@@ -110,8 +184,8 @@ bool FtpClient::beginNameList(const std::string &path)
     if (!begin(absolutePath(currentFolder_, path), true))
         return false;
     listingOperation_ = true;
-    curl_easy_setopt(handles_->easy, CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(handles_->easy, CURLOPT_NOBODY, 0L);
+    curl().easy_setopt(handles_->easy, CURLOPT_DIRLISTONLY, 1L);
+    curl().easy_setopt(handles_->easy, CURLOPT_NOBODY, 0L);
     return true;
 }
 
@@ -120,9 +194,9 @@ bool FtpClient::beginStore(const std::string &remoteName, DataSource source, std
     if (!begin(absolutePath(currentFolder_, remoteName), false))
         return false;
     source_ = std::move(source);
-    curl_easy_setopt(handles_->easy, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(handles_->easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(handles_->easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    curl().easy_setopt(handles_->easy, CURLOPT_NOBODY, 0L);
+    curl().easy_setopt(handles_->easy, CURLOPT_UPLOAD, 1L);
+    curl().easy_setopt(handles_->easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     return true;
 }
 
@@ -131,7 +205,7 @@ bool FtpClient::beginRetrieve(const std::string &remoteName, DataSink sink)
     if (!begin(absolutePath(currentFolder_, remoteName), false))
         return false;
     sink_ = std::move(sink);
-    curl_easy_setopt(handles_->easy, CURLOPT_NOBODY, 0L);
+    curl().easy_setopt(handles_->easy, CURLOPT_NOBODY, 0L);
     return true;
 }
 
@@ -147,7 +221,7 @@ bool FtpClient::begin(const std::string &path, bool directory)
     }
     if (running_)
         abort();
-    curl_easy_reset(easy);
+    curl().easy_reset(easy);
     outcome_ = {};
     listingOperation_ = false;
     pendingFolder_.clear();
@@ -156,34 +230,34 @@ bool FtpClient::begin(const std::string &path, bool directory)
     lastReply_.clear();
     lastReplyCode_ = 0;
     const std::string url = urlOf(path, directory);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(easy, CURLOPT_USERNAME, login_.user.c_str());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, login_.password.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 1L);
-    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpClient::receive);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpClient::send);
-    curl_easy_setopt(easy, CURLOPT_READDATA, this);
-    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &FtpClient::debug);
-    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl().easy_setopt(easy, CURLOPT_USERNAME, login_.user.c_str());
+    curl().easy_setopt(easy, CURLOPT_PASSWORD, login_.password.c_str());
+    curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(easy, CURLOPT_TRANSFERTEXT, 1L);
+    curl().easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpClient::receive);
+    curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl().easy_setopt(easy, CURLOPT_READFUNCTION, &FtpClient::send);
+    curl().easy_setopt(easy, CURLOPT_READDATA, this);
+    curl().easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &FtpClient::debug);
+    curl().easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+    curl().easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     if (login_.useTLS) {
-        curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl().easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl().easy_setopt(easy, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+        curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!login_.caFile.empty()) {
-            curl_easy_setopt(easy, CURLOPT_CAINFO, login_.caFile.c_str());
-            curl_easy_setopt(easy, CURLOPT_CAPATH, systemCertificateFolder);
+            curl().easy_setopt(easy, CURLOPT_CAINFO, login_.caFile.c_str());
+            curl().easy_setopt(easy, CURLOPT_CAPATH, systemCertificateFolder);
         }
     } else {
-        curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        curl().easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
     }
-    if (curl_multi_add_handle(handles_->multi, easy) != CURLM_OK) {
+    if (curl().multi_add_handle(handles_->multi, easy) != CURLM_OK) {
         outcome_ = {FtpOutcomeKind::serverError, 0, "the FTP library could not start"};
         return false;
     }
@@ -205,11 +279,11 @@ std::string FtpClient::urlOf(const std::string &path, bool directory) const
             end = path.size();
         const std::string part = path.substr(start, end - start);
         char *escaped =
-            curl_easy_escape(handles_->easy, part.c_str(), static_cast<int>(part.size()));
+            curl().easy_escape(handles_->easy, part.c_str(), static_cast<int>(part.size()));
         if (!first)
             url += "/";
         url += escaped ? escaped : "";
-        curl_free(escaped);
+        curl().free(escaped);
         first = false;
         start = end + 1;
     }
@@ -223,16 +297,16 @@ FtpOutcome FtpClient::step(int milliseconds)
     if (!running_)
         return outcome_;
     int active = 0;
-    curl_multi_perform(handles_->multi, &active);
+    curl().multi_perform(handles_->multi, &active);
     int queued = 0;
-    while (CURLMsg *message = curl_multi_info_read(handles_->multi, &queued))
+    while (CURLMsg *message = curl().multi_info_read(handles_->multi, &queued))
         if (message->msg == CURLMSG_DONE && message->easy_handle == handles_->easy) {
             finish(message->data.result);
             return outcome_;
         }
-    curl_multi_poll(handles_->multi, nullptr, 0, std::max(milliseconds, 0), nullptr);
-    curl_multi_perform(handles_->multi, &active);
-    while (CURLMsg *message = curl_multi_info_read(handles_->multi, &queued))
+    curl().multi_poll(handles_->multi, nullptr, 0, std::max(milliseconds, 0), nullptr);
+    curl().multi_perform(handles_->multi, &active);
+    while (CURLMsg *message = curl().multi_info_read(handles_->multi, &queued))
         if (message->msg == CURLMSG_DONE && message->easy_handle == handles_->easy) {
             finish(message->data.result);
             return outcome_;
@@ -244,10 +318,10 @@ FtpOutcome FtpClient::step(int milliseconds)
 void FtpClient::finish(int curlCode)
 {
     const auto code = static_cast<CURLcode>(curlCode);
-    curl_multi_remove_handle(handles_->multi, handles_->easy);
+    curl().multi_remove_handle(handles_->multi, handles_->easy);
     running_ = false;
     long reply = 0;
-    curl_easy_getinfo(handles_->easy, CURLINFO_RESPONSE_CODE, &reply);
+    curl().easy_getinfo(handles_->easy, CURLINFO_RESPONSE_CODE, &reply);
     outcome_.replyCode = reply != 0 ? static_cast<int>(reply) : lastReplyCode_;
     if (code == CURLE_OK) {
         outcome_.kind = FtpOutcomeKind::succeeded;
@@ -272,7 +346,7 @@ void FtpClient::abort()
 {
     if (!running_)
         return;
-    curl_multi_remove_handle(handles_->multi, handles_->easy);
+    curl().multi_remove_handle(handles_->multi, handles_->easy);
     running_ = false;
     reportEvent("Transfer stopped");
 }
@@ -282,9 +356,9 @@ void FtpClient::logout()
     abort();
     // Closing the connection cache says QUIT on a control connection still in order.
     if (handles_->easy)
-        curl_easy_cleanup(handles_->easy);
+        curl().easy_cleanup(handles_->easy);
     if (handles_->multi)
-        curl_multi_cleanup(handles_->multi);
+        curl().multi_cleanup(handles_->multi);
     handles_->easy = nullptr;
     handles_->multi = nullptr;
     loggedIn_ = false;
