@@ -307,7 +307,7 @@ viewObject *modelMakeGroupView(Model &m, const std::vector<ModSeries *> *variabl
     std::unique_ptr<series_list> group = buildSeriesGroup(m, record, nullptr);
     if (!group || group->count() == 0)
         return nullptr;
-    return m.makeSpreadsheetView(group.get());
+    return m.makeSpreadsheetView(std::move(group));
 }
 
 viewObject *modelSeriesTableView(Model &m, const std::vector<ModSeries *> *variables)

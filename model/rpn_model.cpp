@@ -8,7 +8,7 @@
 #include "core/text/na.h"
 #include "expr/rpn_equation.h"
 #include "graph/spec/graph_spec.h"
-#include "output/series_view_builders.h"
+#include "output/group_spreadsheet.h"
 #include "output/text_records.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -280,11 +280,12 @@ void installRpnModelRecords()
     registerRecordReader(recordRpnModel, readRpnModel);
 }
 
-viewObject *RPNModel::makeSpreadsheetView(const series_list *list)
+viewObject *RPNModel::makeSpreadsheetView(std::unique_ptr<series_list> list)
 {
     if (errorPending() || !list)
         return nullptr;
-    auto sheet = std::make_unique<ObservationSheet>(*list);
+    // The sheet owns the list and reads the series whenever it is drawn.
+    auto sheet = std::make_unique<GroupDisplaySheet>(*list.release(), currentWorkfile(), true);
     if (errorPending())
         return nullptr;
     return sheet.release();

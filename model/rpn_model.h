@@ -69,9 +69,10 @@ public:
     // the estimated specification.
     void recordEstimatedSpecification();
 
-    // A new group spreadsheet of the list's series over the current
-    // workfile (the values copied when made); null without a list.
-    static viewObject *makeSpreadsheetView(const series_list *list);
+    // A new display sheet of the list's series over the current workfile,
+    // which takes the list and shows the series' values as they are when
+    // drawn; null without a list.
+    static viewObject *makeSpreadsheetView(std::unique_ptr<series_list> list);
     // A new multiple graph of one line graph per series of the list, over
     // the current workfile's sample, the series' names as legends; drawn
     // from the values at the call. Null without a list or without a
@@ -80,8 +81,7 @@ public:
 
 private:
     // compileText with the chain of link names being expanded.
-    bool compileTextWith(TextObject &text, RPNArray &set, int flags,
-                         std::vector<vstring> &chain);
+    bool compileTextWith(TextObject &text, RPNArray &set, int flags, std::vector<vstring> &chain);
 
     RPNArray equations_;
     std::unique_ptr<RPNModel> estimated_;

@@ -3,12 +3,15 @@
 #include "model/rpn_model.h"
 
 #include "core/objects/type_codes.h"
+#include "core/text/na.h"
 #include "expr/rpn_equation.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "graph/spec/graph_spec.h"
 #include "model/block_report.h"
 #include "model/equation_set/block_structure.h"
-#include "output/series_view_builders.h"
+#include "output/cell.h"
+#include "output/group_spreadsheet.h"
+#include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
 
@@ -103,7 +106,8 @@ TEST_F(RpnModelTest, TextsCompileTheirEquationLinesAndLinks)
         bool model;       // compiled as a model
         std::string text; // lines joined by CR LF
         int code;         // the error, 0 for none
-        std::string expected; // equations "TEXT|OPTIONS" joined by "; ", or the error's subject/detail
+        std::string
+            expected; // equations "TEXT|OPTIONS" joined by "; ", or the error's subject/detail
     } const cases[] = {
         {false, "y = x + z\r\nz = 0.5*y\r\n", 0, "Y = X + Z|; Z = 0.5*Y|"},
         // Only PARAM and INST lines, or nothing: 84.
@@ -193,16 +197,30 @@ TEST_F(RpnModelTest, ResultViewsShowTheListAsASheetAndAsOneLineGraphPerSeries)
     EXPECT_EQ(RPNModel::makeGraphView(nullptr), nullptr);
     EXPECT_FALSE(errorPending());
 
-    std::unique_ptr<viewObject> view(RPNModel::makeSpreadsheetView(list.get()));
-    auto *sheet = dynamic_cast<ObservationSheet *>(view.get());
+    // The sheet takes a list of its own; the graph below reads this one.
+    std::unique_ptr<viewObject> view(RPNModel::makeSpreadsheetView(model.endogenousList()));
+    auto *sheet = dynamic_cast<GroupDisplaySheet *>(view.get());
     ASSERT_NE(sheet, nullptr);
     const auto cell = [&](int col, int row) {
         const auto text = sheet->cellText(col, row, false);
         return text ? text->toStdString() : std::string();
     };
-    EXPECT_EQ(cell(0, 0), "obs");
+    const auto valueAt = [&](int col, int row) {
+        const auto *number = dynamic_cast<const numCell *>(sheet->getCell(col, row));
+        return number ? number->value() : naValue;
+    };
     EXPECT_EQ(cell(1, 0), "Y");
     EXPECT_EQ(cell(2, 0), "Z");
+    // Rows are observations from the first: Y = 2 obs + 1, Z = 0.5 obs + 3.
+    EXPECT_EQ(valueAt(1, 3), 5.0);
+    EXPECT_EQ(valueAt(2, 3), 4.0);
+    // A value changed while the sheet is open shows in it: the sheet is no copy.
+    auto *y = dynamic_cast<series *>(wf->findObject(vstring("Y"), 0, false));
+    ASSERT_NE(y, nullptr);
+    y->storage()[2] = -42.5;
+    EXPECT_EQ(valueAt(1, 3), -42.5);
+    EXPECT_EQ(valueAt(2, 3), 4.0);
+    y->storage()[2] = 5.0;
 
     RecordingGraphs graphs;
     installGraphSpecHook(&graphs);
@@ -260,18 +278,19 @@ TEST_F(RpnModelTest, TheBlockReportCountsAndListsTheBlocks)
     ASSERT_TRUE(set.buildDependencyGraph(graph));
     graph.findBlocks();
     TextObject report(0);
-    writeBlockStructure(report, blocks, set.count(), [&](int i) {
-        return set.variables()->getMemberText(i);
-    });
+    writeBlockStructure(report, blocks, set.count(),
+                        [&](int i) { return set.variables()->getMemberText(i); });
     EXPECT_EQ(report.fixedPitchFont(), 1);
     // Each entry padded to 26 characters: " \ty(1)" and 20 blanks.
     const std::string expected = std::string("Number of equations: 3\r\n"
-                                 "Number of independent blocks: 2\r\n"
-                                 "Number of simultaneous blocks: 1\r\n"
-                                 "Number of recursive blocks: 1\r\n"
-                                 "\r\n"
-                                 "Block 1: 2 Simultaneous Equations\n\r\n"
-                                 " \ty(1)") + std::string(20, ' ') + " \tz(2)\r\n"
+                                             "Number of independent blocks: 2\r\n"
+                                             "Number of simultaneous blocks: 1\r\n"
+                                             "Number of recursive blocks: 1\r\n"
+                                             "\r\n"
+                                             "Block 1: 2 Simultaneous Equations\n\r\n"
+                                             " \ty(1)") +
+                                 std::string(20, ' ') +
+                                 " \tz(2)\r\n"
                                  "\n\r\n"
                                  "Block 2: 1 Recursive Equations\n\r\n"
                                  " \tw(3)\r\n"

@@ -66,12 +66,13 @@ public:
         return zolvin::makeTablePane(table, hostView, dynamic_cast<TBaseWindow *>(window));
     }
     // The block of the grid pane of the table's window; until a block is dragged the current
-    // cell alone.
+    // cell alone. The window of a table object may show a detached copy of it (SHOW shows one),
+    // laid out cell for cell as the table: its selection is the table's.
     TableBlock selectedBlock(Table &table) override
     {
         auto *window = dynamic_cast<TBaseWindow *>(table.window());
         auto *grid = window ? dynamic_cast<TTableWindow *>(window->pane()) : nullptr;
-        if (!grid || grid->table() != &table)
+        if (!grid || (grid->table() != &table && window->getObject() != &table))
             return {};
         if (grid->selFirstColumn() >= 0 && grid->selFirstRow() >= 0)
             return {grid->selFirstColumn(), grid->selFirstRow(), grid->selLastColumn(),

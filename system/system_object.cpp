@@ -401,7 +401,7 @@ viewObject *System::makeView(int viewCode, int flag)
     case systemViewEndogenous:
     case systemViewEndogenousGraph: {
         std::unique_ptr<series_list> group = endogenousGroup();
-        viewObject *view = code == systemViewEndogenous ? makeSpreadsheetView(group.get())
+        viewObject *view = code == systemViewEndogenous ? makeSpreadsheetView(std::move(group))
                                                         : makeGraphView(group.get());
         return attachView(code, view, nullptr, report);
     }

@@ -9,7 +9,10 @@
 #include "equation/views/graph_builder.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/vector.h"
+#include "output/cell.h"
+#include "output/group_spreadsheet.h"
 #include "output/table.h"
+#include "series/series.h"
 #include "series/series_list.h"
 #include "system/one_equation_builder.h"
 #include "system/system_codes.h"
@@ -219,6 +222,20 @@ TEST_F(SystemProcedureViews, EndogenousGroup)
     ASSERT_EQ(group->count(), 2);
     EXPECT_EQ(group->getMemberText(0), vstring("Y1"));
     EXPECT_EQ(group->getMemberText(1), vstring("Y2"));
+
+    // The view shows the series themselves: a value changed while it is open shows in it.
+    std::unique_ptr<viewObject> view(system->makeView(systemViewEndogenous, 1));
+    auto *sheet = dynamic_cast<GroupDisplaySheet *>(view.get());
+    ASSERT_NE(sheet, nullptr) << errorCode();
+    const auto valueAt = [&](int col, int row) {
+        const auto *number = dynamic_cast<const numCell *>(sheet->getCell(col, row));
+        return number ? number->value() : -1.0;
+    };
+    EXPECT_EQ(valueAt(2, 4), 1.0 + 0.3 * 3);
+    auto *y2 = dynamic_cast<series *>(wf->findObject(vstring("Y2"), 0, false));
+    ASSERT_NE(y2, nullptr);
+    y2->storage()[3] = 17.25;
+    EXPECT_EQ(valueAt(2, 4), 17.25);
 }
 
 // ENDOG of equations without a series on either side is 416; nothing is made.
