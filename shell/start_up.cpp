@@ -13,9 +13,10 @@
 #include "database/database_services.h"
 #include "equation/equation_services.h"
 #include "expr/expression_services.h"
+#include "foreign/cboc/cboc_command.h"
 #include "foreign/dri/dri_commands.h"
 #include "foreign/foreign_transfer.h"
-#include "foreign/cboc/cboc_command.h"
+#include "foreign/haver/haver_commands.h"
 #include "foreign/tsd/tsd_commands.h"
 #include "graph/graph_services.h"
 #include "model/model_services.h"
@@ -24,6 +25,7 @@
 #include "output/screen_font.h"
 #include "seasonal/seasonal_adjustment.h"
 #include "series/series_services.h"
+#include "shell/db_window.h"
 #include "shell/frame_window.h"
 #include "shell/nob_window.h"
 #include "shell/print_setup_dialog.h"
@@ -32,7 +34,6 @@
 #include "shell/table_window.h"
 #include "shell/text_edit_window.h"
 #include "shell/view_window.h"
-#include "shell/db_window.h"
 #include "shell/workfile_name_lookup.h"
 #include "statespace/state_space_family.h"
 #include "stats/category/one_way_tabulation.h"
@@ -123,6 +124,8 @@ void installLayerServices()
     installCBOCCommand();
     // foreign/dri: CFETCH, CLABEL, CCOPY and DRICONVERT.
     installDRICommands();
+    // foreign/haver: HFETCH, HLABEL and HCONVERT over the access library HaverLibrary names.
+    installHaverCommands();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
     // the program windows with the status texts of running programs.
     installWorkfileNameLookupOfWorkfile();
