@@ -24,9 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,6 +260,10 @@ TEST_F(HaverCommands, SeriesNowhereAndDatabasesThatCannotBeReached)
     EXPECT_EQ(lastDetail, "99");
     EXPECT_EQ(run("hfetch(db1) badq"), errReadingFile);
     EXPECT_NE(lastDetail.find("855"), std::string::npos) << lastDetail;
+    resetCalls();
+    EXPECT_EQ(run("hfetch(db1) back"), errReadingFile);
+    EXPECT_NE(lastDetail.find("before the start"), std::string::npos) << lastDetail;
+    EXPECT_EQ(calls().size(), 2u); // described, never asked for data
     // A database of the list given whole, with its extension and a folder.
     EXPECT_EQ(run("hfetch(sub/db2.dat) gdp"), 0);
     EXPECT_EQ(calls().back(), "DLXCloseDatabase");
@@ -403,6 +409,47 @@ TEST_F(HaverCommands, TheLibraryCannotBeHad)
     library.set(ZOLVIN_HAVER_STANDIN_PARTIAL);
     EXPECT_EQ(run("hlabel gdp"), errInternal);
     EXPECT_NE(lastDetail.find("DLXGetNextVar"), std::string::npos) << lastDetail;
+}
+
+TEST_F(HaverCommands, RandomInformationRecordsGiveARangeOrAnError)
+{
+    std::unique_ptr<HaverData> data = HaverData::open(0);
+    ASSERT_TRUE(data) << errorCode();
+    std::mt19937 random(249);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const std::int32_t codes[] = {10, 30, 40, 51, 57, 60, 99};
+    int read = 0;
+    for (int round = 0; round < 4000; ++round) {
+        unsigned char info[haverInfoRecordSize];
+        for (unsigned char &b : info)
+            b = static_cast<unsigned char>(byte(random));
+        // Half of the records carry a known code and dates of a plausible size.
+        if (round % 2 == 0) {
+            const std::int32_t code = codes[byte(random) % 7];
+            const std::int32_t first = byte(random) * 40 + byte(random);
+            const std::int32_t last = first + byte(random) * 4;
+            std::memcpy(info + 24, &code, 4);
+            std::memcpy(info + 12, &first, 4);
+            std::memcpy(info + 16, &last, 4);
+        }
+        if (data->readInfoRecord(info)) {
+            ++read;
+            ASSERT_GE(data->frequency, freqAnnual);
+            ASSERT_LE(data->frequency, freqFiveDay);
+            EXPECT_LE(data->description.length(), 84);
+            EXPECT_LE(data->source.length(), 6);
+            EXPECT_LE(data->units.length(), 8);
+            for (const int *date : {data->startDate, data->endDate}) {
+                EXPECT_GE(date[0], 1);
+                EXPECT_LE(date[0], 9999);
+            }
+        } else {
+            EXPECT_TRUE(errorCode() == errFrequencyMismatch || errorCode() == errReadingFile)
+                << errorCode();
+        }
+        clearError();
+    }
+    EXPECT_GT(read, 100);
 }
 
 // HCONVERT into a database of the program, which FETCH reads back.

@@ -138,6 +138,9 @@ bool haverDateToCalendar(std::int32_t number, int frequency, int date[3])
     date[2] = 1;
     switch (frequency) {
     case freqAnnual:
+        // Checked before the sum, which a number near the int's end would overflow.
+        if (number < 1 - 1900 || number > 9999 - 1900)
+            return false;
         date[0] = number + 1900;
         break;
     case freqQuarterly:
@@ -273,6 +276,14 @@ bool HaverData::describeHaverSeries(const vstring &name)
         clearStatusLine();
         return false;
     }
+    if (!readInfoRecord(info))
+        return false;
+    showStatusMessage(message);
+    return true;
+}
+
+bool HaverData::readInfoRecord(const unsigned char *info)
+{
     description = recordText(info, 66, 84);
     source = recordText(info, 60, 6);
     units = recordText(info, 48, 8);
@@ -289,7 +300,8 @@ bool HaverData::describeHaverSeries(const vstring &name)
     for (const auto &[number, date] : {std::pair{first, startDate}, std::pair{last, endDate}})
         if (!haverDateToCalendar(number, frequency, date)) {
             setErrorWithText(errReadingFile, vstring(),
-                             haverText(database.toStdString() + ": series " + series + ": date " +
+                             haverText(database.toStdString() + ": series " +
+                                       seriesName.toStdString() + ": date " +
                                        std::to_string(number) + " is no " +
                                        haverFrequencyName(frequency) + " date"));
             return false;
@@ -299,7 +311,6 @@ bool HaverData::describeHaverSeries(const vstring &name)
     message = description + " Start: " + start + " End:" + end +
               haverText(" Number: " + std::to_string(observationCount) + " ") +
               haverFrequencyName(frequency);
-    showStatusMessage(message);
     return true;
 }
 
@@ -319,7 +330,14 @@ std::unique_ptr<HelperWF> HaverData::fetchHaverSeries()
     const long long lastObs = dates.dateToObs(endDate);
     if (errorPending())
         return nullptr;
-    if (lastObs < 0 || lastObs >= haverMostValues) {
+    if (lastObs < 0) {
+        setErrorWithText(errReadingFile, vstring(),
+                         haverText(database.toStdString() + ": series " + seriesName.toStdString() +
+                                   ": the end " + end.toStdString() + " is before the start " +
+                                   start.toStdString()));
+        return nullptr;
+    }
+    if (lastObs >= haverMostValues) {
         setErrorWithText(errTooManyObservations, seriesName,
                          haverText("- " + std::to_string(lastObs + 1) + " from " +
                                    start.toStdString() + " to " + end.toStdString()));

@@ -80,9 +80,14 @@ public:
     // table error 250 (detail the code), a date the frequency cannot hold
     // error 47 naming the series and the date. False with the error pending.
     [[nodiscard]] bool describeHaverSeries(const vstring &name);
+    // Takes the fields of an information record filled by DLXGetInfo
+    // (haverInfoRecordSize bytes) and makes the message; the errors 250 and
+    // 47 of describeHaverSeries. False with the error pending.
+    [[nodiscard]] bool readInfoRecord(const unsigned char *info);
     // The series described last in a new holding workfile of its range: its
     // values asked of DLXGetData from the first to the last observation of
-    // the range (at most 4,000,000; error 34 beyond), 1.0E9 read as NA; named
+    // the range (at most 4,000,000: error 34 beyond, and an end before the
+    // start error 47, both before anything is made), 1.0E9 read as NA; named
     // as it was described, upper case, with "X" appended when the name rule
     // refuses it or it is C or RESID; the description, source and units in
     // label fields 0, 2 and 3. Null with the error pending (the statuses as
