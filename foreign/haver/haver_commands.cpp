@@ -12,6 +12,7 @@
 #include "database/db_registry.h"
 #include "database/store_fetch.h"
 #include "foreign/haver/haver_data.h"
+#include "foreign/text_lines.h"
 #include "platform/fs/text_file.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
@@ -85,7 +86,7 @@ void registerHaverTemplate()
     platform::registerDialogTemplate(form);
 }
 
-std::string inDialogCase(const vstring &text)
+std::string haverDialogCase(const vstring &text)
 {
     vstring copy = text;
     return copy.toDialogCase().toStdString();
@@ -93,7 +94,7 @@ std::string inDialogCase(const vstring &text)
 
 // The database options: of the options, those of two or more characters that
 // do not begin with "C=", as typed, the first ten; completed by HaverData.
-std::vector<vstring> databaseOptions(const CommandInterpreter &interpreter)
+std::vector<vstring> haverDatabaseOptions(const CommandInterpreter &interpreter)
 {
     std::vector<vstring> kept;
     for (int slot = 0; slot < optionSlotCount; ++slot) {
@@ -108,8 +109,8 @@ std::vector<vstring> databaseOptions(const CommandInterpreter &interpreter)
 
 // Describes (and with fetch, fetches and merges) one series from the first
 // listed database holding it: 248 naming it and the last database when none does.
-void lookUpSeries(HaverData &data, const std::vector<vstring> &list, const vstring &name,
-                  bool fetch)
+void haverLookUpSeries(HaverData &data, const std::vector<vstring> &list, const vstring &name,
+                       bool fetch)
 {
     for (const vstring &entry : list) {
         data.setDatabase(entry);
@@ -140,7 +141,7 @@ void haverLookupCommand(CommandInterpreter &interpreter, bool fetch)
     data->conversionMethod = interpreter.getConversionOption();
     if (errorPending())
         return;
-    std::vector<vstring> list = databaseOptions(interpreter);
+    std::vector<vstring> list = haverDatabaseOptions(interpreter);
     if (list.empty())
         list = readHaverDirectory();
     std::vector<vstring> names = commandWordsOf(interpreter.arguments);
@@ -154,9 +155,9 @@ void haverLookupCommand(CommandInterpreter &interpreter, bool fetch)
         HaverDialogRecord record;
         record.import = fetch ? 1 : 0;
         record.describe = fetch ? 0 : 1;
-        record.database = list.empty() ? std::string() : inDialogCase(list.front());
+        record.database = list.empty() ? std::string() : haverDialogCase(list.front());
         for (const vstring &name : names)
-            record.series += (record.series.empty() ? "" : " ") + inDialogCase(name);
+            record.series += (record.series.empty() ? "" : " ") + haverDialogCase(name);
         if (runHaverDialog(record) != platform::buttonOk)
             return;
         fetch = record.import != 0;
@@ -169,13 +170,14 @@ void haverLookupCommand(CommandInterpreter &interpreter, bool fetch)
     for (const vstring &name : names) {
         if (errorPending() || fetchAnswerState() == fetchAnswerCancel)
             break;
-        lookUpSeries(*data, list, name, fetch);
+        haverLookUpSeries(*data, list, name, fetch);
     }
     fetchAnswerState() = fetchAnswerAsk;
 }
 
 // Stores the series HCONVERT fetched into the target database under its name.
-void storeConverted(std::unique_ptr<HelperWF> holding, const HaverData &data, const vstring &target)
+void haverStoreConverted(std::unique_ptr<HelperWF> holding, const HaverData &data,
+                         const vstring &target)
 {
     const CurrentWorkfileSwitch current(holding.get());
     if (auto *made = dynamic_cast<series *>(holding->findObject(data.workfileName(), 0, false)))
@@ -212,7 +214,7 @@ void haverConvertCommand(CommandInterpreter &interpreter, int)
             break;
         std::unique_ptr<HelperWF> holding = data->fetchHaverSeries();
         if (holding) {
-            storeConverted(std::move(holding), *data, target);
+            haverStoreConverted(std::move(holding), *data, target);
             continue;
         }
         if (failures >= haverMostFailures || !dropRecoverableError())
@@ -255,17 +257,7 @@ std::vector<vstring> readHaverDirectory()
     case platform::TextReadKind::read:
         break;
     }
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t stop = text.find('\n', at);
-        if (stop == std::string::npos)
-            stop = text.size();
-        const vstring line = vstring(std::string_view(text).substr(at, stop - at)).trimmed();
-        at = stop + 1;
-        if (!line.isEmpty())
-            list.push_back(line);
-    }
-    return list;
+    return trimmedLinesOf(text);
 }
 
 void installHaverCommands()

@@ -97,16 +97,16 @@ TEST(HaverDates, FrequencyCodes)
 // ---- The commands over the stand-in -------------------------------------------------------
 
 // Sets an environment variable for the test's life and puts the old value back.
-class EnvironmentValue {
+class HaverEnvironmentValue {
 public:
-    explicit EnvironmentValue(const char *name) : name_(name)
+    explicit HaverEnvironmentValue(const char *name) : name_(name)
     {
         if (const char *old = std::getenv(name)) {
             had_ = true;
             old_ = old;
         }
     }
-    ~EnvironmentValue()
+    ~HaverEnvironmentValue()
     {
         if (had_)
             setenv(name_, old_.c_str(), 1);
@@ -206,9 +206,9 @@ protected:
     std::string settings;
     vstring savedIni;
     vstring savedFolder;
-    EnvironmentValue configHome{"XDG_CONFIG_HOME"};
-    EnvironmentValue library{"ZOLVIN_HAVERLIBRARY"};
-    EnvironmentValue table{"ZOLVIN_HAVER_STANDIN_TABLE"};
+    HaverEnvironmentValue configHome{"XDG_CONFIG_HOME"};
+    HaverEnvironmentValue library{"ZOLVIN_HAVERLIBRARY"};
+    HaverEnvironmentValue table{"ZOLVIN_HAVER_STANDIN_TABLE"};
     std::unique_ptr<platform::VendorLibrary> standin;
     StoreHooks savedHooks;
     static inline std::string scratch;
@@ -246,9 +246,9 @@ TEST_F(HaverCommands, FetchTakesTheSeriesFromTheFirstDatabaseHoldingIt)
 TEST_F(HaverCommands, SeriesNowhereAndDatabasesThatCannotBeReached)
 {
     openWorkfile("HOME", freqQuarterly, "1985:1", "2000:4");
-    EXPECT_EQ(run("hfetch(db1, db2) zed"), errNotInHaverDatabase);
-    EXPECT_EQ(lastSubject, "ZED");
-    EXPECT_EQ(lastDetail, folder.path() + "/db2");
+    EXPECT_EQ(run("hfetch(db1, db3) gdp"), errNotInHaverDatabase);
+    EXPECT_EQ(lastSubject, "GDP");
+    EXPECT_EQ(lastDetail, folder.path() + "/db3");
     // Status 1 ends the search at once: DB2 is not asked.
     resetCalls();
     EXPECT_EQ(run("hfetch(nowhere, db2) gdp"), errDatabaseInaccessible);

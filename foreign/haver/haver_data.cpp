@@ -29,7 +29,7 @@ vstring haverText(const std::string &text)
 }
 
 // A blank-padded text of the information record, cut to its width, ended and trimmed.
-vstring recordText(const unsigned char *info, int offset, int width)
+vstring haverRecordText(const unsigned char *info, int offset, int width)
 {
     std::string text(reinterpret_cast<const char *>(info + offset),
                      static_cast<std::size_t>(width));
@@ -39,7 +39,7 @@ vstring recordText(const unsigned char *info, int offset, int width)
     return haverText(text).trimmed();
 }
 
-std::int32_t recordInt(const unsigned char *info, int offset)
+std::int32_t haverRecordInt(const unsigned char *info, int offset)
 {
     std::int32_t value = 0;
     std::memcpy(&value, info + offset, sizeof value);
@@ -47,7 +47,7 @@ std::int32_t recordInt(const unsigned char *info, int offset)
 }
 
 // Floor division, so that the dates before 1900 (negative numbers) decode alike.
-std::int32_t floorDivide(std::int32_t number, std::int32_t by)
+std::int32_t haverFloorDivide(std::int32_t number, std::int32_t by)
 {
     std::int32_t quotient = number / by;
     if (number % by != 0 && number < 0)
@@ -55,15 +55,15 @@ std::int32_t floorDivide(std::int32_t number, std::int32_t by)
     return quotient;
 }
 
-bool isLeapYear(int year)
+bool haverLeapYear(int year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int daysInMonth(int year, int month)
+int haverDaysInMonth(int year, int month)
 {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+    return month == 2 && haverLeapYear(year) ? 29 : days[month - 1];
 }
 
 const char *haverFrequencyName(int frequency)
@@ -144,25 +144,25 @@ bool haverDateToCalendar(std::int32_t number, int frequency, int date[3])
         date[0] = number + 1900;
         break;
     case freqQuarterly:
-        date[0] = floorDivide(number, 10) + 1900;
-        date[1] = number - floorDivide(number, 10) * 10;
+        date[0] = haverFloorDivide(number, 10) + 1900;
+        date[1] = number - haverFloorDivide(number, 10) * 10;
         if (date[1] < 1 || date[1] > 4)
             return false;
         break;
     case freqMonthly:
-        date[0] = floorDivide(number, 100) + 1900;
-        date[1] = number - floorDivide(number, 100) * 100;
+        date[0] = haverFloorDivide(number, 100) + 1900;
+        date[1] = number - haverFloorDivide(number, 100) * 100;
         if (date[1] < 1 || date[1] > 12)
             return false;
         break;
     default:
-        date[0] = floorDivide(number, 10000) + 1900;
-        rest = number - floorDivide(number, 10000) * 10000;
+        date[0] = haverFloorDivide(number, 10000) + 1900;
+        rest = number - haverFloorDivide(number, 10000) * 10000;
         date[1] = rest / 100;
         date[2] = rest % 100;
         if (date[1] < 1 || date[1] > 12 || date[0] < 1 || date[0] > 9999)
             return false;
-        if (date[2] < 1 || date[2] > daysInMonth(date[0], date[1]))
+        if (date[2] < 1 || date[2] > haverDaysInMonth(date[0], date[1]))
             return false;
         break;
     }
@@ -284,19 +284,19 @@ bool HaverData::describeHaverSeries(const vstring &name)
 
 bool HaverData::readInfoRecord(const unsigned char *info)
 {
-    description = recordText(info, 66, 84);
-    source = recordText(info, 60, 6);
-    units = recordText(info, 48, 8);
-    observationCount = recordInt(info, 20);
-    haverFrequency = recordInt(info, 24);
+    description = haverRecordText(info, 66, 84);
+    source = haverRecordText(info, 60, 6);
+    units = haverRecordText(info, 48, 8);
+    observationCount = haverRecordInt(info, 20);
+    haverFrequency = haverRecordInt(info, 24);
     frequency = haverFrequencyToProgram(haverFrequency);
     if (frequency < 0) {
         setErrorWithText(errFrequencyMismatch, vstring(),
                          haverText(std::to_string(haverFrequency)));
         return false;
     }
-    const std::int32_t first = recordInt(info, 12);
-    const std::int32_t last = recordInt(info, 16);
+    const std::int32_t first = haverRecordInt(info, 12);
+    const std::int32_t last = haverRecordInt(info, 16);
     for (const auto &[number, date] : {std::pair{first, startDate}, std::pair{last, endDate}})
         if (!haverDateToCalendar(number, frequency, date)) {
             setErrorWithText(errReadingFile, vstring(),
