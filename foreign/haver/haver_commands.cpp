@@ -155,7 +155,8 @@ void haverLookupCommand(CommandInterpreter &interpreter, bool fetch)
         HaverDialogRecord record;
         record.import = fetch ? 1 : 0;
         record.describe = fetch ? 0 : 1;
-        record.database = list.empty() ? std::string() : haverDialogCase(list.front());
+        // A path keeps the letter case it was given in; the names go in the dialog's case.
+        record.database = list.empty() ? std::string() : list.front().toStdString();
         for (const vstring &name : names)
             record.series += (record.series.empty() ? "" : " ") + haverDialogCase(name);
         if (runHaverDialog(record) != platform::buttonOk)

@@ -352,6 +352,18 @@ TEST_F(HaverCommands, TheDialogAsksForWhatIsMissing)
     EXPECT_TRUE(describeChecked);
     EXPECT_NE(seriesNamed("CPI"), nullptr);
 
+    // A database named without series: the dialog shows its path as typed.
+    driver.scriptDialog("HAVER")
+        .then([&](platform::Dialog &dialog) {
+            shownDatabase = dynamic_cast<platform::Control *>(dialog.control(977))->text();
+        })
+        .type(978, "gdp")
+        .press(platform::buttonOk);
+    resetCalls();
+    ASSERT_EQ(run("hfetch(Sub/DB2)"), 0);
+    EXPECT_EQ(shownDatabase, "Sub/DB2");
+    EXPECT_EQ(calls().front(), call("DLXGetInfo", "Sub/DB2", "GDP"));
+
     // Cancel ends the command; in a program nothing is asked.
     resetCalls();
     const std::size_t runs = driver.dialogs().runs().size();
