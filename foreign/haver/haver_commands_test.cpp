@@ -511,6 +511,35 @@ TEST_F(HaverConvert, StoresTheReadableSeriesAndCountsTheOthers)
     EXPECT_EQ(seriesNamed("EE")->labelField(0), "Third readable series");
 }
 
+TEST_F(HaverConvert, TheHundredAndFirstFailureEndsTheConversionWithItsError)
+{
+    fs::create_directories(folder.path() + "/t");
+    ASSERT_EQ(run("dbcreate t/h.zdb"), 0);
+    // DB4: failed series, then a readable one, LAST.
+    const auto writeTable = [&](int failed) {
+        std::ofstream out(folder.path() + "/table.txt");
+        for (int i = 0; i < failed; ++i)
+            out << "DB4|F" << i << "|10|85|89|5|U|S|Unreadable|1:1|nodata\n";
+        out << "DB4|LAST|10|85|89|5|U|S|Readable|7:0\n";
+    };
+    table.set(folder.path() + "/table.txt");
+    writeTable(100);
+    (void)runNestedCommand(vstring("hconvert db4 t/h.zdb"));
+    EXPECT_EQ(errorCode(), errMessageInSubject);
+    EXPECT_EQ(errorMessageText(), "100 series could not be converted due to non-standard records "
+                                  "in the Haver database.");
+    clearError();
+    openWorkfile("YEARS", freqAnnual, "1985", "1989");
+    ASSERT_EQ(run("fetch(d=t/h.zdb) last"), 0);
+    EXPECT_EQ(valuesOf("LAST"), (std::vector<double>{7, 7, 7, 7, 7}));
+
+    ASSERT_EQ(run("dbcreate t/g.zdb"), 0);
+    writeTable(101);
+    EXPECT_EQ(run("hconvert db4 t/g.zdb"), errNotInHaverDatabase);
+    EXPECT_EQ(lastSubject, "F100");
+    EXPECT_NE(run("fetch(d=t/g.zdb) last"), 0);
+}
+
 TEST_F(HaverConvert, ABreakStopsBeforeTheFirstSeries)
 {
     fs::create_directories(folder.path() + "/t");
