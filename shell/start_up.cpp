@@ -14,6 +14,7 @@
 #include "equation/equation_services.h"
 #include "expr/expression_services.h"
 #include "foreign/dri/dri_commands.h"
+#include "foreign/haver/haver_commands.h"
 #include "foreign/foreign_transfer.h"
 #include "foreign/cboc/cboc_command.h"
 #include "foreign/tsd/tsd_commands.h"
@@ -123,6 +124,8 @@ void installLayerServices()
     installCBOCCommand();
     // foreign/dri: CFETCH, CLABEL, CCOPY and DRICONVERT.
     installDRICommands();
+    // foreign/haver: HFETCH, HLABEL and HCONVERT over the access library HaverLibrary names.
+    installHaverCommands();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
     // the program windows with the status texts of running programs.
     installWorkfileNameLookupOfWorkfile();

@@ -203,7 +203,10 @@ namespace zolvin {
     X(errStatementTooLong,         242,   text)                                                 \
     X(errX11Internal,              245,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
+    X(errNotInHaverDatabase,       248,   text)     /* subject: the series, detail: the database */\
+    X(errHaverLibraryMissing,      249,   text)     /* subject: the library or its setting */  \
     X(errFrequencyMismatch,        250,   text)                                                 \
+    X(errDatabaseInaccessible,     251,   text)     /* detail: the database file */            \
     X(errIllFormedTSDHeader,       252,   text)                                                 \
     X(errNoDailySwitches,          253,   text)                                                 \
     X(errPartialWeekend,           254,   text)                                                 \

@@ -5,6 +5,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "foreign/text_lines.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/file.h"
 #include "platform/fs/paths.h"
@@ -47,23 +48,6 @@ int readNumber(const platform::IniDocument &document, const char *key, int fallb
     return std::max(platform::parseProfileInt(value, fallback), floor);
 }
 
-// The lines of db.lst, trimmed, blank ones skipped.
-std::vector<vstring> databaseNamesOf(const std::string &text)
-{
-    std::vector<vstring> names;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const vstring name = vstring(std::string_view(text).substr(start, end - start)).trimmed();
-        if (!name.isEmpty())
-            names.push_back(name);
-        start = end + 1;
-    }
-    return names;
-}
-
 } // namespace
 
 std::string cbocIniPath()
@@ -80,7 +64,7 @@ bool readCBOCconfig(CBOCconfig &config)
         setErrorWithText(errFileNotFound, vstring(listPath), vstring());
         return false;
     }
-    config.databaseNames = databaseNamesOf(text);
+    config.databaseNames = trimmedLinesOf(text);
     if (config.databaseNames.empty()) {
         setErrorWithText(errNoDatabaseNames, vstring(), vstring(listPath));
         return false;

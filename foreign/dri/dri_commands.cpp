@@ -13,6 +13,8 @@
 #include "database/db_registry.h"
 #include "database/store_fetch.h"
 #include "foreign/dri/dri_database.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
 #include "series/series.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
@@ -22,11 +24,65 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zolvin {
 
 namespace {
+
+// Controls of the DRI dialog.
+constexpr int citibaseImportRadio = 865;
+constexpr int citibaseCopyRadio = 866;
+constexpr int citibaseDescribeRadio = 867;
+constexpr int citibaseNamesEdit = 868;
+
+class CitibaseDialog final : public platform::Dialog {
+public:
+    explicit CitibaseDialog(CitibaseDialogRecord &record)
+        : Dialog(nullptr, "CITIBASE"), record_(record)
+    {
+    }
+
+    int essentialField(std::string &prompt) const override
+    {
+        prompt = "DRI series name(s): ";
+        return citibaseNamesEdit;
+    }
+
+protected:
+    void exchange(platform::Transfer &transfer) override
+    {
+        transfer.radio(citibaseImportRadio, record_.import);
+        transfer.radio(citibaseDescribeRadio, record_.describe);
+        transfer.radio(citibaseCopyRadio, record_.copy);
+        transfer.edit(citibaseNamesEdit, record_.names, citibaseNamesLimit + 1);
+    }
+
+private:
+    CitibaseDialogRecord &record_;
+};
+
+void registerCitibaseTemplate()
+{
+    using platform::ControlKind;
+    platform::DialogTemplate form{"CITIBASE", "DRI Basic Economics Database", {300, 130}, {}};
+    form.controls = {
+        {ControlKind::radio, citibaseImportRadio, "&Import to workfile", {8, 8, 200, 18}},
+        {ControlKind::radio,
+         citibaseDescribeRadio,
+         "&Display description on status line",
+         {8, 20, 200, 30}},
+        {ControlKind::radio,
+         citibaseCopyRadio,
+         "&Copy to .DB files (path allowed in name)",
+         {8, 32, 200, 42}},
+        {ControlKind::staticText, -1, "DRI series name(s)", {8, 50, 290, 60}},
+        {ControlKind::edit, citibaseNamesEdit, "", {8, 62, 290, 86}},
+        {ControlKind::defaultButton, platform::buttonOk, "OK", {90, 106, 144, 122}},
+        {ControlKind::pushButton, platform::buttonCancel, "Cancel", {156, 106, 210, 122}}};
+    platform::registerDialogTemplate(form);
+}
 
 // The three open files of one database file.
 struct DRIFiles {
@@ -99,13 +155,27 @@ void driLookupCommand(CommandInterpreter &interpreter, int)
     Citibase base;
     if (!base.loadDirectory())
         return;
-    const bool fetch = interpreter.keyword == "CFETCH";
-    const bool copy = interpreter.keyword == "CCOPY";
-    const std::vector<vstring> tokens = commandWordsOf(interpreter.rawArguments);
-    if (errorPending() || tokens.empty()) {
-        if (!errorPending() && !interpreter.programRunning() && !shouldShowDialog())
-            setErrorCode(errBatchMode);
+    bool fetch = interpreter.keyword == "CFETCH";
+    bool copy = interpreter.keyword == "CCOPY";
+    std::vector<vstring> tokens = commandWordsOf(interpreter.rawArguments);
+    if (errorPending())
         return;
+    if (tokens.empty()) {
+        // In a program nothing is asked and nothing happens.
+        if (interpreter.programRunning())
+            return;
+        if (!shouldShowDialog()) {
+            setErrorCode(errBatchMode);
+            return;
+        }
+        CitibaseDialogRecord record;
+        if (runCitibaseDialog(record) != platform::buttonOk)
+            return;
+        fetch = record.import != 0;
+        copy = record.copy != 0;
+        tokens = commandWordsOf(vstring(std::string_view(record.names)));
+        if (errorPending() || tokens.empty())
+            return;
     }
     int method = 0;
     if (fetch) {
@@ -183,6 +253,15 @@ void driConvertCommand(CommandInterpreter &interpreter, int)
 }
 
 } // namespace
+
+int runCitibaseDialog(CitibaseDialogRecord &record)
+{
+    registerCitibaseTemplate();
+    return executeDialog([&] {
+        CitibaseDialog dialog(record);
+        return dialog.Execute();
+    });
+}
 
 void installDRICommands()
 {

@@ -383,6 +383,46 @@ TEST_F(DRICommands, CopyWritesADatabankFileThatFetchReadsBack)
               gnpValues());
 }
 
+TEST_F(DRICommands, TheDialogAsksForTheNamesAndWhatToDo)
+{
+    openWorkfile("HOME", freqMonthly, "1985:1", "1986:12");
+    // Import is checked at the start, for CLABEL too.
+    bool importChecked = false;
+    driver.scriptDialog("CITIBASE")
+        .then([&](platform::Dialog &dialog) {
+            importChecked = platform::isControlChecked(dialog, 865);
+        })
+        .type(868, "gnp")
+        .press(platform::buttonOk);
+    ASSERT_EQ(run("clabel"), 0);
+    EXPECT_TRUE(importChecked);
+    EXPECT_EQ(valuesOf("GNP"), gnpValues());
+    // The description radio only describes.
+    driver.scriptDialog("CITIBASE").check(867).type(868, "cpi").press(platform::buttonOk);
+    ASSERT_EQ(run("cfetch"), 0);
+    EXPECT_EQ(platform::statusText(), "Quarterly 1985:1 to 1986:4  Consumer prices");
+    EXPECT_EQ(seriesNamed("CPI"), nullptr);
+    // The copy radio writes a .DB file.
+    const std::string target = folder.path() + "/pop";
+    driver.scriptDialog("CITIBASE").check(866).type(868, target).press(platform::buttonOk);
+    ASSERT_EQ(run("cfetch"), 0);
+    EXPECT_TRUE(fs::exists(target + ".db"));
+    // The names take 24,448 characters, not one more; Cancel does nothing.
+    const std::size_t runs = driver.dialogs().runs().size();
+    driver.scriptDialog("CITIBASE").type(868, std::string(24449, 'a'));
+    driver.scriptDialog("CITIBASE").type(868, std::string(24448, 'a'));
+    EXPECT_EQ(run("cfetch"), 0);
+    EXPECT_EQ(run("cfetch"), 0);
+    ASSERT_EQ(driver.dialogs().runs().size(), runs + 2);
+    EXPECT_EQ(driver.dialogs().runs()[runs].refusedSteps, 1);
+    EXPECT_EQ(driver.dialogs().runs()[runs + 1].refusedSteps, 0);
+    // In a program nothing is asked and nothing happens.
+    programState().programRunning = true;
+    EXPECT_EQ(run("cfetch"), 0);
+    programState().programRunning = false;
+    EXPECT_EQ(driver.dialogs().runs().size(), runs + 2);
+}
+
 // DRICONVERT into a database of the program, which FETCH reads back.
 class DRIConvert : public DRICommands {
 protected:

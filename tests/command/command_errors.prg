@@ -11,8 +11,8 @@ foo bar
 lsq y c x
 ' 4. flow of control typed at the command line: error 224
 for !i = 1 to 3
-' 5. a command whose subsystem is not built yet: error 950 "HCONVERT is not available in this version"
-hconvert(h) m1
+' 5. a command whose subsystem is not built yet: error 950 "CLOSEALL is not available in this version"
+closeall
 ' 6. a later good line still runs: "still running"
 statusline still running
 ' 7. a last failed line (error 169 "KERNEL is not defined or is an illegal command"); any failed line makes the exit
