@@ -215,11 +215,11 @@ void registerTemplates()
         platform::DialogTemplate identification{
             "FTPPASSWORDDLG", "CBOC User Identification", {220, 110}, {}};
         identification.controls = {
-            {ControlKind::staticText, -1, "&User name", {8, 8, 80, 18}},
+            {ControlKind::staticText, -1, "User name", {8, 8, 80, 18}},
             {ControlKind::edit, userEditId, "", {84, 8, 212, 20}},
-            {ControlKind::staticText, -1, "&Project ID", {8, 28, 80, 38}},
+            {ControlKind::staticText, -1, "Project ID", {8, 28, 80, 38}},
             {ControlKind::edit, projectEditId, "", {84, 28, 212, 40}},
-            {ControlKind::staticText, -1, "Pass&word", {8, 48, 80, 58}},
+            {ControlKind::staticText, -1, "Password", {8, 48, 80, 58}},
             {ControlKind::edit, passwordEditId, "", {84, 48, 212, 60}, true},
             {ControlKind::defaultButton, platform::buttonOk, "OK", {50, 86, 104, 102}},
             {ControlKind::pushButton, platform::buttonCancel, "Cancel", {116, 86, 170, 102}}};
@@ -234,15 +234,15 @@ void registerTemplates()
              {8, 8, 200, 18}},
             {ControlKind::check, keepCheckId, "&Keep TSD Output file", {8, 20, 200, 30}},
             {ControlKind::check, logCheckId, "&Display Log file", {8, 32, 200, 42}},
-            {ControlKind::staticText, -1, "&Series names", {8, 48, 120, 58}},
+            {ControlKind::staticText, -1, "Series names", {8, 48, 120, 58}},
             {ControlKind::edit, seriesEditId, "", {8, 58, 262, 70}},
-            {ControlKind::staticText, -1, "S&tart", {8, 76, 80, 86}},
+            {ControlKind::staticText, -1, "Start", {8, 76, 80, 86}},
             {ControlKind::edit, startEditId, "", {8, 86, 80, 98}},
-            {ControlKind::staticText, -1, "&End", {90, 76, 162, 86}},
+            {ControlKind::staticText, -1, "End", {90, 76, 162, 86}},
             {ControlKind::edit, endEditId, "", {90, 86, 162, 98}},
-            {ControlKind::staticText, -1, "TSD &Output file", {8, 104, 120, 114}},
+            {ControlKind::staticText, -1, "TSD Output file", {8, 104, 120, 114}},
             {ControlKind::edit, outputEditId, "", {8, 114, 262, 126}},
-            {ControlKind::staticText, -1, "CBOC &Database", {8, 132, 120, 142}},
+            {ControlKind::staticText, -1, "CBOC Database", {8, 132, 120, 142}},
             {ControlKind::dropDownList, databaseComboId, "", {8, 142, 162, 154}},
             {ControlKind::pushButton, identificationButtonId, "ID - Password", {8, 172, 68, 188}},
             {ControlKind::pushButton, configurationButtonId, "CBOC Configure", {72, 172, 140, 188}},
@@ -252,22 +252,22 @@ void registerTemplates()
     }
     if (!platform::findDialogTemplate("FTPCONFIGDLG")) {
         platform::DialogTemplate configuration{
-            "FTPCONFIGDLG", "Configure CBOC options", {250, 152}, {}};
+            "FTPCONFIGDLG", "Configure CBOC options", {270, 152}, {}};
         configuration.controls = {
-            {ControlKind::staticText, -1, "&Host name", {8, 8, 96, 18}},
-            {ControlKind::edit, hostEditId, "", {100, 8, 242, 20}},
-            {ControlKind::staticText, -1, "&FTP user name", {8, 26, 96, 36}},
-            {ControlKind::edit, ftpUserEditId, "", {100, 26, 242, 38}},
-            {ControlKind::staticText, -1, "&Input path", {8, 44, 96, 54}},
-            {ControlKind::edit, inputPathEditId, "", {100, 44, 242, 56}},
-            {ControlKind::staticText, -1, "&Data path", {8, 62, 96, 72}},
-            {ControlKind::edit, outputPathEditId, "", {100, 62, 242, 74}},
-            {ControlKind::staticText, -1, "&Status file", {8, 80, 96, 90}},
-            {ControlKind::edit, statusEditId, "", {100, 80, 242, 92}},
-            {ControlKind::staticText, -1, "&Polling delay (seconds)", {8, 98, 96, 108}},
-            {ControlKind::edit, delayEditId, "", {100, 98, 130, 110}},
-            {ControlKind::defaultButton, platform::buttonOk, "OK", {66, 128, 120, 144}},
-            {ControlKind::pushButton, platform::buttonCancel, "Cancel", {130, 128, 184, 144}}};
+            {ControlKind::staticText, -1, "Host name", {8, 8, 110, 18}},
+            {ControlKind::edit, hostEditId, "", {112, 8, 262, 20}},
+            {ControlKind::staticText, -1, "FTP user name", {8, 26, 110, 36}},
+            {ControlKind::edit, ftpUserEditId, "", {112, 26, 262, 38}},
+            {ControlKind::staticText, -1, "Input path", {8, 44, 110, 54}},
+            {ControlKind::edit, inputPathEditId, "", {112, 44, 262, 56}},
+            {ControlKind::staticText, -1, "Data path", {8, 62, 110, 72}},
+            {ControlKind::edit, outputPathEditId, "", {112, 62, 262, 74}},
+            {ControlKind::staticText, -1, "Status file", {8, 80, 110, 90}},
+            {ControlKind::edit, statusEditId, "", {112, 80, 262, 92}},
+            {ControlKind::staticText, -1, "Polling delay (seconds)", {8, 98, 110, 108}},
+            {ControlKind::edit, delayEditId, "", {112, 98, 142, 110}},
+            {ControlKind::defaultButton, platform::buttonOk, "OK", {76, 128, 130, 144}},
+            {ControlKind::pushButton, platform::buttonCancel, "Cancel", {140, 128, 194, 144}}};
         platform::registerDialogTemplate(configuration);
     }
 }
@@ -346,16 +346,39 @@ vstring completedOutputFile(const vstring &name)
     return path;
 }
 
+// The series and groups of the current workfile the fetch dialog proposes:
+// at most 16, without the workfile's own constant series, which no user named.
+vstring proposedSeriesNames()
+{
+    const workfile *wf = currentWorkfile();
+    if (!wf || !wf->objects())
+        return vstring();
+    const std::string names =
+        wf->objects()->seriesAndGroupNames(proposedSeries + 1, false).toStdString();
+    std::string proposed;
+    int taken = 0;
+    std::size_t start = 0;
+    while (taken < proposedSeries && start < names.size()) {
+        std::size_t end = names.find(' ', start);
+        if (end == std::string::npos)
+            end = names.size();
+        const std::string name = names.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == constantSeriesName)
+            continue;
+        proposed += name + ' ';
+        ++taken;
+    }
+    return vstring(proposed);
+}
+
 // The fetch dialog: false when cancelled.
 bool runFetchDialog(CBOCconfig &config)
 {
     registerTemplates();
     config.outputFile = completedOutputFile(config.outputFile);
-    if (config.seriesNames.isEmpty()) {
-        const workfile *wf = currentWorkfile();
-        if (wf && wf->objects())
-            config.seriesNames = wf->objects()->seriesAndGroupNames(proposedSeries, false);
-    }
+    if (config.seriesNames.isEmpty())
+        config.seriesNames = proposedSeriesNames();
     FtpFetchDialog::Record record{config.merge ? 1 : 0,
                                   config.keepFiles ? 1 : 0,
                                   config.logTransactions ? 1 : 0,

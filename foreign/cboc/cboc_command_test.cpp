@@ -415,12 +415,14 @@ TEST_F(CBOCCommand, FetchDialogListsDatabasesAndOpensTheOtherDialogs)
         const auto *edit = dynamic_cast<platform::Edit *>(dialog.control(id));
         return edit ? edit->text() : std::string("(none)");
     };
+    std::string proposed;
     driver.scriptDialog("FTPFETCHDLG")
         .then([&](platform::Dialog &dialog) {
             const auto *list = dynamic_cast<platform::DropDownList *>(dialog.control(1315));
             ASSERT_NE(list, nullptr);
             databases = list->items();
             selected = list->selected();
+            proposed = textOf(dialog, 1302);
         })
         .press(999)
         .press(platform::buttonCancel);
@@ -432,7 +434,10 @@ TEST_F(CBOCCommand, FetchDialogListsDatabasesAndOpensTheOtherDialogs)
         .type(1310, "elsewhere")
         .press(platform::buttonCancel);
     const std::string before = wholeFile(ini);
+    ASSERT_EQ(run("series cpi=1"), 0);
     EXPECT_EQ(run("cboc"), 0);
+    // The workfile's series proposed, in lower case, its own constant series and RESID left out.
+    EXPECT_EQ(proposed, "cpi ");
     EXPECT_EQ(databases, (std::vector<std::string>{"BASIC", "CANSIM"}));
     EXPECT_EQ(selected, 1); // CBDatabase=CANSIM
     EXPECT_EQ(shownSettings, (std::vector<std::string>{server.hostAndPort(), "ftp", "/input",
