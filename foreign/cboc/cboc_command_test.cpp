@@ -232,6 +232,15 @@ protected:
         return files;
     }
     std::string data(const std::string &name) const { return folder.file("Data/" + name); }
+    // The texts of the windows showing the status file.
+    static std::vector<std::string> logWindows()
+    {
+        std::vector<std::string> texts;
+        for (const platform::TextWindow *window : platform::textWindows())
+            if (window->title == "found.log")
+                texts.push_back(window->text);
+        return texts;
+    }
 
     platform::ScratchFolder folder;
     TZolvinIni saved;
@@ -503,13 +512,6 @@ TEST_F(CBOCCommand, LogWindowAndTheDataTransferFlag)
     configure(server);
     platform::TestClock clock(requestTime);
     const platform::ScopedClock installed(clock);
-    const auto logWindows = [] {
-        std::vector<std::string> texts;
-        for (const platform::TextWindow *window : platform::textWindows())
-            if (window->title == "found.log")
-                texts.push_back(window->text);
-        return texts;
-    };
     transferFlagSeen() = false;
     ASSERT_EQ(run("cboc(f,u=me,w=x) gdp"), 0) << lastDetail;
     EXPECT_TRUE(transferFlagSeen());
@@ -648,13 +650,6 @@ TEST_F(CBOCCommand, ARefusedRetrieveReportsTheServerOrTheStatusFile)
     platform::TestClock clock(requestTime);
     const platform::ScopedClock installed(clock);
 
-    const auto logWindows = [] {
-        std::vector<std::string> texts;
-        for (const platform::TextWindow *window : platform::textWindows())
-            if (window->title == "found.log")
-                texts.push_back(window->text);
-        return texts;
-    };
     // No result file: the server's 550 text, the status file being empty.
     writeText(job + "/FOUND.LOG", "");
     EXPECT_EQ(run("cboc(u=me,w=x) nosuch"), errFtpError);
