@@ -315,7 +315,7 @@ std::vector<std::string> TZolvinFrame::statusFieldTexts() const
     std::string path;
     if (programState().programRunning)
         path = "F1 key breaks out of program.";
-    else if (dataTransfer)
+    else if (programState().dataTransfer)
         path = "F1 key cancels data transfer";
     else
         path = "Path = " + zolvinIni().currentFolder.toStdString();

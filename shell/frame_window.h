@@ -89,8 +89,6 @@ public:
     // The status message (the one the status-line routines store).
     const std::string &statusText() const;
     platform::Button *statusButton() const { return statusButton_; }
-    // Nonzero while a data transfer session exists (the third field says so).
-    int dataTransfer = 0;
 
     // Stores the status text and, when the window exists and force is set or
     // display updates are allowed, invalidates the message area of the status line.

@@ -260,8 +260,9 @@ TEST_F(ShellTest, StatusFieldsFollowTheProgramTheTransferAndTheDatabase)
     programState().programRunning = true;
     EXPECT_EQ(frame().statusFieldTexts().at(2), "F1 key breaks out of program.");
     programState().programRunning = false;
-    frame().dataTransfer = 1;
+    programState().dataTransfer = true;
     EXPECT_EQ(frame().statusFieldTexts().at(2), "F1 key cancels data transfer");
+    programState().dataTransfer = false;
     // The database field keeps the name's case.
     zolvinIni().defaultDatabase.alias = vstring("MyBank");
     EXPECT_EQ(frame().statusFieldTexts().at(1), "DB = MyBank");

@@ -4,6 +4,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/testing/session_test.h"
+#include "core/app/program_state.h"
 #include "core/dates/basedate.h"
 #include "core/objects/fetch_overwrite.h"
 #include "core/settings/zolvin_ini.h"
@@ -14,6 +15,7 @@
 #include "platform/clock/clock.h"
 #include "platform/testing/ftp_test_server.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/status_listener.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
@@ -95,9 +97,17 @@ std::vector<std::string> &shownStatusTexts()
     return texts;
 }
 
+// Whether the data-transfer flag was set when a status text came.
+bool &transferFlagSeen()
+{
+    static bool seen = false;
+    return seen;
+}
+
 void recordShownStatus(const std::string &text)
 {
     shownStatusTexts().push_back(text);
+    transferFlagSeen() = transferFlagSeen() || programState().dataTransfer;
 }
 
 std::string wholeFile(const fs::path &path)
@@ -117,12 +127,13 @@ protected:
         SessionTest::SetUp();
         installCBOCCommand();
         cbocPassword() = vstring();
-        for (const char *name : {"ini", "temp", "data", "private"})
+        for (const char *name : {"ini", "temp", "Data", "private"})
             fs::create_directories(folder.file(name));
         saved = zolvinIni();
         zolvinIni().iniPath = vstring(folder.file("ini"));
         zolvinIni().tempPath = vstring(folder.file("temp"));
-        zolvinIni().currentFolder = vstring(folder.file("data"));
+        // The data folder has capitals: only file names are lower-cased.
+        zolvinIni().currentFolder = vstring(folder.file("Data"));
         storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
         const char *tmp = std::getenv("TMPDIR");
         savedTmp = tmp ? tmp : "";
@@ -131,6 +142,8 @@ protected:
         writeText(folder.file("temp/db.lst"), "  BASIC \n\nCANSIM\n");
         shownStatusTexts().clear();
         platform::installStatusListener(recordShownStatus);
+        for (platform::TextWindow *window : platform::textWindows())
+            platform::closeTextWindow(window);
         openWorkfile("Q", freqQuarterly, "1990", "1992");
     }
     void TearDown() override
@@ -218,7 +231,16 @@ protected:
                 files.push_back(entry.path().string());
         return files;
     }
-    std::string data(const std::string &name) const { return folder.file("data/" + name); }
+    std::string data(const std::string &name) const { return folder.file("Data/" + name); }
+    // The texts of the windows showing the status file.
+    static std::vector<std::string> logWindows()
+    {
+        std::vector<std::string> texts;
+        for (const platform::TextWindow *window : platform::textWindows())
+            if (window->title == "found.log")
+                texts.push_back(window->text);
+        return texts;
+    }
 
     platform::ScratchFolder folder;
     TZolvinIni saved;
@@ -379,6 +401,127 @@ TEST_F(CBOCCommand, IdentificationDialogAndProgramRuns)
     EXPECT_EQ(server.recordedLines().size(), requests);
 }
 
+// The fetch dialog (no series typed): its database list from db.lst, its buttons opening the
+// identification and the configuration while it stays open, and what each writes to the ini file.
+TEST_F(CBOCCommand, FetchDialogListsDatabasesAndOpensTheOtherDialogs)
+{
+    REQUIRE_FTP_SERVER();
+    FtpTestServerOptions options = serverOptions(true, 0);
+    options.password = "Me"; // the service user, as the identification gives it
+    FtpTestServer server(options);
+    ASSERT_TRUE(server.started()) << server.startError();
+    configure(server, "CBProject=proj\n");
+    platform::TestClock clock(requestTime);
+    const platform::ScopedClock installed(clock);
+    cbocPassword() = vstring(secret);
+    const std::string ini = folder.file("ini/CBOC_FTP.INI");
+
+    // The configuration dialog shows the settings; Cancel writes nothing.
+    std::vector<std::string> databases;
+    int selected = -1;
+    std::vector<std::string> shownSettings;
+    const auto textOf = [](platform::Dialog &dialog, int id) {
+        const auto *edit = dynamic_cast<platform::Edit *>(dialog.control(id));
+        return edit ? edit->text() : std::string("(none)");
+    };
+    std::string proposed;
+    driver.scriptDialog("FTPFETCHDLG")
+        .then([&](platform::Dialog &dialog) {
+            const auto *list = dynamic_cast<platform::DropDownList *>(dialog.control(1315));
+            ASSERT_NE(list, nullptr);
+            databases = list->items();
+            selected = list->selected();
+            proposed = textOf(dialog, 1302);
+        })
+        .press(999)
+        .press(platform::buttonCancel);
+    driver.scriptDialog("FTPCONFIGDLG")
+        .then([&](platform::Dialog &dialog) {
+            for (const int id : {1310, 1311, 1316, 1317, 1320, 1321})
+                shownSettings.push_back(textOf(dialog, id));
+        })
+        .type(1310, "elsewhere")
+        .press(platform::buttonCancel);
+    const std::string before = wholeFile(ini);
+    ASSERT_EQ(run("series cpi=1"), 0);
+    EXPECT_EQ(run("cboc"), 0);
+    // The workfile's series proposed, in lower case, its own constant series and RESID left out.
+    EXPECT_EQ(proposed, "cpi ");
+    EXPECT_EQ(databases, (std::vector<std::string>{"BASIC", "CANSIM"}));
+    EXPECT_EQ(selected, 1); // CBDatabase=CANSIM
+    EXPECT_EQ(shownSettings, (std::vector<std::string>{server.hostAndPort(), "ftp", "/input",
+                                                       "/output", data("found.log"), "0"}));
+    EXPECT_EQ(wholeFile(ini), before);
+    EXPECT_FALSE(server.received("USER"));
+
+    // Another database chosen, a new identification and settings given from the fetch dialog,
+    // then the series typed: the request carries them all, and the ini file keeps the settings
+    // but no password.
+    driver.scriptDialog("FTPFETCHDLG")
+        .choose(1315, 0)
+        .press(998)
+        .press(999)
+        .type(1302, "gdp")
+        .press(platform::buttonOk);
+    driver.scriptDialog("FTPPASSWORDDLG")
+        .type(1312, "Me") // the case typed is kept
+        .type(1314, "proj2")
+        .type(1313, "n3wWord")
+        .press(platform::buttonOk);
+    driver.scriptDialog("FTPCONFIGDLG")
+        .type(1320, "Stat.LOG")
+        .type(1321, "-3")
+        .press(platform::buttonOk);
+    ASSERT_EQ(run("cboc"), 0) << lastDetail;
+    const std::vector<std::string> request = server.request("server1");
+    ASSERT_EQ(request.size(), 10u);
+    EXPECT_EQ(request[1], "Me");
+    EXPECT_EQ(request[2], "n3wWord");
+    EXPECT_EQ(request[3], "proj2");
+    EXPECT_EQ(request[5], "BASIC");
+    EXPECT_EQ(request[9], "gdp");
+    EXPECT_EQ(cbocPassword(), "n3wWord");
+    const std::string written = wholeFile(ini);
+    for (const std::string &line : std::vector<std::string>{
+             "CBUserName=Me", "CBProject=proj2", "CBDatabase=BASIC", "PollingDelay=0",
+             "NumberOfServers=1", "HostName=" + server.hostAndPort(), "FTPUserName=ftp",
+             "RemoteInputPath=/input", "RemoteOutputPath=/output", "StatusFile=" + data("stat.log"),
+             "MergeData=TRUE", "KeepFiles=TRUE", "LogTransactions=FALSE",
+             "OutputFile=" + data("getdata.tsd")})
+        EXPECT_NE(written.find(line + "\n"), std::string::npos) << line << "\n" << written;
+    EXPECT_EQ(written.find("n3wWord"), std::string::npos);
+    EXPECT_EQ(filesWithSecret(), std::vector<std::string>{});
+    EXPECT_EQ(valuesOf("GDP")[1], 101.25);
+
+    // A host name emptied in the configuration dialog: 261, and nothing is sent.
+    const std::size_t requests = server.recordedLines().size();
+    driver.scriptDialog("FTPFETCHDLG").press(999).type(1302, "gdp").press(platform::buttonOk);
+    driver.scriptDialog("FTPCONFIGDLG").type(1310, "").press(platform::buttonOk);
+    EXPECT_EQ(run("cboc"), errFtpConfiguration);
+    EXPECT_EQ(server.recordedLines().size(), requests);
+    EXPECT_EQ(privateFiles(), std::vector<std::string>{});
+}
+
+// With logging on the status file opens in a window of its own, and the frame's data-transfer
+// flag is set while the connection lasts and cleared after it.
+TEST_F(CBOCCommand, LogWindowAndTheDataTransferFlag)
+{
+    REQUIRE_FTP_SERVER();
+    FtpTestServer server(serverOptions(true, 0));
+    ASSERT_TRUE(server.started()) << server.startError();
+    configure(server);
+    platform::TestClock clock(requestTime);
+    const platform::ScopedClock installed(clock);
+    transferFlagSeen() = false;
+    ASSERT_EQ(run("cboc(f,u=me,w=x) gdp"), 0) << lastDetail;
+    EXPECT_TRUE(transferFlagSeen());
+    EXPECT_FALSE(programState().dataTransfer);
+    EXPECT_EQ(logWindows(), std::vector<std::string>{});
+    ASSERT_EQ(run("cboc(f,x) gdp"), 0) << lastDetail;
+    EXPECT_EQ(logWindows(), std::vector<std::string>{"GDP found\n"});
+    EXPECT_FALSE(programState().dataTransfer);
+}
+
 TEST_F(CBOCCommand, WaitsEndOnTheProgramClock)
 {
     REQUIRE_FTP_SERVER();
@@ -511,10 +654,22 @@ TEST_F(CBOCCommand, ARefusedRetrieveReportsTheServerOrTheStatusFile)
     writeText(job + "/FOUND.LOG", "");
     EXPECT_EQ(run("cboc(u=me,w=x) nosuch"), errFtpError);
     EXPECT_NE(lastDetail.find("550"), std::string::npos) << lastDetail;
-    // A status file with a line: that line becomes the detail.
+    // One line and blanks: the line is the detail, no window.
+    writeText(job + "/FOUND.LOG", "NOSUCH not in CANSIM\r\n  \r\n");
+    EXPECT_EQ(run("cboc(u=me,w=x) nosuch"), errFtpError);
+    EXPECT_EQ(lastDetail, ": NOSUCH not in CANSIM");
+    EXPECT_EQ(logWindows(), std::vector<std::string>{});
+    // A status file with a further line: the first becomes the detail, the whole is shown.
     writeText(job + "/FOUND.LOG", "NOSUCH not in CANSIM\r\nsee the catalogue\r\n");
     EXPECT_EQ(run("cboc(u=me,w=x) nosuch"), errFtpError);
     EXPECT_EQ(lastDetail, ": NOSUCH not in CANSIM");
+    EXPECT_EQ(logWindows(), std::vector<std::string>{"NOSUCH not in CANSIM\nsee the catalogue\n"});
+    // The status file is listed but cannot be retrieved (a folder): the local file an earlier
+    // run left is not taken for this job's.
+    fs::remove(job + "/FOUND.LOG");
+    fs::create_directory(job + "/FOUND.LOG");
+    EXPECT_EQ(run("cboc(u=me,w=x) nosuch"), errFtpError);
+    EXPECT_NE(lastDetail.find("550"), std::string::npos) << lastDetail;
     EXPECT_EQ(privateFiles(), std::vector<std::string>{});
     EXPECT_TRUE(server.received("QUIT"));
 }

@@ -1,6 +1,7 @@
 // ftp_handler.cpp: the steps of a CBOC request over the FTP client, their waits and their log.
 #include "foreign/cboc/ftp_handler.h"
 
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
@@ -84,12 +85,17 @@ FTPHandler::FTPHandler(CBOCconfig &config, const vstring &password)
     client_.setEventSink([this](const std::string &line) { log(vstring(line), 1); });
     if (errorPending())
         return;
+    // The frame's status panel says that F1 cancels the transfer while it runs.
+    programState().dataTransfer = true;
+    refreshStatusLine(false);
     log(vstring("Download started at " + ctimeText()), 1, true);
 }
 
 FTPHandler::~FTPHandler()
 {
+    programState().dataTransfer = false;
     clearStatusLine();
+    refreshStatusLine(false);
     log(vstring("Download ended at " + ctimeText()), 1);
 }
 

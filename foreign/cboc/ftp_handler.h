@@ -20,10 +20,11 @@ struct CBOCconfig;
 // and sizes, never sent data, and never the password.
 class FTPHandler {
 public:
-    // Starts the log ("Download started at ..."). The request file is
-    // written by the caller before.
+    // Sets the program's data-transfer flag and starts the log ("Download
+    // started at ..."). The request file is written by the caller before.
     FTPHandler(CBOCconfig &config, const vstring &password);
-    // Logs "Download ended at ..." and clears the status line.
+    // Clears the data-transfer flag and the status line; logs "Download
+    // ended at ...".
     ~FTPHandler();
     FTPHandler(const FTPHandler &) = delete;
     FTPHandler &operator=(const FTPHandler &) = delete;

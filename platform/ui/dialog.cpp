@@ -644,6 +644,10 @@ void TerminalDialogs::runDialog(Dialog &dialog)
             dialog.EndDialog(answer);
         return;
     }
+    if (const std::vector<Dialog::LineField> fields = dialog.lineFields(); !fields.empty()) {
+        askLineFields(dialog, fields);
+        return;
+    }
     std::string essentialPrompt;
     if (const int essential = dialog.essentialField(essentialPrompt)) {
         if (auto *field = dynamic_cast<Edit *>(dialog.control(essential))) {
@@ -722,6 +726,46 @@ void TerminalDialogs::runDialog(Dialog &dialog)
         write("at most " + std::to_string(limit) + " characters, not " +
               std::to_string(line.size()) + "\n");
     }
+}
+
+void TerminalDialogs::askLineFields(Dialog &dialog, const std::vector<Dialog::LineField> &fields)
+{
+    const auto cancel = [&dialog] {
+        if (!dialog.pressButton(buttonCancel))
+            dialog.EndDialog(buttonCancel);
+    };
+    for (const Dialog::LineField &field : fields) {
+        auto *edit = dynamic_cast<Edit *>(dialog.control(field.id));
+        if (!edit)
+            continue;
+        const bool hidden = edit->isPassword();
+        for (;;) {
+            std::string line;
+            if (!readLine(line, hidden, field.prompt)) {
+                cancel();
+                return;
+            }
+            const bool empty = trimmed(line).empty();
+            const std::size_t length = line.size();
+            // A password is taken as typed, blanks included; other fields trimmed.
+            const bool taken = !empty && edit->type(hidden ? line : trimmed(line));
+            if (hidden)
+                std::fill(line.begin(), line.end(), '\0');
+            if (empty) {
+                if (field.required) {
+                    cancel();
+                    return;
+                }
+                break; // the field keeps what it shows
+            }
+            if (taken)
+                break;
+            write("at most " + std::to_string(edit->textLimit()) + " characters, not " +
+                  std::to_string(length) + "\n");
+        }
+    }
+    if (!dialog.pressButton(buttonOk) && !dialog.isEnded())
+        dialog.EndDialog(buttonOk);
 }
 
 int BatchDialogs::ask(const Question &question)

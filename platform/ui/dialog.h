@@ -82,6 +82,17 @@ public:
     // several fields, with the prompt it writes; 0 (the default) for none,
     // and the terminal takes the dialog as answered OK unchanged.
     virtual int essentialField(std::string &prompt) const { return 0; }
+    // A field a terminal asks on a line of its own (see lineFields).
+    struct LineField {
+        int id = 0;            // the edit
+        std::string prompt;    // written before the line
+        bool required = false; // an empty line cancels; else it keeps the field's text
+    };
+    // The edits a terminal asks one after another, each on a line, for a
+    // dialog whose fields must be typed (an identification): the dialog
+    // then ends with OK; empty (the default) for none. A password edit is
+    // read without echo.
+    virtual std::vector<LineField> lineFields() const { return {}; }
 
     // Dialogs running now, the innermost last.
     static int modalDepth();
@@ -212,7 +223,10 @@ private:
 // one edit field (beside check boxes, which keep their values) asks for a
 // line; a line over the field's limit is refused and asked again, never cut;
 // a dialog that names an essential field (Dialog::essentialField) asks that
-// one alike, the others keeping their values;
+// one alike, the others keeping their values; a dialog that lists line
+// fields (Dialog::lineFields) asks each in turn, a password without echo,
+// and ends with OK (a break, the end of input or an empty required line
+// cancels);
 // an empty line or the end of input cancels; one that has no OK button but
 // others (Yes, All, No, Cancel) asks its buttons as a question box does and
 // then, unless No or Cancel was chosen, the line, an empty line keeping the
@@ -231,6 +245,8 @@ private:
     // false on a break or at the end of input with nothing typed.
     bool readLine(std::string &line, bool hidden = false, const std::string &prompt = {});
     void write(const std::string &text);
+    // Asks the dialog's line fields in turn and ends it.
+    void askLineFields(Dialog &dialog, const std::vector<Dialog::LineField> &fields);
 
     int inputFd_;
     int outputFd_;

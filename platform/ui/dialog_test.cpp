@@ -504,6 +504,87 @@ TEST(TerminalDialogs, APasswordIsReadWithoutEchoAndTheEchoComesBack)
     installDialogDriver(&testDriver.dialogs());
 }
 
+// A login of three fields asked line by line: the password without echo, an empty optional
+// line keeping the field, a line over the limit asked again, an empty required line cancelling.
+TEST(TerminalDialogs, LineFieldsAreAskedInTurn)
+{
+    TestDriver testDriver;
+    DialogTemplate login{"LineFieldsTest", "Login", {200, 80}, {}};
+    login.controls = {{ControlKind::edit, 340, "", {}},
+                      {ControlKind::edit, 341, "", {}},
+                      {ControlKind::edit, 342, "", {}, true},
+                      {ControlKind::defaultButton, 1, "&OK", {}},
+                      {ControlKind::pushButton, 2, "&Cancel", {}}};
+    registerDialogTemplate(login);
+    struct LoginDialog : Dialog {
+        LoginDialog() : Dialog(nullptr, "LineFieldsTest") {}
+        std::string user = "stored";
+        std::string project = "kept";
+        std::string password = "****";
+        void exchange(Transfer &transfer) override
+        {
+            transfer.edit(340, user, 9);
+            transfer.edit(341, project, 9);
+            transfer.edit(342, password, 9);
+        }
+        std::vector<LineField> lineFields() const override
+        {
+            return {{340, "User: ", true}, {341, "Project: ", false}, {342, "Password: ", false}};
+        }
+    };
+    PseudoTerminal terminal;
+    TerminalDialogs driver(terminal.slave(), terminal.slave());
+    installDialogDriver(&driver);
+    struct Case {
+        const char *typed;    // before the password prompt
+        const char *password; // typed once the prompt shows (the echo off); null for none
+        int answer;
+        const char *user;
+        const char *project;
+        const char *passwordTaken;
+    };
+    const Case cases[] = {
+        {"me\nproj\n", " pw 1\n", 1, "me", "proj", " pw 1"}, // the password as typed
+        {"me\n\n", "\n", 1, "me", "kept", "****"},           // empty lines keep the fields
+        {"waytoolongname\nme\n\n", "longerthan8\npw\n", 1, "me", "kept", "pw"},
+        {"\n", nullptr, 2, "stored", "kept", "****"},             // an empty user cancels
+        {"me\nproj\n\x04", nullptr, 2, "stored", "kept", "****"}, // Ctrl-D at the password
+    };
+    for (const Case &item : cases) {
+        LoginDialog dialog;
+        terminal.type(item.typed);
+        std::string seen;
+        std::thread user([&] {
+            if (!item.password)
+                return;
+            for (int tries = 0; tries < 500 && seen.find("Password: ") == std::string::npos;
+                 ++tries) {
+                pollfd ready{terminal.master(), POLLIN, 0};
+                if (poll(&ready, 1, 10) > 0)
+                    seen += terminal.shown();
+            }
+            terminal.type(item.password);
+        });
+        EXPECT_EQ(dialog.Execute(), item.answer) << item.typed;
+        user.join();
+        seen += terminal.shown();
+        EXPECT_EQ(dialog.user, item.user) << item.typed;
+        EXPECT_EQ(dialog.project, item.project) << item.typed;
+        EXPECT_EQ(dialog.password, item.passwordTaken) << item.typed;
+        if (item.answer == 1)
+            EXPECT_NE(seen.find("User: "), std::string::npos) << seen;
+        // The password never shows; the other fields echo.
+        EXPECT_EQ(seen.find("pw"), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("longerthan8"), std::string::npos) << seen;
+        if (std::string(item.typed).find("waytoolong") != std::string::npos) {
+            EXPECT_NE(seen.find("waytoolongname"), std::string::npos) << seen;
+            EXPECT_NE(seen.find("at most 8 characters, not 14"), std::string::npos) << seen;
+            EXPECT_NE(seen.find("at most 8 characters, not 11"), std::string::npos) << seen;
+        }
+    }
+    installDialogDriver(&testDriver.dialogs());
+}
+
 TEST(BatchDialogs, MessagesGiveOkQuestionsAndDialogsCancel)
 {
     TestDriver testDriver;

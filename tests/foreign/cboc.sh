@@ -12,25 +12,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../sandbox.sh"
 secret=e2eSecret42
 
-if ! /usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null; then
-    echo "SKIP: python3-pyftpdlib is not installed: the FTP stand-in server cannot run"
-    exit 77
-fi
-# The service's side lives outside the folders the program writes.
-service=$(mktemp -d)
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work" "$service"' EXIT
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
-    -addext subjectAltName=IP:127.0.0.1 -keyout "$service/key.pem" -out "$service/cert.pem" \
-    >/dev/null 2>&1 || { echo "FAIL: no certificate"; exit 1; }
-mkdir -p "$service/root"
-/usr/bin/python3 "$here/../tools/data_service_ftp.py" --root "$service/root" \
-    --port-file "$service/port" --record "$service/record" \
-    --fixtures "$here/../../foreign/cboc/testdata" --user ftp --password me \
-    --tls "$service/cert.pem" "$service/key.pem" --lifetime 80 &
-server=$!
-tries=0
-while [ ! -f "$service/port" ] && [ $tries -lt 200 ]; do sleep 0.1; tries=$((tries + 1)); done
-[ -f "$service/port" ] || { echo "FAIL: the stand-in server did not start"; exit 1; }
+. "$here/../data_service.sh"
+trap 'stop_data_service; rm -rf "$work"' EXIT
+start_data_service 80
 
 mkdir -p "$XDG_CONFIG_HOME/zolvin" "$work/temp"
 export ZOLVIN_TEMPPATH="$work/temp" TMPDIR="$work/tmp"
