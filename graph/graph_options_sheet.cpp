@@ -1578,8 +1578,10 @@ int showGraphOptionsSheet(Graph *graph, platform::Window *window, int pageCode)
             ini.metafileColor = state.metafile.colour != 0;
             ini.metafileDialog = state.metafile.showDialog != 0;
             setDefaultGraphFont(state.workingFont);
-            config.reset(); // the copy gets its own graph type back
-            working->copyTo(true, defaultAttributes());
+            if (working) {
+                config.reset(); // the copy gets its own graph type back
+                working->copyTo(true, defaultAttributes());
+            }
         }
     }
     if (graph) {
