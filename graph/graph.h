@@ -433,6 +433,8 @@ public:
     vstring statusText;  // what the last layout has to say on the status line; shown by the pane
 
 private:
+    friend class GrConfigGraph; // edits a record it does not own in place of the graph's own
+
     std::shared_ptr<graphPaintThread> paintThreadReference();
 
     std::shared_ptr<graphPaintThread> paintThread_; // the top graph's only; guarded below

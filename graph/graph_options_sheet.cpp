@@ -15,6 +15,8 @@
 #include "platform/ui/font_dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
+#include "workfile/store/file_specification.h"
+#include "workfile/store/work_io_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1367,6 +1369,78 @@ void saveGraphDefaultSettings()
     (void)ini.writeInt(options, SettingsKey::graphLabelWeight, font.weight);
     (void)ini.writeInt(options, SettingsKey::graphLabelItalic, font.italic != 0 ? 1 : 0);
     (void)ini.writeVstring(options, SettingsKey::graphLabelFont, vstring(font.faceNameText()));
+    if (ini.iniPath.isEmpty() || errorPending())
+        return;
+    vstring graphFile = ini.iniPath;
+    (void)storeGraphDefaults(graphFile.appendCString("/Graph.ini"));
+}
+
+GrConfigGraph::GrConfigGraph(GrAttributes *record) : Graph(graphTypeLine, nullptr, nullptr)
+{
+    recordType_ = record->graphType;
+    ownRecord_ = std::move(attributes_);
+    attributes_.reset(record);
+    seriesCount = drawnSeriesCount = record->seriesEntryCount();
+    series_.clear();
+    for (int entry = 0; entry < seriesCount; ++entry) {
+        auto plotted = std::make_unique<GrSeries>();
+        plotted->attributes = record->seriesEntry(entry, true);
+        series_.push_back(std::move(plotted));
+    }
+    record->graphType = graphTypeDefaults;
+}
+
+GrConfigGraph::~GrConfigGraph()
+{
+    stopPaintThread(false);
+    GrAttributes *record = attributes_.release();
+    record->graphType = recordType_;
+    attributes_ = std::move(ownRecord_);
+}
+
+bool storeGraphDefaults(const vstring &path)
+{
+    if (errorPending())
+        return false;
+    buildDefaultRecord();
+    std::unique_ptr<GrAttributes> copy(defaultAttributes()->copyTo(true, nullptr));
+    std::vector<std::uint8_t> bytes;
+    {
+        GrConfigGraph graph(copy.get());
+        bytes = objectImageBytes(graph);
+    }
+    if (bytes.empty())
+        return false;
+    FileSpecification file;
+    if (!file.openNamedForAtomicWriting(path, true, true))
+        return false;
+    file.write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (errorPending()) {
+        file.abandon();
+        return false;
+    }
+    (void)file.close();
+    return !errorPending();
+}
+
+bool loadGraphDefaults(const vstring &path)
+{
+    if (errorPending())
+        return false;
+    std::unique_ptr<object> stored(readObjectImage(std::make_unique<FileSpecification>(path)));
+    if (!stored)
+        return false;
+    auto *graph = dynamic_cast<Graph *>(stored.get());
+    if (!graph) {
+        setErrorWithText(errReadingFile, path, vstring("the file holds no graph"));
+        return false;
+    }
+    buildDefaultRecord();
+    GrAttributes *defaults = defaultAttributes();
+    const std::int32_t type = defaults->graphType;
+    graph->attributes().copyTo(true, defaults);
+    defaults->graphType = type;
+    return true;
 }
 
 void applyGraphLabelFont()
@@ -1420,6 +1494,8 @@ int showGraphOptionsSheet(Graph *graph, platform::Window *window, int pageCode)
     state.graph = graph;
     state.window = graph ? window : nullptr;
     std::unique_ptr<GrAttributes> opening; // the multiple graph's own record as it was
+    std::unique_ptr<GrAttributes> working; // the global mode's copy of the default record
+    std::unique_ptr<GrConfigGraph> config; // the defaults graph over it
     if (graph) {
         state.multiple = graph->isMultiple();
         if (state.multiple) {
@@ -1436,9 +1512,13 @@ int showGraphOptionsSheet(Graph *graph, platform::Window *window, int pageCode)
         }
         state.live = &graph->attributes();
     } else {
+        // The defaults are edited on a working copy, which becomes the
+        // default record on OK only.
         buildDefaultRecord();
-        state.live = defaultAttributes();
-        state.seriesCount = state.live->seriesEntryCount();
+        working.reset(defaultAttributes()->copyTo(true, nullptr));
+        config = std::make_unique<GrConfigGraph>(working.get());
+        state.live = &config->attributes();
+        state.seriesCount = config->seriesCount;
     }
     const std::uint32_t flagsBefore = state.live->applyFlags;
     state.backup.reset(state.live->copyTo(true, nullptr));
@@ -1498,6 +1578,10 @@ int showGraphOptionsSheet(Graph *graph, platform::Window *window, int pageCode)
             ini.metafileColor = state.metafile.colour != 0;
             ini.metafileDialog = state.metafile.showDialog != 0;
             setDefaultGraphFont(state.workingFont);
+            if (working) {
+                config.reset(); // the copy gets its own graph type back
+                working->copyTo(true, defaultAttributes());
+            }
         }
     }
     if (graph) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "graph/attribute_combos.h"
+#include "graph/graph.h"
 #include "graph/graph_attributes.h"
 #include "platform/ui/property_sheet.h"
 
@@ -11,8 +12,6 @@
 #include <memory>
 
 namespace zolvin {
-
-class Graph;
 
 // Page codes of `showGraphOptionsSheet`.
 enum GraphSheetPageCode : int {
@@ -137,8 +136,34 @@ std::string seriesLabelText(int number, const std::string &legend, bool none);
 // sub-graph's record as they were before it opened.
 int showGraphOptionsSheet(Graph *graph, platform::Window *window, int pageCode);
 
-// Writes the four metafile settings and the default graph font to the settings file.
+// The defaults graph of the global sheet: a graph of the defaults type whose
+// record is the given one (the default record or a working copy of it), with
+// one empty series per entry of the record. It never owns the record: its
+// destructor hands it back to the caller with the graph type it had.
+class GrConfigGraph final : public Graph {
+public:
+    explicit GrConfigGraph(GrAttributes *record);
+    ~GrConfigGraph() override;
+    GrConfigGraph(const GrConfigGraph &) = delete;
+    GrConfigGraph &operator=(const GrConfigGraph &) = delete;
+
+private:
+    std::unique_ptr<GrAttributes> ownRecord_; // the record the graph was made with, kept aside
+    std::int32_t recordType_ = 0;             // the given record's graph type at the start
+};
+
+// Writes the four metafile settings and the default graph font to the settings
+// file, and the default record as the defaults graph's one-object image into
+// "Graph.ini" in the settings folder (nothing without a settings folder); a
+// failed write leaves the error set.
 void saveGraphDefaultSettings();
+// The defaults graph over a copy of the default record as a one-object image in
+// the file, replacing it only when complete. False with the error set.
+[[nodiscard]] bool storeGraphDefaults(const vstring &path);
+// The record of the graph stored in the file becomes the default record (its
+// own graph type kept). False with the error set when the file is missing, is
+// no image or holds no graph; the default record is then as it was.
+[[nodiscard]] bool loadGraphDefaults(const vstring &path);
 // Makes the graph label font the settings file gave (its height not 0) the default graph
 // font; otherwise the program's own default stays.
 void applyGraphLabelFont();

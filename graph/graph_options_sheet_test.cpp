@@ -9,6 +9,9 @@
 #include "graph/axis_scales.h"
 #include "graph/date_axes.h"
 #include "graph/graph.h"
+#include "graph/graph_services.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/colour_dialog.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/test_driver.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -739,6 +743,115 @@ TEST_F(GraphSheetTest, GlobalSheetSetsTheDefaultsAndTheMetafileSettings)
     keep->copyTo(true, defaultAttributes());
     ini.metafileFourth = savedFourth;
     ini.metafileColor = savedColour;
+}
+
+TEST_F(GraphSheetTest, DefaultsGraphEditsARecordItDoesNotOwn)
+{
+    buildDefaultRecord();
+    std::unique_ptr<GrAttributes> record(defaultAttributes()->copyTo(true, nullptr));
+    const std::int32_t type = record->graphType;
+    {
+        GrConfigGraph graph(record.get());
+        EXPECT_EQ(&graph.attributes(), record.get());
+        EXPECT_EQ(graph.attributes().graphType, graphTypeDefaults);
+        EXPECT_EQ(graph.seriesCount, 30);
+        EXPECT_EQ(graph.drawnSeriesCount, 30);
+        ASSERT_NE(graph.series(29), nullptr);
+        EXPECT_EQ(graph.series(29)->attributes, record->seriesEntry(29, false));
+        graph.attributes().boxed = 0;
+    }
+    // The record outlives the graph with its edit and its own type.
+    EXPECT_EQ(record->graphType, type);
+    EXPECT_EQ(record->boxed, 0);
+    EXPECT_EQ(record->seriesEntryCount(), 30);
+}
+
+// A session's defaults written into "Graph.ini" and read back as the next start reads them.
+class GraphDefaultsFileTest : public GraphSheetTest {
+protected:
+    void SetUp() override
+    {
+        GraphSheetTest::SetUp();
+        installGraphServices();
+        buildDefaultRecord();
+        keep.reset(defaultAttributes()->copyTo(true, nullptr));
+        savedIniPath = zolvinIni().iniPath;
+        zolvinIni().iniPath = vstring(std::string_view(folder.path()));
+    }
+    void TearDown() override
+    {
+        keep->copyTo(true, defaultAttributes());
+        zolvinIni().iniPath = savedIniPath;
+        GraphSheetTest::TearDown();
+    }
+
+    platform::ScratchFolder folder;
+    std::unique_ptr<GrAttributes> keep; // the program's own defaults
+    vstring savedIniPath;
+};
+
+TEST_F(GraphDefaultsFileTest, GlobalSheetOkIsReadBackAtTheNextStart)
+{
+    ASSERT_EQ(defaultAttributes()->boxed, 1);
+    run(
+        nullptr, graphSheetGlobal,
+        [&](Dialog &d) { dynamic_cast<platform::Button *>(d.control(373))->click(); },
+        platform::buttonOk);
+    defaultAttributes()->seriesEntry(2, false)->lineColour = platform::rgb(1, 2, 3);
+    saveGraphDefaultSettings(); // as the Options menu does after OK
+    ASSERT_FALSE(errorPending()) << std::string(errorMessageText().view());
+    const std::string graphFile = folder.file("Graph.ini");
+    ASSERT_TRUE(std::filesystem::exists(graphFile));
+
+    // The next start: the program's own defaults, then the settings read.
+    keep->copyTo(true, defaultAttributes());
+    zolvinIni().readGraphSettings();
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(defaultAttributes()->boxed, 0);
+    EXPECT_EQ(defaultAttributes()->seriesEntry(2, false)->lineColour, platform::rgb(1, 2, 3));
+    EXPECT_EQ(defaultAttributes()->graphType, keep->graphType);
+    EXPECT_EQ(defaultAttributes()->seriesEntryCount(), keep->seriesEntryCount());
+    auto made = std::make_unique<Graph>(graphTypeLine, nullptr, nullptr);
+    EXPECT_EQ(made->attributes().boxed, 0);
+    EXPECT_EQ(made->attributes().graphType, graphTypeLine);
+
+    // Cancel writes nothing and leaves the defaults.
+    const auto before = std::filesystem::last_write_time(graphFile);
+    run(
+        nullptr, graphSheetGlobal,
+        [&](Dialog &d) { dynamic_cast<platform::Button *>(d.control(373))->click(); },
+        platform::buttonCancel);
+    EXPECT_EQ(defaultAttributes()->boxed, 0);
+    EXPECT_EQ(std::filesystem::last_write_time(graphFile), before);
+}
+
+TEST_F(GraphDefaultsFileTest, AMissingOrDamagedFileLeavesTheDefaults)
+{
+    struct Case {
+        const char *name;
+        const char *contents; // null: no file
+    };
+    const Case cases[] = {
+        {"missing", nullptr},
+        {"text", "[Options]\nboxed=0\n"},
+        {"empty", ""},
+    };
+    for (const Case &c : cases) {
+        const std::string path = folder.file(std::string("Graph_") + c.name + ".ini");
+        if (c.contents)
+            file_testing::writeFileText(path, c.contents);
+        defaultAttributes()->boxed = 1;
+        EXPECT_FALSE(loadGraphDefaults(vstring(std::string_view(path)))) << c.name;
+        EXPECT_TRUE(errorPending()) << c.name;
+        clearError();
+        EXPECT_EQ(defaultAttributes()->boxed, 1) << c.name;
+        EXPECT_EQ(defaultAttributes()->seriesEntryCount(), 30) << c.name;
+    }
+    // Starting with a damaged file keeps the defaults and leaves no error behind.
+    file_testing::writeFileText(folder.file("Graph.ini"), "no graph here");
+    zolvinIni().readGraphSettings();
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(defaultAttributes()->boxed, 1);
 }
 
 TEST(GraphSheetLabels, SeriesLabelsAreCut)

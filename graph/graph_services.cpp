@@ -64,8 +64,13 @@ void installGraphServices()
     installGraphKeywords();
     installGraphBuilderService();
     installGraphMetafilePictures();
-    // The settings' graph label font becomes the default graph font as the settings are read.
-    setGraphDefaultsLoader([](const vstring &) { applyGraphLabelFont(); });
+    // As the settings are read, their graph label font becomes the default graph font and the
+    // record of the graph kept in "Graph.ini" the default record; the settings reader drops
+    // the error of a missing or damaged file, and the defaults stay the program's own.
+    setGraphDefaultsLoader([](const vstring &path) {
+        applyGraphLabelFont();
+        (void)loadGraphDefaults(path);
+    });
 }
 
 } // namespace zolvin

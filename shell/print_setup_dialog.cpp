@@ -5,21 +5,66 @@
 #include "core/app/shell_services.h"
 #include "core/objects/nobject.h"
 #include "core/objects/output_routing.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/font_dialog.h"
 #include "platform/ui/resources.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace zolvin {
 
 namespace {
+
+// The screen's pixels an inch of the font table, by which the font chooser measures heights.
+constexpr int screenPixelsPerInch = 96;
+
+// The printer font's four keys of [Printers] from the settings' record.
+void writePrinterFontKeys()
+{
+    TZolvinIni &settings = zolvinIni();
+    const FontDescription &font = settings.printerFont;
+    constexpr SettingsSection printers = SettingsSection::printers;
+    (void)settings.writeInt(printers, SettingsKey::printerHeight, font.height);
+    (void)settings.writeInt(printers, SettingsKey::printerWeight, font.weight);
+    (void)settings.writeInt(printers, SettingsKey::printerItalic, font.italic ? 1 : 0);
+    (void)settings.writeVstring(printers, SettingsKey::printerFont, font.faceName);
+}
+
+// The font chooser on the printer font (its height in points); on OK the choice becomes the
+// settings' printer font and its keys are written.
+void choosePrinterFont()
+{
+    FontDescription font = zolvinIni().printerFont;
+    platform::FontDialogRequest request;
+    request.faceName = font.faceName.toStdString();
+    const int points = font.height == 0 ? 11 : std::abs(font.height);
+    request.height = -(points * screenPixelsPerInch / 72);
+    request.weight = font.weight;
+    request.italic = font.italic;
+    request.underline = font.underline;
+    request.strikeOut = font.strikeOut;
+    const platform::FontDialogResult chosen = platform::fontDialogService().runFontDialog(request);
+    if (!chosen.accepted)
+        return;
+    font.height = (chosen.pointTenths + 5) / 10;
+    if (!chosen.faceName.empty())
+        font.faceName = vstring(chosen.faceName.c_str());
+    font.weight = chosen.weight;
+    font.italic = chosen.italic;
+    font.underline = chosen.underline;
+    font.strikeOut = chosen.strikeOut;
+    zolvinIni().printerFont = font;
+    writePrinterFontKeys();
+}
 
 // The print setup over a copy of the print options: OK writes the section "Printers" for the
 // printer chosen, Cancel writes it back for the printer chosen when it opened.
@@ -31,9 +76,10 @@ public:
     {
         addCommand(printerList, [this] { printerChosen(); });
         addCommand(propertiesButton, [this] { showProperties(); });
-        addCommand(printerFontButton, [] {
-            setErrorWithText(errNotAvailable, vstring("Printer fonts"), vstring());
-            showPendingError();
+        addCommand(printerFontButton, [this] {
+            if (selected_ >= 0)
+                writePrinterSettings(record_, printers_[static_cast<std::size_t>(selected_)]);
+            choosePrinterFont();
         });
     }
 
@@ -55,6 +101,7 @@ protected:
         if (selected_ >= 0)
             (void)list->select(selected_);
         openingSelection_ = selected_;
+        openingFont_ = zolvinIni().printerFont;
         return true;
     }
 
@@ -90,6 +137,8 @@ protected:
 
     void CmCancel() override
     {
+        zolvinIni().printerFont = openingFont_;
+        writePrinterFontKeys();
         if (openingSelection_ >= 0) {
             PrintOptions kept = original_;
             writePrinterSettings(kept, printers_[static_cast<std::size_t>(openingSelection_)]);
@@ -119,6 +168,7 @@ private:
     std::vector<PrinterEntry> printers_; // in the list's order
     int selected_ = -1;                  // the printer chosen in the list; -1 none
     int openingSelection_ = -1;          // the one chosen when the dialog opened
+    FontDescription openingFont_;        // the printer font when the dialog opened
 };
 
 // The template of one kind: the destination first, then text, then graph options.

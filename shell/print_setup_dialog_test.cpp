@@ -12,6 +12,8 @@
 #include "output/text_object.h"
 #include "output/text_printing.h"
 #include "platform/testing/test_files.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/font_dialog.h"
 #include "platform/ui/ui.h"
 #include "shell/edit_client.h"
 #include "shell/shell_test_fixture_internal.h"
@@ -208,6 +210,134 @@ TEST_F(PrintSetupTest, OkWritesThePrintersSectionAndCancelPutsTheOpeningPrinterB
     EXPECT_EQ(printOptions().graphScaleToPage, 0);
     EXPECT_EQ(printOptions().graphBottom, 1);
     EXPECT_EQ(printOptions().boxAround, 0);
+}
+
+// The setup with a stand-in lpstat first on the path, listing the queues of a file of the test
+// ("laser" and "plotter" at the start), the first the default.
+class PrintSetupQueuesTest : public PrintSetupTest {
+protected:
+    void SetUp() override
+    {
+        PrintSetupTest::SetUp();
+        const char *path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        const std::filesystem::path bin = std::filesystem::path(folder()) / "bin";
+        std::filesystem::create_directories(bin);
+        queueFile_ = (bin / "queues").string();
+        setQueues("laser\nplotter\n");
+        file_testing::writeFileText(bin / "lpstat",
+                                    "#!/bin/sh\n"
+                                    "case \"$1\" in\n"
+                                    "-e) cat '" +
+                                        queueFile_ +
+                                        "' ;;\n"
+                                        "-d) echo \"system default destination: $(head -n 1 '" +
+                                        queueFile_ +
+                                        "')\" ;;\n"
+                                        "*) exit 1 ;;\nesac\n");
+        std::filesystem::permissions(bin / "lpstat", std::filesystem::perms::owner_all);
+        ::setenv("PATH", (bin.string() + ":" + savedPath_).c_str(), 1);
+        platform::scriptedFontDialogs().clear();
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", savedPath_.c_str(), 1);
+        platform::scriptedFontDialogs().clear();
+        PrintSetupTest::TearDown();
+    }
+    void setQueues(const std::string &lines) { file_testing::writeFileText(queueFile_, lines); }
+    // The items of the printer list as the dialog shows them and its selection, the dialog
+    // then ended by the button.
+    std::vector<std::string> listedPrinters(int button, int *selection = nullptr)
+    {
+        std::vector<std::string> items;
+        driver.scriptDialog("PRINTOPT")
+            .then([&](platform::Dialog &d) {
+                if (auto *list = dynamic_cast<platform::DropDownList *>(d.control(printerList))) {
+                    items = list->items();
+                    if (selection)
+                        *selection = list->selected();
+                }
+            })
+            .press(button);
+        (void)runPrintSetup(nullptr, "PRINTOPT");
+        return items;
+    }
+
+private:
+    std::string savedPath_;
+    std::string queueFile_;
+};
+
+TEST_F(PrintSetupQueuesTest, TheListHoldsTheFilePrintersAndEveryQueue)
+{
+    const std::vector<std::string> items = listedPrinters(2);
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items.front(), "PDF file on file");
+    const std::vector<std::string> queues(items.end() - 2, items.end());
+    EXPECT_EQ(queues, (std::vector<std::string>{"laser on laser", "plotter on plotter"}));
+}
+
+TEST_F(PrintSetupQueuesTest, CancelAfterAnotherPrinterAndFontPutsBothBack)
+{
+    // OK on the first queue makes it the printer at the next opening.
+    const int laser = static_cast<int>(listedPrinters(2).size()) - 2;
+    ASSERT_EQ(runSetup([&](auto &s) { s.choose(printerList, laser); }), 1);
+    ASSERT_EQ(printerKey(SettingsKey::printer), "laser");
+    const FontDescription opening = zolvinIni().printerFont;
+    ASSERT_EQ(opening.faceName, "Arial");
+
+    // The other queue and a new printer font chosen, then Cancel.
+    platform::scriptedFontDialogs().queueChoice("Courier New", 140);
+    std::string fontDuring, printerDuring;
+    driver.scriptDialog("PRINTOPT")
+        .choose(printerList, laser + 1)
+        .press(printerFontButton)
+        .then([&](platform::Dialog &) {
+            fontDuring =
+                printerKey(SettingsKey::printerFont) + " " + printerKey(SettingsKey::printerHeight);
+            printerDuring = printerKey(SettingsKey::printer);
+        })
+        .press(2);
+    EXPECT_EQ(runPrintSetup(nullptr, "PRINTOPT"), 2);
+    // The font button wrote the printer chosen and the font (14 points) at once ...
+    EXPECT_EQ(printerDuring, "plotter");
+    EXPECT_EQ(fontDuring, "Courier New 14");
+    ASSERT_EQ(platform::scriptedFontDialogs().requests().size(), 1u);
+    // ... asked at 11 points on the 96 pixels an inch of the font table: -(11 x 96 / 72) = -14.
+    EXPECT_EQ(platform::scriptedFontDialogs().requests()[0].height, -14);
+    // Cancel put back the printer and the font it opened with, in the settings and the keys.
+    EXPECT_EQ(printerKey(SettingsKey::printer), "laser");
+    EXPECT_EQ(printerKey(SettingsKey::port), "laser");
+    EXPECT_EQ(zolvinIni().printerFont.faceName, opening.faceName);
+    EXPECT_EQ(zolvinIni().printerFont.height, opening.height);
+    EXPECT_EQ(printerKey(SettingsKey::printerFont), "Arial");
+    EXPECT_EQ(printerKey(SettingsKey::printerHeight), std::to_string(opening.height));
+}
+
+TEST_F(PrintSetupQueuesTest, OkWithNoPrinterSelectedWritesNoPrinterKeys)
+{
+    // "laser" is the printer, confirmed by a setup; then its queue goes away, so the next
+    // setup lists no entry of the current printer and selects none.
+    const int laser = static_cast<int>(listedPrinters(2).size()) - 2;
+    ASSERT_EQ(runSetup([&](auto &s) { s.choose(printerList, laser); }), 1);
+    (void)listedPrinters(2);
+    setQueues("plotter\n");
+    const std::string settingsFile = zolvinIni().settingsFilePath().toStdString();
+    const std::string before = file_testing::fileText(settingsFile);
+    int selection = 0;
+    driver.scriptDialog("PRINTOPT")
+        .then([&](platform::Dialog &d) {
+            if (auto *list = dynamic_cast<platform::DropDownList *>(d.control(printerList)))
+                selection = list->selected();
+        })
+        .type(percentEdit, "50")
+        .check(345)
+        .press(1);
+    EXPECT_EQ(runPrintSetup(nullptr, "PRINTOPT"), 1);
+    EXPECT_EQ(selection, -1);
+    EXPECT_EQ(file_testing::fileText(settingsFile), before);
+    EXPECT_EQ(currentPrinter().device, "laser");
 }
 
 // Lines printed by the last print, through the installed printer.

@@ -18,7 +18,8 @@ namespace zolvin {
 // "_GRABMODAL FILE [ANSWER]" arms the desktop to picture the next popup menu
 // or question box over the main window into FILE while it is up (the lines
 // after it ask their questions on the desktop until then), and to dismiss it
-// by its item or button labelled ANSWER, else as Escape does.
+// by its item or button labelled ANSWER, else as Escape does; an ANSWER
+// "PAGE|BUTTON" shows the property sheet's page whose tab reads PAGE first.
 // "_WINDOW" prints the addressed window (the active window when it belongs
 // to the current workfile, else the current workfile's window): its caption,
 // its bar's labels and the text of what its pane shows; "_MENU id" sends it

@@ -51,7 +51,7 @@ TEST(Resources, EveryEstimatorsEquationWindowHasItsViewAndProcsPopups)
     const Menu viewEq = *loadMenu("ViewEq");
     struct Case {
         int popup;
-        std::vector<int> ids; // items it must hold
+        std::vector<int> ids;    // items it must hold
         std::vector<int> absent; // items it must not hold
     };
     const std::vector<Case> cases = {
@@ -110,14 +110,14 @@ TEST(Resources, CommandsStringsTemplatesAndBitmaps)
 
 TEST(Resources, ObjectBitmapsArePicturesOfTheirSizeDrawnAsRunsOfOneColour)
 {
-    // Every bitmap but the splash picture has its rows, each as wide as the bitmap.
+    // Every bitmap has its rows, each as wide as the bitmap: the object pictures 15 x 12, the
+    // splash picture 400 x 250.
     for (const std::string &name : bitmapNames()) {
-        if (name == "SP_BM")
-            continue;
         const std::vector<std::string> *rows = bitmapPixels(name);
         ASSERT_NE(rows, nullptr) << name;
         const Size size = *bitmapSize(name);
-        EXPECT_EQ(size, (Size{15, 12})) << name;
+        const Size expected = name == "SP_BM" ? Size{400, 250} : Size{15, 12};
+        EXPECT_EQ(size, expected) << name;
         if (name == "BLANK_BM") {
             EXPECT_TRUE(rows->empty());
             continue;
@@ -139,6 +139,13 @@ TEST(Resources, ObjectBitmapsArePicturesOfTheirSizeDrawnAsRunsOfOneColour)
     for (const DrawCommand &fill : fills)
         red += fill.brush.colour == rgb(192, 0, 0) ? fill.rect.width() : 0;
     EXPECT_EQ(red, 14);
+    // The splash picture covers its whole area: no pixel is left to the background.
+    RecordingDevice splash;
+    ASSERT_TRUE(drawBitmap(splash, "SP_BM", {0, 0}));
+    long long covered = 0;
+    for (const DrawCommand &fill : splash.commands())
+        covered += static_cast<long long>(fill.rect.width()) * fill.rect.height();
+    EXPECT_EQ(covered, 400 * 250);
     RecordingDevice none;
     EXPECT_FALSE(drawBitmap(none, "NONE_BM", {0, 0}));
     EXPECT_TRUE(drawBitmap(none, "BLANK_BM", {0, 0}));

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,6 +81,7 @@ struct ModalGrab::State {
     MainGrabber grabber;
     std::function<void()> dismissed;
     std::string path;
+    QString page; // the tab of a property sheet's page shown before the picture; empty: none
     QString answer;
     bool armed = false;
     int looks = 0; // looks at the shown popup or dialog so far
@@ -102,6 +104,11 @@ struct ModalGrab::State {
             return;
         if (++looks < settleLooks)
             return;
+        if (!page.isEmpty()) {
+            showPage(*modal);
+            looks = 0; // the page settles before it is pictured
+            return;
+        }
         armed = false;
         watch.stop();
         picture(*modal);
@@ -113,6 +120,17 @@ struct ModalGrab::State {
             modal->close();
         if (dismissed)
             dismissed();
+    }
+
+    // Shows the page whose tab reads the page label (none found: the page shown stays).
+    void showPage(QWidget &modal)
+    {
+        if (auto *tabs = modal.findChild<QTabWidget *>()) {
+            for (int index = 0; index < tabs->count(); ++index)
+                if (plainLabel(tabs->tabText(index)).compare(page, Qt::CaseInsensitive) == 0)
+                    tabs->setCurrentIndex(index);
+        }
+        page.clear();
     }
 
     // The main window's picture with the popup or dialog drawn over it.
@@ -153,7 +171,11 @@ void ModalGrab::arm(MainGrabber grabber, std::string path, std::string answer,
     state_->grabber = std::move(grabber);
     state_->dismissed = std::move(dismissed);
     state_->path = std::move(path);
-    state_->answer = plainLabel(QString::fromStdString(answer));
+    // "PAGE|BUTTON": a property sheet's page first, then the button.
+    QString text = QString::fromStdString(answer);
+    const qsizetype bar = text.indexOf('|');
+    state_->page = bar < 0 ? QString() : plainLabel(text.left(bar));
+    state_->answer = plainLabel(bar < 0 ? text : text.mid(bar + 1));
     state_->armed = true;
     state_->looks = 0;
     state_->failure.clear();
