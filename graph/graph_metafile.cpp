@@ -6,6 +6,8 @@
 #include "graph/graph_dialogs.h"
 #include "graph/graph_selection.h"
 
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
@@ -508,9 +510,15 @@ void Graph::viewCommand(int commandCode)
             paneSelection->selected = nullptr;
         addLineOrShade(paneSelection);
         return;
-    case 4:
-        applyTemplate(vstring(), false, true);
+    case 4: {
+        // From the window's menu: the dialog wherever a user can answer it.
+        vstring name;
+        bool copyObjects = false;
+        if (!programState().programRunning && dialogState().dialogsAvailable &&
+            askTemplate(name, copyObjects))
+            applyTemplate(name, copyObjects, true);
         return;
+    }
     case 5:
         addTextLabel(paneSelection);
         return;
