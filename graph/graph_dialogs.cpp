@@ -57,10 +57,10 @@ DialogTemplate textLabelTemplate()
     c.push_back(dialogItem(radio, textLabelCentre, "Center", 10, 108, 70));
     c.push_back(dialogItem(ControlKind::check, textLabelBox, "Text in &Box", 10, 126, 70));
     c.push_back(dialogItem(ControlKind::staticText, -1, "Position", 100, 72, 80));
-    c.push_back(dialogItem(radio, textLabelTop, "Top", 104, 84, 70));
-    c.push_back(dialogItem(radio, textLabelBottom, "Bottom", 104, 96, 70));
-    c.push_back(dialogItem(radio, textLabelLeftRotated, "Left - Rotated", 104, 108, 70));
-    c.push_back(dialogItem(radio, textLabelRightRotated, "Right - Rotated", 104, 120, 70));
+    c.push_back(dialogItem(radio, textLabelTop, "Top", 104, 84, 90));
+    c.push_back(dialogItem(radio, textLabelBottom, "Bottom", 104, 96, 90));
+    c.push_back(dialogItem(radio, textLabelLeftRotated, "Left - Rotated", 104, 108, 90));
+    c.push_back(dialogItem(radio, textLabelRightRotated, "Right - Rotated", 104, 120, 90));
     c.push_back(dialogItem(radio, textLabelUser, "User:", 104, 132, 40));
     c.push_back(dialogItem(ControlKind::staticText, -1, "X", 150, 132, 8));
     c.push_back(dialogItem(ControlKind::edit, positionXEdit, "", 160, 130, 36));
@@ -76,8 +76,8 @@ DialogTemplate shadeTemplate()
     auto &c = form.controls;
     constexpr ControlKind radio = ControlKind::radio;
     constexpr ControlKind list = ControlKind::dropDownList;
-    c.push_back(dialogItem(radio, shadeLineRadio, "Line", 10, 8, 60));
-    c.push_back(dialogItem(radio, shadeAreaRadio, "Shaded Area", 10, 20, 60));
+    c.push_back(dialogItem(radio, shadeLineRadio, "Line", 10, 8, 74));
+    c.push_back(dialogItem(radio, shadeAreaRadio, "Shaded Area", 10, 20, 74));
     c.push_back(dialogItem(ControlKind::staticText, -1, "Color", 90, 6, 60));
     c.push_back(dialogItem(list, shadeColourCombo, "", 90, 16, 60, 14));
     c.push_back(dialogItem(ControlKind::staticText, -1, "Line Pattern", 90, 34, 60));
@@ -272,6 +272,15 @@ BaseGrDialog::BaseGrDialog(platform::Window *parent, std::string templateName, G
     });
 }
 
+bool BaseGrDialog::SetupWindow()
+{
+    if (!Dialog::SetupWindow())
+        return false;
+    for (platform::Window *child : children())
+        child->Show(platform::ShowCommand::show);
+    return true;
+}
+
 GrPosDialog::GrPosDialog(platform::Window *parent, std::string templateName, Graph *graph, int x,
                          int y)
     : BaseGrDialog(parent, std::move(templateName), graph), xText_(inchesText(x)),
@@ -427,6 +436,15 @@ void MultPosDialog::exchange(Transfer &transfer)
 GRTemplateDialog::GRTemplateDialog(platform::Window *parent, GrTemplateRecord &record)
     : Dialog(parent, "GRTEMPLATE"), record_(record)
 {
+}
+
+bool GRTemplateDialog::SetupWindow()
+{
+    if (!Dialog::SetupWindow())
+        return false;
+    for (platform::Window *child : children())
+        child->Show(platform::ShowCommand::show);
+    return true;
 }
 
 void GRTemplateDialog::exchange(Transfer &transfer)

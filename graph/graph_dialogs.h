@@ -72,8 +72,13 @@ protected:
 class BaseGrDialog : public platform::Dialog {
 public:
     BaseGrDialog(platform::Window *parent, std::string templateName, Graph *graph);
+    // The controls notify the dialog as they are clicked, and the screen follows them.
+    bool followsControls() const override { return true; }
 
 protected:
+    // The controls are made and put on show.
+    bool SetupWindow() override;
+
     Graph *graph_; // the graph edited; null for none
 };
 
@@ -132,7 +137,6 @@ public:
     // leftAxis, rightAxis: the vertical axes that carry series.
     GRShadeDialog(platform::Window *parent, Graph *graph, GrShadeRecord &record, bool leftAxis,
                   bool rightAxis);
-    bool followsControls() const override { return true; }
     // The texts the start and end labels show for the record as it stands.
     static std::string startLabel(const GrShadeRecord &record);
     static std::string endLabel(const GrShadeRecord &record);
@@ -185,8 +189,10 @@ struct GrTemplateRecord {
 class GRTemplateDialog : public platform::Dialog {
 public:
     GRTemplateDialog(platform::Window *parent, GrTemplateRecord &record);
+    bool followsControls() const override { return true; }
 
 protected:
+    bool SetupWindow() override;
     void exchange(platform::Transfer &transfer) override;
 
 private:
