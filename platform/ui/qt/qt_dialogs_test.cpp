@@ -42,6 +42,13 @@ template <typename Widget> Widget *openWidget(const QString &text = {})
     return nullptr;
 }
 
+// The open dialog's field of several lines.
+QPlainTextEdit *openPlainText()
+{
+    auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    return window ? window->findChild<QPlainTextEdit *>() : nullptr;
+}
+
 // The open dialog's drop-down list.
 QComboBox *openCombo()
 {
@@ -143,7 +150,7 @@ TEST(QtDialogs, AFieldOfSeveralLinesTakesEnterAsALineBreak)
     bool stillOpen = false;
     runSteps({
         [&] {
-            auto *lines = openWidget<QPlainTextEdit>();
+            auto *lines = openPlainText();
             ASSERT_NE(lines, nullptr);
             shown = lines->toPlainText();
             lines->moveCursor(QTextCursor::End);
@@ -153,7 +160,7 @@ TEST(QtDialogs, AFieldOfSeveralLinesTakesEnterAsALineBreak)
             lines->insertPlainText("third");
         },
         [&] {
-            stillOpen = openWidget<QPlainTextEdit>() != nullptr;
+            stillOpen = openPlainText() != nullptr;
             openWidget<QPushButton>("OK")->click();
         },
     });
