@@ -655,8 +655,9 @@ void Graph::addLineOrShade(GraphSelection *selection)
         object->timeAxis = record.axis == 2 && sub->hasTimeAxis();
         if (!object->setRange(vstring(record.startText.c_str()), vstring(record.endText.c_str()),
                               true)) {
-            // This sub-graph gets none; the others go on.
-            clearError();
+            // This sub-graph gets none; the others go on (a break or lack of memory ends it).
+            if (!dropRecoverableError())
+                break;
             continue;
         }
         (void)sub->appendChild(std::move(object));
