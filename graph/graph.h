@@ -19,6 +19,7 @@ class vmatrix;
 class graphPaintThread;
 class GraphPaintPane;
 class DrawObj;
+struct GraphSelection;
 struct StyleScale;
 namespace platform {
 class Window;
@@ -220,8 +221,32 @@ public:
     // the clipboard for none. False with the error state set on a failure.
     [[nodiscard]] bool exportEnhancedMetafile(const std::string *fileName, bool colour);
     [[nodiscard]] bool exportWindowsMetafile(const std::string *fileName, bool colour);
-    // 8 exports the graph as a metafile to a file; other codes as every view.
+    // 0 and 1 the options sheet; 2 the alignment dialog; 3 a line or shade
+    // with the pane's selection cleared first; 4 a template chosen in its
+    // dialog; 5 a new text label; 6 a line or shade; 7 the selection edited
+    // (the options sheet without one); 8 exports the graph as a metafile to a
+    // file; other codes as every view.
     void viewCommand(int commandCode) override;
+
+    // --- Dialogs (graph_dialogs.cpp) ---
+    // A new label in the default graph font, selected while "Text Labels"
+    // edits it; Cancel on it leaves none.
+    void addTextLabel(GraphSelection *selection);
+    // A new line or band through "Lines & Shading" on the selected sub-graph,
+    // or the graph; on a multiple graph without one every sub-graph gets its
+    // own from one dialog (a sub-graph whose range fails gets none).
+    void addLineOrShade(GraphSelection *selection);
+    // "Multiple Graph Alignment", then `alignSubgraphs`; spacings that are not
+    // numbers change nothing. Only for a multiple graph.
+    void showAlignDialog();
+    // "Graph Template": false on Cancel or an empty name; else the name and
+    // whether texts and shading are copied.
+    bool askTemplate(vstring &name, bool &copyObjects);
+    // The graph's context menu: 18, or for a multiple graph 50 with nothing
+    // (or itself) selected, 51 with a sub-graph selected, 68 with another object.
+    int contextMenuCode(const GraphObject *selected) const;
+    // The index of the graph's View popup.
+    int windowKindCode() const { return 21; }
     // TEXT: the text (trimmed, one pair of quotes removed) as a new text object,
     // placed by the options: x and y in inches, side T, L, R or B, X boxed, F=points.
     void addTextCommand(const vstring &text, std::span<const vstring> options);
@@ -431,6 +456,8 @@ public:
     GraphPrintLayout printLayout;
     vstring pictureName; // the object's name and view word ("NILE_LINE") of a view; may be empty
     vstring statusText;  // what the last layout has to say on the status line; shown by the pane
+    platform::Window *paneWindow = nullptr;  // the pane showing the top graph; null for none
+    GraphSelection *paneSelection = nullptr; // that pane's selection
 
 private:
     friend class GrConfigGraph; // edits a record it does not own in place of the graph's own

@@ -3,6 +3,11 @@
 // of the rich-text filter.
 #include "graph/graph_metafile.h"
 
+#include "graph/graph_dialogs.h"
+#include "graph/graph_selection.h"
+
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
@@ -11,8 +16,10 @@
 #include "core/text/text_case.h"
 #include "graph/graph.h"
 #include "graph/graph_device.h"
+#include "graph/graph_dialogs.h"
 #include "graph/graph_option_words.h"
 #include "graph/graph_picture.h"
+#include "graph/graph_selection.h"
 #include "output/output_filter.h"
 #include "platform/draw/cairo_device.h"
 #include "platform/draw/metafile_device.h"
@@ -493,6 +500,36 @@ void Graph::viewCommand(int commandCode)
     if (commandCode == exportToFile) {
         (void)exportMetafile(true);
         return;
+    }
+    switch (commandCode) {
+    case 2:
+        showAlignDialog();
+        return;
+    case 3:
+        if (paneSelection)
+            paneSelection->selected = nullptr;
+        addLineOrShade(paneSelection);
+        return;
+    case 4: {
+        // From the window's menu: the dialog wherever a user can answer it.
+        vstring name;
+        bool copyObjects = false;
+        if (!programState().programRunning && dialogState().dialogsAvailable &&
+            askTemplate(name, copyObjects))
+            applyTemplate(name, copyObjects, true);
+        return;
+    }
+    case 5:
+        addTextLabel(paneSelection);
+        return;
+    case 6:
+        addLineOrShade(paneSelection);
+        return;
+    case 7:
+        editSelection(*this, paneSelection);
+        return;
+    default:
+        break;
     }
     viewObject::viewCommand(commandCode);
 }

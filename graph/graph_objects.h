@@ -155,7 +155,10 @@ public:
     void fontChanged() override { fixedWidth = 0; }
     void remove() override;
     // A label in the record's text font opens the options sheet on its Legend
-    // page, where that font is edited (1); other labels have no editor here (0).
+    // page, where that font is edited (1). Other labels open "Text Labels": OK
+    // takes the text, the nine states and the position (1); an empty text
+    // after OK, or Cancel on a label without text, removes the label (0);
+    // Cancel on another label keeps it as it was (0).
     int editDialog() override;
     std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 

@@ -10,6 +10,7 @@
 #include "graph/axis_scales.h"
 #include "graph/date_axes.h"
 #include "graph/graph.h"
+#include "graph/graph_dialogs.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/font_dialog.h"
@@ -1312,46 +1313,18 @@ private:
     int windows_ = 0, enhanced_ = 1, kern_ = 1, block_ = 0, colour_ = 1, dialog_ = 0;
 };
 
-// The font dialog on a graph font, its height held in graph units at the
-// resolution (points x 100 at 72 units an inch): on OK the chosen face,
-// style and size come back with the escapement kept.
-bool chooseGraphFontAt(platform::LogicalFont &font, int resolution)
-{
-    if (resolution <= 0)
-        resolution = 72;
-    platform::FontDialogRequest request;
-    request.faceName = font.faceName;
-    request.height =
-        static_cast<int>(static_cast<long long>(font.height) * 96 / (resolution * 100));
-    request.weight = font.weight;
-    request.italic = font.italic != 0;
-    request.underline = font.underline != 0;
-    request.strikeOut = font.strikeOut != 0;
-    const platform::FontDialogResult chosen = platform::fontDialogService().runFontDialog(request);
-    if (!chosen.accepted)
-        return false;
-    if (!chosen.faceName.empty())
-        font.setFaceName(chosen.faceName);
-    font.weight = chosen.weight;
-    font.italic = chosen.italic ? 1 : 0;
-    font.underline = chosen.underline ? 1 : 0;
-    font.strikeOut = chosen.strikeOut ? 1 : 0;
-    font.height =
-        -static_cast<int>(static_cast<long long>(chosen.pointTenths) * resolution * 100 / 720);
-    return true;
-}
-
 } // namespace
 
 void GrOptAttributePage::chooseFont(platform::LogicalFont &font)
 {
-    if (chooseGraphFontAt(font, state_.graph ? state_.graph->resolution() : 72))
+    if (chooseGraphFont(&font, state_.graph ? state_.graph->resolution() : 72, nullptr))
         markPageEdited();
 }
 
 void GrOptLegend::chooseFont()
 {
-    if (chooseGraphFontAt(record().textFont, state_.graph ? state_.graph->resolution() : 72))
+    if (chooseGraphFont(&record().textFont, state_.graph ? state_.graph->resolution() : 72,
+                        nullptr))
         markPageEdited();
 }
 
@@ -1660,11 +1633,6 @@ int editInOptionsSheet(GraphObject &object, int pageCode)
 int Legend::editDialog()
 {
     return editInOptionsSheet(*this, graphSheetLegend);
-}
-
-int GrTextObject::editDialog()
-{
-    return recordFont ? editInOptionsSheet(*this, graphSheetLegend) : 0;
 }
 
 int DataScaleObject::editDialog()

@@ -250,14 +250,16 @@ TEST_F(GraphSheetTest, GraphObjectsOpenTheSheetOnTheirPage)
         EXPECT_EQ(shown, c.title);
         EXPECT_EQ(axis, c.axis) << c.title;
     }
-    // A label of its own font has no editor here; one in the record's font opens the legend page.
+    // A label of its own font opens its text dialog, not the sheet; one in the
+    // record's font opens the legend page.
     const std::size_t runs = driver.dialogs().runs().size();
     EXPECT_EQ(label.editDialog(), 0);
-    EXPECT_EQ(driver.dialogs().runs().size(), runs);
+    ASSERT_EQ(driver.dialogs().runs().size(), runs + 1);
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "GRTEXT");
     label.recordFont = 1;
     driver.scriptDialog(sheetName).press(platform::buttonCancel);
     EXPECT_EQ(label.editDialog(), 1);
-    EXPECT_EQ(driver.dialogs().runs().size(), runs + 1);
+    EXPECT_EQ(driver.dialogs().runs().size(), runs + 2);
 }
 
 TEST_F(GraphSheetTest, TypeListFollowsTheSeriesAndSetsTheType)

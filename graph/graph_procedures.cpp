@@ -17,6 +17,7 @@
 #include "graph/graph.h"
 #include "graph/graph_option_words.h"
 #include "graph/line_shade.h"
+#include "platform/ui/window.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -286,13 +287,15 @@ void Graph::applyTemplateOptions(std::span<const vstring> options)
     }
 }
 
-void Graph::applyTemplate(const vstring &name, bool copyObjects, bool)
+void Graph::applyTemplate(const vstring &name, bool copyObjects, bool refresh)
 {
-    // Without a name the template dialog would ask for one; there is no
-    // dialog here, so nothing is applied.
-    if (errorPending() || name.trimmed().isEmpty())
+    if (errorPending())
         return;
-    vstring upper = name.trimmed();
+    vstring chosen = name.trimmed();
+    // Without a name the template dialog asks for one where a user can answer.
+    if (chosen.isEmpty() && (!shouldShowDialog() || !askTemplate(chosen, copyObjects)))
+        return;
+    vstring upper = chosen;
     upper.upperCaseOutsideQuotes();
     const workfile *wf = currentWorkfile();
     object *found = wf ? wf->findObject(upper, typeGraph, false) : nullptr;
@@ -300,6 +303,9 @@ void Graph::applyTemplate(const vstring &name, bool copyObjects, bool)
     if (!templateGraph || templateGraph == this)
         return;
     applyTemplateGraph(*templateGraph, copyObjects);
+    markModified();
+    if (refresh && paneWindow)
+        paneWindow->invalidate();
 }
 
 void Graph::applyTemplateGraph(Graph &templateGraph, bool copyObjects)

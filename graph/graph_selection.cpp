@@ -96,4 +96,13 @@ bool removeSelected(Graph &graph, GraphSelection &selection)
     return true;
 }
 
+int Graph::contextMenuCode(const GraphObject *selected) const
+{
+    if (!isMultiple())
+        return 18;
+    if (!selected || selected == this)
+        return 50;
+    return const_cast<GraphObject *>(selected)->asGraph() ? 51 : 68;
+}
+
 } // namespace zolvin

@@ -70,18 +70,19 @@ bool DrawObj::setRange(const vstring &fromText, const vstring &toText, bool chec
         const sample *dates = owner->graphSample();
         if (!dates && owner->isMultiple() && !owner->subgraphs().empty())
             dates = owner->subgraphs().front()->graphSample();
-        if (!dates)
-            return true;
-        const int fromObs = dates->textToObs(fromText);
-        if (errorPending())
-            return false;
-        const int toObs = line ? fromObs : dates->textToObs(toText);
-        if (errorPending())
-            return false;
-        from = std::clamp(fromObs, dates->first(), std::max(dates->first(), dates->last()));
-        to = std::min(std::max(static_cast<double>(toObs), from),
-                      static_cast<double>(dates->last()));
-        settleZeroWidth();
+        // Without a sample nothing is set; the check below still applies.
+        if (dates) {
+            const int fromObs = dates->textToObs(fromText);
+            if (errorPending())
+                return false;
+            const int toObs = line ? fromObs : dates->textToObs(toText);
+            if (errorPending())
+                return false;
+            from = std::clamp(fromObs, dates->first(), std::max(dates->first(), dates->last()));
+            to = std::min(std::max(static_cast<double>(toObs), from),
+                          static_cast<double>(dates->last()));
+            settleZeroWidth();
+        }
     } else {
         const vstring lower = fromText.trimmed();
         const std::string_view text = lower.view();

@@ -28,6 +28,9 @@ public:
     // graph's sample: refused (null) for another frequency or a range wholly
     // outside that sample, clamped into it otherwise.
     std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
+    // "Lines & Shading" on the object, opened again after a range the check
+    // refuses (841 shown) until it is valid: 1; Cancel leaves it as it was: 0.
+    int editDialog() override;
 
     // Sets from and to from texts: dates of the graph's sample on a time axis
     // (clamped into it; date errors pass through), numbers on a value axis

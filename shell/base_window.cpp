@@ -428,6 +428,7 @@ TSubWindow *TBaseWindow::showView(viewObject *view)
         showPendingError();
         return pane_;
     }
+    view = paneViewFor(view);
     const bool keepCommandFocus = zolvinIni().commandFocus && getFocusedObjectWindow() != this;
     TSubWindow *made = makePaneFor(*view, *this);
     if (!made) {

@@ -172,6 +172,9 @@ public:
     // one; a pane that cannot be created shows the error, shuts the window
     // down and answers null. On the terminal the view's text is printed here.
     TSubWindow *showView(viewObject *view);
+    // The view a pane is made for when the view is to be shown: the view
+    // itself here; a window whose pane always shows its object answers that.
+    virtual viewObject *paneViewFor(viewObject *view) { return view; }
     // Shuts the pane down; the window is stamped.
     void closePane();
     // Moves the pane to its origin with the rest of the client area.

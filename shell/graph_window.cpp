@@ -8,13 +8,17 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "graph/graph.h"
+#include "graph/graph_dialogs.h"
 #include "graph/graph_picture.h"
 #include "output/print_options.h"
 #include "platform/draw/device_context.h"
+#include "platform/ui/message_queue.h"
 #include "shell/base_window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 namespace zolvin {
@@ -143,11 +147,19 @@ TGraphSubWindow::TGraphSubWindow(TBaseWindow *parent, viewObject *hostView, Grap
 {
     graph.device().setPrinting(0);
     graph.device().setColour(1);
+    graph.paneWindow = this;
+    graph.paneSelection = &selection_;
 }
 
 TGraphSubWindow::~TGraphSubWindow()
 {
     graph_->stopPaintThread(true);
+    if (graph_->paneWindow == this) {
+        graph_->paneWindow = nullptr;
+        graph_->paneSelection = nullptr;
+    }
+    if (Window::captureWindow() == this)
+        Window::releaseCapture();
 }
 
 void TGraphSubWindow::showPicture()
@@ -159,6 +171,17 @@ void TGraphSubWindow::Paint(platform::DeviceContext &dc, bool, const platform::R
 {
     if (errorPending())
         return;
+    // While a drag runs the paint thread stays stopped: the last picture is
+    // drawn again with the outline over it, which goes with the next paint.
+    if (dragging_ && !shown_.empty()) {
+        for (const platform::DrawCommand &command : shown_)
+            drawRecorded(dc, command);
+        dc.clearClip();
+        dc.selectBrush(platform::stockBrush(platform::StockBrush::hollow));
+        dc.selectPen(platform::Pen{platform::PenStyle::dot, 1, 0});
+        dc.rectangle(dragBox_);
+        return;
+    }
     const platform::Rect client = clientRect();
     graph_->device().setDrawingRect({0, 0, client.width(), client.height()});
     PanePaint paint(dc.pixelsPerInch(), selection_.frameShown ? selection_.selected : nullptr);
@@ -170,6 +193,7 @@ void TGraphSubWindow::Paint(platform::DeviceContext &dc, bool, const platform::R
     for (const platform::DrawCommand &command : paint.commands())
         drawRecorded(dc, command);
     dc.clearClip();
+    shown_ = paint.commands();
     if (paint.repaintAsked())
         invalidate();
 }
@@ -215,14 +239,110 @@ void TGraphSubWindow::copyGraph()
 
 void TGraphSubWindow::rightClick(int, platform::Point point)
 {
-    (void)rightClickGraphObject(*graph_, selection_, point.x, point.y, nullptr);
+    GraphObject *before = selection_.selected;
+    // The paint is stopped before the frame is drawn; the frame comes with the next paint.
+    GraphObject *hit = rightClickGraphObject(*graph_, selection_, point.x, point.y, nullptr);
+    if (before && before != hit)
+        invalidateRect(before->selectionRect(1));
     invalidate();
+    lastContextMenu_ = graph_->contextMenuCode(hit);
+    TBaseWindow *owner = ownerWindow();
+    if (!owner)
+        return;
+    platform::Menu menu = graphContextMenu(lastContextMenu_);
+    const platform::Point origin = clientOrigin();
+    (void)platform::trackPopupMenu(menu, {origin.x + point.x, origin.y + point.y}, *owner);
+}
+
+GraphObject *TGraphSubWindow::objectAt(platform::Point point) const
+{
+    if (graph_->zoomX <= 0 || graph_->zoomY <= 0)
+        return nullptr;
+    return graph_->hitTest(static_cast<int>(point.x / graph_->zoomX),
+                           static_cast<int>(point.y / graph_->zoomY), false);
 }
 
 void TGraphSubWindow::EvLButtonDown(int, platform::Point point)
 {
-    (void)clickGraphObject(*graph_, selection_, point.x, point.y, nullptr);
+    buttonDown_ = true;
+    selection_.previous = selection_.selected;
+    selection_.frameShown = false;
+    selection_.selected = objectAt(point);
+    if (selection_.previous)
+        invalidateRect(selection_.previous->selectionRect(1));
+    if (selection_.selected) {
+        dragBox_ = selection_.selected->selectionRect(0);
+        dragOffset_ = {dragBox_.left - point.x, dragBox_.top - point.y};
+    }
+    setCapture();
+    moveCount_ = 0;
+}
+
+void TGraphSubWindow::EvMouseMove(int, platform::Point point)
+{
+    if (!buttonDown_ || !selection_.selected)
+        return;
+    const platform::Point corner{point.x + dragOffset_.x, point.y + dragOffset_.y};
+    if (!dragging_) {
+        if (!selection_.selected->isMovable())
+            return;
+        ++moveCount_;
+        const int distance = std::abs(dragBox_.left - corner.x) + std::abs(dragBox_.top - corner.y);
+        if (distance < std::max(1, 3 - moveCount_))
+            return;
+        // The outline is drawn over the last picture: no paint may run meanwhile.
+        graph_->stopPaintThread(false);
+        dragging_ = true;
+    }
+    invalidateRect(dragBox_);
+    dragBox_ = {corner.x, corner.y, corner.x + dragBox_.width(), corner.y + dragBox_.height()};
+    invalidateRect(dragBox_);
+}
+
+void TGraphSubWindow::EvLButtonUp(int, platform::Point)
+{
+    if (!buttonDown_)
+        return;
+    buttonDown_ = false;
+    selection_.frameShown = true;
+    if (Window::captureWindow() == this)
+        Window::releaseCapture();
+    if (dragging_) {
+        dragging_ = false;
+        GraphObject &object = *selection_.selected;
+        int absoluteX = 0, absoluteY = 0;
+        object.absolutePosition(absoluteX, absoluteY);
+        const int x = object.x + static_cast<int>(dragBox_.left / graph_->zoomX - absoluteX);
+        const int y = object.y + static_cast<int>(dragBox_.top / graph_->zoomY - absoluteY);
+        (void)dropGraphObject(*graph_, selection_, object, x, y);
+        graph_->markModified();
+        invalidate();
+        return;
+    }
+    if (selection_.selected && selection_.selected == selection_.previous) {
+        selection_.selected = selection_.previous = nullptr;
+        selection_.frameShown = false;
+    } else if (selection_.selected) {
+        graph_->stopPaintThread(true);
+    }
     invalidate();
+}
+
+void TGraphSubWindow::EvLButtonDblClk(int, platform::Point point)
+{
+    selection_.frameShown = false;
+    selection_.selected = objectAt(point);
+    if (!selection_.selected)
+        return;
+    (void)selection_.selected->editDialog();
+    selection_.selected = selection_.previous = nullptr;
+    showPendingError();
+    invalidate();
+}
+
+void TGraphSubWindow::editFont()
+{
+    (void)editGraphFont(*graph_, &selection_);
 }
 
 void TGraphSubWindow::EvSize(int, platform::Size)
@@ -234,6 +354,84 @@ void TGraphSubWindow::EvSize(int, platform::Size)
 TSubWindow *makeGraphPane(Graph &graph, TBaseWindow &window)
 {
     return new TGraphSubWindow(&window, &graph, graph);
+}
+
+platform::Menu graphContextMenu(int code)
+{
+    constexpr int viewItem = 1000;
+    platform::Menu menu;
+    const auto add = [&menu](int id, const char *text) { menu.appendItem(id, text); };
+    switch (code) {
+    case 68: // an object of a multiple graph that is not a sub-graph
+        add(viewItem + 7, "&Edit selected...");
+        add(475, "&Remove selected");
+        return menu;
+    case 51: // a sub-graph of a multiple graph
+        add(viewItem + 7, "&Options on selected graph...");
+        add(viewItem + 6, "Add &shading to selected graph...");
+        add(475, "&Remove selected");
+        return menu;
+    case 50: // a multiple graph, nothing selected
+        add(viewItem + 0, "&Options on all graphs...");
+        add(viewItem + 2, "&Position and align graphs...");
+        add(viewItem + 5, "Add &text...");
+        add(viewItem + 3, "Add &shading to all graphs...");
+        add(viewItem + 4, "T&emplate...");
+        menu.appendSeparator();
+        add(474, "&Zoom +/-");
+        return menu;
+    default:
+        add(viewItem + 0, "&Options...");
+        add(viewItem + 5, "Add &text...");
+        add(viewItem + 6, "Add &shading...");
+        add(viewItem + 4, "T&emplate...");
+        add(viewItem + 7, "&Edit selected...");
+        menu.appendSeparator();
+        add(474, "&Zoom +/-");
+        add(475, "&Remove selected");
+        add(viewItem + 8, "Save graph as &metafile...");
+        return menu;
+    }
+}
+
+TGraphWindow::TGraphWindow(platform::MdiClient &client, Graph &graph) : TNOBWindow(client, graph) {}
+
+Graph *TGraphWindow::graph() const
+{
+    return dynamic_cast<Graph *>(getObject());
+}
+
+viewObject *TGraphWindow::paneViewFor(viewObject *view)
+{
+    Graph *own = graph();
+    if (!own || view == own)
+        return view;
+    // The graph's copies are for other windows: this one shows the graph itself.
+    (void)releaseIfUnnamed(view);
+    return own;
+}
+
+TSubWindow *TGraphWindow::runViewItem(int item, int flag)
+{
+    Graph *own = graph();
+    if (!own)
+        return nullptr;
+    auto *shown = dynamic_cast<TGraphSubWindow *>(pane());
+    if (!shown || shown->getView() != own)
+        return showView(own);
+    if (item < 0 || item > 8)
+        return TNOBWindow::runViewItem(item, flag);
+    own->viewCommand(item);
+    showPendingError();
+    if (pane())
+        pane()->invalidate();
+    return pane();
+}
+
+int TGraphWindow::viewMenuIndex() const
+{
+    const Graph *own = graph();
+    return own ? own->windowKindCode() : TNOBWindow::viewMenuIndex();
 }
 
 } // namespace zolvin

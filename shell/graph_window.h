@@ -4,9 +4,12 @@
 
 #include "graph/graph_selection.h"
 #include "graph/paint_thread.h"
+#include "platform/draw/device_context.h"
+#include "shell/nob_window.h"
 #include "shell/sub_window.h"
 
 #include <string>
+#include <vector>
 
 namespace zolvin {
 
@@ -41,25 +44,71 @@ public:
     // codes go to the graph's view commands. The pane is invalidated.
     void paneCommand(int n) override;
     // The object under the point selected with its frame shown (the paint
-    // stopped first), then the pane's context menu.
+    // stopped first), then the graph's context menu (`Graph::contextMenuCode`).
     void rightClick(int keyFlags, platform::Point point) override;
     const GraphSelection &selection() const { return selection_; }
+    GraphSelection &selection() { return selection_; }
+    // The code of the context menu shown last; 0 before the first.
+    int lastContextMenu() const { return lastContextMenu_; }
+    // Whether an object is being dragged, and its outline (device units).
+    bool isDragging() const { return dragging_; }
+    platform::Rect dragOutline() const { return dragBox_; }
+    // The font of the selected object, else of the graph, through the font dialog.
+    void editFont();
 
     // The graph over the pane's client area, painted by the graph's paint
     // thread into the paint's device; the paint is over when this returns.
     void Paint(platform::DeviceContext &dc, bool erase, const platform::Rect &area) override;
 
 protected:
-    // A click selects the object under the point, or deselects it when it
-    // was selected already.
+    // The press selects the object under the point (the one before is
+    // remembered, the frame hidden), takes the mouse and starts a possible drag.
     void EvLButtonDown(int keyFlags, platform::Point point) override;
+    // With the button held a movable selection starts to drag once the cursor
+    // has gone max(1, 3 - moves) device units; the outline follows the cursor.
+    void EvMouseMove(int keyFlags, platform::Point point) override;
+    // A drag drops the object there (snapped to the grid, `dropGraphObject`);
+    // a click on the object selected before deselects it, any other shows
+    // the selection's frame. The mouse is let go.
+    void EvLButtonUp(int keyFlags, platform::Point point) override;
+    // The object under the point opens its dialog, then nothing is selected.
+    void EvLButtonDblClk(int keyFlags, platform::Point point) override;
     // A new size: the layout is out of date and the whole pane repaints.
     void EvSize(int sizeType, platform::Size clientSize) override;
 
 private:
+    // The object under a device point; null for none.
+    GraphObject *objectAt(platform::Point point) const;
+
     Graph *graph_;             // the view shown; owned as the pane's view
     GraphSelection selection_; // objects of the graph's tree
+    // The drag: one at a time, the pane's own.
+    bool buttonDown_ = false;
+    bool dragging_ = false;
+    int moveCount_ = 0;
+    platform::Rect dragBox_;                   // device units
+    platform::Point dragOffset_;               // box corner less the cursor
+    std::vector<platform::DrawCommand> shown_; // the last paint, drawn again under the outline
+    int lastContextMenu_ = 0;
 };
+
+// The window of a named graph: its pane shows the graph itself, so that what
+// the pane's dialogs and mouse change is the object's. View items 0-8 are the
+// graph's view commands on the pane's selection.
+class TGraphWindow final : public TNOBWindow {
+public:
+    TGraphWindow(platform::MdiClient &client, Graph &graph);
+    std::string GetClassName() const override { return "TGraphWindow"; }
+
+    Graph *graph() const;
+    TSubWindow *runViewItem(int item, int flag) override;
+    viewObject *paneViewFor(viewObject *view) override;
+    int viewMenuIndex() const override;
+};
+
+// The graph pane's context menu of the code (18, 50, 51 or 68): items 1000 +
+// a view command, 474 Zoom +/- and 475 Remove selected.
+platform::Menu graphContextMenu(int code);
 
 // The terminal's picture of a graph: painted by its paint thread, at the
 // graph's own size (`graphPictureSize`), into the

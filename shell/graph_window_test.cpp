@@ -5,6 +5,7 @@
 #include "command/command_interpreter.h"
 #include "core/objects/type_codes.h"
 #include "graph/graph.h"
+#include "graph/graph_dialogs.h"
 #include "graph/graph_objects.h"
 #include "graph/paint_thread.h"
 #include "platform/draw/cairo_device.h"
@@ -14,6 +15,7 @@
 #include "platform/testing/test_files.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/property_sheet.h"
 #include "series/series.h"
 #include "shell/base_window.h"
 #include "shell/shell_test_fixture_internal.h"
@@ -54,6 +56,13 @@ protected:
         auto *window = dynamic_cast<TBaseWindow *>(x->window());
         return window ? dynamic_cast<TGraphSubWindow *>(window->pane()) : nullptr;
     }
+    // A click of the left button: pressed and let go at the point.
+    void click(platform::Window &window, platform::Point point)
+    {
+        driver.pressMouse(window, point);
+        driver.releaseMouse(window, point);
+        driver.pump();
+    }
 
     platform::ScratchFolder pictures;
     series *x = nullptr;
@@ -82,11 +91,10 @@ TEST_F(GraphPaneTest, ClicksSelectAndDeselectAndTheCommandsActOnTheGraph)
     ASSERT_NE(legend, nullptr);
     const platform::Rect box = legend->selectionRect(0);
     const platform::Point middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    driver.clickMouse(*graphPane, middle);
-    driver.pump();
+    click(*graphPane, middle);
     EXPECT_EQ(graphPane->selection().selected, legend);
-    driver.clickMouse(*graphPane, middle);
-    driver.pump();
+    EXPECT_TRUE(graphPane->selection().frameShown);
+    click(*graphPane, middle);
     EXPECT_EQ(graphPane->selection().selected, nullptr);
 
     // Zoom +/-: the wide margin, the layout out of date.
@@ -98,8 +106,7 @@ TEST_F(GraphPaneTest, ClicksSelectAndDeselectAndTheCommandsActOnTheGraph)
 
     // Remove selected on the legend hides it; with nothing selected nothing happens.
     ASSERT_TRUE(showGraphPicture(graph));
-    driver.clickMouse(*graphPane, middle);
-    driver.pump();
+    click(*graphPane, middle);
     ASSERT_EQ(graphPane->selection().selected, graph.legend());
     graphPane->paneCommand(475);
     EXPECT_EQ(graph.attributes().legendShown, 0);
@@ -176,8 +183,7 @@ TEST_F(GraphPaneTest, ThePanesPaintDrawsTheGraphWithItsSelectionFramed)
             Legend *legend = graph.legend();
             ASSERT_NE(legend, nullptr);
             const platform::Rect box = legend->selectionRect(0);
-            driver.clickMouse(*graphPane, {(box.left + box.right) / 2, (box.top + box.bottom) / 2});
-            driver.pump();
+            click(*graphPane, {(box.left + box.right) / 2, (box.top + box.bottom) / 2});
             ASSERT_TRUE(graphPane->selection().frameShown);
         }
         graphPane->invalidate();
@@ -208,6 +214,187 @@ TEST_F(GraphPaneTest, ThePanesPaintDrawsTheGraphWithItsSelectionFramed)
 // A picture takes the graph's own size: a line graph of the default 4 by 3 inch frame is its
 // frame (384 by 288 pixels at 96 dots per inch) with the axes, legend and margin around it, and
 // a multiple graph of nine such panels in three rows of three keeps each panel at that size.
+// A named graph's window: the pane shows the graph itself, and the window's view items 2-7 are
+// the graph's dialogs on the pane's selection.
+class GraphWindowTest : public GraphPaneTest {
+protected:
+    void SetUp() override
+    {
+        GraphPaneTest::SetUp();
+        dialogState().dialogsAvailable = true;
+        ASSERT_TRUE(executeCommandText(vstring("SERIES Y = X / 2")));
+        ASSERT_TRUE(executeCommandText(vstring("GRAPH G1.LINE X Y")));
+        ASSERT_TRUE(executeCommandText(vstring("SHOW G1")));
+        g1 = dynamic_cast<Graph *>(currentWorkfile()->findObject(vstring("G1"), typeGraph, false));
+        ASSERT_NE(g1, nullptr);
+        window = dynamic_cast<TGraphWindow *>(g1->window());
+        ASSERT_NE(window, nullptr);
+        graphPane = dynamic_cast<TGraphSubWindow *>(window->pane());
+        ASSERT_NE(graphPane, nullptr);
+        (void)driver.paintOf(*graphPane); // laid out for the pane
+    }
+    std::vector<GrTextObject *> labels() const
+    {
+        std::vector<GrTextObject *> found;
+        for (auto &child : g1->children())
+            if (child && child->kind() == graphObjectText)
+                found.push_back(static_cast<GrTextObject *>(child.get()));
+        return found;
+    }
+    static platform::Point middleOf(const platform::Rect &box)
+    {
+        return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    }
+
+    Graph *g1 = nullptr;
+    TGraphWindow *window = nullptr;
+    TGraphSubWindow *graphPane = nullptr;
+};
+
+TEST_F(GraphWindowTest, ViewItemsOpenTheDialogsOnTheNamedGraph)
+{
+    EXPECT_EQ(&graphPane->graph(), g1);
+    EXPECT_EQ(window->viewMenuIndex(), 21);
+    // 5: a new label through "Text Labels", in the named graph itself.
+    driver.scriptDialog("GRTEXT")
+        .set(textLabelEdit, "Peak")
+        .set(textLabelBottom, "1")
+        .press(platform::buttonOk);
+    (void)window->runViewMenuItem(5);
+    ASSERT_EQ(labels().size(), 1u);
+    EXPECT_EQ(labels()[0]->text.toStdString(), "Peak");
+    EXPECT_EQ(labels()[0]->bottom, 1);
+    EXPECT_TRUE(graphPane->isInvalid());
+
+    // 7 with the label selected edits it; 7 with nothing selected opens the options sheet.
+    graphPane->selection().selected = labels()[0];
+    driver.scriptDialog("GRTEXT").set(textLabelEdit, "Trough").press(platform::buttonOk);
+    (void)window->runViewMenuItem(7);
+    EXPECT_EQ(labels()[0]->text.toStdString(), "Trough");
+    graphPane->selection().selected = nullptr;
+    driver.scriptDialog("Graph Options").press(platform::buttonCancel);
+    (void)window->runViewMenuItem(7);
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "Graph Options");
+
+    // 6 and 3: a line or shade; 4: the template dialog; 2 does nothing on a plain graph.
+    driver.scriptDialog("SHADEDLG").press(platform::buttonOk);
+    (void)window->runViewMenuItem(6);
+    driver.scriptDialog("GRTEMPLATE").press(platform::buttonCancel);
+    (void)window->runViewMenuItem(4);
+    const std::size_t before = driver.dialogs().runs().size();
+    (void)window->runViewMenuItem(2);
+    EXPECT_EQ(driver.dialogs().runs().size(), before);
+    int shades = 0;
+    for (auto &child : g1->children())
+        shades += child && child->kind() == graphObjectDrawing ? 1 : 0;
+    EXPECT_EQ(shades, 1);
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "GRTEMPLATE");
+}
+
+TEST_F(GraphWindowTest, DraggedLabelsSnapToTheGrid)
+{
+    GrTextObject *label = g1->addTextAt(vstring("note"), 3610, 3610, 0, false, 8, 1);
+    (void)driver.paintOf(*graphPane);
+    struct Case {
+        int dx, dy; // device units
+    };
+    for (const Case c : {Case{40, 13}, Case{-7, 29}, Case{3, 0}}) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        g1->invalidateLayout();
+        graphPane->invalidate();
+        (void)driver.paintOf(*graphPane);
+        const platform::Rect box = label->selectionRect(0);
+        const platform::Point from = middleOf(box);
+        int ax = 0, ay = 0;
+        label->absolutePosition(ax, ay);
+        const int oldX = label->x, oldY = label->y;
+        driver.pressMouse(*graphPane, from);
+        driver.moveMouse(*graphPane, {from.x + c.dx, from.y + c.dy});
+        driver.pump();
+        EXPECT_TRUE(graphPane->isDragging());
+        EXPECT_EQ(graphPane->dragOutline().left, box.left + c.dx);
+        // The outline is drawn over the last picture.
+        const std::vector<platform::DrawCommand> shown = driver.paintOf(*graphPane);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().kind, platform::DrawKind::rectangle);
+        EXPECT_EQ(shown.back().rect.left, box.left + c.dx);
+        driver.releaseMouse(*graphPane, {from.x + c.dx, from.y + c.dy});
+        driver.pump();
+        EXPECT_FALSE(graphPane->isDragging());
+        // Where the box was dropped, in 1/7200 inch, then (value + 40) / 50 x 50.
+        const int rawX = oldX + static_cast<int>((box.left + c.dx) / g1->zoomX - ax);
+        const int rawY = oldY + static_cast<int>((box.top + c.dy) / g1->zoomY - ay);
+        EXPECT_EQ(label->x, (rawX + 40) / 50 * 50);
+        EXPECT_EQ(label->y, (rawY + 40) / 50 * 50);
+        EXPECT_EQ(label->user, 1);
+        EXPECT_EQ(graphPane->selection().selected, nullptr);
+    }
+
+    // A press and a release without a move leaves it where it was, selected.
+    graphPane->invalidate();
+    (void)driver.paintOf(*graphPane);
+    const int x = label->x;
+    click(*graphPane, middleOf(label->selectionRect(0)));
+    EXPECT_EQ(label->x, x);
+    EXPECT_EQ(graphPane->selection().selected, label);
+}
+
+TEST_F(GraphWindowTest, DoubleClicksOpenTheDialogOfWhatIsUnderTheCursor)
+{
+    const auto doubleClick = [&](platform::Point point) {
+        platform::Message twice{platform::MessageKind::leftDoubleClick, graphPane->windowId()};
+        twice.point = point;
+        driver.post(twice);
+        driver.pump();
+    };
+    GrTextObject *label = g1->addTextAt(vstring("note"), 3600, 3600, 0, false, 8, 1);
+    label->recordFont = 0;
+    g1->invalidateLayout();
+    graphPane->invalidate();
+    (void)driver.paintOf(*graphPane);
+    driver.scriptDialog("GRTEXT").set(textLabelEdit, "edited").press(platform::buttonOk);
+    doubleClick(middleOf(label->selectionRect(0)));
+    EXPECT_EQ(label->text.toStdString(), "edited");
+    EXPECT_EQ(graphPane->selection().selected, nullptr);
+
+    (void)driver.paintOf(*graphPane);
+    std::string page;
+    driver.scriptDialog("Graph Options")
+        .then([&](platform::Dialog &d) {
+            page = dynamic_cast<platform::PropertySheet &>(d).activePage()->title();
+        })
+        .press(platform::buttonCancel);
+    doubleClick(middleOf(g1->legend()->selectionRect(0)));
+    EXPECT_EQ(page, "Legend");
+}
+
+TEST_F(GraphWindowTest, RightClickStopsThePaintAndShowsTheGraphsMenu)
+{
+    (void)driver.paintOf(*graphPane);
+    const platform::Point legend = middleOf(g1->legend()->selectionRect(0));
+    driver.clickMouse(*graphPane, legend, true);
+    driver.pump();
+    EXPECT_EQ(graphPane->selection().selected, g1->legend());
+    EXPECT_TRUE(graphPane->selection().frameShown);
+    EXPECT_FALSE(g1->hasPaintThread());
+    EXPECT_EQ(graphPane->lastContextMenu(), 18);
+    ASSERT_FALSE(driver.screen().trackedPopups().empty());
+    EXPECT_EQ(driver.screen().trackedPopups().back().first, graphContextMenu(18).texts());
+
+    // Its Remove selected item reaches the pane.
+    driver.choosePopupItem(475);
+    driver.clickMouse(*graphPane, legend, true);
+    driver.pump();
+    EXPECT_EQ(g1->attributes().legendShown, 0);
+
+    // A new size: the layout out of date, the whole pane to paint.
+    (void)driver.paintOf(*graphPane);
+    EXPECT_EQ(g1->laidOut, 1);
+    window->moveWindow(0, 0, 500, 420);
+    EXPECT_EQ(g1->laidOut, 0);
+    EXPECT_TRUE(graphPane->isInvalid());
+}
+
 TEST_F(GraphPaneTest, APictureTakesTheGraphsOwnSize)
 {
     ASSERT_TRUE(executeCommandText(vstring("SHOW X.LINE")));

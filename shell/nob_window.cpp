@@ -9,6 +9,7 @@
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
+#include "graph/graph.h"
 #include "model/model_object.h"
 #include "output/dense_table.h"
 #include "output/table.h"
@@ -18,6 +19,7 @@
 #include "series/series_list.h"
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
+#include "shell/graph_window.h"
 #include "shell/group_window.h"
 #include "shell/mle_window.h"
 #include "shell/model_panes.h"
@@ -647,6 +649,8 @@ TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
         return new TGroupWindow(client, *group);
     if (auto *values = dynamic_cast<series *>(&object))
         return new TSeriesWindow(client, *values);
+    if (auto *graph = dynamic_cast<Graph *>(&object); graph && !object.nameText().isEmpty())
+        return new TGraphWindow(client, *graph);
     return new TNOBWindow(client, object);
 }
 

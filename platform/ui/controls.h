@@ -75,6 +75,9 @@ public:
     // A password field: the screen hides its text and a terminal reads it without echo.
     bool isPassword() const { return password_; }
     void setPassword(bool password) { password_ = password; }
+    // A field of several lines, the line breaks in its text as "\r\n"; the
+    // screen's Enter starts a new line there instead of ending the dialog.
+    virtual bool isMultiLine() const { return false; }
 
 private:
     int limit_; // 0 for none

@@ -478,6 +478,9 @@ long Window::WindowProc(const Message &message)
     case MessageKind::mouseMove:
         EvMouseMove(message.modifiers, message.point);
         return 0;
+    case MessageKind::leftDoubleClick:
+        EvLButtonDblClk(message.modifiers, message.point);
+        return 0;
     case MessageKind::mouseWheel:
         EvMouseWheel(message.modifiers, message.code, message.point);
         return 0;
@@ -504,7 +507,6 @@ long Window::WindowProc(const Message &message)
     case MessageKind::deadCharacter:
     case MessageKind::systemKeyUp:
     case MessageKind::systemDeadCharacter:
-    case MessageKind::leftDoubleClick:
     case MessageKind::rightUp:
     case MessageKind::dde:
     case MessageKind::user:

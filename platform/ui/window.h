@@ -185,6 +185,8 @@ protected:
     virtual void EvLButtonDown(int keyFlags, Point point) {}
     virtual void EvLButtonUp(int keyFlags, Point point) {}
     virtual void EvMouseMove(int keyFlags, Point point) {}
+    // A second press of the left button soon after the first, at the same place.
+    virtual void EvLButtonDblClk(int keyFlags, Point point) {}
     // The wheel turned by delta (wheelDelta a notch, positive away from the
     // user) over the client point. A window that does not scroll passes it to
     // its parent, the point in the parent's client area.

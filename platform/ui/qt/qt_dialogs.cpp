@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -260,6 +261,19 @@ void fillOwnerDrawnList(QListWidget &widget, const DropDownList &list)
     widget.viewport()->update();
 }
 
+// The text of a field of several lines as the screen shows it (line breaks "\n") and as the
+// library keeps it ("\r\n").
+QString screenLines(const std::string &text)
+{
+    return QString::fromStdString(text).replace("\r\n", "\n");
+}
+
+std::string libraryLines(const QString &text)
+{
+    QString lines = text;
+    return lines.replace("\n", "\r\n").toStdString();
+}
+
 void showControls(Shown &shown)
 {
     for (const auto &[widget, control] : shown.of) {
@@ -269,6 +283,10 @@ void showControls(Shown &shown)
             const QString text = QString::fromStdString(static_cast<Control *>(control)->text());
             if (line->text() != text)
                 line->setText(text);
+        } else if (auto *lines = qobject_cast<QPlainTextEdit *>(widget)) {
+            const QString text = screenLines(static_cast<Control *>(control)->text());
+            if (lines->toPlainText() != text)
+                lines->setPlainText(text);
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget);
                    button && button->isCheckable())
             button->setChecked(static_cast<Button *>(control)->isChecked());
@@ -346,6 +364,15 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
             }
         }
         widget = made;
+    } else if (auto *edit = dynamic_cast<Edit *>(control); edit && edit->isMultiLine()) {
+        // Enter starts a new line here; the dialog ends by its buttons.
+        auto *lines = new QPlainTextEdit(screenLines(control->text()), parent);
+        QObject::connect(lines, &QPlainTextEdit::textChanged, &shown.window,
+                         [&dialog, edit, lines] {
+                             if (!dialog.isEnded())
+                                 (void)edit->edited(libraryLines(lines->toPlainText()));
+                         });
+        widget = lines;
     } else if (auto *edit = dynamic_cast<Edit *>(control)) {
         auto *line = new QLineEdit(text, parent);
         if (edit->isPassword())
@@ -535,6 +562,16 @@ bool readBack(Shown &shown, Dialog &dialog)
                 shown.message->setText(QString::fromStdString(
                     refusedFieldMessage(field, edit->textLimit(), static_cast<int>(text.size()))));
                 line->setFocus();
+                return false;
+            }
+        } else if (auto *lines = qobject_cast<QPlainTextEdit *>(widget)) {
+            auto *edit = static_cast<Edit *>(control);
+            const std::string text = libraryLines(lines->toPlainText());
+            if (!edit->type(text)) {
+                const std::string field = fieldLabel(dialog.dialogTemplate(), edit->childId());
+                shown.message->setText(QString::fromStdString(
+                    refusedFieldMessage(field, edit->textLimit(), static_cast<int>(text.size()))));
+                lines->setFocus();
                 return false;
             }
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {

@@ -11,8 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -38,6 +40,13 @@ template <typename Widget> Widget *openWidget(const QString &text = {})
         if (text.isEmpty() || widget->text() == text)
             return widget;
     return nullptr;
+}
+
+// The open dialog's field of several lines.
+QPlainTextEdit *openPlainText()
+{
+    auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    return window ? window->findChild<QPlainTextEdit *>() : nullptr;
 }
 
 // The open dialog's drop-down list.
@@ -108,6 +117,58 @@ TEST(QtDialogs, AnEditOverItsLimitIsRefusedAtOkWithTheDialogOpen)
     EXPECT_EQ(refusal.toStdString(), "Name takes at most 2047 characters, not 2048");
     EXPECT_EQ(result, buttonOk);
     EXPECT_EQ(edit.text(), std::string(2047, 'x'));
+}
+
+// A field of several lines: its own edit class says so.
+class LinesEdit final : public Edit {
+public:
+    using Edit::Edit;
+    bool isMultiLine() const override { return true; }
+};
+
+// The one-edit dialog whose field takes several lines.
+class LinesDialog final : public Dialog {
+public:
+    explicit LinesDialog(std::string text) : Dialog(nullptr, "DesktopNameField"), text_(text)
+    {
+        new LinesEdit(this, OneEdit::fieldId, 64);
+    }
+    std::string text_;
+
+protected:
+    void exchange(Transfer &transfer) override { transfer.edit(OneEdit::fieldId, text_, 65); }
+};
+
+TEST(QtDialogs, AFieldOfSeveralLinesTakesEnterAsALineBreak)
+{
+    testDesktop();
+    registerNameField();
+    QtDialogs dialogs;
+    installDialogDriver(&dialogs);
+    LinesDialog dialog("first\r\nsecond");
+    QString shown;
+    bool stillOpen = false;
+    runSteps({
+        [&] {
+            auto *lines = openPlainText();
+            ASSERT_NE(lines, nullptr);
+            shown = lines->toPlainText();
+            lines->moveCursor(QTextCursor::End);
+            lines->setFocus();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            QApplication::sendEvent(lines, &enter);
+            lines->insertPlainText("third");
+        },
+        [&] {
+            stillOpen = openPlainText() != nullptr;
+            openWidget<QPushButton>("OK")->click();
+        },
+    });
+    EXPECT_EQ(dialog.Execute(), buttonOk);
+    installDialogDriver(nullptr);
+    EXPECT_EQ(shown.toStdString(), "first\nsecond");
+    EXPECT_TRUE(stillOpen) << "Enter ended the dialog";
+    EXPECT_EQ(dialog.text_, "first\r\nsecond\r\nthird");
 }
 
 TEST(QtDialogs, CancelKeepsTheRecord)
