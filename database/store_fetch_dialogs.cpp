@@ -286,6 +286,10 @@ bool StoreFetchDialog::SetupWindow()
 {
     if (!Dialog::SetupWindow())
         return false;
+    // The controls are on show from the start: the screen follows what the destination's
+    // choice changes.
+    for (platform::Window *child : children())
+        child->Show(platform::ShowCommand::show);
     if (auto *list = dynamic_cast<platform::DropDownList *>(control(storeFetchDestinationList))) {
         list->clear();
         list->addItem("Database");
