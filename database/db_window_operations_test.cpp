@@ -20,6 +20,7 @@
 #include "database/database_services.h"
 #include "database/db_dialogs.h"
 #include "database/db_registry.h"
+#include "database/testing/database_session.h"
 #include "platform/dbase/scripted_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,32 +45,18 @@ namespace {
 namespace fs = std::filesystem;
 using session_testing::SessionTest;
 
-std::string windowScratchPath;
-
 class DatabaseWindowOperationsTest : public SessionTest {
 protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        savedHooks = storeHooks();
-        installObjectCommands();
-        installDatabaseServices();
-        windowScratchPath = folder.path();
-        storeHooks().defaultDirectory = [] { return vstring(std::string_view(windowScratchPath)); };
-        qzDBRegistry::instance().setFolder(vstring(folder.path()));
-        qzDBRegistry::instance().load(vstring(folder.path()));
+        databases.emplace(folder.path());
         // Stores while the fixture is built ask nothing.
         programState().programRunning = true;
     }
     void TearDown() override
     {
-        closeAllOpenDatabases();
-        programState().programRunning = false;
-        zolvinIni().setDefaultDatabase(DBSpec());
-        installDatabaseHook(nullptr);
-        installDatabaseRegistry(nullptr);
-        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
-        storeHooks() = savedHooks;
+        databases.reset();
         SessionTest::TearDown();
     }
     std::string path(const char *name) const { return folder.file(name); }
@@ -128,7 +116,7 @@ protected:
     platform::ScratchFolder folder;
     std::string macroFile; // the path of MACRO
     platform::TestDriver driver;
-    StoreHooks savedHooks;
+    std::optional<database_testing::DatabaseSession> databases;
 };
 
 TEST_F(DatabaseWindowOperationsTest, EasyQuerySetsConditionAndColumns)

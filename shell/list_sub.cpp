@@ -318,13 +318,14 @@ void TListSub::EvLButtonDown(int keyFlags, platform::Point point)
         invalidateSelection();
         return;
     }
-    // A press on a selected object keeps the selection: a drag of it may follow.
+    drag.anchor = drag.rangeStart = drag.rangeEnd = hit;
+    // A press on a selected object keeps the selection (and becomes the anchor of a Shift
+    // click): a drag of it may follow.
     if (obj && isObjectSelected(*obj)) {
         pressedItem_ = hit;
         setCapture();
         return;
     }
-    drag.anchor = drag.rangeStart = drag.rangeEnd = hit;
     drag.dragging = true;
     setCapture();
     setTimer(dragTimerId, dragInterval);
