@@ -7,6 +7,8 @@
 #include "database/database_object.h"
 #include "database/db_registry.h"
 #include "platform/dbase/database_library.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
 
 namespace zolvin {
@@ -24,6 +26,36 @@ std::string withoutReturns(std::string_view text)
     while (!plain.empty() && plain.back() == '\n')
         plain.pop_back();
     return plain;
+}
+
+constexpr int aliasLineLimit = 256; // characters of one typed line, and one
+
+void registerAliasLineTemplate()
+{
+    if (platform::findDialogTemplate("AliasLine"))
+        return;
+    using platform::ControlKind;
+    platform::DialogTemplate made{"AliasLine", "Object Aliases", {240, 80}, {}};
+    made.controls = {
+        {ControlKind::staticText, -1, "Alias map line (LHS=RHS), empty to end:", {6, 6, 230, 26}},
+        {ControlKind::edit, platform::OneEdit::fieldId, "", {6, 30, 230, 42}},
+        {ControlKind::defaultButton, platform::buttonOk, "OK", {100, 56, 160, 72}},
+        {ControlKind::pushButton, platform::buttonCancel, "Cancel", {170, 56, 230, 72}},
+    };
+    platform::registerDialogTemplate(made);
+}
+
+// The lines typed up to an empty one (or Cancel), joined by line ends.
+std::string typedAliasLines()
+{
+    registerAliasLineTemplate();
+    std::string text;
+    for (;;) {
+        platform::OneEdit line(nullptr, "AliasLine", aliasLineLimit + 1, std::string());
+        if (line.Execute() != platform::buttonOk || line.text().empty())
+            return text;
+        text += (text.empty() ? "" : "\n") + line.text();
+    }
 }
 
 } // namespace
@@ -88,6 +120,19 @@ AliasScreen *aliasMapView(qzDatabase &database)
         return nullptr;
     }
     return new AliasScreen(*node, text);
+}
+
+void editAliasTextAtTerminal(AliasScreen &screen)
+{
+    for (;;) {
+        if (errorPending())
+            return;
+        const std::string typed = typedAliasLines();
+        if (typed.empty() || !screen.setText(typed))
+            return;
+        if (screen.confirmClose())
+            return;
+    }
 }
 
 } // namespace zolvin

@@ -34,4 +34,11 @@ private:
 // database has no alias map or an error is pending.
 AliasScreen *aliasMapView(qzDatabase &database);
 
+// The terminal's editing of a shown alias text: the lines typed, each asked
+// in the one-line dialog "AliasLine" ("LHS=RHS"; an empty line ends them),
+// replace the text, and the close check of the view runs on it as a closing
+// window's does. A text the map refuses shows its error and the lines are
+// asked again, as the window stays open. An empty first line changes nothing.
+void editAliasTextAtTerminal(AliasScreen &screen);
+
 } // namespace zolvin

@@ -47,6 +47,10 @@ public:
     virtual void databaseClosing(qzDatabase &database) = 0;
     // A new workfile became current for an export: its window comes to the top.
     virtual void workfileMadeCurrent(workfile &wf) = 0;
+    // The names of the objects selected in the active object window (a
+    // workfile window's selection, a database window's selected entries), in
+    // their order; empty without such a window or a selection.
+    virtual std::vector<vstring> activeSelection() { return {}; }
 };
 // Installs the hook; null removes it.
 void installDatabaseWindowHook(DatabaseWindowHook *hook);

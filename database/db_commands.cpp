@@ -11,6 +11,7 @@
 #include "core/text/error_state.h"
 #include "core/text/option_words.h"
 #include "core/text/text_case.h"
+#include "database/alias_screen.h"
 #include "database/database_object.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
@@ -18,6 +19,7 @@
 #include "output/view_display.h"
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/database_maintenance.h"
+#include "platform/ui/dialog.h"
 
 #include <algorithm>
 #include <string>
@@ -370,6 +372,11 @@ bool runOnDatabase(const vstring &name, const vstring &method, const vstring &ar
         return true;
     }
     (void)displayView(*view, database->windowTitle());
+    // At a terminal the alias text shown is edited there.
+    if (auto *aliases = dynamic_cast<AliasScreen *>(view);
+        aliases && !programState().programRunning &&
+        dynamic_cast<platform::TerminalDialogs *>(&platform::dialogDriver()))
+        editAliasTextAtTerminal(*aliases);
     delete view;
     return true;
 }

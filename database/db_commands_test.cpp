@@ -19,6 +19,7 @@
 #include "database/db_query.h"
 #include "database/db_record_commands.h"
 #include "database/db_registry.h"
+#include "database/testing/database_session.h"
 #include "platform/clock/clock.h"
 #include "platform/dbase/database_library.h"
 #include "platform/testing/scratch_folder.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,31 +42,17 @@ namespace {
 namespace fs = std::filesystem;
 using session_testing::SessionTest;
 
-std::string commandsScratchPath;
-
 class DatabaseCommandsTest : public SessionTest {
 protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        savedHooks = storeHooks();
-        installObjectCommands();
-        installDatabaseServices();
-        commandsScratchPath = folder.path();
-        storeHooks().defaultDirectory = [] { return vstring(std::string_view(commandsScratchPath)); };
-        qzDBRegistry::instance().setFolder(vstring(folder.path()));
-        qzDBRegistry::instance().load(vstring(folder.path()));
+        databases.emplace(folder.path());
         programState().programRunning = true;
     }
     void TearDown() override
     {
-        closeAllOpenDatabases();
-        programState().programRunning = false;
-        zolvinIni().setDefaultDatabase(DBSpec());
-        installDatabaseHook(nullptr);
-        installDatabaseRegistry(nullptr);
-        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
-        storeHooks() = savedHooks;
+        databases.reset();
         SessionTest::TearDown();
     }
     std::string path(const char *name) const { return folder.file(name); }
@@ -104,7 +92,7 @@ protected:
     }
 
     platform::ScratchFolder folder;
-    StoreHooks savedHooks;
+    std::optional<database_testing::DatabaseSession> databases;
 };
 
 TEST_F(DatabaseCommandsTest, OpeningAndCreatingInAProgram)
@@ -145,7 +133,8 @@ TEST_F(DatabaseCommandsTest, OpeningAndCreatingInAProgram)
 
     // OPEN's opener (also a recent alias and the start-up file) takes a registered alias or a
     // path as a value; a missing database is not made.
-    file_testing::writeFileText(path("qzDB.ini"), "Search=0\nDefDB=2\n" + made + ",REG,F,1,,,\"\"\n");
+    file_testing::writeFileText(path("qzDB.ini"),
+                                "Search=0\nDefDB=2\n" + made + ",REG,F,1,,,\"\"\n");
     qzDBRegistry::instance().load(vstring(folder.path()));
     openDatabaseFile(vstring("REG"));
     EXPECT_FALSE(errorPending()) << errorMessageText().toStdString();
@@ -229,8 +218,8 @@ TEST_F(DatabaseCommandsTest, AnExclusiveDatabaseLocksOtherProcessesOutUntilItClo
     closeAllOpenDatabases();
     const auto othersRead = [](const std::string &at) {
         int status = 0;
-        const std::string answer = platform::runSqliteShell(at, "SELECT count(*) FROM records;",
-                                                            status);
+        const std::string answer =
+            platform::runSqliteShell(at, "SELECT count(*) FROM records;", status);
         return status == 0 && !answer.empty();
     };
     ASSERT_TRUE(othersRead(file));
@@ -252,8 +241,9 @@ TEST_F(DatabaseCommandsTest, AnExclusiveDatabaseLocksOtherProcessesOutUntilItClo
     for (const char *suffix : {"-wal", "-shm"})
         EXPECT_FALSE(fs::exists(moved + suffix)) << suffix;
     EXPECT_TRUE(othersRead(moved));
-    EXPECT_EQ(shell(moved, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
-              "X1,X2,Y1");
+    EXPECT_EQ(
+        shell(moved, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
+        "X1,X2,Y1");
     EXPECT_EQ(shell(moved, "PRAGMA integrity_check;"), "ok");
 }
 
@@ -286,8 +276,9 @@ TEST_F(DatabaseCommandsTest, RenamingWaitsForAnotherWriterAndThenChangesNothing)
 
     writer.send("ROLLBACK;\nSELECT 'done';\n");
     ASSERT_EQ(writer.readLine(), "done");
-    EXPECT_EQ(shell(file, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
-              "X1,X2");
+    EXPECT_EQ(
+        shell(file, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
+        "X1,X2");
 }
 
 TEST_F(DatabaseCommandsTest, TheOpenDatabaseIsANamedObjectShowingItsViews)
@@ -327,11 +318,11 @@ TEST_F(DatabaseCommandsTest, TheOpenDatabaseIsANamedObjectShowingItsViews)
     const std::string pages = shell(file, "PRAGMA page_count;");
     const std::string freePages = shell(file, "PRAGMA freelist_count;");
     const int packable = 100 * std::stoi(freePages) / std::stoi(pages);
-    EXPECT_EQ(shown().text, "Database:       MACRO\nPath:           " + file +
-                                "\nRecords:        2\nPages:          " + pages +
-                                "\nFree pages:     " + freePages + "\nPackable space: " +
-                                std::to_string(packable) + "%\nFile size:      " +
-                                std::to_string(fs::file_size(file)) + " bytes\n");
+    EXPECT_EQ(shown().text,
+              "Database:       MACRO\nPath:           " + file +
+                  "\nRecords:        2\nPages:          " + pages + "\nFree pages:     " +
+                  freePages + "\nPackable space: " + std::to_string(packable) +
+                  "%\nFile size:      " + std::to_string(fs::file_size(file)) + " bytes\n");
 
     // Record information: one block a record, the range and count as stored.
     ASSERT_TRUE(run("SHOW MACRO::.INFO x1 Y1"));
@@ -429,22 +420,25 @@ TEST_F(DatabaseCommandsTest, QueriesSelectOrderAndRefuseBadTexts)
     ASSERT_TRUE(run("STORE(D=MACRO) X1 X2 X3 Y1"));
     qzDatabase *database = findOpenDatabaseByName(vstring("MACRO::"));
     ASSERT_NE(database, nullptr);
-    EXPECT_EQ(database->windowTitle().toStdString(), "ZDB: MACRO - (" + path("Macro Data.zdb") + ")");
+    EXPECT_EQ(database->windowTitle().toStdString(),
+              "ZDB: MACRO - (" + path("Macro Data.zdb") + ")");
 
     ASSERT_TRUE(database->advancedQuery(vstring("freq, label, start"),
                                         vstring("name matches \"x*\" and freq = \"Quarterly\""),
                                         vstring("name desc")));
     EXPECT_EQ(database->selectList(), "name, type, freq, start, label");
     EXPECT_EQ(database->columnCodes(), (std::vector<int>{4, 10}));
-    EXPECT_EQ(database->queryText(), vstring("Select name, type, freq, start, label Where name "
-                                             "matches \"x*\" and freq = \"quarterly\" Order By name desc"));
+    EXPECT_EQ(database->queryText(),
+              vstring("Select name, type, freq, start, label Where name "
+                      "matches \"x*\" and freq = \"quarterly\" Order By name desc"));
     ASSERT_EQ(database->entries().size(), 3u);
     EXPECT_EQ(database->entries()[0].name, vstring("X3"));
     EXPECT_EQ(database->entries()[0].typeCode, 44);
 
-    const std::string before = shell(path("Macro Data.zdb"), "SELECT group_concat(name) FROM records;");
-    EXPECT_FALSE(database->advancedQuery(vstring(""), vstring("name = \"x\"); drop table records; --"),
-                                         vstring("name")));
+    const std::string before =
+        shell(path("Macro Data.zdb"), "SELECT group_concat(name) FROM records;");
+    EXPECT_FALSE(database->advancedQuery(
+        vstring(""), vstring("name = \"x\"); drop table records; --"), vstring("name")));
     EXPECT_EQ(errorCode(), errDatabase);
     EXPECT_NE(errorMessageText().toStdString().find("position 11"), std::string::npos)
         << errorMessageText().toStdString();
@@ -456,8 +450,7 @@ TEST_F(DatabaseCommandsTest, QueriesSelectOrderAndRefuseBadTexts)
     // The refused texts left the query and the file as they were.
     EXPECT_EQ(database->selectList(), "name, type, freq, start, label");
     if (platform::sqliteShellAvailable())
-        EXPECT_EQ(shell(path("Macro Data.zdb"), "SELECT group_concat(name) FROM records;"),
-                  before);
+        EXPECT_EQ(shell(path("Macro Data.zdb"), "SELECT group_concat(name) FROM records;"), before);
 
     // A break keeps the rows read so far.
     platform::requestBreak();
@@ -481,7 +474,8 @@ TEST_F(DatabaseCommandsTest, DatabaseNamesInDeleteCopyAndRename)
     ASSERT_TRUE(run("DBCREATE " + defaults + " AS DEFAULTS"));
     ASSERT_TRUE(run("DBSELECT DEFAULTS"));
     const auto names = [this](const std::string &file) {
-        return shell(file, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);");
+        return shell(file,
+                     "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);");
     };
 
     ASSERT_TRUE(run("COPY X1 MACRO::"));
@@ -665,9 +659,8 @@ TEST(DatabaseWildcardNamesTest, TargetsTakeWhatTheWildcardsMatched)
         const char *mapped;
     };
     const Case cases[] = {
-        {"X1", "X*", "Y*", "Y1"},       {"GDP_Q", "*_Q", "*_A", "GDP_A"},
-        {"AB12", "A?1*", "Z?*", "ZB2"}, {"X1", "Y*", "Z*", ""},
-        {"x10", "X*", "OLD_*", "OLD_10"}, {"ABC", "*", "*", "ABC"},
+        {"X1", "X*", "Y*", "Y1"}, {"GDP_Q", "*_Q", "*_A", "GDP_A"}, {"AB12", "A?1*", "Z?*", "ZB2"},
+        {"X1", "Y*", "Z*", ""},   {"x10", "X*", "OLD_*", "OLD_10"}, {"ABC", "*", "*", "ABC"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(mappedWildcardName(c.name, c.source, c.target), c.mapped) << c.name;

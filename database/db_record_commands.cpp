@@ -13,6 +13,7 @@
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
 #include "database/store_fetch.h"
+#include "database/store_fetch_dialogs.h"
 #include "platform/dbase/database_library.h"
 #include "platform/fs/paths.h"
 #include "workfile/store/holding_workfile.h"
@@ -255,8 +256,21 @@ bool copyRecordAsking(DBIOSpecification &from, const vstring &name, DBIOSpecific
         return false;
     platform::DatabaseLibrary &library = platform::databaseLibrary();
     const std::string source = asciiUpperCopy(name.toStdString());
-    const std::string copy = asciiUpperCopy(target.trimmed().toStdString());
+    std::string copy = asciiUpperCopy(target.trimmed().toStdString());
     int result = transferRecord(from, source, into, copy, answer == answerAll);
+    // A name the target refuses: another is asked for while no program runs.
+    while (result == platform::dbErrorIllegalName && !programState().programRunning) {
+        library.clear_error();
+        from.close();
+        into.close();
+        std::string newName = copy;
+        if (!askNewDatabaseObjectName(newName)) {
+            setErrorCode(errSilent);
+            return false;
+        }
+        copy = asciiUpperCopy(newName);
+        result = transferRecord(from, source, into, copy, answer == answerAll);
+    }
     if (result == platform::dbErrorRecordExists) {
         library.clear_error();
         if (programState().programRunning) {

@@ -40,8 +40,9 @@ class DBIOSpecification;
 // record is replaced; otherwise, while no program runs, "ALIAS already
 // contains an object named NAME. Overwrite?" (YANCQuestion) is asked and the
 // answer kept in answer: Yes or Yes to All replace it, No skips it, Cancel
-// (2) tells the caller to stop. The open target database's list takes the
-// entry. False with the error pending.
+// (2) tells the caller to stop. A name the target refuses (829) is asked for
+// again in "BadDBObjName" while no program runs, Cancel there giving 999. The
+// open target database's list takes the entry. False with the error pending.
 [[nodiscard]] bool copyRecordAsking(DBIOSpecification &from, const vstring &name,
                                     DBIOSpecification &into, const vstring &target, int &answer);
 

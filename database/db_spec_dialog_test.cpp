@@ -16,6 +16,7 @@
 #include "database/database_services.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "database/testing/database_session.h"
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/scripted_library.h"
 #include "platform/testing/scratch_folder.h"
@@ -28,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,8 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Dialog;
 using session_testing::SessionTest;
-
-std::string specScratchPath;
 
 std::string fileText(const std::string &path)
 {
@@ -66,28 +66,16 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        savedHooks = storeHooks();
-        installObjectCommands();
-        installDatabaseServices();
-        specScratchPath = folder.path();
-        storeHooks().defaultDirectory = [] { return vstring(std::string_view(specScratchPath)); };
+        databases.emplace(folder.path());
         savedFolder = zolvinIni().currentFolder;
         zolvinIni().currentFolder = vstring(folder.path());
-        qzDBRegistry::instance().setFolder(vstring(folder.path()));
-        qzDBRegistry::instance().load(vstring(folder.path()));
         platform::scriptedFileDialogs().clear();
     }
     void TearDown() override
     {
-        closeAllOpenDatabases();
-        programState().programRunning = false;
-        zolvinIni().setDefaultDatabase(DBSpec());
-        installDatabaseHook(nullptr);
-        installDatabaseRegistry(nullptr);
-        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+        databases.reset();
         qzDBRegistry::instance().load(vstring(folder.path()));
         platform::scriptedFileDialogs().clear();
-        storeHooks() = savedHooks;
         zolvinIni().currentFolder = savedFolder;
         SessionTest::TearDown();
     }
@@ -121,7 +109,7 @@ protected:
     }
 
     platform::ScratchFolder folder;
-    StoreHooks savedHooks;
+    std::optional<database_testing::DatabaseSession> databases;
     vstring savedFolder;
 };
 

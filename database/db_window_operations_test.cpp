@@ -20,6 +20,8 @@
 #include "database/database_services.h"
 #include "database/db_dialogs.h"
 #include "database/db_registry.h"
+#include "database/testing/database_session.h"
+#include "platform/dbase/scripted_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
 #include "platform/ui/controls.h"
@@ -29,8 +31,10 @@
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,32 +45,18 @@ namespace {
 namespace fs = std::filesystem;
 using session_testing::SessionTest;
 
-std::string windowScratchPath;
-
 class DatabaseWindowOperationsTest : public SessionTest {
 protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        savedHooks = storeHooks();
-        installObjectCommands();
-        installDatabaseServices();
-        windowScratchPath = folder.path();
-        storeHooks().defaultDirectory = [] { return vstring(std::string_view(windowScratchPath)); };
-        qzDBRegistry::instance().setFolder(vstring(folder.path()));
-        qzDBRegistry::instance().load(vstring(folder.path()));
+        databases.emplace(folder.path());
         // Stores while the fixture is built ask nothing.
         programState().programRunning = true;
     }
     void TearDown() override
     {
-        closeAllOpenDatabases();
-        programState().programRunning = false;
-        zolvinIni().setDefaultDatabase(DBSpec());
-        installDatabaseHook(nullptr);
-        installDatabaseRegistry(nullptr);
-        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
-        storeHooks() = savedHooks;
+        databases.reset();
         SessionTest::TearDown();
     }
     std::string path(const char *name) const { return folder.file(name); }
@@ -126,7 +116,7 @@ protected:
     platform::ScratchFolder folder;
     std::string macroFile; // the path of MACRO
     platform::TestDriver driver;
-    StoreHooks savedHooks;
+    std::optional<database_testing::DatabaseSession> databases;
 };
 
 TEST_F(DatabaseWindowOperationsTest, EasyQuerySetsConditionAndColumns)
@@ -440,6 +430,44 @@ TEST_F(DatabaseWindowOperationsTest, AliasTextShowsAndSavesTheMap)
               std::string::npos);
 }
 
+TEST_F(DatabaseWindowOperationsTest, AliasTextIsEditedLineByLineAtATerminal)
+{
+    qzDatabase &database = macro();
+    ASSERT_TRUE(addAliasMapping(database.specification(), vstring("GNPW"), vstring("GNP")));
+    std::unique_ptr<AliasScreen> screen(aliasMapView(database));
+    ASSERT_NE(screen, nullptr);
+    // An empty first line changes nothing and asks nothing.
+    driver.scriptDialog("AliasLine").press(platform::buttonOk);
+    platform::scriptedQuestions().clearAsked();
+    editAliasTextAtTerminal(*screen);
+    EXPECT_TRUE(platform::scriptedQuestions().asked().empty());
+    EXPECT_EQ(std::string(screen->view()), "GNPW=GNP\r\n");
+
+    // A text the map refuses shows the error and the lines are asked again; the next text,
+    // Yes at the question, is the map and is saved.
+    const std::vector<const char *> typed = {"gnpw=gnp", "no pair here", "",
+                                             "gnpw=gnp", "money=m1",     ""};
+    for (const char *line : typed)
+        driver.scriptDialog("AliasLine")
+            .set(platform::OneEdit::fieldId, line)
+            .press(platform::buttonOk);
+    platform::scriptedQuestions().queueAnswer(answerYes);
+    platform::scriptedQuestions().queueAnswer(answerOk);
+    platform::scriptedQuestions().queueAnswer(answerYes);
+    editAliasTextAtTerminal(*screen);
+    EXPECT_FALSE(errorPending()) << errorMessageText().toStdString();
+    const auto &asked = platform::scriptedQuestions().asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].text, "Changes have been made. Do you want to update the Alias Map?");
+    EXPECT_EQ(asked[2].text, asked[0].text);
+    EXPECT_EQ(databaseNameOf(database.specification(), vstring("MONEY")), vstring("M1"));
+    EXPECT_EQ(databaseNameOf(database.specification(), vstring("GNPW")), vstring("GNP"));
+    std::ifstream saved(qzDBRegistry::instance().aliasFilePath().toStdString());
+    std::stringstream file;
+    file << saved.rdbuf();
+    EXPECT_NE(file.str().find("MONEY"), std::string::npos) << file.str();
+}
+
 TEST_F(DatabaseWindowOperationsTest, DroppedRecordsAskOncePerExistingRecord)
 {
     qzDatabase &database = macro();
@@ -508,6 +536,57 @@ TEST_F(DatabaseWindowOperationsTest, DroppedRecordsAskOncePerExistingRecord)
     clearError();
     EXPECT_EQ(shell(path("other.zdb"), "SELECT count(*) FROM records WHERE name IN ('M1','GNP');"),
               "0");
+}
+
+TEST_F(DatabaseWindowOperationsTest, ARecordNameTheTargetRefusesIsAskedForAgain)
+{
+    qzDatabase &database = macro();
+    programState().programRunning = true;
+    ASSERT_TRUE(run("DBCREATE " + path("other.zdb") + " AS OTHER"));
+    programState().programRunning = false;
+    qzDatabase *other = findOpenDatabaseByName(vstring("OTHER"));
+    ASSERT_NE(other, nullptr);
+    platform::ScriptedDatabaseLibrary library;
+    platform::installDatabaseLibrary(&library);
+    // The target's open of the copy (the second blob opened, after the source's) refuses it.
+    const auto refuse = [&](const char *name) {
+        library.failNext("open_blob_by_name",
+                         {platform::dbErrorIllegalName,
+                          "'" + std::string(name) + "' is not a legal record name", false},
+                         1);
+    };
+    struct Case {
+        bool program;
+        int button;        // of BadDBObjName; 0 when it must not open
+        const char *typed; // the new name
+        const char *name;  // dropped
+        int error;         // left pending
+        const char *records;
+    };
+    const Case cases[] = {
+        {false, platform::buttonOk, "gdp2", "GDP", 0, "GDP2"},
+        {false, platform::buttonCancel, "", "GNP", errSilent, "GDP2"},
+        {true, 0, "", "M1", errIllegalDatabaseName, "GDP2"},
+    };
+    for (const Case &c : cases) {
+        programState().programRunning = c.program;
+        refuse(c.name);
+        const std::size_t before = driver.dialogs().runs().size();
+        if (c.button != 0)
+            driver.scriptDialog("BadDBObjName").set(340, c.typed).press(c.button);
+        const std::vector<vstring> dropped = {vstring(c.name)};
+        EXPECT_EQ(other->dropRecords(database, dropped), c.error == 0) << c.name;
+        EXPECT_EQ(errorCode(), c.error) << c.name;
+        clearError();
+        EXPECT_EQ(driver.dialogs().runs().size(), before + (c.button != 0 ? 1 : 0)) << c.name;
+        EXPECT_EQ(shell(path("other.zdb"), "SELECT name FROM records ORDER BY name;"), c.records)
+            << c.name;
+    }
+    programState().programRunning = false;
+    platform::installDatabaseLibrary(nullptr);
+    // The copy under its new name joins OTHER's list.
+    const std::vector<std::string> listed = names(*other);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "GDP2"), listed.end());
 }
 
 } // namespace

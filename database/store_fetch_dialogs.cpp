@@ -7,6 +7,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "database/database_object.h"
 #include "database/db_registry.h"
 #include "database/store_fetch.h"
 #include "platform/ui/controls.h"
@@ -285,6 +286,10 @@ bool StoreFetchDialog::SetupWindow()
 {
     if (!Dialog::SetupWindow())
         return false;
+    // The controls are on show from the start: the screen follows what the destination's
+    // choice changes.
+    for (platform::Window *child : children())
+        child->Show(platform::ShowCommand::show);
     if (auto *list = dynamic_cast<platform::DropDownList *>(control(storeFetchDestinationList))) {
         list->clear();
         list->addItem("Database");
@@ -399,6 +404,11 @@ int runStoreFetchDialog(vstring &names, vstring &database, bool &search, int kin
                     ? named->nameText().toStdString()
                     : workfile::makeUntitledName(*obj).toStdString();
     }
+    // A fetch without names takes the objects selected in the active window.
+    if (kind == 0 && !single && wordsOf(given).empty())
+        if (DatabaseWindowHook *hook = databaseWindowHook())
+            for (const vstring &name : hook->activeSelection())
+                given += name.toStdString() + " ";
     std::vector<std::string> held = wordsOf(given);
 
     names = vstring();

@@ -81,8 +81,10 @@ private:
 // blank (the database destination, database the registry's text for the
 // chosen database, search the choice of the search order), or each
 // "\"FOLDER/name\" " (the .DB destination, the folder's case kept). An empty
-// database is error 476 with empty names. At the terminal, without names, it
-// asks one line of names; an empty line is 2.
+// database is error 476 with empty names. A fetch without names takes the
+// objects selected in the active window (the database window hook's
+// `activeSelection`). At the terminal, still without names, it asks one line
+// of names; an empty line is 2.
 int runStoreFetchDialog(vstring &names, vstring &database, bool &search, int kind,
                         const vstring &namesIn, const object *obj, bool single);
 

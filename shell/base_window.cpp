@@ -22,6 +22,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
 #include "shell/command_window.h"
+#include "shell/db_window.h"
 #include "shell/frame_window.h"
 #include "shell/global_resources.h"
 #include "shell/graph_window.h"
@@ -882,6 +883,22 @@ TBaseWindow *&objectCopySource()
 {
     static TBaseWindow *source = nullptr;
     return source;
+}
+
+long TBaseWindow::EvDropNames(int sourceId, const std::vector<std::string> &names, platform::Point)
+{
+    // The names come from a pane or the window itself: its object window decides.
+    TBaseWindow *source = nullptr;
+    for (platform::Window *window = platform::findWindow(sourceId); window && !source;
+         window = window->parent())
+        source = dynamic_cast<TBaseWindow *>(window);
+    if (!source)
+        return 0;
+    std::vector<vstring> dropped;
+    dropped.reserve(names.size());
+    for (const std::string &name : names)
+        dropped.emplace_back(std::string_view(name));
+    return dropObjectNames(*source, *this, dropped) ? 1 : 0;
 }
 
 } // namespace zolvin

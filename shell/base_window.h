@@ -294,6 +294,10 @@ protected:
     void EvSize(int sizeType, platform::Size clientSize) override;
     void EvClose() override;
     void EvInitMenuPopup(platform::Menu &popup, int position, bool systemMenu) override;
+    // Names dragged from another object window (or its pane) dropped here:
+    // the holder windows' drop rules (`dropObjectNames`); 1 when they took them.
+    long EvDropNames(int sourceId, const std::vector<std::string> &names,
+                     platform::Point point) override;
     // The pane's band in the window (a grid's title band).
     void Paint(platform::DeviceContext &dc, bool erase, const platform::Rect &area) override;
     // Prints the view's text on the terminal, once per view shown.

@@ -16,6 +16,7 @@
 #include "platform/ui/busy.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/name_drag.h"
 #include "shell/frame_window.h"
 #include "shell/nob_window.h"
 #include "shell/shell_state.h"
@@ -110,6 +111,25 @@ public:
         if (TWFWindow *window = workfileWindowOf(wf))
             window->client().activate(window);
     }
+    std::vector<vstring> activeSelection() override
+    {
+        // The command window being typed in keeps the window active before it on top.
+        TZolvinFrame *frame = shellState().frame;
+        platform::MdiClient *client = frame ? frame->mdiClient() : nullptr;
+        platform::MdiChild *active = client ? client->captionActiveChild() : nullptr;
+        std::vector<vstring> names;
+        if (auto *window = dynamic_cast<TDBWindow *>(active); window && window->database()) {
+            for (const dbEntry &entry : window->database()->entries())
+                if (entry.selected)
+                    names.push_back(entry.name);
+        } else if (auto *window = dynamic_cast<TOHWindow *>(active)) {
+            objectList *selection = window->selectedObjects(true);
+            for (int i = 0; selection && i < selection->count(); ++i)
+                if (auto *obj = dynamic_cast<nobject *>(selection->at(i)))
+                    names.push_back(obj->nameText());
+        }
+        return names;
+    }
 };
 
 } // namespace
@@ -117,8 +137,57 @@ public:
 // ---- TDatabaseSub ----
 
 TDatabaseSub::TDatabaseSub(TBaseWindow *parent, qzDatabase &database)
-    : TSubWindow(parent, &database, &database, listPane), database_(database)
+    : TSubWindow(parent, &database, &database, listPane), database_(database),
+      scroller_(std::make_unique<TSubScroller>(this, 1, rowHeight, 0, 0))
 {
+    scroller_->hasHorizontalBar = false;
+}
+
+TDatabaseSub::~TDatabaseSub() = default;
+
+bool TDatabaseSub::SetupWindow()
+{
+    if (!TSubWindow::SetupWindow())
+        return false;
+    updateScrollRange();
+    return true;
+}
+
+void TDatabaseSub::EvSize(int sizeType, platform::Size clientSize)
+{
+    TSubWindow::EvSize(sizeType, clientSize);
+    updateScrollRange();
+}
+
+int TDatabaseSub::rowsShown() const
+{
+    return std::max((clientRect().height() - firstRowTop) / rowHeight, 1);
+}
+
+int TDatabaseSub::firstShown() const
+{
+    return static_cast<int>(scroller_->yPosition());
+}
+
+void TDatabaseSub::scrollToRow(int row)
+{
+    updateScrollRange();
+    scroller_->scrollTo(0, row);
+}
+
+void TDatabaseSub::updateScrollRange()
+{
+    const long count = static_cast<long>(database_.entries().size());
+    scroller_->setPageSize();
+    scroller_->yPage = rowsShown();
+    if (scroller_->yRange() != std::max(count - rowsShown(), 0L))
+        scroller_->setRange(0, count - rowsShown());
+}
+
+void TDatabaseSub::EvMouseWheel(int, int delta, platform::Point)
+{
+    updateScrollRange();
+    scroller_->wheel(delta);
 }
 
 void TDatabaseSub::readFigures() const
@@ -172,10 +241,9 @@ std::string TDatabaseSub::packableText() const
 
 int TDatabaseSub::hitTest(platform::Point point) const
 {
-    const int top = headerRows * rowHeight + 6;
-    if (point.y < top)
+    if (point.y < firstRowTop)
         return -1;
-    const int index = (point.y - top) / rowHeight;
+    const int index = firstShown() + (point.y - firstRowTop) / rowHeight;
     return index < static_cast<int>(database_.entries().size()) ? index : -1;
 }
 
@@ -199,11 +267,14 @@ void TDatabaseSub::Paint(platform::DeviceContext &device, bool erase, const plat
     device.lineTo({client.right, rule});
     device.moveTo({0, rule + 2});
     device.lineTo({client.right, rule + 2});
-    int y = rule + 5;
+    updateScrollRange();
+    int y = firstRowTop;
     const int digit = std::max(shellState().guiCharWidth, 6);
-    for (const dbEntry &entry : database_.entries()) {
+    const std::vector<dbEntry> &entries = database_.entries();
+    for (std::size_t row = static_cast<std::size_t>(firstShown()); row < entries.size(); ++row) {
         if (y > client.bottom)
             break;
+        const dbEntry &entry = entries[row];
         platform::Colour colour = static_cast<platform::Colour>(entry.colour());
         if (entry.selected) {
             device.fillRect({1, y - 1, client.right, y + rowHeight - 1},
@@ -226,10 +297,25 @@ void TDatabaseSub::Paint(platform::DeviceContext &device, bool erase, const plat
     (void)device.setTextColour(platform::systemColour(SystemColour::windowText));
 }
 
+std::vector<std::string> TDatabaseSub::selectedNames() const
+{
+    std::vector<std::string> names;
+    for (const dbEntry &entry : database_.entries())
+        if (entry.selected)
+            names.push_back(entry.name.toStdString());
+    return names;
+}
+
 void TDatabaseSub::EvLButtonDown(int keyFlags, platform::Point point)
 {
     const int hit = hitTest(point);
     const bool toggle = (keyFlags & platform::modifierControl) != 0;
+    if (!toggle && hit >= 0 && database_.entries()[static_cast<std::size_t>(hit)].selected) {
+        // The selection stays while the press may become a drag of it.
+        pressedRow_ = hit;
+        setCapture();
+        return;
+    }
     std::vector<vstring> chosen;
     for (std::size_t i = 0; i < database_.entries().size(); ++i) {
         const dbEntry &entry = database_.entries()[i];
@@ -239,6 +325,47 @@ void TDatabaseSub::EvLButtonDown(int keyFlags, platform::Point point)
     }
     database_.select(chosen);
     invalidate();
+}
+
+void TDatabaseSub::EvMouseMove(int, platform::Point point)
+{
+    if (pressedRow_ < 0 || platform::nameDragActive())
+        return;
+    // The drag starts when the pointer leaves the pane.
+    const platform::Rect client = clientRect();
+    if (point.x >= 0 && point.y >= 0 && point.x < client.right && point.y < client.bottom)
+        return;
+    platform::beginNameDrag(*this, selectedNames());
+}
+
+void TDatabaseSub::EvLButtonUp(int, platform::Point point)
+{
+    if (pressedRow_ < 0)
+        return;
+    const int pressed = pressedRow_;
+    pressedRow_ = -1;
+    if (captureWindow() == this)
+        releaseCapture();
+    if (platform::nameDragActive()) {
+        const platform::Point origin = clientOrigin();
+        (void)platform::dropDraggedNames({origin.x + point.x, origin.y + point.y});
+        return;
+    }
+    // A click on a selected row without a drag: that row alone.
+    if (pressed < static_cast<int>(database_.entries().size()))
+        database_.select({database_.entries()[static_cast<std::size_t>(pressed)].name});
+    invalidate();
+}
+
+void TDatabaseSub::CleanupWindow()
+{
+    if (pressedRow_ >= 0) {
+        pressedRow_ = -1;
+        if (captureWindow() == this)
+            releaseCapture();
+        platform::cancelNameDrag();
+    }
+    TSubWindow::CleanupWindow();
 }
 
 void TDatabaseSub::rightClick(int, platform::Point point)

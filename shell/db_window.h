@@ -5,6 +5,7 @@
 #include "shell/base_window.h"
 #include "shell/sub_window.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,21 +15,32 @@ class qzDatabase;
 
 // The entry list of a database: the query text, "Displayed: n of m" with
 // "Packable space: p%" at the right, two rules, then one entry a row (icon,
-// name, detail columns) in its colour. A left click selects the row (Ctrl
-// toggles it), a double click shows the row's record description, or on
-// empty space reopens the last kind of query; the right button opens the
-// entry menu with a selection and the list menu without.
+// name, detail columns) in its colour; the rows scroll under the header, a
+// row a line, three a notch of the wheel. A left click selects the row (Ctrl
+// toggles it); a press on a selected row that leaves the pane drags the
+// selected names, dropped where the button is released; a click on a selected
+// row without leaving selects it alone. A double click shows the row's record
+// description, or on empty space reopens the last kind of query; the right
+// button opens the entry menu with a selection and the list menu without.
 class TDatabaseSub final : public TSubWindow {
 public:
-    static constexpr int rowHeight = 15; // pixels of one row
-    static constexpr int headerRows = 2; // rows of the two header lines
+    static constexpr int rowHeight = 15;                           // pixels of one row
+    static constexpr int headerRows = 2;                           // rows of the two header lines
+    static constexpr int firstRowTop = headerRows * rowHeight + 6; // y of the first row shown
 
     TDatabaseSub(TBaseWindow *parent, qzDatabase &database);
+    ~TDatabaseSub() override;
     std::string GetClassName() const override { return "TDatabaseSub"; }
     long WindowProc(const platform::Message &message) override;
 
     // The entry index at the point; -1 on the header or below the rows.
     int hitTest(platform::Point point) const;
+    // The index of the first row shown (the scroll position).
+    int firstShown() const;
+    // Rows that fit under the header; at least 1.
+    int rowsShown() const;
+    // Scrolls so that the row is the first shown, within the scroll range.
+    void scrollToRow(int row);
     // The second header line: "Displayed: n", " of m" for a local file.
     std::string countText() const;
     // "Packable space: p%" for a local file, else empty.
@@ -37,19 +49,31 @@ public:
     int lastMenuChoice() const { return lastMenuChoice_; }
 
 protected:
+    bool SetupWindow() override;
     void Paint(platform::DeviceContext &device, bool erase, const platform::Rect &area) override;
+    void EvSize(int sizeType, platform::Size clientSize) override;
     void EvLButtonDown(int keyFlags, platform::Point point) override;
+    void EvMouseMove(int keyFlags, platform::Point point) override;
+    void EvLButtonUp(int keyFlags, platform::Point point) override;
+    void EvMouseWheel(int keyFlags, int delta, platform::Point point) override;
     void rightClick(int keyFlags, platform::Point point) override;
+    void CleanupWindow() override;
 
 private:
     // A link of either kind (the count only, no packable space).
     bool isLink() const;
     void readFigures() const;
+    // The scroll range follows the entries and the pane's height.
+    void updateScrollRange();
+    // The names of the selected entries, in list order.
+    std::vector<std::string> selectedNames() const;
 
     qzDatabase &database_;
     mutable int records_ = 0;  // of the file statistics
     mutable int packable_ = 0; // percent
     int lastMenuChoice_ = 0;
+    std::unique_ptr<TSubScroller> scroller_; // rows as units
+    int pressedRow_ = -1; // a selected row pressed: its names may be dragged; -1 for none
 };
 
 // The window of an open database ("Database"), made when a database is

@@ -97,6 +97,31 @@ protected:
                 texts.push_back(command);
         return texts;
     }
+    // The pane point of a database entry's row.
+    static platform::Point rowPoint(TDBWindow &window, const char *name)
+    {
+        const std::vector<dbEntry> &entries = window.database()->entries();
+        for (std::size_t row = 0; row < entries.size(); ++row)
+            if (entries[row].name == vstring(name))
+                return {40, TDatabaseSub::firstRowTop + static_cast<int>(row) * 15 + 2};
+        ADD_FAILURE() << name << " is not listed";
+        return {};
+    }
+    // A point of the target's pane, in the client coordinates of the source pane.
+    static platform::Point pointOver(platform::Window &source, platform::Window &target)
+    {
+        const platform::Point from = source.clientOrigin();
+        const platform::Point to = target.clientOrigin();
+        return {to.x + 60 - from.x, to.y + 60 - from.y};
+    }
+    // Drags from a pane point (a selected row) onto the middle of another window's pane.
+    void dragOnto(platform::Window &pane, platform::Point from, platform::Window &target)
+    {
+        driver.pressMouse(pane, from);
+        driver.moveMouse(pane, {-8, from.y});
+        driver.releaseMouse(pane, pointOver(pane, target));
+        driver.pump();
+    }
     platform::ScratchFolder folder;
     std::string macroFile = folder.file("macro.zdb");
 };
@@ -291,6 +316,158 @@ TEST_F(DatabaseWindowTest, DropsStoreFetchAndCopyByName)
               "1GDP\nA1\nB2\nGNP");
     // A window takes no drop from itself.
     EXPECT_FALSE(dropObjectNames(macro, macro, {vstring("GDP")}));
+}
+
+TEST_F(DatabaseWindowTest, SelectedEntriesDraggedOntoAnotherWindowAreStoredFetchedOrCopied)
+{
+    TDBWindow &macro = macroWindow();
+    programState().programRunning = true;
+    run("DBCREATE " + folder.file("other.zdb") + " AS OTHER");
+    run("CREATE Q 1960:1 1999:4");
+    run("GENR A1=1");
+    run("GENR B2=2");
+    programState().programRunning = false;
+    qzDatabase *other = findOpenDatabaseByName(vstring("OTHER"));
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->show());
+    TDBWindow &otherWindow = *databaseWindowOf(*other);
+    TWFWindow &workfileWindow = *workfileWindowOf(*currentWorkfile());
+    // Side by side, so that each drop lands on one window only.
+    macro.moveWindow(0, 0, 300, 220);
+    workfileWindow.moveWindow(300, 0, 300, 220);
+    otherWindow.moveWindow(0, 220, 300, 220);
+    driver.pump();
+    TSubWindow &macroPane = *macro.pane();
+
+    // Three series from MACRO onto the workfile window: fetched.
+    macro.database()->select({vstring("GDP"), vstring("CPI"), vstring("M1")});
+    dragOnto(macroPane, rowPoint(macro, "GDP"), *workfileWindow.pane());
+    for (const char *name : {"GDP", "CPI", "M1"})
+        EXPECT_NE(currentWorkfile()->findObject(vstring(name), 0, false), nullptr) << name;
+    EXPECT_EQ(currentWorkfile()->findObject(vstring("GNP"), 0, false), nullptr);
+    EXPECT_EQ(driver.cursor(), platform::CursorShape::arrow);
+
+    // Two objects chosen in the workfile's list onto OTHER: stored.
+    TListSub &list = *workfileWindow.listPane();
+    list.updateLayout();
+    const auto itemPoint = [&](const char *name) {
+        for (int k = 0; k < list.itemCount(); ++k)
+            if (list.objectAt(k)->nameText() == vstring(name)) {
+                const platform::Rect rect = list.itemRect(k);
+                return platform::Point{rect.left + 30, rect.top + 5};
+            }
+        ADD_FAILURE() << name << " is not listed";
+        return platform::Point{};
+    };
+    const platform::Point a1 = itemPoint("A1");
+    const platform::Point b2 = itemPoint("B2");
+    workfileWindow.leftClick(a1.x, a1.y, false, false);
+    workfileWindow.leftClick(b2.x, b2.y, false, true);
+    dragOnto(list, b2, *otherWindow.pane());
+    EXPECT_EQ(shell(folder.file("other.zdb"), "SELECT name FROM records ORDER BY name;"), "A1\nB2");
+
+    // MACRO onto OTHER: copied record by record; the existing A1 is asked about once.
+    programState().programRunning = true;
+    run("STORE(D=MACRO) A1");
+    programState().programRunning = false;
+    ASSERT_TRUE(macro.database()->showAllObjects());
+    macro.database()->select({vstring("A1"), vstring("GNP")});
+    scriptedQuestions().clearAsked();
+    scriptedQuestions().queueAnswer(answerNo);
+    dragOnto(macroPane, rowPoint(macro, "GNP"), *otherWindow.pane());
+    EXPECT_EQ(shell(folder.file("other.zdb"), "SELECT name FROM records ORDER BY name;"),
+              "A1\nB2\nGNP");
+    ASSERT_EQ(scriptedQuestions().asked().size(), 1u);
+    EXPECT_EQ(scriptedQuestions().asked()[0].text,
+              "OTHER already contains an object named A1. Overwrite?");
+
+    // A click on a selected row without leaving the pane selects it alone; nothing is dropped.
+    driver.pressMouse(macroPane, rowPoint(macro, "GNP"));
+    driver.releaseMouse(macroPane, rowPoint(macro, "GNP"));
+    driver.pump();
+    std::vector<std::string> selected;
+    for (const dbEntry &entry : macro.database()->entries())
+        if (entry.selected)
+            selected.push_back(entry.name.toStdString());
+    EXPECT_EQ(selected, std::vector<std::string>{"GNP"});
+    // Dropped back on its own window: nothing happens.
+    dragOnto(macroPane, rowPoint(macro, "GNP"), macroPane);
+    EXPECT_EQ(platform::Window::captureWindow(), nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(DatabaseWindowTest, TheRowsScrollUnderTheHeader)
+{
+    TDBWindow &window = macroWindow();
+    programState().programRunning = true;
+    for (int k = 0; k < 40; ++k) {
+        const std::string name = "X" + std::string(k < 10 ? "0" : "") + std::to_string(k);
+        run("GENR " + name + "=1");
+        run("STORE(D=MACRO) " + name);
+    }
+    programState().programRunning = false;
+    ASSERT_TRUE(window.database()->showAllObjects());
+    window.moveWindow(0, 0, 400, 200);
+    driver.pump();
+    auto &pane = dynamic_cast<TDatabaseSub &>(*window.pane());
+    const int count = static_cast<int>(window.database()->entries().size());
+    ASSERT_EQ(count, 45);
+    const int shown = pane.rowsShown();
+    ASSERT_LT(shown, count);
+    // The first painted entry after the header (query, counts, packable space) is the row
+    // scrolled to; a press there selects that entry.
+    struct Step {
+        int notches; // of the wheel, toward the user
+        int first;   // the row shown first after them
+    };
+    const Step steps[] = {{1, 3}, {2, 9}, {100, count - shown}, {-1, count - shown - 3}};
+    for (const Step &step : steps) {
+        driver.turnWheel(pane, -step.notches * platform::wheelDelta, {40, 60});
+        driver.pump();
+        EXPECT_EQ(pane.firstShown(), step.first) << step.notches;
+        const std::vector<platform::DrawCommand> texts = paintedTexts(window);
+        ASSERT_GE(texts.size(), 4u);
+        const std::string expected =
+            window.database()->entries()[static_cast<std::size_t>(step.first)].name.toStdString();
+        std::string painted = texts[3].text;
+        for (char &c : painted)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(painted, expected) << step.notches;
+        EXPECT_EQ(pane.hitTest({40, TDatabaseSub::firstRowTop + 1}), step.first);
+    }
+    // Scrolled to a row past the end: the last page.
+    pane.scrollToRow(count);
+    EXPECT_EQ(pane.firstShown(), count - shown);
+    // Fewer entries than rows: back to the top.
+    ASSERT_TRUE(
+        window.database()->advancedQuery(vstring(""), vstring("name matches \"g*\""), vstring("")));
+    (void)paintedTexts(window);
+    EXPECT_EQ(pane.firstShown(), 0);
+}
+
+TEST_F(DatabaseWindowTest, FetchWithoutNamesTakesTheActiveDatabaseWindowsSelection)
+{
+    TDBWindow &window = macroWindow();
+    run("CREATE Q 1960:1 1999:4");
+    window.client().activate(&window);
+    window.database()->select({vstring("GDP"), vstring("CPI")});
+    std::string shownNames;
+    driver.scriptDialog("QZDBFetch")
+        .then([&](platform::Dialog &dialog) { shownNames = dialog.control(1160)->caption(); })
+        .press(platform::buttonOk);
+    run("FETCH(D=MACRO)");
+    EXPECT_EQ(shownNames, "CPI GDP "); // in the order of the list
+    for (const char *name : {"GDP", "CPI"})
+        EXPECT_NE(currentWorkfile()->findObject(vstring(name), 0, false), nullptr) << name;
+    EXPECT_EQ(currentWorkfile()->findObject(vstring("GNP"), 0, false), nullptr);
+    // Nothing selected: the dialog opens with no names, and Cancel stops silently.
+    window.database()->select({});
+    driver.scriptDialog("QZDBFetch")
+        .then([&](platform::Dialog &dialog) { shownNames = dialog.control(1160)->caption(); })
+        .press(platform::buttonCancel);
+    EXPECT_FALSE(executeCommandText(vstring("FETCH(D=MACRO)")));
+    EXPECT_EQ(shownNames, "");
+    clearError();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/text/text_case.h"
 #include "output/text_object.h"
 #include "platform/draw/device_context.h"
+#include "platform/ui/name_drag.h"
 #include "platform/ui/resources.h"
 #include "shell/nob_window.h"
 #include "shell/shell_state.h"
@@ -318,13 +319,17 @@ void TListSub::EvLButtonDown(int keyFlags, platform::Point point)
         return;
     }
     drag.anchor = drag.rangeStart = drag.rangeEnd = hit;
+    // A press on a selected object keeps the selection (and becomes the anchor of a Shift
+    // click): a drag of it may follow.
+    if (obj && isObjectSelected(*obj)) {
+        pressedItem_ = hit;
+        setCapture();
+        return;
+    }
     drag.dragging = true;
     setCapture();
     setTimer(dragTimerId, dragInterval);
     dragTimer = dragTimerId;
-    // A press on a selected object keeps the selection: a drag of it may follow.
-    if (obj && isObjectSelected(*obj))
-        return;
     clearSelectionList();
     if (obj)
         selectObject(*obj, true);
@@ -358,11 +363,32 @@ void TListSub::EvMouseMove(int, platform::Point point)
     mouse_ = point;
     if (listDragState().dragging)
         dragSelect();
+    if (pressedItem_ < 0 || platform::nameDragActive())
+        return;
+    // The selection is dragged once the pointer leaves the pane.
+    const platform::Rect client = clientRect();
+    if (point.x >= 0 && point.y >= 0 && point.x < client.right && point.y < client.bottom)
+        return;
+    std::vector<std::string> names;
+    objectList &selection = selectionList();
+    for (int i = 0; i < selection.count(); ++i)
+        if (auto *obj = dynamic_cast<nobject *>(selection.at(i)))
+            names.push_back(obj->nameText().toStdString());
+    platform::beginNameDrag(*this, std::move(names));
 }
 
 void TListSub::EvLButtonUp(int, platform::Point point)
 {
     mouse_ = point;
+    if (pressedItem_ >= 0) {
+        pressedItem_ = -1;
+        if (captureWindow() == this)
+            releaseCapture();
+        const platform::Point origin = clientOrigin();
+        if (platform::nameDragActive())
+            (void)platform::dropDraggedNames({origin.x + point.x, origin.y + point.y});
+        return;
+    }
     if (dragTimer != 0) {
         killTimer(dragTimer);
         dragTimer = 0;
@@ -461,6 +487,10 @@ void TListSub::CleanupWindow()
     if (captureWindow() == this) {
         releaseCapture();
         listDragState().dragging = false;
+    }
+    if (pressedItem_ >= 0) {
+        pressedItem_ = -1;
+        platform::cancelNameDrag();
     }
     TSubWindow::CleanupWindow();
 }
@@ -590,8 +620,9 @@ void TListSub::eraseArea(platform::DeviceContext &device, bool erase, const plat
 {
     // What was drawn there before (a longer name, a row since gone) goes first.
     if (erase)
-        device.fillRect(area.isEmpty() ? clientRect() : area,
-                        platform::solidBrush(platform::systemColour(platform::SystemColour::window)));
+        device.fillRect(
+            area.isEmpty() ? clientRect() : area,
+            platform::solidBrush(platform::systemColour(platform::SystemColour::window)));
 }
 
 void TListSub::paintList(platform::DeviceContext &dc, const platform::Rect &area)

@@ -1,6 +1,7 @@
 // list_sub.h: `TListSub`, the list pane: objects shown as icon and name in columns (name mode) or
 // one a row with their label text (label mode); hit test, scrolling, invalidation of items,
-// click, Shift, Ctrl and drag selection with auto-scroll, painting and the label text.
+// click, Shift, Ctrl and drag selection with auto-scroll, the drag of the selection onto
+// another window, painting and the label text.
 #pragma once
 
 #include "core/objects/object_list.h"
@@ -100,6 +101,9 @@ public:
     void invalidateSelection();
 
     // --- Drag selection ---
+    // A press on a selected object keeps the selection; when the pointer then
+    // leaves the pane the selected names are dragged (platform/ui/name_drag.h)
+    // and dropped on the window under the pointer where the button is released.
     void dragSelect();
     void ctrlClick(platform::Point point);
     // The right button: the object there becomes the selection unless it is selected.
@@ -167,6 +171,7 @@ private:
     objectList selection_{20};
     std::unique_ptr<TListScroller> scroller_;
     platform::Point mouse_; // the last mouse position seen, client coordinates
+    int pressedItem_ = -1;  // a selected item pressed: the selection may be dragged; -1 for none
 };
 
 // The list pane of the window for a holder's view (a workfile window's

@@ -425,8 +425,8 @@ TestDialogAnswers &testDialogAnswers()
     return answers;
 }
 
-// The words of a line after its name, a word in double quotes taken whole
-// without them; false when a quote is not closed.
+// The words of a line after its name, a word (or a value after "id=") in
+// double quotes taken whole without them; false when a quote is not closed.
 bool quotedWords(const std::string &text, std::vector<std::string> &words)
 {
     std::size_t at = text.find(' ');
@@ -437,7 +437,10 @@ bool quotedWords(const std::string &text, std::vector<std::string> &words)
         }
         std::string word;
         while (at < text.size() && text[at] != ' ') {
-            if (text[at] == '"') {
+            // A quote opens a quoted part at the start of the word or of its value (just after
+            // its first '='); inside a value it is a character of it: 1151=freq="q".
+            const bool valueStart = !word.empty() && word.find('=') == word.size() - 1;
+            if (text[at] == '"' && (word.empty() || valueStart)) {
                 const std::size_t close = text.find('"', at + 1);
                 if (close == std::string::npos)
                     return false;

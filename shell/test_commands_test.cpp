@@ -102,6 +102,8 @@ TEST_F(DialogAnswers, AnswersQueueInOrderAndStepsRunInTheirOrder)
     ASSERT_TRUE(runTestCommand(vstring("_DIALOG TestAnswers 1811=first 400=0 OK")));
     ASSERT_TRUE(runTestCommand(vstring("_DIALOG TestAnswers 1811=second 3 yes")));
     ASSERT_TRUE(runTestCommand(vstring("_DIALOG TestAnswers 1811=third cancel")));
+    // Quotes inside a value are its own: a condition with a quoted text.
+    ASSERT_TRUE(runTestCommand(vstring("_DIALOG TestAnswers 1811=freq=\"q\" ok")));
     AnswerDialog dialog;
     dialog.record.flag = 1;
     EXPECT_EQ(dialog.Execute(), 1);
@@ -112,6 +114,8 @@ TEST_F(DialogAnswers, AnswersQueueInOrderAndStepsRunInTheirOrder)
     EXPECT_EQ(dialog.record.text, "first");
     EXPECT_EQ(dialog.Execute(), 2);
     EXPECT_EQ(dialog.record.text, "first");
+    EXPECT_EQ(dialog.Execute(), 1);
+    EXPECT_EQ(dialog.record.text, "freq=\"q\"");
     EXPECT_TRUE(driver.dialogs().runs().empty());
 }
 

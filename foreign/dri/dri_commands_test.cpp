@@ -14,6 +14,7 @@
 #include "database/database_object.h"
 #include "database/database_services.h"
 #include "database/db_registry.h"
+#include "database/testing/database_session.h"
 #include "foreign/dri/dri_database.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/ui.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -429,29 +431,16 @@ protected:
     void SetUp() override
     {
         DRICommands::SetUp();
-        savedHooks = storeHooks();
-        installObjectCommands();
-        installDatabaseServices();
-        scratch = folder.path();
-        storeHooks().defaultDirectory = [] { return vstring(std::string_view(scratch)); };
-        qzDBRegistry::instance().setFolder(vstring(folder.path()));
-        qzDBRegistry::instance().load(vstring(folder.path()));
+        databases.emplace(folder.path());
         programState().programRunning = true;
     }
     void TearDown() override
     {
-        closeAllOpenDatabases();
-        programState().programRunning = false;
-        zolvinIni().setDefaultDatabase(DBSpec());
-        installDatabaseHook(nullptr);
-        installDatabaseRegistry(nullptr);
-        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
-        storeHooks() = savedHooks;
+        databases.reset();
         DRICommands::TearDown();
     }
 
-    static inline std::string scratch;
-    StoreHooks savedHooks;
+    std::optional<database_testing::DatabaseSession> databases;
 };
 
 TEST_F(DRIConvert, StoresEverySeriesWhichFetchReadsBack)

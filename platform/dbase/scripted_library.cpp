@@ -19,9 +19,9 @@ void ScriptedDatabaseLibrary::failCall(int n, Failure failure)
     byNumber_[calls_ + n] = std::move(failure);
 }
 
-void ScriptedDatabaseLibrary::failNext(const std::string &operation, Failure failure)
+void ScriptedDatabaseLibrary::failNext(const std::string &operation, Failure failure, int passed)
 {
-    byName_[operation] = std::move(failure);
+    byName_[operation] = {std::move(failure), passed};
 }
 
 bool ScriptedDatabaseLibrary::scripted(const char *operation, Failure &failure)
@@ -33,7 +33,11 @@ bool ScriptedDatabaseLibrary::scripted(const char *operation, Failure &failure)
         return true;
     }
     if (const auto found = byName_.find(operation); found != byName_.end()) {
-        failure = found->second;
+        if (found->second.second > 0) {
+            --found->second.second;
+            return false;
+        }
+        failure = found->second.first;
         byName_.erase(found);
         return true;
     }

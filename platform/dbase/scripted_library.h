@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace zolvin::platform {
 
@@ -31,8 +32,9 @@ public:
 
     // The Nth call from now (1 the next) fails.
     void failCall(int n, Failure failure);
-    // The next call of the operation (its name, "open_database_ex") fails.
-    void failNext(const std::string &operation, Failure failure);
+    // The next call of the operation (its name, "open_database_ex") fails; with passed, that
+    // many calls of it go through first.
+    void failNext(const std::string &operation, Failure failure, int passed = 0);
     // Calls made since the library was made.
     int callCount() const { return calls_; }
     bool acceptPasswords = false;
@@ -117,7 +119,7 @@ private:
     DatabaseLibrary &under_;
     int calls_ = 0;
     std::map<int, Failure> byNumber_;
-    std::map<std::string, Failure> byName_;
+    std::map<std::string, std::pair<Failure, int>> byName_; // with the calls still let through
     int errno_ = 0; // a scripted error, in place of the library's
     std::string message_;
 };

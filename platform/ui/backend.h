@@ -38,7 +38,8 @@ int measureTextWidth(std::string_view text);
 int measureTextWidth(std::string_view text, const LogicalFont &font);
 int measureAverageCharacterWidth();
 
-enum class CursorShape { arrow, wait };
+// The pointer's shape: the arrow, the busy cursor, and names being dragged.
+enum class CursorShape { arrow, wait, drag };
 
 // Clipboard format names.
 inline constexpr const char *clipboardTextFormat = "Text";

@@ -3,6 +3,10 @@
 
 #include "platform/draw/geometry.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace zolvin::platform {
 
 class Menu;
@@ -42,6 +46,7 @@ enum class MessageKind : unsigned {
     mouseWheel = 0x020A,
     mouseHorizontalWheel = 0x020E,
     mdiActivate = 0x0222,
+    dropNames = 0x0233,
     dde = 0x03E0,
     user = 0x0400,
 };
@@ -104,6 +109,9 @@ struct Message {
     Menu *menu = nullptr; // menu being opened (initMenu, initMenuPopup)
     int position = 0;     // popup position (initMenuPopup); 1 for the system menu in modifiers;
                           // the thumb's position on its bar (scroll)
+    // The names a drop carries (dropNames: code is the id of the window they were
+    // dragged from, point the drop's in client coordinates); null otherwise.
+    std::shared_ptr<const std::vector<std::string>> names;
 };
 
 } // namespace zolvin::platform

@@ -427,9 +427,24 @@ void Window::EvMouseWheel(int keyFlags, int delta, Point point)
     parent_->sendMessage(message);
 }
 
+long Window::EvDropNames(int sourceId, const std::vector<std::string> &names, Point point)
+{
+    if (!parent_)
+        return 0;
+    const Point origin = clientOrigin();
+    const Point parentOrigin = parent_->clientOrigin();
+    Message message{MessageKind::dropNames, parent_->windowId()};
+    message.code = sourceId;
+    message.point = {point.x + origin.x - parentOrigin.x, point.y + origin.y - parentOrigin.y};
+    message.names = std::make_shared<const std::vector<std::string>>(names);
+    return parent_->sendMessage(message);
+}
+
 long Window::WindowProc(const Message &message)
 {
     switch (message.kind) {
+    case MessageKind::dropNames:
+        return message.names ? EvDropNames(message.code, *message.names, message.point) : 0;
     case MessageKind::move:
         EvMove(message.point);
         return 0;

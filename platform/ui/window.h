@@ -207,6 +207,10 @@ protected:
     // the window's new left-top corner in its parent's client area.
     virtual void EvNcLButtonDown(int hitTest, Point point);
     virtual void EvMdiActivate(bool activated) {}
+    // Names dragged from the source window (its id) were dropped at the client point:
+    // answers 1 when the window took them. A window that takes no drop passes it to its
+    // parent, the point in the parent's client area; 0 at the top.
+    virtual long EvDropNames(int sourceId, const std::vector<std::string> &names, Point point);
 
 private:
     void paintNow();

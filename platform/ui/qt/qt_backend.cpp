@@ -136,8 +136,8 @@ Rect offsetRect(const Rect &rect, int dx, int dy)
 
 Rect intersection(const Rect &a, const Rect &b)
 {
-    const Rect both{std::max(a.left, b.left), std::max(a.top, b.top),
-                    std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    const Rect both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                    std::min(a.bottom, b.bottom)};
     return both.isEmpty() ? Rect{} : both;
 }
 
@@ -200,12 +200,12 @@ bool showsBar(const Window &window, ScrollBarKind kind)
 
 // Where a bar lies in its window's client area, with its thumb.
 struct BarLayout {
-    Rect bar;         // the whole bar, arrows included
+    Rect bar; // the whole bar, arrows included
     bool vertical = true;
-    int length = 0;   // along the bar, in pixels
+    int length = 0;     // along the bar, in pixels
     int thumbStart = 0; // from the bar's start; the thumb is `thumb` pixels long
-    int thumb = 0;    // 0: too short for a thumb
-    int travel = 0;   // pixels the thumb can move
+    int thumb = 0;      // 0: too short for a thumb
+    int travel = 0;     // pixels the thumb can move
 };
 
 BarLayout barLayout(const Window &window, ScrollBarKind kind)
@@ -229,9 +229,9 @@ BarLayout barLayout(const Window &window, ScrollBarKind kind)
     layout.travel = track - side;
     const ScrollBarState state = window.scrollBar(kind);
     const long span = state.maximum - state.minimum;
-    layout.thumbStart = side + static_cast<int>(layout.travel * static_cast<long>(
-                                                                    state.position - state.minimum) /
-                                                span);
+    layout.thumbStart =
+        side +
+        static_cast<int>(layout.travel * static_cast<long>(state.position - state.minimum) / span);
     return layout;
 }
 
@@ -278,15 +278,15 @@ struct RawInput {
         resize,
         close
     } kind = Kind::key;
-    int windowId = 0;      // the top-level window of the widget
-    int key = 0;           // key code (KeyCode values; letters and digits as ASCII)
-    int modifiers = 0;     // KeyModifier bits
-    std::u32string text;   // the characters a key typed
-    Point point;           // presses, moves, releases and the wheel: in the widget
-    int delta = 0;         // wheel: its turn in wheelDelta units, positive away from the user
-    bool right = false;    // presses and releases: the right button
-    Size size;             // resize: the widget's new size
-    bool across = false;   // wheel: the horizontal wheel (delta positive to the left)
+    int windowId = 0;    // the top-level window of the widget
+    int key = 0;         // key code (KeyCode values; letters and digits as ASCII)
+    int modifiers = 0;   // KeyModifier bits
+    std::u32string text; // the characters a key typed
+    Point point;         // presses, moves, releases and the wheel: in the widget
+    int delta = 0;       // wheel: its turn in wheelDelta units, positive away from the user
+    bool right = false;  // presses and releases: the right button
+    Size size;           // resize: the widget's new size
+    bool across = false; // wheel: the horizontal wheel (delta positive to the left)
 };
 
 // A scroll bar's thumb being dragged: the window, its bar, and where in the thumb the
@@ -304,14 +304,14 @@ struct QtBackend::State {
     char *argv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> application;
     std::map<int, std::unique_ptr<TopLevelWidget>> widgets; // by top-level window id
-    std::map<int, QImage> pictures;                          // each window's last paint, by id
-    std::deque<RawInput> inputs;                             // oldest first
-    QEventLoop *waiting = nullptr;                           // the wait to end on new input
-    std::int64_t lastTaken = -inputInterval;                 // program clock, nanoseconds
-    std::vector<std::string> clipboardFormats;               // put there, in order
-    bool recording = false;                                  // paints are kept
-    std::map<int, std::vector<DrawCommand>> recorded;        // last paint kept, by window id
-    std::optional<ThumbDrag> thumbDrag;                      // a thumb held by the pointer
+    std::map<int, QImage> pictures;                         // each window's last paint, by id
+    std::deque<RawInput> inputs;                            // oldest first
+    QEventLoop *waiting = nullptr;                          // the wait to end on new input
+    std::int64_t lastTaken = -inputInterval;                // program clock, nanoseconds
+    std::vector<std::string> clipboardFormats;              // put there, in order
+    bool recording = false;                                 // paints are kept
+    std::map<int, std::vector<DrawCommand>> recorded;       // last paint kept, by window id
+    std::optional<ThumbDrag> thumbDrag;                     // a thumb held by the pointer
 
     void queue(RawInput input)
     {
@@ -597,11 +597,12 @@ void QtBackend::focusChanged(Window *focus)
 
 void QtBackend::cursorChanged(CursorShape shape)
 {
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
     if (shape == CursorShape::wait)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
+    else if (shape == CursorShape::drag)
+        QApplication::setOverrideCursor(Qt::DragCopyCursor);
 }
 
 int QtBackend::trackPopupMenu(const Menu &popup, Point screen, Window &owner)
@@ -728,8 +729,8 @@ bool QtBackend::grabWidget(const Window &topLevel, const std::string &path, std:
     QWidget &widget = *found->second;
     QRect part = widget.rect();
     if (!clientPart.isEmpty())
-        part = QRect(clientPart.left, clientPart.top + menuBandHeight(topLevel),
-                     clientPart.width(), clientPart.height());
+        part = QRect(clientPart.left, clientPart.top + menuBandHeight(topLevel), clientPart.width(),
+                     clientPart.height());
     if (!widget.grab(part).toImage().save(QString::fromStdString(path), "PNG")) {
         reason = "cannot write " + path;
         return false;
@@ -776,8 +777,8 @@ void QtBackend::State::drawWindowTree(QImage &image, const Window &window, Point
                                       const Rect &clip) const
 {
     const Point origin = window.clientOrigin();
-    const Rect client = offsetRect(window.clientRect(), origin.x - widgetOrigin.x,
-                                   origin.y - widgetOrigin.y);
+    const Rect client =
+        offsetRect(window.clientRect(), origin.x - widgetOrigin.x, origin.y - widgetOrigin.y);
     const Rect shown = intersection(client, clip);
     if (shown.isEmpty())
         return;
@@ -820,10 +821,11 @@ void QtBackend::State::drawDecoration(QImage &image, const Window &window, Point
     device.selectFont(bold);
     device.setBackgroundMode(BackgroundMode::transparent);
     device.setTextColour(active ? rgb(255, 255, 255) : rgb(192, 192, 192));
-    device.setClip({caption.left, caption.top, caption.right - metrics.captionHeight,
-                    caption.bottom});
-    device.textOut({caption.left + 3, caption.top + (caption.height() - device.textMetrics().height) / 2},
-                   window.caption());
+    device.setClip(
+        {caption.left, caption.top, caption.right - metrics.captionHeight, caption.bottom});
+    device.textOut(
+        {caption.left + 3, caption.top + (caption.height() - device.textMetrics().height) / 2},
+        window.caption());
     device.clearClip();
     // The close button: a raised square with a cross.
     const Rect button{caption.right - metrics.captionHeight + 2, caption.top + 2, caption.right - 2,
@@ -849,9 +851,10 @@ void QtBackend::State::drawScrollBars(QImage &image, const Window &window, const
         const int side = systemMetrics().scrollBarWidth;
         // A raised square at `start` pixels along the bar.
         const auto square = [&](int start, int size) {
-            const Rect box = layout.vertical
-                                 ? Rect{bar.left, bar.top + start, bar.right, bar.top + start + size}
-                                 : Rect{bar.left + start, bar.top, bar.left + start + size, bar.bottom};
+            const Rect box =
+                layout.vertical
+                    ? Rect{bar.left, bar.top + start, bar.right, bar.top + start + size}
+                    : Rect{bar.left + start, bar.top, bar.left + start + size, bar.bottom};
             device.fillRect(box, solidBrush(systemColour(SystemColour::buttonFace)));
             device.frameRect(box, solidBrush(systemColour(SystemColour::buttonShadow)));
             return box;
@@ -898,7 +901,8 @@ bool QtBackend::State::pressScrollBar(Window &window, Point point)
                 thumbDrag = ThumbDrag{window.windowId(), kind, along - layout.thumbStart};
             return true;
         }
-        Message scroll{layout.vertical ? MessageKind::verticalScroll : MessageKind::horizontalScroll,
+        Message scroll{layout.vertical ? MessageKind::verticalScroll
+                                       : MessageKind::horizontalScroll,
                        window.windowId()};
         scroll.code = code;
         scroll.position = window.scrollBar(kind).position;
@@ -924,7 +928,8 @@ void QtBackend::State::dragThumb(Window &topLevel, Point point, bool end)
     // The pointer in the window's client area.
     const Point at{point.x + client.x - origin.x,
                    point.y - menuBandHeight(topLevel) + client.y - origin.y};
-    const int along = (layout.vertical ? at.y - layout.bar.top : at.x - layout.bar.left) - drag.grab;
+    const int along =
+        (layout.vertical ? at.y - layout.bar.top : at.x - layout.bar.left) - drag.grab;
     Message scroll{layout.vertical ? MessageKind::verticalScroll : MessageKind::horizontalScroll,
                    window->windowId()};
     scroll.position = barPositionAt(*window, drag.kind, layout, along);
@@ -971,7 +976,8 @@ HitResult QtBackend::State::hitTest(Window &topLevel, Point point) const
         const std::vector<Window *> shown = shownChildren(*window);
         for (auto child = shown.rbegin(); child != shown.rend() && !under; ++child) {
             const Point parentOrigin = window->clientOrigin();
-            if (contains(offsetRect((*child)->windowRect(), parentOrigin.x, parentOrigin.y), screen))
+            if (contains(offsetRect((*child)->windowRect(), parentOrigin.x, parentOrigin.y),
+                         screen))
                 under = *child;
         }
         if (!under)
@@ -983,7 +989,8 @@ HitResult QtBackend::State::hitTest(Window &topLevel, Point point) const
             const Rect outer = offsetRect(window->windowRect(), window->parent()->clientOrigin().x,
                                           window->parent()->clientOrigin().y);
             const bool onCaption = window->style().caption && screen.y < origin.y;
-            const int buttonLeft = outer.right - (origin.x - outer.left) - systemMetrics().captionHeight;
+            const int buttonLeft =
+                outer.right - (origin.x - outer.left) - systemMetrics().captionHeight;
             result.window = window;
             result.hitTest = onCaption ? (screen.x >= buttonLeft ? hitClose : hitCaption) : hitLeft;
             result.point = screen;

@@ -9,6 +9,7 @@
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/name_drag.h"
 #include "platform/ui/qt/qt_device.h"
 #include "platform/ui/qt/qt_test_desktop_internal.h"
 #include "platform/ui/scroller.h"
@@ -17,11 +18,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -59,9 +61,14 @@ public:
             message.kind == MessageKind::mouseMove || message.kind == MessageKind::leftUp ||
             message.kind == MessageKind::rightUp || message.kind == MessageKind::mouseWheel)
             received.push_back({message.kind, message.code, message.modifiers, message.point});
+        if (message.kind == MessageKind::dropNames && message.names) {
+            received.push_back({message.kind, message.code, message.modifiers, message.point});
+            dropped = *message.names;
+        }
         return Window::WindowProc(message);
     }
     std::vector<Received> received;
+    std::vector<std::string> dropped; // the names of the last drop
 
 protected:
     void Paint(DeviceContext &device, bool, const Rect &) override
@@ -71,6 +78,26 @@ protected:
         device.selectPen({PenStyle::solid, 1, rgb(200, 0, 0)});
         device.moveTo({0, 0});
         device.lineTo({60, 30});
+    }
+};
+
+// A window whose press starts a drag of two names and whose release drops them, as a list
+// pane does.
+class DragSource final : public Window {
+public:
+    explicit DragSource(Window *parent) : Window(parent) {}
+
+protected:
+    void EvLButtonDown(int, Point) override
+    {
+        setCapture();
+        beginNameDrag(*this, {"GDP", "CPI"});
+    }
+    void EvLButtonUp(int, Point point) override
+    {
+        releaseCapture();
+        const Point origin = clientOrigin();
+        (void)dropDraggedNames({origin.x + point.x, origin.y + point.y});
     }
 };
 
@@ -172,17 +199,36 @@ TEST_F(DesktopFixture, KeysBecomeKeyAndCharacterMessagesForTheFocus)
         std::vector<Received> expected;
     };
     const std::vector<Case> cases = {
-        {"letter", Qt::Key_A, Qt::NoModifier, "a",
+        {"letter",
+         Qt::Key_A,
+         Qt::NoModifier,
+         "a",
          {{MessageKind::keyDown, 'A', 0, {}}, {MessageKind::character, 'a', 0, {}}}},
-        {"shifted", Qt::Key_B, Qt::ShiftModifier, "B",
+        {"shifted",
+         Qt::Key_B,
+         Qt::ShiftModifier,
+         "B",
          {{MessageKind::keyDown, 'B', modifierShift, {}},
           {MessageKind::character, 'B', modifierShift, {}}}},
-        {"enter", Qt::Key_Return, Qt::NoModifier, "\r",
+        {"enter",
+         Qt::Key_Return,
+         Qt::NoModifier,
+         "\r",
          {{MessageKind::keyDown, keyReturn, 0, {}}, {MessageKind::character, keyReturn, 0, {}}}},
-        {"F1 types nothing", Qt::Key_F1, Qt::NoModifier, "", {{MessageKind::keyDown, keyF1, 0, {}}}},
-        {"delete types nothing", Qt::Key_Delete, Qt::NoModifier, "\x7f",
+        {"F1 types nothing",
+         Qt::Key_F1,
+         Qt::NoModifier,
+         "",
+         {{MessageKind::keyDown, keyF1, 0, {}}}},
+        {"delete types nothing",
+         Qt::Key_Delete,
+         Qt::NoModifier,
+         "\x7f",
          {{MessageKind::keyDown, keyDelete, 0, {}}}},
-        {"tab stays with the window", Qt::Key_Tab, Qt::NoModifier, "\t",
+        {"tab stays with the window",
+         Qt::Key_Tab,
+         Qt::NoModifier,
+         "\t",
          {{MessageKind::keyDown, keyTab, 0, {}}, {MessageKind::character, keyTab, 0, {}}}},
     };
     for (const Case &c : cases) {
@@ -235,6 +281,29 @@ TEST_F(DesktopFixture, DragsReachTheClientAreaUnderThemOrTheCapture)
     EXPECT_EQ(child->received, captured);
 }
 
+// Names dragged from one window of the frame are dropped on the window under the release;
+// the pointer shows the drag until then.
+TEST_F(DesktopFixture, NamesDraggedFromOneWindowAreDroppedOnTheWindowUnderTheRelease)
+{
+    auto *source = new DragSource(frame);
+    source->moveWindow(160, 20, 100, 60);
+    ASSERT_TRUE(source->Create());
+    pumpMessages();
+    press(QPoint(170, 19 + 30));
+    deliver();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::DragCopyCursor);
+    mouse(QEvent::MouseMove, QPoint(90, 19 + 45), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(60, 19 + 40), Qt::LeftButton, Qt::NoButton);
+    deliver();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The recorder's client area starts at (10, 20) of the frame's.
+    const std::vector<Received> expected = {
+        {MessageKind::dropNames, source->windowId(), 0, {50, 20}}};
+    EXPECT_EQ(child->received, expected);
+    EXPECT_EQ(child->dropped, (std::vector<std::string>{"GDP", "CPI"}));
+}
+
 TEST_F(DesktopFixture, BusyTimeSwallowsPressesAndCloseRequestsAndBreaksOnF1)
 {
     {
@@ -265,8 +334,8 @@ TEST_F(DesktopFixture, TheWheelReachesTheClientAreaUnderItAndNotWhileBusy)
 {
     turnWheel(QPoint(15, 19 + 20 + 7), 120);
     turnWheel(QPoint(30, 19 + 40), -360);
-    turnWheel(QPoint(15, 5), 120);            // the menu bar
-    turnWheel(QPoint(200, 150), 120);         // the frame's own client area
+    turnWheel(QPoint(15, 5), 120);    // the menu bar
+    turnWheel(QPoint(200, 150), 120); // the frame's own client area
     deliver();
     {
         MessageMasker busy;
@@ -392,8 +461,8 @@ TEST_F(DesktopFixture, TheBusyPumpTakesTheDisplaysInputAtMostEvery20Milliseconds
         std::int64_t advance; // nanoseconds since the step before
         bool taken;           // the key typed before the look is posted
     };
-    const Step steps[] = {{10'000'000, false}, {9'999'999, false}, {1, true}, {19'000'000, false},
-                          {1'000'000, true}};
+    const Step steps[] = {
+        {10'000'000, false}, {9'999'999, false}, {1, true}, {19'000'000, false}, {1'000'000, true}};
     for (const Step &step : steps) {
         clock.advance(step.advance);
         typeKey(Qt::Key_F1, Qt::NoModifier, "");
