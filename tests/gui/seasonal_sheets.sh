@@ -30,7 +30,8 @@ root=$(cd "$here/../.." && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
 . "$(cd "$here/.." && pwd)/pictures.sh"
 mkdir -p "$XDG_CONFIG_HOME/zolvin" programs temp
-printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \
+# A frame large enough for the whole sheets.
+printf '[Position]\r\nX=0\r\nY=0\r\nW=1000\r\nH=760\r\nMax=0\r\n' \
     > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
 cp "$x12" programs/x12a
 cp "$tramo" programs/tramo
@@ -73,4 +74,29 @@ input=$(find temp -path '*/tramo/serie' | head -1)
     '$INPUT mq=12,lam=-1,npred=8,inic=3,idif=3,iatip=0,ieast=0,itrad=0,seats=2,$' ] ||
     fail "TRAMO's \$INPUT line differs: $(tail -n 1 "$input")"
 same_figures tramosa.txt air_m_adjusted
+
+# The pictures: every page as the sheets open, then each outlier dialog over its sheet, opened
+# by a scripted Add (the X-11 list's, which offers the additive outlier alone) while the
+# desktop is armed for the next dialog.
+set -- -e 'create m 1949:01 1960:12' -e 'read air.csv 1'
+for page in 1 2 3 4 5; do
+    set -- "$@" -e "_grabmodal x12_$page.png page=$page Cancel" -e 'air.x12'
+done
+for page in 1 2 3; do
+    set -- "$@" -e "_grabmodal tramo_$page.png page=$page Cancel" -e 'air.tramoseats'
+done
+set -- "$@" -e '_dialog X12Options 2056 cancel' -e '_grabmodal x12_outlier.png Cancel' \
+    -e 'air.x12' -e '_dialog TramoSeatsOptions 3136 cancel' \
+    -e '_grabmodal tramo_outlier.png Cancel' -e 'air.tramoseats' -e exit
+QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" "$@" > pictures.out 2> pictures.err
+rc=$?
+[ "$rc" -eq 0 ] || fail "pictures: exit status $rc: $(cat pictures.err)"
+grep -q "refused" pictures.err && fail "a scripted answer was refused: $(cat pictures.err)"
+for picture in x12_1 x12_2 x12_3 x12_4 x12_5 x12_outlier tramo_1 tramo_2 tramo_3 tramo_outlier; do
+    if [ -s "$picture.png" ]; then
+        compare_picture "$picture.png" "$here/seasonal_sheets_$picture.png"
+    else
+        fail "$picture was not pictured: $(cat pictures.err)"
+    fi
+done
 exit $status

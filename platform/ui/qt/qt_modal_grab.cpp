@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <utility>
 
 namespace zolvin::platform {
@@ -81,6 +83,7 @@ struct ModalGrab::State {
     std::function<void()> dismissed;
     std::string path;
     QString answer;
+    int page = 0; // the dialog's tab to show first (from 1); 0 keeps the one it opens on
     bool armed = false;
     int looks = 0; // looks at the shown popup or dialog so far
     std::string failure;
@@ -102,6 +105,18 @@ struct ModalGrab::State {
             return;
         if (++looks < settleLooks)
             return;
+        if (page > 0) {
+            // The tab is chosen as a click on it chooses it; its page is laid out and painted
+            // over the next looks.
+            auto *tabs = modal->findChild<QTabWidget *>();
+            if (!tabs || page > tabs->count())
+                failure = path + ": the dialog has no page " + std::to_string(page);
+            else
+                tabs->setCurrentIndex(page - 1);
+            page = 0;
+            looks = 0;
+            return;
+        }
         armed = false;
         watch.stop();
         picture(*modal);
@@ -153,6 +168,13 @@ void ModalGrab::arm(MainGrabber grabber, std::string path, std::string answer,
     state_->grabber = std::move(grabber);
     state_->dismissed = std::move(dismissed);
     state_->path = std::move(path);
+    // "page=N ANSWER": the dialog's N-th tab is shown before the picture.
+    state_->page = 0;
+    if (answer.rfind("page=", 0) == 0) {
+        const std::size_t end = answer.find(' ');
+        state_->page = std::atoi(answer.substr(5, end - 5).c_str());
+        answer = end == std::string::npos ? std::string() : answer.substr(end + 1);
+    }
     state_->answer = plainLabel(QString::fromStdString(answer));
     state_->armed = true;
     state_->looks = 0;
