@@ -171,32 +171,40 @@ struct X12Folders {
     }
 };
 
-void X12CommandPerSeries(benchmark::State &state)
+// The command on the first `count` peer series, one after another, in a session whose
+// temporary folder is `temp`.
+void commandPerSeries(benchmark::State &state, const std::filesystem::path &temp,
+                      const char *command, int count)
 {
-    X12Folders folders;
     zolvin::bench::openCommandSession(&zolvin::installSeasonalProcedures);
     zolvin::command_testing::CurrentWorkfileNames names;
     zolvin::installWorkfileNameLookup(&names);
-    zolvin::zolvinIni().tempPath = zolvin::vstring(folders.temp.c_str());
+    zolvin::zolvinIni().tempPath = zolvin::vstring(temp.c_str());
     if (!zolvin::bench::run("CREATE M 1990:01 2009:12") || !zolvin::bench::run("SERIES X = 0")) {
         state.SkipWithError("no workfile");
         return;
     }
     const auto all = peerSeries();
     for (auto _ : state)
-        for (int k = 0; k < x12SeriesCount; ++k) {
+        for (int k = 0; k < count; ++k) {
             zolvin::bench::setSeries("X", all[static_cast<std::size_t>(k)]);
-            zolvin::RunCommandLine(zolvin::vstring("X.X12(SAVE=\"D11\") S"));
+            zolvin::RunCommandLine(zolvin::vstring(command));
             if (zolvin::lastShownCommandErrorCode() != 0) {
                 state.SkipWithError(std::to_string(zolvin::lastShownCommandErrorCode()).c_str());
                 break;
             }
         }
     state.counters["ms_per_series"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * x12SeriesCount,
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     zolvin::installWorkfileNameLookup(nullptr);
     zolvin::bench::closeCommandSession();
+}
+
+void X12CommandPerSeries(benchmark::State &state)
+{
+    X12Folders folders;
+    commandPerSeries(state, folders.temp, "X.X12(SAVE=\"D11\") S", x12SeriesCount);
 }
 BENCHMARK(X12CommandPerSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -277,29 +285,8 @@ struct TramoFolders {
 void TramoSeatsCommandPerSeries(benchmark::State &state)
 {
     TramoFolders folders;
-    zolvin::bench::openCommandSession(&zolvin::installSeasonalProcedures);
-    zolvin::command_testing::CurrentWorkfileNames names;
-    zolvin::installWorkfileNameLookup(&names);
-    zolvin::zolvinIni().tempPath = zolvin::vstring(folders.temp.c_str());
-    if (!zolvin::bench::run("CREATE M 1990:01 2009:12") || !zolvin::bench::run("SERIES X = 0")) {
-        state.SkipWithError("no workfile");
-        return;
-    }
-    const auto all = peerSeries();
-    for (auto _ : state)
-        for (int k = 0; k < tramoSeriesCount; ++k) {
-            zolvin::bench::setSeries("X", all[static_cast<std::size_t>(k)]);
-            zolvin::RunCommandLine(zolvin::vstring("X.TRAMOSEATS(OPT=\"seats=2\", SAVE=\"SA\") S"));
-            if (zolvin::lastShownCommandErrorCode() != 0) {
-                state.SkipWithError(std::to_string(zolvin::lastShownCommandErrorCode()).c_str());
-                break;
-            }
-        }
-    state.counters["ms_per_series"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * tramoSeriesCount,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    zolvin::installWorkfileNameLookup(nullptr);
-    zolvin::bench::closeCommandSession();
+    commandPerSeries(state, folders.temp, "X.TRAMOSEATS(OPT=\"seats=2\", SAVE=\"SA\") S",
+                     tramoSeriesCount);
 }
 BENCHMARK(TramoSeatsCommandPerSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
