@@ -493,9 +493,15 @@ int readTramoSeatsTable(bool tramo, int index, const std::string &tempDirectory,
                         std::vector<std::string> &header, series &target, bool labels)
 {
     const std::string name = tramoSeatsFileName(tramo, index);
-    if (name.empty() || name.find('*') != std::string::npos || (tramo && index == 0) ||
-        (!tramo && index <= 1)) {
+    // The listings are no tables: TRAMO's is refused here, SEATS's second by its extension.
+    if (name.empty() || index == 0) {
+        if (!tramo)
+            return -1;
         setErrorWithText(errInternal, vstring("unknown output data file!"), vstring());
+        return errInternal;
+    }
+    if (name.find('*') != std::string::npos) {
+        setErrorWithText(errInternal, vstring("cannot read multiple files!"), vstring());
         return errInternal;
     }
     const std::string folder = tempDirectory + tramoSeatsFolder(tramo, index);
@@ -503,21 +509,39 @@ int readTramoSeatsTable(bool tramo, int index, const std::string &tempDirectory,
     std::string text;
     if (path.empty() || !readExchangeFile(path, text))
         return 0;
-    const std::string extension = name.substr(name.rfind('.'));
+    // The extension runs from a dot among the name's last four characters; a .T3 and a .T4F
+    // table has five header lines, every other table six.
+    const std::size_t dot = name.rfind('.');
+    const std::string extension =
+        dot != std::string::npos && dot + 4 >= name.size() ? name.substr(dot) : std::string();
+    int headerLines = 0;
+    if (extension == ".T" || extension == ".T2" || extension == ".T4" || extension == ".T5" ||
+        extension == ".T6")
+        headerLines = 6;
+    else if (extension == ".T3" || extension == ".T4F")
+        headerLines = 5;
+    if (headerLines == 0) {
+        setErrorWithText(errInternal, vstring(("unknown data file extension in " + path).c_str()),
+                         vstring());
+        return errInternal;
+    }
+    const vstring shownPath(path.c_str());
+    std::vector<std::string> lines = splitLines(text);
+    header.clear();
+    if (lines.size() < static_cast<std::size_t>(headerLines)) {
+        setErrorWithText(errUnexpectedEndOfFile, shownPath, vstring());
+        return errUnexpectedEndOfFile;
+    }
+    header.assign(lines.begin(), lines.begin() + headerLines);
+    // Autocorrelations, spectra and filters are not series: their header lines are kept and
+    // their bodies left unread.
     const bool forecast = extension == (tramo ? ".T6" : ".T5");
     if (extension != ".T" && !forecast) {
         setErrorWithText(errInternal, vstring("not yet implemented!\n"), vstring());
         return errInternal;
     }
-    const vstring shownPath(path.c_str());
-    std::vector<std::string> lines = splitLines(text);
-    if (lines.size() < 6) {
-        setErrorWithText(errUnexpectedEndOfFile, shownPath, vstring());
-        return errUnexpectedEndOfFile;
-    }
-    header.assign(lines.begin(), lines.begin() + 6);
     std::string body;
-    for (std::size_t i = 6; i < lines.size(); ++i)
+    for (std::size_t i = static_cast<std::size_t>(headerLines); i < lines.size(); ++i)
         body += lines[i] + "\n";
     const char *at = body.c_str();
     const auto next = [&](double &value) {

@@ -358,6 +358,66 @@ TEST_F(TramoSession, TableFilesIntoSeries)
     EXPECT_FALSE(errorPending());
 }
 
+// Autocorrelation (.T2), spectrum (.T3) and filter (.T4, .T4F) tables: their header lines (six,
+// or five for .T3 and .T4F) are read and kept, their bodies are not read into a series (500);
+// one short of its header lines is 49. Indexes without a table and patterns are refused.
+TEST_F(TramoSession, TablesThatAreNotSeries)
+{
+    ASSERT_EQ(run("create q 1990 1994"), 0);
+    makeSeries("T", std::vector<double>(20, 7));
+    TramoSeatsOptions &o = tramoSeatsOptions();
+    ASSERT_TRUE(o.setUpDirectories());
+    const std::string temp = o.tempDirectory;
+    series &t = *seriesNamed("T");
+    const std::string sixLines = "h1\nh2\nh3\nh4\nh5\nh6\n 1 2 3 4 5 6 7 8\n";
+    struct Case {
+        bool tramo;
+        int index;
+        const char *file; // under the temporary folder; null: none written
+        std::string text;
+        int code;
+        const char *subject;
+        std::size_t headerLines;
+    };
+    const std::string spectra = (root / "temp/seats/graph/spectra/spectsa.t3").string();
+    const std::string unknownExtension =
+        "unknown data file extension in " + (root / "temp/seats/output/noserie.out").string();
+    const Case cases[] = {
+        {true, 4, "tramo/graph/acf/auto.t2", sixLines, 500, "not yet implemented!\n", 6},
+        {false, 53, "seats/graph/acf/AUTORES.T2", sixLines, 500, "not yet implemented!\n", 6},
+        {false, 71, "seats/graph/spectra/spectsa.t3", sixLines, 500, "not yet implemented!\n", 5},
+        {false, 81, "seats/graph/filters/filtadj.t4", sixLines, 500, "not yet implemented!\n", 6},
+        {false, 82, "seats/graph/filters/filtfadj.t4f", sixLines, 500, "not yet implemented!\n", 5},
+        {false, 71, "seats/graph/spectra/spectsa.t3", "h1\nh2\nh3\nh4\n", 49, spectra.c_str(), 0},
+        {false, 71, "seats/graph/spectra/spectsa.t3", "h1\nh2\nh3\nh4\nh5\n", 500,
+         "not yet implemented!\n", 5},
+        {false, 1, "seats/output/noserie.out", sixLines, 500, unknownExtension.c_str(), 0},
+        {true, 19, nullptr, "", 500, "cannot read multiple files!", 0},
+        {true, 3, nullptr, "", 500, "unknown output data file!", 0},
+        {true, 0, nullptr, "", 500, "unknown output data file!", 0},
+        {false, 51, nullptr, "", -1, "", 0},
+        {false, 0, nullptr, "", -1, "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file ? c.file : "no file") + " " + std::to_string(c.index));
+        if (c.file)
+            std::ofstream(root / "temp" / c.file) << c.text;
+        std::vector<std::string> header = {"stale"};
+        EXPECT_EQ(readTramoSeatsTable(c.tramo, c.index, temp, current(), header, t, true), c.code);
+        EXPECT_EQ(errorCode(), c.code < 0 ? 0 : c.code);
+        EXPECT_EQ(errorSubject().toStdString(), c.subject);
+        clearError();
+        if (c.headerLines > 0) {
+            ASSERT_EQ(header.size(), c.headerLines);
+            EXPECT_EQ(header.front(), "h1");
+            EXPECT_EQ(header.back(), "h" + std::to_string(c.headerLines));
+        }
+        EXPECT_EQ(values("T", 0, 3), (std::vector<double>{7, 7, 7}));
+        if (c.file)
+            fs::remove(root / "temp" / c.file);
+    }
+}
+
 TEST_F(TramoSession, RunsWithTheStandIns)
 {
     airWorkfile();

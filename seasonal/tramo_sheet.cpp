@@ -152,7 +152,7 @@ platform::DialogTemplate exogTemplate()
              {ControlKind::check, 3150, "&User Holiday Series: ", {10, 50, 110, 60}},
              {ControlKind::edit, 3151, "", {114, 48, 200, 60}},
              {ControlKind::staticText, -1, "User exogenous series/groups", {6, 66, 290, 76}},
-             {ControlKind::dropDownList, 3131, "", {10, 78, 290, 160}},
+             {ControlKind::listBox, 3131, "", {10, 78, 290, 160}},
              {ControlKind::pushButton, 3128, "&Add", {10, 170, 60, 184}},
              {ControlKind::pushButton, 3129, "&Edit", {64, 170, 114, 184}},
              {ControlKind::pushButton, 3130, "&Remove", {118, 170, 168, 184}}}};
@@ -166,7 +166,7 @@ platform::DialogTemplate outlierTabTemplate()
             {{ControlKind::staticText, -1, "Automatic &detection", {6, 4, 110, 14}},
              {ControlKind::dropDownList, 3104, "", {114, 2, 290, 80}},
              {ControlKind::staticText, 3149, "User specified outliers", {6, 20, 290, 30}},
-             {ControlKind::dropDownList, 3139, "", {10, 32, 290, 160}},
+             {ControlKind::listBox, 3139, "", {10, 32, 290, 160}},
              {ControlKind::pushButton, 3136, "&Add", {10, 170, 60, 184}},
              {ControlKind::pushButton, 3137, "&Edit", {64, 170, 114, 184}},
              {ControlKind::pushButton, 3138, "&Remove", {118, 170, 168, 184}}}};
@@ -177,21 +177,21 @@ platform::DialogTemplate exogChildTemplate()
     return {
         "TramoExogChild",
         "User Exogenous Series/Group",
-        {240, 90},
-        {{ControlKind::staticText, -1, "Series or group name", {6, 4, 230, 14}},
-         {ControlKind::edit, 3132, "", {6, 16, 230, 28}},
-         {ControlKind::check, 3133, "&Use as holiday in trading day adjustment", {6, 32, 230, 42}},
+        {270, 90},
+        {{ControlKind::staticText, -1, "Series or group name", {6, 4, 264, 14}},
+         {ControlKind::edit, 3132, "", {6, 16, 264, 28}},
+         {ControlKind::check, 3133, "&Use as holiday in trading day adjustment", {6, 32, 264, 42}},
          {ControlKind::staticText, 3135, "Regression effect", {6, 46, 100, 56}},
-         {ControlKind::dropDownList, 3134, "", {104, 44, 230, 110}},
-         {ControlKind::defaultButton, 1, "OK", {60, 70, 110, 84}},
-         {ControlKind::pushButton, 2, "Cancel", {130, 70, 180, 84}}}};
+         {ControlKind::dropDownList, 3134, "", {104, 44, 264, 110}},
+         {ControlKind::defaultButton, 1, "OK", {75, 70, 125, 84}},
+         {ControlKind::pushButton, 2, "Cancel", {145, 70, 195, 84}}}};
 }
 
 platform::DialogTemplate outlierChildTemplate()
 {
     return {"TramoOutlierChild",
             "Outlier Dates",
-            {240, 100},
+            {270, 100},
             {{ControlKind::radio, 3142, "Additive (AO)", {6, 4, 116, 14}},
              {ControlKind::radio, 3145, "Level shift (LS)", {6, 16, 116, 26}},
              {ControlKind::radio, 3144, "Temporary change (TC)", {6, 28, 116, 38}},
@@ -201,9 +201,9 @@ platform::DialogTemplate outlierChildTemplate()
              {ControlKind::staticText, 3148, "Period", {176, 4, 234, 14}},
              {ControlKind::dropDownList, 3147, "", {176, 16, 234, 90}},
              {ControlKind::staticText, 3141, "Regression effect", {6, 56, 100, 66}},
-             {ControlKind::dropDownList, 3140, "", {104, 54, 234, 120}},
-             {ControlKind::defaultButton, 1, "OK", {60, 80, 110, 94}},
-             {ControlKind::pushButton, 2, "Cancel", {130, 80, 180, 94}}}};
+             {ControlKind::dropDownList, 3140, "", {104, 54, 264, 120}},
+             {ControlKind::defaultButton, 1, "OK", {75, 80, 125, 94}},
+             {ControlKind::pushButton, 2, "Cancel", {145, 80, 195, 94}}}};
 }
 
 // The date's order key: year * 100 + period.

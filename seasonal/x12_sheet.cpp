@@ -225,12 +225,12 @@ platform::DialogTemplate outlierPageTemplate()
             "Outliers",
             {300, 200},
             {{ControlKind::staticText, -1, "Additive Outliers in X11 step", {6, 4, 140, 14}},
-             {ControlKind::dropDownList, x12X11Outliers, "", {10, 16, 140, 150}},
+             {ControlKind::listBox, x12X11Outliers, "", {10, 16, 140, 150}},
              {ControlKind::pushButton, x12X11Add, "&Add", {10, 160, 50, 174}},
              {ControlKind::pushButton, x12X11Edit, "&Edit", {54, 160, 94, 174}},
              {ControlKind::pushButton, x12X11Remove, "&Remove", {98, 160, 140, 174}},
              {ControlKind::staticText, -1, "Outliers in ARIMA step", {150, 4, 290, 14}},
-             {ControlKind::dropDownList, x12ArimaOutliers, "", {154, 16, 290, 150}},
+             {ControlKind::listBox, x12ArimaOutliers, "", {154, 16, 290, 150}},
              {ControlKind::pushButton, x12ArimaAdd, "A&dd", {154, 160, 194, 174}},
              {ControlKind::pushButton, x12ArimaEdit, "Ed&it", {198, 160, 238, 174}},
              {ControlKind::pushButton, x12ArimaRemove, "Re&move", {242, 160, 290, 174}}}};
@@ -256,21 +256,21 @@ platform::DialogTemplate outlierDateTemplate()
 {
     return {"X12OptOutlierDate",
             "Outlier Dates",
-            {240, 120},
-            {{ControlKind::radio, x12DateAdditive, "&Additive Outlier", {6, 4, 116, 14}},
-             {ControlKind::radio, x12DateLevelShift, "&Level Shift", {6, 16, 116, 26}},
-             {ControlKind::radio, x12DateTemporary, "&Temporary Level Change", {6, 28, 116, 38}},
-             {ControlKind::radio, x12DateRamp, "&Ramp Effect", {6, 40, 116, 50}},
-             {ControlKind::staticText, x12DateFirstYearLabel, "Year", {120, 4, 170, 14}},
-             {ControlKind::dropDownList, x12DateFirstYear, "", {120, 16, 170, 100}},
-             {ControlKind::staticText, x12DateFirstPeriodLabel, "Month", {176, 4, 234, 14}},
-             {ControlKind::dropDownList, x12DateFirstPeriod, "", {176, 16, 234, 100}},
-             {ControlKind::staticText, x12DateSecondYearLabel, "End Year", {120, 34, 170, 44}},
-             {ControlKind::dropDownList, x12DateSecondYear, "", {120, 46, 170, 120}},
-             {ControlKind::staticText, x12DateSecondPeriodLabel, "Month", {176, 34, 234, 44}},
-             {ControlKind::dropDownList, x12DateSecondPeriod, "", {176, 46, 234, 120}},
-             {ControlKind::defaultButton, 1, "OK", {60, 96, 110, 112}},
-             {ControlKind::pushButton, 2, "Cancel", {130, 96, 180, 112}}}};
+            {252, 120},
+            {{ControlKind::radio, x12DateAdditive, "&Additive Outlier", {6, 4, 126, 14}},
+             {ControlKind::radio, x12DateLevelShift, "&Level Shift", {6, 16, 126, 26}},
+             {ControlKind::radio, x12DateTemporary, "&Temporary Level Change", {6, 28, 126, 38}},
+             {ControlKind::radio, x12DateRamp, "&Ramp Effect", {6, 40, 126, 50}},
+             {ControlKind::staticText, x12DateFirstYearLabel, "Year", {132, 4, 182, 14}},
+             {ControlKind::dropDownList, x12DateFirstYear, "", {132, 16, 182, 100}},
+             {ControlKind::staticText, x12DateFirstPeriodLabel, "Month", {188, 4, 246, 14}},
+             {ControlKind::dropDownList, x12DateFirstPeriod, "", {188, 16, 246, 100}},
+             {ControlKind::staticText, x12DateSecondYearLabel, "End Year", {132, 34, 182, 44}},
+             {ControlKind::dropDownList, x12DateSecondYear, "", {132, 46, 182, 120}},
+             {ControlKind::staticText, x12DateSecondPeriodLabel, "Month", {188, 34, 246, 44}},
+             {ControlKind::dropDownList, x12DateSecondPeriod, "", {188, 46, 246, 120}},
+             {ControlKind::defaultButton, 1, "OK", {66, 96, 116, 112}},
+             {ControlKind::pushButton, 2, "Cancel", {136, 96, 186, 112}}}};
 }
 
 // ---- Pages -------------------------------------------------------------------------------
@@ -720,6 +720,10 @@ bool X12OutlierDateDialog::SetupWindow()
         enableSheetControl(*this, x12DateLevelShift, false),
             enableSheetControl(*this, x12DateTemporary, false),
             enableSheetControl(*this, x12DateRamp, false);
+    // The dialog shows and hides its second date itself: every control is shown first, so
+    // that the screen shows all but the ones the layout hides.
+    for (Window *child : children())
+        child->Show(ShowCommand::show);
     layout();
     return true;
 }

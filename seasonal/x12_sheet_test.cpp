@@ -252,6 +252,10 @@ TEST_F(X12SheetSession, OutlierEntriesAndTheirDates)
             for (int id : {x12DateAdditive, x12DateLevelShift, x12DateTemporary, x12DateRamp})
                 on[id] = enabled(dialog, id);
             on[x12DateSecondYear] = dialog.control(x12DateSecondYear)->isVisible();
+            // Shown: the screen follows the dialog's shown controls once it hides some.
+            on[x12DateFirstYear] = dialog.control(x12DateFirstYear)->isVisible() &&
+                                   dialog.control(x12DateAdditive)->isVisible() &&
+                                   dialog.control(1)->isVisible();
         })
         .set(x12DateFirstYear, "0")
         .set(x12DateFirstPeriod, "0")
@@ -273,6 +277,7 @@ TEST_F(X12SheetSession, OutlierEntriesAndTheirDates)
     EXPECT_TRUE(on[x12DateAdditive]);
     EXPECT_FALSE(on[x12DateLevelShift] || on[x12DateTemporary] || on[x12DateRamp]);
     EXPECT_FALSE(on[x12DateSecondYear]);
+    EXPECT_TRUE(on[x12DateFirstYear]);
     EXPECT_EQ(o.regressors.toStdString(), "ao1995.10 rp1995.03-1995.10 ");
     EXPECT_EQ(o.x11Regressors.toStdString(), "ao1990.01 ");
     EXPECT_NE(spec().find("ao1995.10"), std::string::npos);

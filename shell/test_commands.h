@@ -19,7 +19,8 @@ namespace zolvin {
 // or question box over the main window into FILE while it is up (the lines
 // after it ask their questions on the desktop until then), and to dismiss it
 // by its item or button labelled ANSWER, else as Escape does; an ANSWER
-// "PAGE|BUTTON" shows the property sheet's page whose tab reads PAGE first.
+// "PAGE|BUTTON" shows the property sheet's page whose tab reads PAGE first,
+// and "_GRABMODAL FILE page=N ANSWER" pictures a sheet's N-th page (from 1).
 // "_WINDOW" prints the addressed window (the active window when it belongs
 // to the current workfile, else the current workfile's window): its caption,
 // its bar's labels and the text of what its pane shows; "_MENU id" sends it
@@ -38,13 +39,12 @@ namespace zolvin {
 // drop-down list chooses the item of the index; a property sheet's control on
 // any page, that page chosen first), a value with blanks in double quotes;
 // each other word presses a button: "ok", "cancel", "yes", "no" or a control
-// id. The steps run in their order when the dialog opens; one refused (no such
-// control, a text over the field's limit) is reported on standard error after
-// the line that ran the dialog. A dialog left running after them is
-// cancelled. Dialogs of templates with no answer queued go to the installed
-// driver (terminal, batch or desktop) as before (`installDialogAnswers`).
-// While an answer waits, commands open their dialogs even in batch input (as
-// the desktop program's -e lines are), as where a user is at hand.
+// id (on any page of a sheet, as above). The steps run in their order when the dialog opens; one
+// refused (no such control, a text over the field's limit) is reported on standard error after the
+// line that ran the dialog. A dialog left running after them is cancelled. Dialogs of templates
+// with no answer queued go to the installed driver (terminal, batch or desktop) as before
+// (`installDialogAnswers`). While an answer waits, commands open their dialogs even in batch input
+// (as the desktop program's -e lines are), as where a user is at hand.
 // "_THROW TEXT" throws std::runtime_error(TEXT) out of the line, as a
 // library's exception that no layer caught would (the internal error).
 // Answers false for every other line, or without

@@ -102,10 +102,14 @@ public:
     // table runs the list's id (the selection-change notification). False
     // outside the list.
     bool choose(int index);
+    // Shown open, as a list box, rather than as a drop-down list.
+    bool shownOpen() const { return shownOpen_; }
+    void setShownOpen(bool open) { shownOpen_ = open; }
 
 private:
     std::vector<std::string> items_;
     int selected_ = -1; // -1: none
+    bool shownOpen_ = false;
 };
 
 // A list whose items are pictures the control draws itself, every item of

@@ -132,7 +132,8 @@ DialogShape shapeOf(Dialog &dialog)
         if (control.kind == ControlKind::check)
             ++checks;
         if (control.kind == ControlKind::radio || control.kind == ControlKind::richEdit ||
-            control.kind == ControlKind::scrollBar || control.kind == ControlKind::dropDownList)
+            control.kind == ControlKind::scrollBar || control.kind == ControlKind::dropDownList ||
+            control.kind == ControlKind::listBox)
             ++fields;
     }
     // Check boxes keep their record's values beside a one-field prompt.
@@ -314,6 +315,12 @@ void Dialog::makeControls()
             case ControlKind::dropDownList:
                 made = new DropDownList(this, entry.id);
                 break;
+            case ControlKind::listBox: {
+                auto *list = new DropDownList(this, entry.id);
+                list->setShownOpen(true);
+                made = list;
+                break;
+            }
             }
         }
         made->moveWindow(entry.rect);
@@ -364,6 +371,24 @@ void OneEdit::exchange(Transfer &transfer)
     transfer.edit(fieldId, text_, limit_);
 }
 
+namespace {
+
+// A property sheet's control on a page not shown: that page is chosen first. The control, or
+// null when the dialog has none of the id.
+Window *controlOnAnyPage(Dialog &dialog, int controlId)
+{
+    Window *control = dialog.control(controlId);
+    if (auto *sheet = dynamic_cast<PropertySheet *>(&dialog); sheet && !control) {
+        for (int index = 0; index < sheet->pageCount() && !control; ++index) {
+            if (sheet->page(index)->control(controlId) && sheet->selectPage(index))
+                control = sheet->control(controlId);
+        }
+    }
+    return control;
+}
+
+} // namespace
+
 DialogScript &DialogScript::check(int controlId, bool checked)
 {
     steps_.push_back([controlId, checked](Dialog &dialog) {
@@ -398,14 +423,7 @@ DialogScript &DialogScript::choose(int controlId, int index)
 DialogScript &DialogScript::set(int controlId, std::string value)
 {
     steps_.push_back([controlId, value = std::move(value)](Dialog &dialog) {
-        Window *control = dialog.control(controlId);
-        // A property sheet's control on a page not shown: that page is chosen first.
-        if (auto *sheet = dynamic_cast<PropertySheet *>(&dialog); sheet && !control) {
-            for (int index = 0; index < sheet->pageCount() && !control; ++index) {
-                if (sheet->page(index)->control(controlId) && sheet->selectPage(index))
-                    control = sheet->control(controlId);
-            }
-        }
+        Window *control = controlOnAnyPage(dialog, controlId);
         if (auto *field = dynamic_cast<Edit *>(control))
             return field->edited(value);
         if (auto *list = dynamic_cast<DropDownList *>(control)) {
@@ -449,7 +467,10 @@ DialogScript &DialogScript::pageTitled(std::string title)
 
 DialogScript &DialogScript::press(int controlId)
 {
-    steps_.push_back([controlId](Dialog &dialog) { return dialog.pressButton(controlId); });
+    steps_.push_back([controlId](Dialog &dialog) {
+        (void)controlOnAnyPage(dialog, controlId);
+        return dialog.pressButton(controlId);
+    });
     return *this;
 }
 

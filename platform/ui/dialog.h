@@ -164,6 +164,8 @@ class DialogScript {
 public:
     DialogScript &check(int controlId, bool checked = true);
     DialogScript &type(int controlId, std::string text);
+    // Presses the button of the id (a property sheet's button on a page not
+    // shown: that page chosen first).
     DialogScript &press(int controlId);
     // Chooses the item of a drop-down list as a user would.
     DialogScript &choose(int controlId, int index);

@@ -22,8 +22,11 @@ void registerPageTemplates()
                             {200, 80},
                             {{ControlKind::check, 500, "&Flag", {4, 4, 100, 16}},
                              {ControlKind::edit, 501, "", {4, 20, 190, 32}}}});
-    registerDialogTemplate(
-        {"TestPageB", "Second", {240, 100}, {{ControlKind::edit, 501, "", {4, 4, 190, 16}}}});
+    registerDialogTemplate({"TestPageB",
+                            "Second",
+                            {240, 100},
+                            {{ControlKind::edit, 501, "", {4, 4, 190, 16}},
+                             {ControlKind::pushButton, 503, "&Add", {4, 20, 60, 34}}}});
 }
 
 // A page of its own stretch of the record; it counts its activations and
@@ -33,6 +36,7 @@ public:
     TestPage(const char *templateName, SheetRecord &record, bool first)
         : PropertyPage(templateName), record_(record), first_(first)
     {
+        addCommand(503, [this] { ++presses; });
     }
     void SetActive() override { ++activations; }
     void Apply() override { ++applies; }
@@ -43,6 +47,7 @@ public:
     int activations = 0;
     int applies = 0;
     int cancels = 0;
+    int presses = 0;
     bool mayLeave = true;
     bool mayClose = true;
 
@@ -127,6 +132,24 @@ TEST(PropertySheet, ScriptsChoosePagesByTitle)
     EXPECT_EQ(record.other, "by title");
     EXPECT_EQ(record.flag, 1);
     EXPECT_EQ(made.first->activations, 2);
+}
+
+// A button pressed by a script on a page not shown: that page is chosen first, as for answers.
+TEST(PropertySheet, ScriptsPressButtonsOnAnyPage)
+{
+    TestDriver driver;
+    registerPageTemplates();
+    SheetRecord record;
+    Sheet made(record);
+    driver.scriptDialog("Test Sheet")
+        .press(503)
+        .then([&](Dialog &) { EXPECT_EQ(made.sheet.activeIndex(), 1); })
+        .press(504) // no such button on any page: refused
+        .press(2);
+    EXPECT_EQ(made.sheet.Execute(), 2);
+    EXPECT_EQ(driver.dialogs().runs().back().refusedSteps, 1);
+    EXPECT_EQ(made.second->presses, 1);
+    EXPECT_EQ(made.first->presses, 0);
 }
 
 TEST(PropertySheet, PagesRefuseToBeLeftOrClosed)

@@ -19,7 +19,7 @@ struct Resources {
     std::map<std::string, Menu> menus;
     std::map<std::string, AcceleratorTable> accelerators;
     std::map<std::string, DialogTemplate> templates;
-    std::vector<std::pair<std::string, Size>> bitmaps; // in file order
+    std::vector<std::pair<std::string, Size>> bitmaps;        // in file order
     std::map<std::string, std::vector<std::string>> pictures; // a bitmap's pixel rows, by name
 };
 
@@ -45,7 +45,8 @@ ControlKind controlKindOf(const std::string &word)
         {"button", ControlKind::pushButton},   {"default", ControlKind::defaultButton},
         {"check", ControlKind::check},         {"radio", ControlKind::radio},
         {"edit", ControlKind::edit},           {"richedit", ControlKind::richEdit},
-        {"scrollbar", ControlKind::scrollBar}, {"dropdown", ControlKind::dropDownList}};
+        {"scrollbar", ControlKind::scrollBar}, {"dropdown", ControlKind::dropDownList},
+        {"listbox", ControlKind::listBox}};
     const auto found = kinds.find(word);
     assert(found != kinds.end() && "unknown control kind in the resource file");
     return found->second;
@@ -244,15 +245,32 @@ const std::vector<std::string> *bitmapPixels(const std::string &name)
 bool bitmapPixelColour(char letter, Colour &colour)
 {
     switch (letter) {
-    case 'k': colour = rgb(0, 0, 0); return true;
-    case 'w': colour = rgb(255, 255, 255); return true;
-    case 'G': colour = rgb(128, 128, 128); return true;
-    case 'b': colour = rgb(0, 0, 128); return true;
-    case 'B': colour = rgb(0, 0, 255); return true;
-    case 'r': colour = rgb(192, 0, 0); return true;
-    case 'g': colour = rgb(0, 128, 0); return true;
-    case 'y': colour = rgb(255, 255, 0); return true;
-    default: return false;
+    case 'k':
+        colour = rgb(0, 0, 0);
+        return true;
+    case 'w':
+        colour = rgb(255, 255, 255);
+        return true;
+    case 'G':
+        colour = rgb(128, 128, 128);
+        return true;
+    case 'b':
+        colour = rgb(0, 0, 128);
+        return true;
+    case 'B':
+        colour = rgb(0, 0, 255);
+        return true;
+    case 'r':
+        colour = rgb(192, 0, 0);
+        return true;
+    case 'g':
+        colour = rgb(0, 128, 0);
+        return true;
+    case 'y':
+        colour = rgb(255, 255, 0);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -33,7 +33,8 @@ enum class ControlKind {
     edit,
     richEdit,
     scrollBar,
-    dropDownList
+    dropDownList,
+    listBox // a list shown open, its items always in view
 };
 
 // One control of a dialog template.

@@ -160,11 +160,12 @@ bool isLive(const Window *control)
 // Whether the form follows the control's shown state: a property page's
 // controls, and those of a dialog that shows its controls itself (one of
 // them shown) so that it may hide some; a dialog's controls are otherwise
-// never shown in the model and all appear.
+// never shown in the model and all appear, as a property sheet's own buttons
+// (OK, Cancel, Apply) do beside its pages.
 bool followsShownState(const Window &control)
 {
     const Window *parent = control.parent();
-    if (!parent)
+    if (!parent || dynamic_cast<const PropertySheet *>(parent))
         return false;
     if (dynamic_cast<const PropertyPage *>(parent))
         return true;
@@ -250,13 +251,15 @@ private:
     DropDownList &list_;
 };
 
-// Fills an open owner-drawn list with the control's items and selection.
-void fillOwnerDrawnList(QListWidget &widget, const DropDownList &list)
+// Fills an open list with the control's items (their texts, or blank rows its owner
+// draws) and selection.
+void fillOpenList(QListWidget &widget, const DropDownList &list)
 {
     const QSignalBlocker quiet(&widget);
     widget.clear();
-    for (std::size_t i = 0; i < list.items().size(); ++i)
-        widget.addItem(QString());
+    const bool drawn = dynamic_cast<const OwnerDrawnItems *>(&list) != nullptr;
+    for (const std::string &item : list.items())
+        widget.addItem(drawn ? QString() : QString::fromStdString(item));
     widget.setCurrentRow(list.selected());
     widget.viewport()->update();
 }
@@ -301,7 +304,7 @@ void showControls(Shown &shown)
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
             button->setText(QString::fromStdString(static_cast<Control *>(control)->text()));
         else if (auto *open = qobject_cast<QListWidget *>(widget))
-            fillOwnerDrawnList(*open, *static_cast<DropDownList *>(control));
+            fillOpenList(*open, *static_cast<DropDownList *>(control));
         else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             const QSignalBlocker quiet(combo);
             const auto *list = static_cast<DropDownList *>(control);
@@ -386,19 +389,24 @@ void addControlWidget(Shown &shown, Dialog &dialog, Control *control, QWidget *p
                          });
         widget = line;
     } else if (auto *drawn = dynamic_cast<OwnerDrawnItems *>(control);
-               drawn && drawn->showsOpenList() && dynamic_cast<DropDownList *>(control)) {
-        // A list box of pictures: a row chosen is the list's notification.
+               dynamic_cast<DropDownList *>(control) &&
+               (static_cast<DropDownList *>(control)->shownOpen() ||
+                (drawn && drawn->showsOpenList()))) {
+        // A list box (of texts, or of pictures): a row chosen is the list's notification.
         auto *list = static_cast<DropDownList *>(control);
         auto *open = new QListWidget(parent);
-        open->setItemDelegate(new OwnerDrawnDelegate(*drawn, open));
+        if (drawn)
+            open->setItemDelegate(new OwnerDrawnDelegate(*drawn, open));
         open->setUniformItemSizes(true);
-        fillOwnerDrawnList(*open, *list);
+        fillOpenList(*open, *list);
         QObject::connect(open, &QListWidget::currentRowChanged, &shown.window,
                          [&shown, &dialog, list](int row) {
                              if (row < 0 || !readBack(shown, dialog))
                                  return;
                              (void)list->choose(row);
-                             if (!dialog.isEnded())
+                             if (dialog.isEnded())
+                                 shown.window.done(0);
+                             else
                                  showControls(shown);
                          });
         widget = open;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -261,6 +262,39 @@ TEST(QtDialogs, AChoiceInADropDownListReachesTheDialog)
     EXPECT_EQ(dialog.typed, "y c x");
 }
 
+// A list box of the template is the same list shown open: its texts in view, a row chosen the
+// dialog's notification.
+TEST(QtDialogs, AListBoxShowsItsTextsOpenAndTellsTheChoice)
+{
+    testDesktop();
+    DialogTemplate choice{"DesktopChoice", "Choice", {200, 80}, {}};
+    choice.controls = {{ControlKind::listBox, ChoiceDialog::listId, "", {5, 5, 150, 60}},
+                       {ControlKind::edit, OneEdit::fieldId, "", {5, 62, 150, 74}}};
+    registerDialogTemplate(choice);
+    QtDialogs dialogs;
+    installDialogDriver(&dialogs);
+    ChoiceDialog dialog;
+    QStringList shown;
+    bool closed = true;
+    runSteps({
+        [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QListWidget *open = window ? window->findChild<QListWidget *>() : nullptr;
+            for (int i = 0; open && i < open->count(); ++i)
+                shown << open->item(i)->text();
+            closed = openCombo() != nullptr;
+            if (open)
+                open->setCurrentRow(2);
+        },
+    });
+    const int result = dialog.Execute();
+    installDialogDriver(nullptr);
+    EXPECT_EQ(shown, (QStringList{"LS", "TSLS", "ARCH"}));
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(result, ChoiceDialog::switched);
+    EXPECT_EQ(dialog.chosen, 2);
+}
+
 } // namespace
 
 namespace {
@@ -324,6 +358,7 @@ TEST(QtDialogs, APropertySheetIsATabbedDialogOfItsPages)
     sheet.addPage(new DesktopPage("DesktopPageB", flagB, textB));
     QStringList tabs;
     QString followed;
+    bool okShown = false; // the sheet's own buttons appear beside its pages
     // Each step once the sheet is up, one a turn of its loop.
     std::vector<std::function<void(QTabWidget &)>> steps = {
         [&](QTabWidget &tabWidget) {
@@ -340,8 +375,10 @@ TEST(QtDialogs, APropertySheetIsATabbedDialogOfItsPages)
             EXPECT_EQ(sheet.activeIndex(), 1);
             tabWidget.widget(1)->findChild<QLineEdit *>()->setText("second");
             for (QPushButton *button : tabWidget.parentWidget()->findChildren<QPushButton *>())
-                if (button->text() == "OK")
+                if (button->text() == "OK") {
+                    okShown = button->isVisible();
                     button->click();
+                }
         },
     };
     std::size_t next = 0;
@@ -356,6 +393,7 @@ TEST(QtDialogs, APropertySheetIsATabbedDialogOfItsPages)
     installDialogDriver(nullptr);
     EXPECT_EQ(result, buttonOk);
     EXPECT_EQ(tabs, (QStringList{"First", "Second"}));
+    EXPECT_TRUE(okShown);
     EXPECT_EQ(followed.toStdString(), "on");
     EXPECT_EQ(flagA, 1);
     EXPECT_EQ(flagB, 0);

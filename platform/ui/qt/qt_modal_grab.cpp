@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <utility>
 
 namespace zolvin::platform {
@@ -83,6 +84,7 @@ struct ModalGrab::State {
     std::string path;
     QString page; // the tab of a property sheet's page shown before the picture; empty: none
     QString answer;
+    int pageIndex = 0; // the dialog's tab to show first (from 1); 0 keeps the one it opens on
     bool armed = false;
     int looks = 0; // looks at the shown popup or dialog so far
     std::string failure;
@@ -107,6 +109,18 @@ struct ModalGrab::State {
         if (!page.isEmpty()) {
             showPage(*modal);
             looks = 0; // the page settles before it is pictured
+            return;
+        }
+        if (pageIndex > 0) {
+            // The tab is chosen as a click on it chooses it; its page is laid out and painted
+            // over the next looks.
+            auto *tabs = modal->findChild<QTabWidget *>();
+            if (!tabs || pageIndex > tabs->count())
+                failure = path + ": the dialog has no page " + std::to_string(pageIndex);
+            else
+                tabs->setCurrentIndex(pageIndex - 1);
+            pageIndex = 0;
+            looks = 0;
             return;
         }
         armed = false;
@@ -171,7 +185,14 @@ void ModalGrab::arm(MainGrabber grabber, std::string path, std::string answer,
     state_->grabber = std::move(grabber);
     state_->dismissed = std::move(dismissed);
     state_->path = std::move(path);
-    // "PAGE|BUTTON": a property sheet's page first, then the button.
+    // "page=N ANSWER": the dialog's N-th tab is shown before the picture.
+    state_->pageIndex = 0;
+    if (answer.rfind("page=", 0) == 0) {
+        const std::size_t end = answer.find(' ');
+        state_->pageIndex = std::atoi(answer.substr(5, end - 5).c_str());
+        answer = end == std::string::npos ? std::string() : answer.substr(end + 1);
+    }
+    // "PAGE|BUTTON": the property sheet's page whose tab reads PAGE first, then the button.
     QString text = QString::fromStdString(answer);
     const qsizetype bar = text.indexOf('|');
     state_->page = bar < 0 ? QString() : plainLabel(text.left(bar));

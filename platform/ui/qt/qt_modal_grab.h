@@ -14,7 +14,9 @@ namespace zolvin::platform {
 // dialog over it where it stands on the screen, and writes the result as a
 // PNG file; then it dismisses it: the item or button whose label (without
 // its mnemonic mark, case ignored) is the answer is chosen, and without such
-// a label (or with an empty answer) it is closed as Escape closes it. Then
+// a label (or with an empty answer) it is closed as Escape closes it. An
+// answer beginning "page=N " shows the dialog's N-th tab (from 1) first, as
+// a click on it does, and pictures that page. Then
 // the dismissed callback runs (the popup or dialog ends once the watch's
 // event returns).
 class ModalGrab {
