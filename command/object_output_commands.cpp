@@ -515,7 +515,10 @@ PrintedViewShowing::~PrintedViewShowing()
 
 void showObjectResult(CommandInterpreter &, ObjectCommandResult &result)
 {
-    if (!errorPending() && result.obj && result.isProcedure && !result.view) {
+    // A procedure that leaves no view of its own, or hands back the object itself (a graph
+    // after its own procedures), shows the object in its window as it stands.
+    if (!errorPending() && result.obj && result.isProcedure &&
+        (!result.view || result.view == result.obj)) {
         (void)result.obj->show(nullptr, 0);
     } else if (errorPending() && result.obj && !result.isProcedure && !result.temporary &&
                errorCode() != errUserBreak && result.obj->typeCode() != typeSample) {
