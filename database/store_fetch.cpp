@@ -1138,6 +1138,12 @@ void storeCommand(CommandInterpreter &interpreter, int)
             const vstring objectName = obj->nameText();
             vstring target = !db.isEmpty() ? db + "::" + objectName
                                            : vstring(std::string_view(folder)) + objectName;
+            // A group's storage prompt comes before the question of where it goes.
+            if (obj->typeCode() == typeGroup) {
+                (void)DBGrpStorageOption::flags();
+                if (errorPending())
+                    break;
+            }
             if (dialogAnswer != fetchAnswerOverwriteAll) {
                 // Where this object goes, asked for each until Yes to All.
                 vstring chosen;

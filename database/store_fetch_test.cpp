@@ -1118,10 +1118,14 @@ TEST_F(StoreFetchDialogTest, GroupPromptsAskOncePerRunUntilSwitchedOff)
     // The prompt comes first; its choice (series only) stores the members.
     driver.dialogs().script("QZDBStore").press(160);
     driver.dialogs().script("DBGroupStore").set(1883, "1").press(1);
+    const std::size_t before = driver.dialogs().runs().size();
     ASSERT_TRUE(run("STORE(D=MACRO) G H")) << shown();
     EXPECT_EQ(records("macro.zdb"),
               (std::vector<std::string>{"X,series,1990,1994", "Y,series,1990,1994"}));
     EXPECT_FALSE(driver.dialogs().hasScript("DBGroupStore"));
+    ASSERT_GT(driver.dialogs().runs().size(), before + 1);
+    EXPECT_EQ(driver.dialogs().runs()[before].templateName, "DBGroupStore");
+    EXPECT_EQ(driver.dialogs().runs()[before + 1].templateName, "QZDBStore");
     // Unchecking the box: no prompt for the rest of the run, the file unwritten.
     driver.dialogs().script("QZDBStore").press(160);
     driver.dialogs().script("DBGroupStore").set(1887, "0").press(1);

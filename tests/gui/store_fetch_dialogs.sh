@@ -2,9 +2,9 @@
 # store_fetch_dialogs.sh: the store and fetch dialogs on zolvin-gui (Qt's offscreen platform).
 # With MACRO made, "store(d=macro) x" opens "Store" (QZDBStore: the database destination reading
 # MACRO, "Store X as:" over the names, Yes, Yes to All, No and Cancel); "store(d=macro) g" of a
-# group, its store dialog answered Yes, opens "Group Store Options" (DBGroupStore, the settings'
-# default word 238 preset: definition and series as separate objects, the prompt box checked,
-# the fetch of both, double precision); "fetch" without names, without a selection and without
+# group opens "Group Store Options" first (DBGroupStore, before the group's store dialog; the
+# settings' default word 238 preset: definition and series as separate objects, the prompt box
+# checked, the fetch of both, double precision); "fetch" without names, without a selection and without
 # a database opens "Fetch" (QZDBFetch, the .DB destination over the default folder).
 # "_GRABMODAL" pictures each and answers No or Cancel, and nothing is stored. Each picture must
 # match the committed reference, looked at when it was made (at most 0.5 % of its pixels
@@ -28,7 +28,7 @@ QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e '_grabmodal newdb.png
     -e 'dbcreate t/macro.zdb as macro' -e 'create q 1960:1 1999:4' -e 'genr x = @trend' \
     -e 'genr y = 1' -e 'group g x y' \
     -e '_grabmodal store.png No' -e 'store(d=macro) x' \
-    -e '_dialog QZDBStore yes' -e '_grabmodal groupstore.png Cancel' -e 'store(d=macro) g' \
+    -e '_grabmodal groupstore.png Cancel' -e 'store(d=macro) g' \
     -e '_grabmodal fetch.png Cancel' -e 'fetch' -e exit > out 2> err
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
