@@ -108,30 +108,22 @@ void chooseDisplayFont(int index)
 {
     const DisplayFont &entry = displayFonts[static_cast<std::size_t>(index)];
     FontDescription font = programFonts().*entry.font;
-    platform::FontDialogRequest request;
-    request.faceName = font.faceName.toStdString();
+    int pixels = 0;
     if (entry.hundredths) {
         const int height = font.height == 0 ? defaultGraphLabelHeight : font.height;
-        request.height = height * fontPixelsPerInch / 7200;
-        request.minimumPoints = 4; // scalable sizes only
+        pixels = height * fontPixelsPerInch / 7200;
     } else {
         const int points = font.height == 0 ? 10 : std::abs(font.height);
-        request.height = -(points * fontPixelsPerInch / 72);
+        pixels = -(points * fontPixelsPerInch / 72);
     }
-    request.weight = font.weight;
-    request.italic = font.italic;
-    request.underline = font.underline;
-    request.strikeOut = font.strikeOut;
+    platform::FontDialogRequest request = fontDialogRequestFor(font, pixels);
+    if (entry.hundredths)
+        request.minimumPoints = 4; // scalable sizes only
     const platform::FontDialogResult chosen = platform::fontDialogService().runFontDialog(request);
     if (!chosen.accepted)
         return;
     font.height = entry.hundredths ? -(chosen.pointTenths * 10) : (chosen.pointTenths + 5) / 10;
-    if (!chosen.faceName.empty())
-        font.faceName = vstring(chosen.faceName.c_str());
-    font.weight = chosen.weight;
-    font.italic = chosen.italic;
-    font.underline = chosen.underline;
-    font.strikeOut = chosen.strikeOut;
+    takeFontDialogChoice(font, chosen);
     ProgramFonts &fonts = programFonts();
     fonts.*entry.font = font;
     if (entry.font == &ProgramFonts::table)

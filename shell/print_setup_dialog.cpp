@@ -44,24 +44,14 @@ void writePrinterFontKeys()
 void choosePrinterFont()
 {
     FontDescription font = zolvinIni().printerFont;
-    platform::FontDialogRequest request;
-    request.faceName = font.faceName.toStdString();
     const int points = font.height == 0 ? 11 : std::abs(font.height);
-    request.height = -(points * screenPixelsPerInch / 72);
-    request.weight = font.weight;
-    request.italic = font.italic;
-    request.underline = font.underline;
-    request.strikeOut = font.strikeOut;
+    const platform::FontDialogRequest request =
+        fontDialogRequestFor(font, -(points * screenPixelsPerInch / 72));
     const platform::FontDialogResult chosen = platform::fontDialogService().runFontDialog(request);
     if (!chosen.accepted)
         return;
     font.height = (chosen.pointTenths + 5) / 10;
-    if (!chosen.faceName.empty())
-        font.faceName = vstring(chosen.faceName.c_str());
-    font.weight = chosen.weight;
-    font.italic = chosen.italic;
-    font.underline = chosen.underline;
-    font.strikeOut = chosen.strikeOut;
+    takeFontDialogChoice(font, chosen);
     zolvinIni().printerFont = font;
     writePrinterFontKeys();
 }

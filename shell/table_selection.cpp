@@ -556,25 +556,15 @@ void TTableWindow::chooseFont()
     if (!table_ || tableKind_ != gridPaneKind)
         return;
     FontDescription font = table_->font();
-    platform::FontDialogRequest request;
-    request.faceName = font.faceName.toStdString();
     const int points = font.height == 0 ? 10 : std::abs(font.height);
-    request.height = -(points * fontDialogPixelsPerInch / 72);
-    request.weight = font.weight;
-    request.italic = font.italic;
-    request.underline = font.underline;
-    request.strikeOut = font.strikeOut;
+    const platform::FontDialogRequest request =
+        fontDialogRequestFor(font, -(points * fontDialogPixelsPerInch / 72));
     const platform::FontDialogResult chosen = platform::fontDialogService().runFontDialog(request);
     if (!chosen.accepted)
         return;
     const int size = (chosen.pointTenths + 5) / 10;
     font.height = font.height > 0 ? size : -size;
-    if (!chosen.faceName.empty())
-        font.faceName = vstring(chosen.faceName.c_str());
-    font.weight = chosen.weight;
-    font.italic = chosen.italic;
-    font.underline = chosen.underline;
-    font.strikeOut = chosen.strikeOut;
+    takeFontDialogChoice(font, chosen);
     table_->setFont(&font);
     rebuildPane();
 }

@@ -74,4 +74,26 @@ ProgramFonts &programFonts()
     return fonts;
 }
 
+platform::FontDialogRequest fontDialogRequestFor(const FontDescription &font, int heightPixels)
+{
+    platform::FontDialogRequest request;
+    request.faceName = font.faceName.toStdString();
+    request.height = heightPixels;
+    request.weight = font.weight;
+    request.italic = font.italic;
+    request.underline = font.underline;
+    request.strikeOut = font.strikeOut;
+    return request;
+}
+
+void takeFontDialogChoice(FontDescription &font, const platform::FontDialogResult &chosen)
+{
+    if (!chosen.faceName.empty())
+        font.faceName = vstring(chosen.faceName.c_str());
+    font.weight = chosen.weight;
+    font.italic = chosen.italic;
+    font.underline = chosen.underline;
+    font.strikeOut = chosen.strikeOut;
+}
+
 } // namespace zolvin

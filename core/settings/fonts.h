@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/text/vstring.h"
+#include "platform/ui/font_dialog.h"
 
 namespace zolvin {
 
@@ -24,6 +25,12 @@ struct FontDescription {
     int pitchAndFamily = 0; // low two bits: 1 fixed pitch, 2 variable pitch
     vstring faceName;
 };
+
+// The font dialog's request to start from FONT, its height given in pixels.
+platform::FontDialogRequest fontDialogRequestFor(const FontDescription &font, int heightPixels);
+// The face (when the dialog names one) and the style the dialog chose, taken into FONT; the
+// caller sets the height by its own unit.
+void takeFontDialogChoice(FontDescription &font, const platform::FontDialogResult &chosen);
 
 // What a font measures on the screen, in pixels.
 struct FontMetrics {
