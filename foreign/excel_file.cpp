@@ -489,6 +489,8 @@ bool Excel5File::openWrite()
 std::size_t Excel5File::readRaw(unsigned char *to, std::size_t count)
 {
     const std::size_t take = std::min(count, workbook_.size() - readAt_);
+    if (take == 0)
+        return 0; // nothing to copy: the buffer may be null at a zero count
     std::memcpy(to, workbook_.data() + readAt_, take);
     readAt_ += take;
     return take;
