@@ -30,12 +30,19 @@ namespace zolvin {
 
 namespace {
 
+// The names of a list the object keeps. A list damaged in its file (a stray
+// parenthesis) gives the names before the fault, and no error: the view is
+// still shown, with the rest of the names blank.
 std::vector<vstring> outputWords(const vstring &text)
 {
-    command scan(text);
     std::vector<vstring> words;
-    for (vstring word = scan.nextToken(); !word.isEmpty(); word = scan.nextToken())
+    if (errorPending())
+        return words;
+    command scan(text);
+    for (vstring word = scan.nextToken(); !word.isEmpty() && !errorPending();
+         word = scan.nextToken())
         words.push_back(word);
+    (void)dropRecoverableError();
     return words;
 }
 
@@ -137,7 +144,8 @@ std::unique_ptr<DenseTable> StateSpace::makeOutputTable()
     const std::vector<vstring> states = outputWords(vstring(stateNames));
     for (int j = 0; j < m; ++j, ++row) {
         const double mean = finalStateMean ? finalStateMean->storage()[j] : naValue;
-        double v = finalStateVar ? *finalStateVar->elementAddress(j, j) : naValue;
+        const double *cell = finalStateVar ? finalStateVar->elementAddress(j, j) : nullptr;
+        double v = cell ? *cell : naValue;
         if (!std::isnan(v) && v < 0.0)
             v = 0.0;
         writeTestRow(*table, row,

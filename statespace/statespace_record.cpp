@@ -159,6 +159,31 @@ void readOptions(diskBuffer &buffer, StateSpace &space, int count)
     }
 }
 
+// A damaged record may hold results whose size disagrees with the counts read
+// beside them; views and members index them by those counts, so such a result
+// is passed over, as if it had not been stored.
+template <typename Member>
+void dropIfNotSized(std::unique_ptr<Member> &member, int rows, int columns)
+{
+    if (member && (member->rowCount() != rows || member->columnCount() != columns))
+        member.reset();
+}
+
+void dropMismatchedResults(StateSpace &space)
+{
+    const int m = space.stateCount;
+    dropIfNotSized(space.initStateMean, m, 1);
+    dropIfNotSized(space.initStateVar, m, m);
+    dropIfNotSized(space.finalStateMean, m, 1);
+    dropIfNotSized(space.finalStateVar, m, m);
+    dropIfNotSized(space.coefs, space.coefCount, 1);
+    dropIfNotSized(space.coefCov, space.coefCount, space.coefCount);
+    dropIfNotSized(space.signalCov, space.signalCount, space.signalCount);
+    if (space.signalStats && (space.signalStats->rowCount() != signalStatisticRows ||
+                              space.signalStats->columnCount() < space.signalCount))
+        space.signalStats.reset();
+}
+
 bool readCurrentLayout(diskBuffer &buffer, StateSpace &space, std::int32_t &length)
 {
     int messages = 0;
@@ -201,6 +226,7 @@ bool readCurrentLayout(diskBuffer &buffer, StateSpace &space, std::int32_t &leng
     space.coefCount = countOf(buffer.getInt16(), "coefficient count");
     space.coefs = getMember<Vector>(buffer, "coefficients");
     space.coefCov = getMember<TriangularMatrix>(buffer, "coefficient covariance");
+    dropMismatchedResults(space);
     return !errorPending();
 }
 

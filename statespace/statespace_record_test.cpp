@@ -11,6 +11,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "output/dense_table.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "statespace/state_space.h"
@@ -422,6 +423,41 @@ TEST_F(StateSpaceRecord, DamagedRecordsAreRefused)
         EXPECT_EQ(errorCode(), errRecordUnderflow) << count;
         clearError();
     }
+}
+
+// Results whose size disagrees with the counts stored beside them, and a name
+// list with a stray parenthesis: the object loads, the mismatched results are
+// passed over, and the output view is made with NA where they stood.
+TEST_F(StateSpaceRecord, MismatchedResultsArePassedOverAndTheOutputIsShown)
+{
+    std::unique_ptr<StateSpace> s = filledObject();
+    s->finalStateVar = std::make_unique<TriangularMatrix>(3);
+    s->finalStateVar->fill(1.0);
+    s->coefCov = std::make_unique<TriangularMatrix>(1);
+    s->coefCov->fill(1.0);
+    s->signalStats = std::make_unique<Matrix>(1, 3);
+    s->coefNames = command(vstring("C(1) ) C(2) "));
+    const std::unique_ptr<StateSpace> back = readImage(objectImageBytes(*s));
+    ASSERT_TRUE(back) << errorMessageText().text();
+    EXPECT_EQ(back->finalStateVar, nullptr);
+    EXPECT_EQ(back->coefCov, nullptr);
+    EXPECT_EQ(back->signalStats, nullptr);
+    ASSERT_NE(back->finalStateMean, nullptr);
+    ASSERT_NE(back->coefs, nullptr);
+    EXPECT_EQ(back->coefs->storage()[1], 7.29);
+
+    const std::unique_ptr<DenseTable> table = back->makeOutputTable();
+    ASSERT_TRUE(table) << errorMessageText().text();
+    EXPECT_FALSE(errorPending()) << errorMessageText().text();
+    std::string text;
+    for (int row = 0; row < 40; ++row) {
+        for (int col = 0; col < 5; ++col)
+            text += table->cellText(col, row, true).value_or(vstring()).toStdString() + "|";
+        text += "\n";
+    }
+    // The coefficient named before the fault, its value without a standard error.
+    EXPECT_NE(text.find("C(1)|9.62"), std::string::npos) << text;
+    EXPECT_NE(text.find("798.4"), std::string::npos) << text;
 }
 
 TEST_F(StateSpaceRecord, CountsBeyondTheirFieldsRefuseTheSave)
