@@ -2,12 +2,15 @@
 // as an enhanced metafile file, beside the same graph exported as an SVG picture through cairo
 // in the same run. Target: the metafile within 1.5 times the SVG.
 //
-// Measured (real time, median of 5, the machine shared with other builds at a load of 19 on 8
-// cores): the metafile 89.6 ms against 53.4 ms for the SVG (1.7 times), over the target. The
-// export paints three times (two layout passes with output off, then the drawing), and the
-// observation axis walks every observation in each paint to place its ticks; the writer itself
-// takes a few percent. Laying the first passes out without painting them measured 44.6 ms, but
-// paints may settle the layout (the tick labels of a narrow axis), so the passes stay paints.
+// Measured (real time, medians of 7 repetitions in three runs on cores 2-7 of 8, the machine
+// shared with other builds at a load of 12): the metafile 29.8, 30.2 and 31.6 ms against 26.7,
+// 27.6 and 32.5 ms for the SVG (1.12, 1.09 and 0.97 times), within the target. The export paints
+// three times (two layout passes with output off, then the drawing); the line is drawn in the
+// last only, and the date axis finds the units it ticks by searching the stretches of equal
+// keys rather than walking every observation, so the first passes cost little. Before that
+// search the axis walked the million observations in each pass: 58.8 ms against 36.9 ms (1.6
+// times) at a load of 10 to 16. CPU time says little here: the SVG is drawn on the paint
+// thread, the metafile on the caller's, whose real time also holds the file's safe write.
 #include "core/dates/sample.h"
 #include "graph/graph.h"
 #include "graph/graph_metafile.h"

@@ -5,18 +5,21 @@
 // maxLik's BHHH with the same analytic gradient on data made the same way
 // (bench/peer/logl_probit.R; goal: at most its time on the same core).
 //
-// Figures (Release -O2, GCC 12, taskset -c 5 beside R on the same core in the same session, load
-// average 22-24 from other builds, median processor time of 5 repetitions, two sessions):
-// loglProbitAnalytic 237-266 ms (Marquardt; the code before, same session: 856 ms),
-// loglProbitAnalyticBhhh 160-199 ms (was 660 ms), loglProbitNumeric 660-698 ms (was 1,676 ms),
-// probitCommand 42-44 ms; R maxLik's BHHH 0.60-0.70 s (5 iterations). The analytic likelihood
-// object takes 3.8 to 4.5 (BHHH) and 5.4 to 6.0 (Marquardt) times the built-in probit (target 5:
-// met by BHHH, not quite by Marquardt) and about a third to two fifths of maxLik's time (goal
-// met). The equation set runs each equation over the whole sample in strips, a pass at the point
-// of the last one is not repeated, and the @DERIV series are read in place for the scores.
-// Where the time goes now (perf, Marquardt): the normal CDF 31% and exp 24% (five @CNORM and
-// two @DNORM per observation and pass, 18 passes in 6 iterations), the strip evaluator's
-// per-element function calls and library-error checks about 10%, the moments 2%.
+// Figures (Release -O2, GCC 12, taskset -c 5 on a machine shared with other builds, load
+// average 16-19, median processor time of 5 repetitions, the code before and after run
+// alternately in one session, two rounds): loglProbitAnalytic (Marquardt) 141-150 ms (the
+// code before: 297-315 ms), loglProbitAnalyticBhhh 122-125 ms (194-195 ms),
+// loglProbitNumeric 558-595 ms (848-876 ms), probitCommand 49-51 ms (one outlier of 67 ms;
+// unchanged). The analytic likelihood object takes 2.9 to 3.0 (Marquardt) and 2.5 (BHHH)
+// times the built-in probit (target 5: met by both; the code before 5.8 to 6.4 and 3.8 to
+// 3.9). R maxLik's BHHH on the same core in the same session: 0.50 s (5 iterations), three
+// and a half times the analytic likelihood object (goal met).
+// Where the time went: the normal CDF and exp (five @CNORM and two @DNORM per observation
+// and pass, 18 passes in 6 iterations). Now the lines of the @DERIV series run only where the
+// optimiser may take the point (10 of the 18 passes: the rejected trials near the optimum
+// skip them), and a line's repeated @CNORM(XB) or @DNORM(XB) is computed once per strip,
+// so a pass takes one @CNORM (likelihood lines) plus one @CNORM and one @DNORM (score
+// lines) per observation; the normal CDF and exp remain about half the time.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/logl_bench --benchmark_repetitions=5
 #include "bench/command_session.h"

@@ -440,6 +440,15 @@ private:
     void mapLibraryStrip(const double *x, int length, double low, double high, double *target,
                          Strip strip, bool coreInside, Checked checked);
     void applyFunction(int op, int start, int length);
+    // Whether values lie in one of the evaluator's own strips (an entry's
+    // buffer, a subexpression slot or the scratch strip) rather than in a
+    // series read where it lies.
+    bool ownedByEvaluator(const double *values) const;
+    // The values a one-argument function gave earlier in this piece for the
+    // same series strip, copied into the top entry's buffer; false when there
+    // are none.
+    bool reuseFunctionValues(int op, const double *source, int length);
+    void keepFunctionValues(int op, const double *source, const double *values, int length);
     // Writes the result strip to out with the end rule and records the errors.
     void finish(int start, int length, double *out);
     // Whether a strip of values lies wholly apart from the piece's results
@@ -467,22 +476,36 @@ private:
 
     RPNequation &equation_;
     std::vector<ObservationError> &errors_;
-    int top_ = 0;                          // the entry at the top of the stack
-    Entry entries_[valueStackSize + 2];    // entries 0 .. top_; 0 is the constant 0
-    double *own_[valueStackSize + 2] = {}; // each entry's buffer of one strip
-    double *slots_;                        // one strip per subexpression slot
-    double *scratch_;                      // one strip outside every entry
-    bool anyError_ = false;                // an error is noted in this strip
-    const double *outEnd_ = nullptr;       // the results' end for prefetching; null none
-    int errorAt_[stripLength] = {};        // first error code per position; 0 none
+    int top_ = 0;                             // the entry at the top of the stack
+    Entry entries_[valueStackSize + 2];       // entries 0 .. top_; 0 is the constant 0
+    double *own_[valueStackSize + 2] = {};    // each entry's buffer of one strip
+    double *slots_;                           // one strip per subexpression slot
+    double *scratch_;                         // one strip outside every entry
+    bool anyError_ = false;                   // an error is noted in this strip
+    const double *outEnd_ = nullptr;          // the results' end for prefetching; null none
+    int errorAt_[stripLength] = {};           // first error code per position; 0 none
     PrefetchRange ahead_[prefetchRangeLimit]; // the strip's prefetch plan
-    int aheadCount_ = 0;                   // ranges in the plan
-    int aheadIndex_ = 0;                   // the range being asked for
-    int perStep_ = 0;                      // lines asked for per instruction
-    double *out_ = nullptr;                // the piece's results
-    bool resultInOut_ = false;             // the last step wrote the results themselves
-    bool resultFinite_ = false;            // and every one of them is finite
-    std::vector<ObservationError> texts_;  // library errors of this strip with their texts
+    int aheadCount_ = 0;                      // ranges in the plan
+    int aheadIndex_ = 0;                      // the range being asked for
+    int perStep_ = 0;                         // lines asked for per instruction
+    double *out_ = nullptr;                   // the piece's results
+    bool resultInOut_ = false;                // the last step wrote the results themselves
+    bool resultFinite_ = false;               // and every one of them is finite
+    std::vector<ObservationError> texts_;     // library errors of this strip with their texts
+    // Values of one-argument functions of series strips read in place, met
+    // in this piece without an error: a line that takes @CNORM(XB) twice
+    // computes it once. Series do not change while a piece runs (its results
+    // are written at its end).
+    static constexpr int keptFunctionLimit = 4;
+    struct KeptFunction {
+        int op = 0;
+        const double *source = nullptr;
+        int length = 0;
+    };
+    KeptFunction kept_[keptFunctionLimit];
+    int keptCount_ = 0; // entries of kept_ in use
+    int keptNext_ = 0;  // the entry replaced next once all are in use
+    double keptValues_[keptFunctionLimit][stripLength];
 };
 
 namespace {
@@ -772,10 +795,9 @@ int StripEvaluator::applyFused(const Instruction *in, const Instruction *to, int
             double *target = buffer(top_ - 3);
             const bool direct = target != numerator.values;
             double *quotients = direct ? target : scratch_;
-            if (strips::divideByProductSum(next == opAdd ? strips::ArithmeticKind::add
-                                                         : strips::ArithmeticKind::subtract,
-                                           numerator.values, c.constant, a.values, b.values,
-                                           length, quotients)) {
+            if (strips::divideByProductSum(
+                    next == opAdd ? strips::ArithmeticKind::add : strips::ArithmeticKind::subtract,
+                    numerator.values, c.constant, a.values, b.values, length, quotients)) {
                 top_ -= 3;
                 if (direct)
                     entries_[top_].values = target;
@@ -792,14 +814,12 @@ int StripEvaluator::applyFused(const Instruction *in, const Instruction *to, int
         const Entry left = entries_[top_ - 2];
         const Entry a = entries_[top_ - 1];
         const Entry b = entries_[top_];
-        const bool last = top_ == 3 && opAt(2) == opEnd && out_ &&
-                          apartFrom(left.values, length) && apartFrom(a.values, length) &&
-                          apartFrom(b.values, length);
+        const bool last = top_ == 3 && opAt(2) == opEnd && out_ && apartFrom(left.values, length) &&
+                          apartFrom(a.values, length) && apartFrom(b.values, length);
         double *target = last ? out_ : buffer(top_ - 2);
         const bool finite = strips::combineProduct(
             next == opAdd ? strips::ArithmeticKind::add : strips::ArithmeticKind::subtract,
-            left.values, left.constant, a.values, a.constant, b.values, b.constant, length,
-            target);
+            left.values, left.constant, a.values, a.constant, b.values, b.constant, length, target);
         top_ -= 2;
         entries_[top_].values = target;
         if (last) {
@@ -916,16 +936,66 @@ void StripEvaluator::mapLibraryStrip(const double *x, int length, double low, do
         adoptScratch(top_);
 }
 
+bool StripEvaluator::ownedByEvaluator(const double *values) const
+{
+    if (values == scratch_ ||
+        (values >= slots_ && values < slots_ + std::size_t{subexpressionSlotCount} * stripLength))
+        return true;
+    for (const double *own : own_)
+        if (own && values == own)
+            return true;
+    return false;
+}
+
+bool StripEvaluator::reuseFunctionValues(int op, const double *source, int length)
+{
+    for (int k = 0; k < keptCount_; ++k) {
+        const KeptFunction &kept = kept_[k];
+        if (kept.op != op || kept.source != source || kept.length != length)
+            continue;
+        double *target = buffer(top_);
+        std::memcpy(target, keptValues_[k], static_cast<std::size_t>(length) * sizeof(double));
+        entries_[top_].values = target;
+        return true;
+    }
+    return false;
+}
+
+void StripEvaluator::keepFunctionValues(int op, const double *source, const double *values,
+                                        int length)
+{
+    int k = keptCount_;
+    if (k < keptFunctionLimit) {
+        ++keptCount_;
+    } else {
+        k = keptNext_;
+        keptNext_ = (keptNext_ + 1) % keptFunctionLimit;
+    }
+    kept_[k] = {op, source, length};
+    std::memcpy(keptValues_[k], values, static_cast<std::size_t>(length) * sizeof(double));
+}
+
 void StripEvaluator::applyFunction(int op, int start, int length)
 {
     const int arguments = kernels::argumentCount(op);
     const bool library = kernels::isLibraryFunction(op);
+    // @INV and the logistic, normal and extreme-value functions of one
+    // argument, of a series strip read in place: their values depend on that
+    // strip alone.
+    const double *source = nullptr;
+    if (arguments == 1 && op >= 47 && op <= 58 && entries_[top_].values &&
+        !ownedByEvaluator(entries_[top_].values)) {
+        source = entries_[top_].values;
+        if (reuseFunctionValues(op, source, length))
+            return;
+    }
     for (int k = top_ - arguments + 1; k <= top_; ++k)
         materialise(k, length);
     double *x = buffer(top_ - arguments + 1);
     int error = 0;
     switch (arguments) {
-    case 1:
+    case 1: {
+        const bool erredBefore = std::exchange(anyError_, false);
         for (int i = 0; i < length; ++i) {
             x[i] = kernels::unary(op, x[i], error);
             if (error)
@@ -933,7 +1003,11 @@ void StripEvaluator::applyFunction(int op, int start, int length)
             if (library)
                 takeLibraryError(i);
         }
+        if (source && !anyError_ && !errorPending())
+            keepFunctionValues(op, source, x, length);
+        anyError_ = anyError_ || erredBefore;
         break;
+    }
     case 2: {
         const double *y = buffer(top_);
         for (int i = 0; i < length; ++i) {
@@ -1075,6 +1149,8 @@ void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, in
     out_ = out;
     resultInOut_ = false;
     texts_.clear();
+    keptCount_ = 0;
+    keptNext_ = 0;
     top_ = 0;
     entries_[0] = {nullptr, 0.0};
     for (const Instruction *in = from; in != to && in->opcode != opEnd; ++in) {

@@ -573,6 +573,26 @@ TEST_F(TwoPathsTest, ChosenFormulas)
         EXPECT_TRUE(comparePaths(text)) << text;
 }
 
+// A one-argument function of a series strip met again in a formula takes the values it gave
+// the first time: never those of another function, lag or series, of a subexpression slot
+// (which a later store changes), of a use whose values an error marked, nor of one pushed out
+// by more than four others.
+TEST_F(TwoPathsTest, RepeatedFunctionsOfOneSeries)
+{
+    const char *formulas[] = {
+        "@CNORM(X2) + @CNORM(X2)*@DNORM(X2) - @DNORM(X2)",
+        "@CNORM(X2) - @CNORM(X2(-1)) + @CNORM(X3) - @DNORM(X2)",
+        "@CNORM(X2) + @CLOGISTIC(X2) + @QNORM(X1) + @QNORM(X1) + @LOGIT(X2)",
+        "A = X2 -> B = X3 -> @CNORM(A) + @CNORM(B) + @CNORM(A) + @CNORM(X2)",
+        "@INV(X1) + @INV(X1) + @INV(X3)*@INV(X3)",
+        "@QNORM(X1) - @QNORM(X1) + @QLOGISTIC(X3) - @QLOGISTIC(X3)",
+        "@CNORM(X1) + @DNORM(X1) + @CEXTREME(X1) + @DEXTREME(X1) + @CLOGLOG(X1) + "
+        "@CNORM(X1) + @DNORM(X1) + @CEXTREME(X1) + @DEXTREME(X1) + @CLOGLOG(X1)",
+    };
+    for (const char *text : formulas)
+        EXPECT_TRUE(comparePaths(text)) << text;
+}
+
 // The strip buffers follow the code compiled last: one equation compiled again
 // with a deeper stack and subexpressions, then a shallow formula, gives in
 // strips the bits of the per-observation path each time.

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace zolvin {
@@ -37,15 +38,67 @@ int stepCountOf(const char (&text)[16])
     return value > 1e6 ? 1000000 : static_cast<int>(value);
 }
 
-// The start of one unit of a level along the observations shown.
-struct UnitStart {
-    int index = 0; // position among the included observations
-    int obs = 0;
-    long long key = 0;
-    int count = 0; // included observations in the unit
-};
-
 } // namespace
+
+std::vector<AxisUnit> tickedAxisUnits(const sample &dates, bool slots, long long alignKey,
+                                      int stepCount, const std::function<long long(int)> &key,
+                                      int &lastIndex)
+{
+    const long long every = std::max(stepCount, 1);
+    // The last observation of from..end whose key is below the bound, the key
+    // of `from` being below it: strides that double from `from`, then halves.
+    // The keys never fall, so a unit is found in steps of the log of its size.
+    const auto lastBelow = [&key](int from, int end, long long bound) {
+        long long low = from, high = static_cast<long long>(end) + 1;
+        for (long long stride = 1; low + stride <= end; stride *= 2) {
+            if (key(static_cast<int>(low + stride)) >= bound) {
+                high = low + stride;
+                break;
+            }
+            low += stride;
+        }
+        while (high - low > 1) {
+            const long long middle = low + (high - low) / 2;
+            (key(static_cast<int>(middle)) < bound ? low : high) = middle;
+        }
+        return static_cast<int>(low);
+    };
+    std::vector<AxisUnit> units;
+    int index = -1;
+    const int last = dates.last();
+    for (int runStart = dates.nextIncludedFrom(dates.first(), last); runStart <= last;) {
+        const int runEnd = dates.includedRunEnd(runStart, last);
+        // Positions do not advance over a gap of the sample on line graphs,
+        // as the line plot draws the observation after a gap at the same x.
+        if (index < 0)
+            index = 0;
+        else if (slots)
+            ++index;
+        const int runIndex = index;
+        for (int obs = runStart; obs <= runEnd;) {
+            const long long unit = key(obs);
+            const long long ticked = unit + positiveModulo(alignKey - unit, every);
+            if (ticked != unit) {
+                obs = lastBelow(obs, runEnd, ticked) + 1;
+                continue;
+            }
+            const int unitEnd = lastBelow(obs, runEnd, unit + 1);
+            const int count = unitEnd - obs + 1;
+            // A unit the gap cut in two goes on.
+            if (!units.empty() && units.back().key == unit)
+                units.back().count += count;
+            else
+                units.push_back(AxisUnit{runIndex + (obs - runStart), obs, unit, count});
+            obs = unitEnd + 1;
+        }
+        index = runIndex + (runEnd - runStart);
+        if (runEnd >= last)
+            break;
+        runStart = dates.nextIncludedFrom(runEnd + 1, last);
+    }
+    lastIndex = index;
+    return units;
+}
 
 // ---- TimeScaleObject ---------------------------------------------------------------
 
@@ -332,22 +385,11 @@ void TimeScaleObject::drawLevel(int level, bool last)
     createScaledFont(0);
     const int lineHeight = dc.lineHeight();
 
-    // The units shown, each with its first observation and its size.
-    // Positions do not advance over a gap of the sample on line graphs, as
-    // the line plot draws the observation after a gap at the same x.
-    std::vector<UnitStart> units;
-    const bool slots = graph_.isSlotKind();
+    // The units that get a tick, each with its first observation and its size.
     int index = -1;
-    for (int obs = dates->first(); obs <= dates->last(); ++obs) {
-        if (!dates->isIncluded(obs))
-            continue;
-        if (index < 0 || slots || dates->isIncluded(obs - 1))
-            ++index;
-        const long long key = unitKey(obs, spec.unit);
-        if (units.empty() || units.back().key != key)
-            units.push_back(UnitStart{index, obs, key, 0});
-        ++units.back().count;
-    }
+    const std::vector<AxisUnit> units = tickedAxisUnits(
+        *dates, graph_.isSlotKind(), spec.alignKey, spec.stepCount,
+        [this, &spec](int obs) { return unitKey(obs, spec.unit); }, index);
 
     // Ticks at the boundaries of every step-th unit: before the first
     // observation of a unit wider than one observation or of a bar slot.
@@ -361,9 +403,7 @@ void TimeScaleObject::drawLevel(int level, bool last)
     device.selectPen(dc.sharedFramePen().pen());
     const bool onlyEnds = intervalMode == 1 && level == 0;
     const double outside = std::max(2.0, 1.5 * graph_.zoomXPercent());
-    for (const UnitStart &unit : units) {
-        if (positiveModulo(unit.key - spec.alignKey, std::max(spec.stepCount, 1)) != 0)
-            continue;
+    for (const AxisUnit &unit : units) {
         const double at = start + unit.index * step;
         const int p = static_cast<int>(between ? at - step / 2 : at);
         // A boundary before the first observation of a line graph lies outside

@@ -4,9 +4,34 @@
 
 #include "graph/graph_objects.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zolvin {
+
+class sample;
+
+// One unit of a date axis level along the observations shown.
+struct AxisUnit {
+    int index = 0; // position of its first observation among the included ones
+    int obs = 0;   // its first included observation
+    long long key = 0;
+    int count = 0; // included observations in the unit
+    friend bool operator==(const AxisUnit &, const AxisUnit &) = default;
+};
+
+// The units of the sample's included observations (first .. last) whose key,
+// the unit index `key` gives an observation, is `alignKey` plus a multiple of
+// `stepCount`: the units a level ticks. Keys never fall as observations rise,
+// so each unit is one stretch of observations; a unit a gap of the sample
+// cuts goes on after it. Positions count the included observations, except
+// that the observation after a gap stands at the position before it unless
+// `slots` (bar plots give each observation its own slot). lastIndex is the
+// position of the last included observation, -1 when none is.
+std::vector<AxisUnit> tickedAxisUnits(const sample &dates, bool slots, long long alignKey,
+                                      int stepCount, const std::function<long long(int)> &key,
+                                      int &lastIndex);
 
 // One label level of a date axis: ticks every `stepCount` units, labels in a style.
 struct DateAxisLevel {

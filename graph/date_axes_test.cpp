@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -255,6 +256,144 @@ TEST(DateAxis, UndatedAxisHasOneRowOfNumbers)
         for (int length : lengths)
             EXPECT_EQ(length, lengths.front()) << c.width;
     }
+}
+
+// The units a level ticks, by the plain rule: every included observation in
+// turn, a unit starting where the key changes, its position the count of
+// included observations before it less one for each gap (bar slots count
+// every observation); then the units whose key is the alignment plus a
+// multiple of the step.
+std::vector<AxisUnit> unitsObservationByObservation(const sample &dates, bool slots,
+                                                    long long alignKey, int stepCount,
+                                                    const std::function<long long(int)> &key,
+                                                    int &lastIndex)
+{
+    std::vector<AxisUnit> every;
+    int index = -1;
+    for (int obs = dates.first(); obs <= dates.last(); ++obs) {
+        if (!dates.isIncluded(obs))
+            continue;
+        if (index < 0 || slots || dates.isIncluded(obs - 1))
+            ++index;
+        const long long k = key(obs);
+        if (every.empty() || every.back().key != k)
+            every.push_back(AxisUnit{index, obs, k, 0});
+        ++every.back().count;
+    }
+    lastIndex = index;
+    std::vector<AxisUnit> ticked;
+    for (const AxisUnit &unit : every) {
+        const long long r = (unit.key - alignKey) % stepCount;
+        if (r == 0)
+            ticked.push_back(unit);
+    }
+    return ticked;
+}
+
+// An undated sample of n observations: included from..to, less the holes.
+sample undatedSample(int n, int from, int to, const std::function<bool(int)> &hole)
+{
+    vstring base("1");
+    sample dates(freqUndated, base, n);
+    dates.setRange(from, to);
+    for (int obs = from; obs <= to; ++obs)
+        if (hole(obs))
+            dates.setFlag(obs, false);
+    dates.countObs();
+    return dates;
+}
+
+// Twelve observations without the fifth and sixth, units of three: unit 0
+// holds observations 0-2 at positions 0-2, unit 1 only observation 3, unit 2
+// observations 6-8, of which 6 stands at position 3 on a line graph (after
+// the gap, where 3 stood) and at 4 with bar slots. Every second unit from 0.
+TEST(DateAxisUnits, WorkedByHand)
+{
+    const sample dates = undatedSample(12, 0, 11, [](int obs) { return obs == 4 || obs == 5; });
+    const auto thirds = [](int obs) { return static_cast<long long>(obs / 3); };
+    int lastIndex = 0;
+    EXPECT_EQ(tickedAxisUnits(dates, false, 0, 2, thirds, lastIndex),
+              (std::vector<AxisUnit>{{0, 0, 0, 3}, {3, 6, 2, 3}}));
+    EXPECT_EQ(lastIndex, 8);
+    EXPECT_EQ(tickedAxisUnits(dates, true, 0, 2, thirds, lastIndex),
+              (std::vector<AxisUnit>{{0, 0, 0, 3}, {4, 6, 2, 3}}));
+    EXPECT_EQ(lastIndex, 9);
+}
+
+// The search over stretches of equal keys gives what the plain rule gives,
+// over samples with holes, gaps at unit boundaries, units cut by gaps, a
+// single observation, keys of equal, growing and negative groups, and steps
+// and alignments that skip units.
+TEST(DateAxisUnits, AgreeWithTheRuleObservationByObservation)
+{
+    struct SampleCase {
+        const char *name;
+        int n, from, to;
+        std::function<bool(int)> hole;
+    };
+    const std::vector<SampleCase> samples = {
+        {"whole", 1000, 0, 999, [](int) { return false; }},
+        {"every seventh out", 1000, 0, 999, [](int obs) { return obs % 7 == 3; }},
+        {"narrowed with a gap", 1000, 100, 900, [](int obs) { return obs >= 400 && obs < 450; }},
+        {"gap at a boundary", 1000, 0, 999, [](int obs) { return obs >= 125 && obs < 250; }},
+        {"every other", 1000, 1, 998, [](int obs) { return obs % 2 == 0; }},
+        {"one observation", 1000, 500, 500, [](int) { return false; }},
+        {"runs of random length", 1000, 3, 997, [](int obs) { return (obs * 7919 % 31) < 9; }},
+    };
+    struct KeyCase {
+        const char *name;
+        std::function<long long(int)> key;
+    };
+    const std::vector<KeyCase> keys = {
+        {"each observation", [](int obs) { return static_cast<long long>(obs); }},
+        {"fives below zero",
+         [](int obs) {
+             const long long n = obs - 37;
+             return n / 5 - (n < 0);
+         }},
+        {"hundred and twenty-fives",
+         [](int obs) {
+             const long long n = obs - 300;
+             return n / 125 - (n < 0);
+         }},
+        {"growing", [](int obs) { return static_cast<long long>(std::sqrt(obs)); }},
+        {"one unit", [](int) { return 7LL; }},
+    };
+    for (const SampleCase &sc : samples) {
+        const sample dates = undatedSample(sc.n, sc.from, sc.to, sc.hole);
+        for (const KeyCase &kc : keys)
+            for (const bool slots : {false, true})
+                for (const int step : {1, 2, 5, 125})
+                    for (const long long align : {0LL, 3LL, -7LL}) {
+                        int expectedLast = 0, lastIndex = 0;
+                        const std::vector<AxisUnit> expected = unitsObservationByObservation(
+                            dates, slots, align, step, kc.key, expectedLast);
+                        EXPECT_EQ(tickedAxisUnits(dates, slots, align, step, kc.key, lastIndex),
+                                  expected)
+                            << sc.name << ", " << kc.name << ", slots " << slots << ", step "
+                            << step << ", align " << align;
+                        EXPECT_EQ(lastIndex, expectedLast) << sc.name << ", " << kc.name;
+                    }
+    }
+}
+
+// A million observations in units of 125 with every fourth ticked: the
+// stretches are found by search, not observation by observation (the axis
+// of a long graph is drawn in each of the metafile export's passes).
+TEST(DateAxisUnits, LongSampleAsksFewKeys)
+{
+    const sample dates = undatedSample(1000000, 0, 999999, [](int) { return false; });
+    long long asked = 0;
+    const auto key = [&asked](int obs) {
+        ++asked;
+        return static_cast<long long>(obs / 125);
+    };
+    int lastIndex = 0;
+    const std::vector<AxisUnit> units = tickedAxisUnits(dates, false, 0, 4, key, lastIndex);
+    ASSERT_EQ(units.size(), 2000u);
+    EXPECT_EQ(units.back(), (AxisUnit{999500, 999500, 7996, 125}));
+    EXPECT_EQ(lastIndex, 999999);
+    EXPECT_LT(asked, 100000);
 }
 
 // Bins of width 1 from 0, 100 of them: labels 3 + 1.001 characters wide; the

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <string>
 
 namespace zolvin {
@@ -183,6 +184,15 @@ bool LogLHandler::setUpCoefficients()
     coefficientObject = coefficients_.get();
     repeatable_ = owner_.equations().evaluationIsRepeatable(byEquation_);
     lastPassAt_.assign(static_cast<std::size_t>(coefficientCount), 0.0);
+    restPassAt_.assign(static_cast<std::size_t>(coefficientCount), 0.0);
+    if (repeatable_) {
+        objectiveEquations_ = owner_.equations().equationsFeeding(logl_);
+        restEquations_.resize(objectiveEquations_.size());
+        for (std::size_t e = 0; e < objectiveEquations_.size(); ++e)
+            restEquations_[e] = objectiveEquations_[e] ? 0 : 1;
+        splitPasses_ =
+            std::find(restEquations_.begin(), restEquations_.end(), 1) != restEquations_.end();
+    }
     std::string names;
     for (int i = 0; i < coefficientCount; ++i)
         names += std::string(coefficients_->getMemberText(i).view()) + " ";
@@ -317,6 +327,8 @@ bool LogLHandler::parseDerivativeStatements()
 
 bool LogLHandler::evaluateAll()
 {
+    lastPassValid_ = false;
+    restPassValid_ = false;
     return owner_.equations().evaluateOverSample(*sample_, byEquation_);
 }
 
@@ -330,54 +342,91 @@ void LogLHandler::contributions(std::vector<double> &target) const
 
 double LogLHandler::objective()
 {
+    return evaluateObjective(PassScope::whereTaken);
+}
+
+double LogLHandler::evaluateObjective(PassScope scope)
+{
     if (errorPending()) {
         lastPassValid_ = false;
+        restPassValid_ = false;
         return loglFailureValue;
     }
     // A repeatable pass at the point of the last one would write what the
     // series hold (an optimiser's trial back at its current point, the
     // results' pass at the optimum).
-    if (double held = 0.0; passHeldAtCurrentPoint(held))
-        return held;
-    lastPassValid_ = false;
-    (void)evaluateAll();
+    double sum = 0.0;
+    if (!passHeldAtCurrentPoint(sum)) {
+        lastPassValid_ = false;
+        (void)owner_.equations().evaluateOverSample(*sample_, byEquation_,
+                                                    splitPasses_ ? &objectiveEquations_ : nullptr);
+        if (errorPending()) {
+            // A user break ends the run; any other failure makes this point a failure.
+            (void)dropRecoverableError();
+            return loglFailureValue;
+        }
+        const double *values = logl_->storage();
+        for (const int obs : observations_) {
+            const double value = values[obs];
+            if (isMissingContribution(value)) {
+                sum = loglFailureValue;
+                break;
+            }
+            sum += value;
+        }
+        if (sum != loglFailureValue && !std::isfinite(sum))
+            sum = loglFailureValue;
+        if (repeatable_) {
+            recordPoint(lastPassAt_);
+            lastPassValue_ = sum;
+            lastPassValid_ = true;
+        }
+    }
+    if (!splitPasses_ || scope == PassScope::contributions ||
+        (scope == PassScope::whereTaken && (sum == loglFailureValue || sum < takenFloor_)) ||
+        restHeldAtCurrentPoint())
+        return sum;
+    // The rest of the pass: an error there fails the point as it would in one
+    // pass over every equation.
+    restPassValid_ = false;
+    (void)owner_.equations().evaluateOverSample(*sample_, byEquation_, &restEquations_);
     if (errorPending()) {
-        // A user break ends the run; any other failure makes this point a failure.
         (void)dropRecoverableError();
+        lastPassValue_ = loglFailureValue;
         return loglFailureValue;
     }
-    const double *values = logl_->storage();
-    double sum = 0.0;
-    for (const int obs : observations_) {
-        const double value = values[obs];
-        if (isMissingContribution(value)) {
-            sum = loglFailureValue;
-            break;
-        }
-        sum += value;
-    }
-    if (sum != loglFailureValue && !std::isfinite(sum))
-        sum = loglFailureValue;
-    if (repeatable_) {
-        for (int i = 0; i < coefficientCount; ++i)
-            lastPassAt_[static_cast<std::size_t>(i)] = *coefficients_->elementAddress(i, 0);
-        lastPassValue_ = sum;
-        lastPassValid_ = true;
-    }
+    recordPoint(restPassAt_);
+    restPassValid_ = true;
     return sum;
+}
+
+void LogLHandler::recordPoint(std::vector<double> &at) const
+{
+    for (int i = 0; i < coefficientCount; ++i)
+        at[static_cast<std::size_t>(i)] = *coefficients_->elementAddress(i, 0);
+}
+
+bool LogLHandler::atRecordedPoint(const std::vector<double> &at) const
+{
+    // Bit for bit: -0 and 0 may give different values.
+    for (int i = 0; i < coefficientCount; ++i)
+        if (std::bit_cast<std::uint64_t>(at[static_cast<std::size_t>(i)]) !=
+            std::bit_cast<std::uint64_t>(*coefficients_->elementAddress(i, 0)))
+            return false;
+    return true;
 }
 
 bool LogLHandler::passHeldAtCurrentPoint(double &value) const
 {
-    if (!lastPassValid_)
+    if (!lastPassValid_ || !atRecordedPoint(lastPassAt_))
         return false;
-    // Bit for bit: -0 and 0 may give different values.
-    for (int i = 0; i < coefficientCount; ++i)
-        if (std::bit_cast<std::uint64_t>(lastPassAt_[static_cast<std::size_t>(i)]) !=
-            std::bit_cast<std::uint64_t>(*coefficients_->elementAddress(i, 0)))
-            return false;
     value = lastPassValue_;
     return true;
+}
+
+bool LogLHandler::restHeldAtCurrentPoint() const
+{
+    return restPassValid_ && atRecordedPoint(restPassAt_);
 }
 
 double LogLHandler::objectiveCallback(BaseHandler *base, double *out)
@@ -419,7 +468,7 @@ void LogLHandler::evaluateShifted(int i, double h, std::vector<double> &target)
     double *address = coefficients_->elementAddress(i, 0);
     const double b = *address;
     *address = b + h;
-    (void)objective();
+    (void)evaluateObjective(PassScope::contributions);
     if (!errorPending())
         contributions(target);
     *address = b;
@@ -461,7 +510,7 @@ bool LogLHandler::fillGradientMatrix()
     scoreColumns_.assign(k, nullptr);
     // The series as the current coefficients give them: the optimiser's last evaluation may
     // have been a rejected trial point, whose @DERIV and @LOGL values are not these.
-    if (objective() == loglFailureValue || errorPending()) {
+    if (evaluateObjective(PassScope::everything) == loglFailureValue || errorPending()) {
         if (!errorPending() && maximizer)
             maximizer->setDerivativesFailed();
         return false;
@@ -506,7 +555,7 @@ bool LogLHandler::fillGradientMatrix()
     }
     // Every series back as the current coefficients give them.
     if (!errorPending())
-        (void)objective();
+        (void)evaluateObjective(PassScope::everything);
     return !errorPending();
 }
 
@@ -515,6 +564,10 @@ void LogLHandler::momentMatrix(TriangularMatrix &moments)
     const bool scored = fillGradientMatrix();
     if (errorPending())
         return;
+    // The optimiser takes no trial below the objective at the point of its
+    // scores (its best so far).
+    if (maximizer && scored && lastPassValid_)
+        takenFloor_ = lastPassValue_;
     // Column 0 of the scores is all ones: its products are the other column's values.
     const std::size_t n = observations_.size();
     const auto order = static_cast<std::size_t>(coefficientCount) + 1;
@@ -594,6 +647,7 @@ bool LogLHandler::estimate()
             (void)run.runMarquardt(1.0, 0.001);
     }
     maximizer = nullptr;
+    takenFloor_ = -std::numeric_limits<double>::infinity();
     if (errorPending())
         return false;
     owner_.estimatedAt = static_cast<std::int64_t>(std::time(nullptr));
@@ -612,7 +666,7 @@ void LogLHandler::storeResults()
     const int k = coefficientCount;
     owner_.coefficientCount = k;
     owner_.includedObservations = static_cast<int>(observations_.size());
-    const double logL = objective();
+    const double logL = evaluateObjective(PassScope::everything);
     owner_.logLikelihood = logL == loglFailureValue ? naValue : logL;
     owner_.coefficients = std::make_unique<Vector>(k);
     for (int i = 0; i < k; ++i)

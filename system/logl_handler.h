@@ -6,6 +6,7 @@
 #include "core/text/vstring.h"
 #include "numeric/optim/maximizer.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -114,9 +115,19 @@ private:
                             std::vector<vstring> &words, std::vector<bool> &given);
     int findCoefficient(const vstring &word) const;
     bool evaluateAll();
-    // Whether the series hold the values of a complete pass at the current
-    // coefficients, the objective of that pass into value.
+    // What a pass must leave at the current coefficients: the @LOGL series
+    // only (the shifted passes of numeric derivatives); every series where
+    // the point may be taken, the @LOGL series alone where the optimiser
+    // cannot take it; every series.
+    enum class PassScope { contributions, whereTaken, everything };
+    double evaluateObjective(PassScope scope);
+    // Whether the equations that give the @LOGL series hold a pass at the
+    // current coefficients, the objective of that pass into value.
     bool passHeldAtCurrentPoint(double &value) const;
+    // Whether the other equations hold a pass at the current coefficients.
+    bool restHeldAtCurrentPoint() const;
+    void recordPoint(std::vector<double> &at) const;
+    bool atRecordedPoint(const std::vector<double> &at) const;
     void contributions(std::vector<double> &target) const;
     void evaluateShifted(int i, double h, std::vector<double> &target);
     // False when the scores could not be had (derivatives failed or an error pending).
@@ -154,6 +165,18 @@ private:
     bool lastPassValid_ = false;
     double lastPassValue_ = 0.0;
     std::vector<double> lastPassAt_;
+    // Repeatable passes split in two: the equations the @LOGL series needs
+    // (objectiveEquations_) and the rest (restEquations_, the @DERIV series
+    // typically), the rest evaluated only where its series are read or the
+    // point may become the optimiser's. A trial whose objective lies below
+    // the one at the point of the last scores (takenFloor_) is never taken,
+    // whatever the rest would give: an error there only makes it a failure,
+    // which is rejected as well.
+    bool splitPasses_ = false;
+    std::vector<char> objectiveEquations_, restEquations_;
+    bool restPassValid_ = false;
+    std::vector<double> restPassAt_;
+    double takenFloor_ = -std::numeric_limits<double>::infinity();
 };
 
 } // namespace zolvin

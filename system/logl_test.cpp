@@ -455,6 +455,60 @@ TEST_F(LoglTest, DerivativeStepsAndTemporarySeries)
 
 // The scores belong to the current coefficients even when the last evaluation was at another
 // point (an optimiser's rejected trial): for -(y - c(1))^2 / 2 the score sum is sum(y - c(1)).
+// An error in any line fails the trial, a @DERIV line's too: with the score line failing
+// for c(1) >= 300 the run never takes such a point although the likelihood alone rises
+// towards the mean of Y (419.8), and it stops short saying so; every series ends at the
+// stored estimate. (Taking such a point and failing at its scores instead ends near 341
+// with "Unable to evaluate derivatives".)
+TEST_F(LoglTest, AnErrorInADerivativeLineFailsTheTrial)
+{
+    loadNorris();
+    for (const char *method : {"", "B"}) {
+        SCOPED_TRACE(*method ? "BHHH" : "Marquardt");
+        make({"lf = -((y - c(1))/290)^2/2", "g = (y - c(1))/290^2 + 0*log(300 - c(1))",
+              "@deriv c(1) g", "@logl lf"});
+        setCoefficients({0.0});
+        ASSERT_EQ(estimate({"C=1e-10", method}), "");
+        const double b = logl->coefficients->storage()[0];
+        EXPECT_LT(b, 300.0);
+        EXPECT_GT(b, 290.0);
+        const std::vector<std::string> lines = notes();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[3].rfind("Failure to improve Likelihood after ", 0), 0u) << lines[3];
+        const double *y = wf->findSeries("Y", false, false)->storage();
+        const double *g = wf->findSeries("G", false, false)->storage();
+        const double *lf = wf->findSeries("LF", false, false)->storage();
+        for (int obs = 0; obs < 36; ++obs) {
+            ASSERT_EQ(g[obs], (y[obs] - b) / 84100.0) << obs;
+            const double z = (y[obs] - b) / 290.0;
+            ASSERT_NEAR(lf[obs], -z * z / 2, 1e-14 * z * z) << obs;
+        }
+    }
+}
+
+// Passes at one point after another leave every series at the point of the last: the score
+// series too when the likelihood's own lines were last evaluated elsewhere.
+TEST_F(LoglTest, SeriesFollowTheLastPoint)
+{
+    loadNorris();
+    make({"lf = -(y - c(1))^2/2", "g = y - c(1)", "@deriv c(1) g", "@logl lf"});
+    setCoefficients({100.0});
+    ASSERT_TRUE(logl->makeHandler()) << errorMessageText().text();
+    LogLHandler &h = *logl->handler();
+    const double *y = wf->findSeries("Y", false, false)->storage();
+    const double *g = wf->findSeries("G", false, false)->storage();
+    for (const double at : {100.0, 200.0, 100.0, 100.0, 300.0}) {
+        coef(1) = at;
+        double expected = 0.0;
+        for (int obs = 0; obs < 36; ++obs)
+            expected -= (y[obs] - at) * (y[obs] - at) / 2;
+        EXPECT_NEAR(h.objective(), expected, 1e-12 * std::fabs(expected)) << at;
+        for (int obs = 0; obs < 36; ++obs)
+            ASSERT_EQ(g[obs], y[obs] - at) << at << " at " << obs;
+    }
+    logl->releaseHandler();
+}
+
 TEST_F(LoglTest, ScoresAreTakenAtTheCurrentCoefficients)
 {
     loadNorris();

@@ -3,14 +3,14 @@
 #include "model/equation_set/rpn_array.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
-#include "core/objects/type_codes.h"
 #include "equation/equation_services.h"
 #include "expr/expression_services.h"
-#include "series/series_dependency.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "series/coef_list.h"
+#include "series/series_dependency.h"
 #include "series/series_list.h"
 
 #include <algorithm>
@@ -120,8 +120,7 @@ TEST_F(EquationSetVariablesTest, CoefficientsAreListedOnceInTheOrderOfTheModes)
         {armaCoefficientsInterleaved, "C(1) C(2) C(3) C(5) C(4)"},
     };
     RPNArray set;
-    fill(set,
-         {"Y = C(1) + C(2)*X + [AR(1)=C(3)]", "Z = C(1)*Y + C(5) + [AR(1)=C(4)]"},
+    fill(set, {"Y = C(1) + C(2)*X + [AR(1)=C(3)]", "Z = C(1)*Y + C(5) + [AR(1)=C(4)]"},
          compileHasLeftSide);
     for (const Case &c : cases) {
         auto list = set.collectCoefficients(c.mode);
@@ -166,6 +165,51 @@ TEST_F(EquationSetVariablesTest, EvaluationOrderDecidesWhatLaterEquationsRead)
             EXPECT_EQ(v->storage()[obs], 2.0 * (obs + 2.0));
         }
     }
+}
+
+// The equations a series takes its values from within a pass, through leads and lags of
+// what they read; evaluated alone (either order) they write those series as a pass over
+// every equation does and leave the others as they were (-1 here).
+TEST_F(EquationSetVariablesTest, EquationsFeedingASeriesEvaluateAlone)
+{
+    const char *names[] = {"FA", "FB", "FC", "FD", "FE"};
+    std::vector<series *> targets;
+    for (const char *name : names)
+        targets.push_back(addSeriesOf(name, [](int) { return -1.0; }));
+    // X = obs + 1: FA = obs + 2, FB(t) = 2 FA(t-1) = 2 (t + 1), FC = 3 (t + 1),
+    // FD = FB + FC, FE = FA + 1 = t + 3.
+    const std::vector<std::string> equations = {"FA = X + 1", "FB = FA(-1)*2", "FC = X*3",
+                                                "FD = FB + FC", "FE = FA + 1"};
+    const std::function<double(int)> values[] = {
+        [](int t) { return t + 2.0; }, [](int t) { return 2.0 * (t + 1); },
+        [](int t) { return 3.0 * (t + 1); }, [](int t) { return 5.0 * (t + 1); },
+        [](int t) { return t + 3.0; }};
+    const struct {
+        const char *target;
+        std::vector<char> flags; // per equation
+    } cases[] = {
+        {"FD", {1, 1, 1, 1, 0}},
+        {"FE", {1, 0, 0, 0, 1}},
+        {"FA", {1, 0, 0, 0, 0}},
+        {"X", {0, 0, 0, 0, 0}}, // written by none
+    };
+    for (const auto &c : cases)
+        for (const int byEquation : {0, 1}) {
+            SCOPED_TRACE(std::string(c.target) + " by equation " + std::to_string(byEquation));
+            for (series *target : targets)
+                std::fill(target->storage(), target->storage() + target->length(), -1.0);
+            RPNArray set;
+            fill(set, equations, compileHasLeftSide);
+            const std::vector<char> flags =
+                set.equationsFeeding(wf->findSeries(c.target, false, false));
+            EXPECT_EQ(flags, c.flags);
+            sample all(-1, nullptr);
+            ASSERT_TRUE(set.evaluateOverSample(all, byEquation, &flags)) << errorCode();
+            for (std::size_t e = 0; e < targets.size(); ++e)
+                for (int obs = 1; obs < targets[e]->length(); ++obs)
+                    ASSERT_EQ(targets[e]->storage()[obs], flags[e] ? values[e](obs) : -1.0)
+                        << names[e] << " at " << obs;
+        }
 }
 
 // Observation order may run equation by equation only where that shows in no value: a lag
@@ -291,9 +335,9 @@ TEST_F(EquationSetVariablesTest, RepeatablePassesIgnoreWhatTheTargetsHeld)
                 std::vector<double> values;
                 for (const std::string &equation : c.equations)
                     for (int obs = 2; obs <= 30; ++obs)
-                        values.push_back(wf->findSeries(vstring(equation.substr(0, 1)), false,
-                                                        false)
-                                             ->storage()[obs]);
+                        values.push_back(
+                            wf->findSeries(vstring(equation.substr(0, 1)), false, false)
+                                ->storage()[obs]);
                 passes.push_back(values);
             }
             if (repeatable)

@@ -411,12 +411,39 @@ bool RPNArray::evaluateEquationOver(int e, const sample &smpl, int first, int la
     return true;
 }
 
-bool RPNArray::evaluateOverSample(const sample &smpl, int byEquation)
+std::vector<char> RPNArray::equationsFeeding(const nobject *target) const
+{
+    const std::size_t count = equations_.size();
+    std::vector<char> flagged(count, 0);
+    std::vector<const nobject *> pending{target};
+    for (std::size_t e = 0; e < count; ++e) {
+        const nobject *written = equations_[e].equation->getTargetObject();
+        if (!written || !dynamic_cast<const series *>(written))
+            flagged[e] = 1;
+    }
+    while (!pending.empty()) {
+        const nobject *wanted = pending.back();
+        pending.pop_back();
+        for (std::size_t e = 0; e < count; ++e) {
+            if (flagged[e] || equations_[e].equation->getTargetObject() != wanted)
+                continue;
+            flagged[e] = 1;
+            const var_list *members = equations_[e].equation->seriesList();
+            for (int k = 0; members && k < members->count(); ++k)
+                if (const nobject *member = members->getMember(k))
+                    pending.push_back(member);
+        }
+    }
+    return flagged;
+}
+
+bool RPNArray::evaluateOverSample(const sample &smpl, int byEquation, const std::vector<char> *only)
 {
     if (errorPending())
         return false;
     const int first = smpl.first();
     const int last = smpl.last();
+    const auto skipped = [only](std::size_t e) { return only && !(*only)[e]; };
     if (byEquation == 0) {
         for (const Entry &entry : equations_)
             if (!entry.equation->evaluateStatistics())
@@ -432,11 +459,14 @@ bool RPNArray::evaluateOverSample(const sample &smpl, int byEquation)
             ObservationError firstError;
             bool evaluated = true;
             for (int e = 0; e < count() && evaluated; ++e) {
+                if (skipped(static_cast<std::size_t>(e)))
+                    continue;
                 const int until = firstError.code == 0 ? last : firstError.obs - 1;
                 evaluated = evaluateEquationOver(e, smpl, first, until, firstError);
             }
-            for (const Entry &entry : equations_)
-                if (nobject *target = entry.equation->getTargetObject())
+            for (std::size_t e = 0; e < equations_.size(); ++e)
+                if (nobject *target = equations_[e].equation->getTargetObject();
+                    target && !skipped(e))
                     target->markModified();
             if (evaluated && firstError.code != 0)
                 setErrorWithText(firstError.code, firstError.subject, firstError.detail);
@@ -445,22 +475,24 @@ bool RPNArray::evaluateOverSample(const sample &smpl, int byEquation)
         for (int obs = first; obs <= last && !errorPending(); ++obs) {
             if (!smpl.isIncluded(obs))
                 continue;
-            for (const Entry &entry : equations_) {
-                const double value = evaluateRpnAt(*entry.equation, obs);
+            for (std::size_t e = 0; e < equations_.size(); ++e) {
+                if (skipped(e))
+                    continue;
+                const double value = evaluateRpnAt(*equations_[e].equation, obs);
                 if (errorPending())
                     break;
-                (void)entry.equation->storeTargetValue(obs, value);
+                (void)equations_[e].equation->storeTargetValue(obs, value);
             }
         }
-        for (const Entry &entry : equations_)
-            if (nobject *target = entry.equation->getTargetObject())
+        for (std::size_t e = 0; e < equations_.size(); ++e)
+            if (nobject *target = equations_[e].equation->getTargetObject(); target && !skipped(e))
                 target->markModified();
         return !errorPending();
     }
     for (int e = 0; e < count(); ++e) {
         RPNequation &equation = *equations_[static_cast<std::size_t>(e)].equation;
         nobject *target = equation.getTargetObject();
-        if (!target)
+        if (!target || skipped(static_cast<std::size_t>(e)))
             continue;
         if (!equation.evaluateStatistics() || !equation.bindData())
             return false;

@@ -28,7 +28,7 @@ class Vector;
 inline constexpr int equationSetExpressionFlag = 0x1000;
 
 // Modes of `RPNArray::collectCoefficients`.
-inline constexpr int armaCoefficientsLast = 1;     // every equation's ARMA terms after all others
+inline constexpr int armaCoefficientsLast = 1; // every equation's ARMA terms after all others
 inline constexpr int armaCoefficientsInterleaved = 2; // each equation's ARMA terms after its own
 
 // The steps the solvers differentiate with.
@@ -140,7 +140,16 @@ public:
     // evaluateSampleInStrips`), the others one observation at a time; and
     // observation order runs as equation order wherever the two give the same
     // values (see `observationOrderRunsByEquation`).
-    bool evaluateOverSample(const sample &smpl, int byEquation);
+    // With only, the equations flagged in it (one flag per equation) and no
+    // others, in the same order and with the same rules.
+    bool evaluateOverSample(const sample &smpl, int byEquation,
+                            const std::vector<char> *only = nullptr);
+    // One flag per equation: those whose values the series target takes
+    // within a pass, its writers and, through every lead and lag, the writers
+    // of what they read; and every equation that writes no series. The
+    // flagged equations evaluated alone give target the values a pass over
+    // all of them gives it where `evaluationIsRepeatable` holds.
+    std::vector<char> equationsFeeding(const nobject *target) const;
     // Whether evaluation observation by observation gives the same values
     // when it runs equation by equation: every equation writes a series of
     // its own at lag 0 (no coefficient target, no expression without target,
@@ -275,13 +284,13 @@ private:
     struct VariableKeyHash {
         std::size_t operator()(const VariableKey &key) const;
     };
-    const nobject *compileContext_ = nullptr; // not owned; may be null
+    const nobject *compileContext_ = nullptr;      // not owned; may be null
     ExpressionNameContext *nameContext_ = nullptr; // not owned; null: the workfile's series
-    std::vector<Entry> equations_;            // in order; owned entries are deleted
-    std::unique_ptr<series_list> variables_;  // one per equation once ensured; null until then
-    std::unique_ptr<SetJacobian> jacobian_;   // null until analysed
-    std::unique_ptr<Matrix> denseValues_;     // `jacobianValues`; null until asked for
-    std::vector<double> gradient_;            // a block's gradient
+    std::vector<Entry> equations_;                 // in order; owned entries are deleted
+    std::unique_ptr<series_list> variables_;       // one per equation once ensured; null until then
+    std::unique_ptr<SetJacobian> jacobian_;        // null until analysed
+    std::unique_ptr<Matrix> denseValues_;          // `jacobianValues`; null until asked for
+    std::vector<double> gradient_;                 // a block's gradient
     int needsNumeric_ = 1;
     int blockNeedsNumeric_ = 1;
     // (object, lag) of each variable -> its position; built on first need.
