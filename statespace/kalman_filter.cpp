@@ -1,6 +1,7 @@
 // kalman_filter.cpp: the Kalman filter: storage of the result kinds, the prior, the recursion
 // with missing signals, the log likelihood and the services of the smoother.
 #include "statespace/kalman_filter.h"
+#include "statespace/kalman_kernels_internal.h"
 
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
@@ -449,11 +450,21 @@ void kalman_filter::copySystem()
     g_.resize(static_cast<std::size_t>(m) * n);
     for (int i = 0; i < m; ++i)
         c_[i] = spec_.stateIntercept.value(i);
-    for (int col = 0; col < m; ++col)
+    qRows_.assign(2 * static_cast<std::size_t>(m), 0);
+    for (int col = 0; col < m; ++col) {
+        int first = m, end = 0;
         for (int row = 0; row < m; ++row) {
             t_[at(row, col, m)] = spec_.transitionMatrix.value(row, col);
-            q_[at(row, col, m)] = spec_.stateErrorVariance.value(row, col);
+            const double q = spec_.stateErrorVariance.value(row, col);
+            q_[at(row, col, m)] = q;
+            if (q != 0) {
+                first = std::min(first, row);
+                end = row + 1;
+            }
         }
+        qRows_[2 * col] = first;
+        qRows_[2 * col + 1] = end;
+    }
     for (int i = 0; i < n; ++i)
         d_[i] = spec_.signalIntercept.value(i);
     for (int col = 0; col < m; ++col)
@@ -768,15 +779,11 @@ void kalman_filter::finishVarianceColumn(int col, double *column, bool allMissin
     const int m = m_, k = availableCount;
     double *__restrict y = column;
     const double *__restrict q = &q_[at(0, col, m)];
-    for (int row = col; row < m; ++row)
+    for (int row = std::max(col, qRows_[2 * col]); row < qRows_[2 * col + 1]; ++row)
         y[row] += q[row];
     if (!allMissing)
-        for (int i = 0; i < k; ++i) {
-            const double *__restrict lf = &lf_[at(0, i, m)];
-            const double factor = l_[at(col, i, m)];
-            for (int row = col; row < m; ++row)
-                y[row] -= lf[row] * factor;
-        }
+        for (int i = 0; i < k; ++i)
+            kalmanSubtractMultiple(m - col, l_[at(col, i, m)], &lf_[at(col, i, m)], &y[col]);
     if (same)
         same = std::memcmp(&p_[at(col, col, m)], &y[col],
                            sizeof(double) * static_cast<std::size_t>(m - col)) == 0;
@@ -800,22 +807,11 @@ void kalman_filter::sparseVarianceUpdate(bool allMissing, bool &same)
         double *__restrict x = &products[at(0, index, m)];
         std::fill(x, x + m, 0.0);
         if ((last - first) * 4 >= m) {
-            // A dense row: x(c) = sum over l < c of P(c, l) t_l (axpy down column l) + P(c, c)
-            // t_c + the dot of P's column c below the diagonal with t.
+            // A dense row: the symmetric product from the lower triangle.
             double *__restrict dense = rowDense_.data();
             for (int e = first; e < last; ++e)
                 dense[tEntries_[e].col] = tEntries_[e].value;
-            for (int c = 0; c < m; ++c) {
-                const double *__restrict column = &p[at(0, c, m)];
-                const double tc = dense[c];
-                double dot = column[c] * tc;
-                for (int r = c + 1; r < m; ++r)
-                    dot += column[r] * dense[r];
-                x[c] += dot;
-                if (tc != 0)
-                    for (int r = c + 1; r < m; ++r)
-                        x[r] += column[r] * tc;
-            }
+            kalmanSymmetricProduct(m, p, dense, x);
             for (int e = first; e < last; ++e)
                 dense[tEntries_[e].col] = 0;
         } else {
@@ -851,8 +847,8 @@ void kalman_filter::sparseVarianceUpdate(bool allMissing, bool &same)
                 const int split = std::clamp(cj - offset, begin, run.endRow);
                 for (int row = begin; row < split; ++row)
                     column[row] = firstValue[row] * (tj * p[at(cj, row + offset, m)]);
-                for (int row = split; row < run.endRow; ++row)
-                    column[row] = firstValue[row] * (tj * source[row + offset]);
+                kalmanScaledCopy(run.endRow - split, firstValue + split, tj,
+                                 source + split + offset, column + split);
             }
             for (int index = 0; index < longCount; ++index) {
                 const int row = tLongRows_[index];

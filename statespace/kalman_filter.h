@@ -203,6 +203,7 @@ private:
 
     // The system as dense column-major copies, refreshed per evaluation.
     std::vector<double> c_, t_, q_, d_, z_, h_, g_;
+    std::vector<int> qRows_; // per column of Q: the first row and one past the last non-zero
     // Non-zeros of T and Z (row, column, value), found once per evaluation of time-invariant
     // matrices; the products go through them when they are few.
     struct Entry {
