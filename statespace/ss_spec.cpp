@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -170,14 +172,14 @@ constexpr double cayleyConditionLimit = 1e-6;
 // when U comes from the Cayley transform; beyond it the Schur form of T itself is used.
 constexpr double cayleyResidueLimit = 1e-12;
 
-// The quasi upper triangular S = U' T U from Schur vectors U of the Cayley transform of T (the
-// block structure of wi: a 2 x 2 block where wi is non-zero), the elements below the form
-// dropped. False when they hold too much of T.
-bool schurFormFromVectors(int m, const double *t, const double *u, const double *wi, double *s)
+// The quasi upper triangular S = U' T U from Schur vectors U of the Cayley transform of T (a
+// 2 x 2 block from each eigenvalue of positive imaginary part in wi), the elements below the
+// form dropped; work holds m x m doubles. False when they hold too much of T.
+bool schurFormFromVectors(int m, const double *t, const double *u, const double *wi, double *s,
+                          double *work)
 {
     namespace lapack = platform::lapack;
     const std::size_t size = static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
-    std::vector<double> tu(size, 0.0);
     struct Entry {
         int row;
         int col;
@@ -188,8 +190,10 @@ bool schurFormFromVectors(int m, const double *t, const double *u, const double 
         for (int row = 0; row < m; ++row)
             if (t[cellOf(row, col, m)] != 0)
                 entries.push_back({row, col, t[cellOf(row, col, m)]});
+    double *tu = work;
     if (entries.size() * 4 <= size) {
         // T U through T's non-zeros, a column of U at a time.
+        std::fill(tu, tu + size, 0.0);
         for (int j = 0; j < m; ++j) {
             double *__restrict target = &tu[cellOf(0, j, m)];
             const double *__restrict source = &u[cellOf(0, j, m)];
@@ -197,9 +201,9 @@ bool schurFormFromVectors(int m, const double *t, const double *u, const double 
                 target[e.row] += e.value * source[e.col];
         }
     } else {
-        lapack::multiply(false, false, m, m, m, 1.0, t, m, u, m, 0.0, tu.data(), m);
+        lapack::multiply(false, false, m, m, m, 1.0, t, m, u, m, 0.0, tu, m);
     }
-    lapack::multiply(true, false, m, m, m, 1.0, u, m, tu.data(), m, 0.0, s, m);
+    lapack::multiply(true, false, m, m, m, 1.0, u, m, tu, m, 0.0, s, m);
     double norm = 0;
     for (std::size_t i = 0; i < size; ++i)
         norm += t[i] * t[i];
@@ -215,42 +219,37 @@ bool schurFormFromVectors(int m, const double *t, const double *u, const double 
     return std::isfinite(dropped) && dropped <= cayleyResidueLimit * cayleyResidueLimit * norm;
 }
 
-// The real Schur form T = U S U' and T's eigenvalues. The QR iteration converges slowly on
-// eigenvalues of equal modulus, as a seasonal autoregression's crowd near the unit circle, and
-// quickly on those of the Cayley transform B = (T + I)^-1 (T - I), which keeps T's invariant
-// subspaces (eigenvalue l becomes (l - 1) / (l + 1)): its Schur vectors serve T when T + I is
-// well conditioned and U' T U comes out quasi triangular; else T's own Schur form.
-bool stationarySchurForm(int m, const double *t, double *s, double *u, double *wr, double *wi)
+// The real Schur form T = U S U' and T's eigenvalues; work holds 2 m x m doubles. The QR
+// iteration converges slowly on eigenvalues of equal modulus, as a seasonal autoregression's
+// crowd near the unit circle, and quickly on those of the Cayley transform B = (T + I)^-1
+// (T - I), which keeps T's invariant subspaces (eigenvalue l becomes (l - 1) / (l + 1)): its
+// Schur vectors serve T when T + I is well conditioned and U' T U comes out quasi triangular;
+// else T's own Schur form.
+bool stationarySchurForm(int m, const double *t, double *s, double *u, double *wr, double *wi,
+                         double *work)
 {
     namespace lapack = platform::lapack;
     const std::size_t size = static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
     if (m > 2) {
-        std::vector<double> shifted(t, t + size);
-        for (int i = 0; i < m; ++i)
+        double *shifted = work;
+        double *b = work + size;
+        std::copy(t, t + size, shifted);
+        std::copy(t, t + size, b);
+        for (int i = 0; i < m; ++i) {
             shifted[cellOf(i, i, m)] += 1.0;
-        std::vector<std::int32_t> pivots(static_cast<std::size_t>(m));
-        std::vector<double> work(static_cast<std::size_t>(m));
+            b[cellOf(i, i, m)] -= 1.0;
+        }
         double rcond = 0;
-        if (platform::linpack::dgeco(shifted.data(), m, m, pivots.data(), rcond, work.data()) &&
-            rcond >= cayleyConditionLimit) {
-            std::vector<double> b(t, t + size);
-            for (int i = 0; i < m; ++i)
-                b[cellOf(i, i, m)] -= 1.0;
-            for (int col = 0; col < m; ++col)
-                platform::linpack::dgesl(shifted.data(), m, m, pivots.data(), &b[cellOf(0, col, m)],
-                                         0);
-            std::vector<double> mu(static_cast<std::size_t>(m)), nu(static_cast<std::size_t>(m));
-            if (lapack::realSchur(m, b.data(), u, mu.data(), nu.data()) &&
-                schurFormFromVectors(m, t, u, nu.data(), s)) {
-                // l = (1 + mu) / (1 - mu).
-                for (int i = 0; i < m; ++i) {
-                    const double a = mu[i], c = nu[i];
-                    const double denominator = (1 - a) * (1 - a) + c * c;
-                    wr[i] = ((1 + a) * (1 - a) - c * c) / denominator;
-                    wi[i] = 2 * c / denominator;
-                }
-                return true;
+        if (lapack::solveGeneral(m, shifted, m, b, rcond) && rcond >= cayleyConditionLimit &&
+            lapack::realSchur(m, b, u, wr, wi) && schurFormFromVectors(m, t, u, wi, s, work)) {
+            // l = (1 + mu) / (1 - mu) for the eigenvalue mu = a + ci of B.
+            for (int i = 0; i < m; ++i) {
+                const double a = wr[i], c = wi[i];
+                const double denominator = (1 - a) * (1 - a) + c * c;
+                wr[i] = ((1 + a) * (1 - a) - c * c) / denominator;
+                wi[i] = 2 * c / denominator;
             }
+            return true;
         }
     }
     std::copy(t, t + size, s);
@@ -263,11 +262,19 @@ bool solveStationaryVariance(int m, const double *t, const double *q, double *p)
 {
     namespace lapack = platform::lapack;
     const std::size_t size = static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
-    std::vector<double> s(size);
-    std::vector<double> u(size);
-    std::vector<double> wr(static_cast<std::size_t>(m));
-    std::vector<double> wi(static_cast<std::size_t>(m));
-    if (!stationarySchurForm(m, t, s.data(), u.data(), wr.data(), wi.data()))
+    // One block for the work: S, U, R, X and two more of m x m (fresh pages are costly).
+    std::unique_ptr<double[]> block(
+        new (std::nothrow) double[6 * size + 2 * static_cast<std::size_t>(m)]);
+    if (!block)
+        return false;
+    double *s = block.get();
+    double *u = s + size;
+    double *r = u + size;
+    double *x = r + size;
+    double *work = x + size; // 2 m x m
+    double *wr = work + 2 * size;
+    double *wi = wr + m;
+    if (!stationarySchurForm(m, t, s, u, wr, wi, work))
         return false;
     for (int i = 0; i < m; ++i)
         if (!(std::hypot(wr[i], wi[i]) < 1.0))
@@ -282,26 +289,26 @@ bool solveStationaryVariance(int m, const double *t, const double *q, double *p)
                 break;
             }
     const int k = static_cast<int>(rows.size());
-    std::vector<double> work(size);
-    std::vector<double> r(size, 0.0);
     if (k > 0) {
-        std::vector<double> qk(static_cast<std::size_t>(k) * k),
-            uk(static_cast<std::size_t>(k) * m);
+        double *qk = work;                                   // k x k
+        double *uk = work + static_cast<std::size_t>(k) * k; // k x m
+        double *qu = x;                                      // k x m
         for (int col = 0; col < k; ++col)
             for (int row = 0; row < k; ++row)
                 qk[cellOf(row, col, k)] = q[cellOf(rows[row], rows[col], m)];
         for (int col = 0; col < m; ++col)
             for (int row = 0; row < k; ++row)
                 uk[cellOf(row, col, k)] = u[cellOf(rows[row], col, m)];
-        lapack::multiply(false, false, k, m, k, 1.0, qk.data(), k, uk.data(), k, 0.0, work.data(),
-                         k);
-        lapack::multiply(true, false, m, m, k, 1.0, uk.data(), k, work.data(), k, 0.0, r.data(), m);
+        lapack::multiply(false, false, k, m, k, 1.0, qk, k, uk, k, 0.0, qu, k);
+        lapack::multiply(true, false, m, m, k, 1.0, uk, k, qu, k, 0.0, r, m);
+    } else {
+        std::fill(r, r + size, 0.0);
     }
-    std::vector<double> x(size, 0.0);
-    if (!solveQuasiTriangularStein(m, s.data(), r.data(), x.data()))
+    std::fill(x, x + size, 0.0);
+    if (!solveQuasiTriangularStein(m, s, r, x))
         return false;
-    lapack::multiply(false, false, m, m, m, 1.0, u.data(), m, x.data(), m, 0.0, work.data(), m);
-    lapack::multiply(false, true, m, m, m, 1.0, work.data(), m, u.data(), m, 0.0, p, m);
+    lapack::multiply(false, false, m, m, m, 1.0, u, m, x, m, 0.0, work, m);
+    lapack::multiply(false, true, m, m, m, 1.0, work, m, u, m, 0.0, p, m);
     for (int col = 0; col < m; ++col)
         for (int row = col; row < m; ++row) {
             const double mean = 0.5 * (p[cellOf(row, col, m)] + p[cellOf(col, row, m)]);
