@@ -2,7 +2,8 @@
 // and the product that sets the dense floor.
 //   largeStructured: a (6,0,0)(15,0,0)12 autoregression in companion form, 186 states, 296
 //     non-zeros in T, 407 observations, the stationary prior given (statespace/testdata).
-//   stationaryPrior: that prior itself (real Schur form and back substitution).
+//   stationaryPrior: that prior itself (the Schur vectors of T's Cayley transform, back
+//     substitution on the quasi-triangular form).
 //   largeDense: the same model in a random orthogonal state basis (T -> S T S', Z -> Z S',
 //     Q -> S Q S'): nothing to skip.
 //   denseProduct: one product of two 186 x 186 matrices by the linked BLAS's dgemm; the dense

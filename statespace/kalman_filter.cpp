@@ -1,14 +1,15 @@
 // kalman_filter.cpp: the Kalman filter: storage of the result kinds, the prior, the recursion
 // with missing signals, the log likelihood and the services of the smoother.
 #include "statespace/kalman_filter.h"
+#include "statespace/kalman_kernels_internal.h"
 
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
-#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/vector.h"
 #include "platform/linalg/schur.h"
 #include "statespace/ss_spec.h"
@@ -449,11 +450,21 @@ void kalman_filter::copySystem()
     g_.resize(static_cast<std::size_t>(m) * n);
     for (int i = 0; i < m; ++i)
         c_[i] = spec_.stateIntercept.value(i);
-    for (int col = 0; col < m; ++col)
+    qRows_.assign(2 * static_cast<std::size_t>(m), 0);
+    for (int col = 0; col < m; ++col) {
+        int first = m, end = 0;
         for (int row = 0; row < m; ++row) {
             t_[at(row, col, m)] = spec_.transitionMatrix.value(row, col);
-            q_[at(row, col, m)] = spec_.stateErrorVariance.value(row, col);
+            const double q = spec_.stateErrorVariance.value(row, col);
+            q_[at(row, col, m)] = q;
+            if (q != 0) {
+                first = std::min(first, row);
+                end = row + 1;
+            }
         }
+        qRows_[2 * col] = first;
+        qRows_[2 * col + 1] = end;
+    }
     for (int i = 0; i < n; ++i)
         d_[i] = spec_.signalIntercept.value(i);
     for (int col = 0; col < m; ++col)
@@ -488,6 +499,10 @@ void kalman_filter::copySystem()
         if (last - first > 1)
             tLongRows_.push_back(row);
     }
+    tLongIndex_.assign(static_cast<std::size_t>(m), -1);
+    for (std::size_t index = 0; index < tLongRows_.size(); ++index)
+        tLongIndex_[tLongRows_[index]] = static_cast<int>(index);
+    rowDense_.assign(static_cast<std::size_t>(m), 0.0);
     tRuns_.clear();
     for (int row = 0; row < m; ++row) {
         if (!tRuns_.empty() && tRuns_.back().endRow == row &&
@@ -623,12 +638,15 @@ bool kalman_filter::predictionStep(int t)
     if (computedKinds & 8)
         storeResults(8, t, v_.data(), k);
     if (!steady_) {
-        // W = P Z', then Z P Z' + H over all signals.
+        // W = P Z' from P's lower triangle (column c of P is its row c above the diagonal),
+        // then Z P Z' + H over all signals.
         std::fill(w_.begin(), w_.end(), 0.0);
         for (const Entry &e : zEntries_) {
-            double *target = &w_[at(0, e.row, m)];
-            const double *source = &p_[at(0, e.col, m)];
-            for (int r = 0; r < m; ++r)
+            double *__restrict target = &w_[at(0, e.row, m)];
+            const double *__restrict source = &p_[at(0, e.col, m)];
+            for (int r = 0; r < e.col; ++r)
+                target[r] += e.value * p_[at(e.col, r, m)];
+            for (int r = e.col; r < m; ++r)
                 target[r] += e.value * source[r];
         }
         std::memcpy(signalVariance_.data(), h_.data(), sizeof(double) * n * n);
@@ -755,25 +773,111 @@ void kalman_filter::updateStep(int t)
 }
 
 // Rows col .. m - 1 of column col of the new P from those of T P T' in column: + Q - (L F) L';
-// same stays true while they equal P's bit for bit.
+// same stays true while they equal P's bit for bit. The caller stores the column.
 void kalman_filter::finishVarianceColumn(int col, double *column, bool allMissing, bool &same)
 {
     const int m = m_, k = availableCount;
     double *__restrict y = column;
     const double *__restrict q = &q_[at(0, col, m)];
-    for (int row = col; row < m; ++row)
+    for (int row = std::max(col, qRows_[2 * col]); row < qRows_[2 * col + 1]; ++row)
         y[row] += q[row];
     if (!allMissing)
-        for (int i = 0; i < k; ++i) {
-            const double *__restrict lf = &lf_[at(0, i, m)];
-            const double factor = l_[at(col, i, m)];
-            for (int row = col; row < m; ++row)
-                y[row] -= lf[row] * factor;
+        for (int i = 0; i < k; ++i)
+            kalmanSubtractMultiple(m - col, l_[at(col, i, m)], &lf_[at(col, i, m)], &y[col]);
+    if (same)
+        same = std::memcmp(&p_[at(col, col, m)], &y[col],
+                           sizeof(double) * static_cast<std::size_t>(m - col)) == 0;
+}
+
+// The lower triangle of T P T' + Q - (L F) L' from P's lower triangle for a sparse T, into
+// work2_, which then changes places with p_. A row of T with one entry (c, t) makes a column
+// of P T' a multiple of one of P's: the elements of T P T' between two such rows are products
+// t_i t_j P(c_i, c_j), a shifted copy of P's lower triangle along runs of rows whose columns
+// follow each other (the shift of a companion form). Only the rows with more entries need the
+// product P T(i, :)' (a symmetric product from the lower triangle).
+void kalman_filter::sparseVarianceUpdate(bool allMissing, bool &same)
+{
+    const int m = m_;
+    const double *__restrict p = p_.data();
+    const int longCount = static_cast<int>(tLongRows_.size());
+    double *__restrict products = work_.data(); // P T(i, :)' of long row i, in its order
+    for (int index = 0; index < longCount; ++index) {
+        const int row = tLongRows_[index];
+        const int first = tRowStart_[row], last = tRowStart_[row + 1];
+        double *__restrict x = &products[at(0, index, m)];
+        std::fill(x, x + m, 0.0);
+        if ((last - first) * 4 >= m) {
+            // A dense row: the symmetric product from the lower triangle.
+            double *__restrict dense = rowDense_.data();
+            for (int e = first; e < last; ++e)
+                dense[tEntries_[e].col] = tEntries_[e].value;
+            kalmanSymmetricProduct(m, p, dense, x);
+            for (int e = first; e < last; ++e)
+                dense[tEntries_[e].col] = 0;
+        } else {
+            // A few entries: column l of P below the diagonal, its row l above it.
+            for (int e = first; e < last; ++e) {
+                const int l = tEntries_[e].col;
+                const double value = tEntries_[e].value;
+                const double *__restrict column = &p[at(0, l, m)];
+                for (int r = 0; r < l; ++r)
+                    x[r] += value * p[at(l, r, m)];
+                for (int r = l; r < m; ++r)
+                    x[r] += value * column[r];
+            }
         }
-    double *target = &p_[at(col, col, m)];
-    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(m - col);
-    same = same && std::memcmp(target, &y[col], bytes) == 0;
-    std::memcpy(target, &y[col], bytes);
+    }
+    double *__restrict next = work2_.data();
+    const double *__restrict firstValue = tFirstValue_.data();
+    const int *__restrict firstColumn = tFirstColumn_.data();
+    for (int col = 0; col < m; ++col) {
+        double *__restrict column = &next[at(0, col, m)];
+        const int longIndex = tLongIndex_[col];
+        if (longIndex < 0) {
+            // A row of T with one entry (or none: value 0): t_i t_j P(c_i, c_j) along the runs,
+            // from P's column c_j where c_i >= c_j, from its row c_j above.
+            const int cj = firstColumn[col];
+            const double tj = firstValue[col];
+            const double *__restrict source = &p[at(0, cj, m)];
+            for (const Run &run : tRuns_) {
+                const int begin = std::max(run.firstRow, col);
+                if (begin >= run.endRow)
+                    continue;
+                const int offset = run.firstColumn - run.firstRow; // c_i = row + offset
+                const int split = std::clamp(cj - offset, begin, run.endRow);
+                for (int row = begin; row < split; ++row)
+                    column[row] = firstValue[row] * (tj * p[at(cj, row + offset, m)]);
+                kalmanScaledCopy(run.endRow - split, firstValue + split, tj,
+                                 source + split + offset, column + split);
+            }
+            for (int index = 0; index < longCount; ++index) {
+                const int row = tLongRows_[index];
+                if (row >= col)
+                    column[row] = tj * products[at(cj, index, m)];
+            }
+        } else {
+            // A longer row: (T x)(i) with x = P T(j, :)'.
+            const double *__restrict x = &products[at(0, longIndex, m)];
+            for (const Run &run : tRuns_) {
+                const int begin = std::max(run.firstRow, col);
+                if (begin >= run.endRow)
+                    continue;
+                const double *__restrict source = x + (run.firstColumn - run.firstRow);
+                for (int row = begin; row < run.endRow; ++row)
+                    column[row] = firstValue[row] * source[row];
+            }
+            for (int row : tLongRows_) {
+                if (row < col)
+                    continue;
+                double value = 0;
+                for (int e = tRowStart_[row]; e < tRowStart_[row + 1]; ++e)
+                    value += tEntries_[e].value * x[tEntries_[e].col];
+                column[row] = value;
+            }
+        }
+        finishVarianceColumn(col, column, allMissing, same);
+    }
+    std::swap(p_, work2_);
 }
 
 void kalman_filter::advanceStep(int t)
@@ -802,71 +906,29 @@ void kalman_filter::advanceStep(int t)
         // P = T P T' + Q - (L F) L'.
         bool same = !timeVarying_ && missingCount[t] == 0;
         if (tSparse_) {
-            // X = P T' column by column from the rows of T (axpy on columns of P); then the
-            // lower triangle of T X, each element from the few entries of its row of T, joined
-            // with + Q - (L F) L'.
-            double *x = work_.data();
-            for (int r = 0; r < m; ++r) {
-                double *__restrict target = &x[at(0, r, m)];
-                const int first = tRowStart_[r], last = tRowStart_[r + 1];
-                if (first == last) {
-                    std::fill(target, target + m, 0.0);
-                    continue;
-                }
-                const double *__restrict source = &p_[at(0, tEntries_[first].col, m)];
-                const double scale = tEntries_[first].value;
-                for (int i = 0; i < m; ++i)
-                    target[i] = scale * source[i];
-                for (int e = first + 1; e < last; ++e) {
-                    const double *__restrict column = &p_[at(0, tEntries_[e].col, m)];
-                    const double value = tEntries_[e].value;
-                    for (int i = 0; i < m; ++i)
-                        target[i] += value * column[i];
-                }
-            }
-            double *__restrict column = work2_.data();
-            for (int col = 0; col < m; ++col) {
-                const double *__restrict xColumn = &x[at(0, col, m)];
-                // (T X)(row, col) for row >= col: the first entry of every row (0 for an empty
-                // row), then the further entries of the rows that have them.
-                // Runs of rows whose first entries lie in consecutive columns (the shift of a
-                // companion form) read X contiguously.
-                const double *__restrict firstValue = tFirstValue_.data();
-                for (const Run &run : tRuns_) {
-                    const int begin = std::max(run.firstRow, col);
-                    if (begin >= run.endRow)
-                        continue;
-                    const double *__restrict source = xColumn + (run.firstColumn - run.firstRow);
-                    for (int row = begin; row < run.endRow; ++row)
-                        column[row] = firstValue[row] * source[row];
-                }
-                for (int row : tLongRows_) {
-                    if (row < col)
-                        continue;
-                    double value = column[row];
-                    for (int e = tRowStart_[row] + 1; e < tRowStart_[row + 1]; ++e)
-                        value += tEntries_[e].value * xColumn[tEntries_[e].col];
-                    column[row] = value;
-                }
-                finishVarianceColumn(col, column, allMissing, same);
-            }
+            sparseVarianceUpdate(allMissing, same);
         } else {
+            // The products read both triangles: the upper mirrors the lower first, in blocks
+            // that stay in the first-level cache.
+            constexpr int block = 32;
+            for (int colBlock = 0; colBlock < m; colBlock += block)
+                for (int rowBlock = colBlock; rowBlock < m; rowBlock += block)
+                    for (int col = colBlock; col < std::min(m, colBlock + block); ++col)
+                        for (int row = std::max(rowBlock, col + 1);
+                             row < std::min(m, rowBlock + block); ++row)
+                            p_[at(col, row, m)] = p_[at(row, col, m)];
             double *x = work_.data();
             double *y = work2_.data();
             platform::lapack::multiply(false, true, m, m, m, 1.0, p_.data(), m, t_.data(), m, 0.0,
                                        x, m);
             platform::lapack::multiply(false, false, m, m, m, 1.0, t_.data(), m, x, m, 0.0, y, m);
-            for (int col = 0; col < m; ++col)
+            for (int col = 0; col < m; ++col) {
                 finishVarianceColumn(col, &y[at(0, col, m)], allMissing, same);
+                double *target = &p_[at(col, col, m)];
+                std::memcpy(target, &y[at(col, col, m)],
+                            sizeof(double) * static_cast<std::size_t>(m - col));
+            }
         }
-        // The upper triangle mirrors the lower, in blocks that stay in the first-level cache.
-        constexpr int block = 32;
-        for (int colBlock = 0; colBlock < m; colBlock += block)
-            for (int rowBlock = colBlock; rowBlock < m; rowBlock += block)
-                for (int col = colBlock; col < std::min(m, colBlock + block); ++col)
-                    for (int row = std::max(rowBlock, col + 1); row < std::min(m, rowBlock + block);
-                         ++row)
-                        p_[at(col, row, m)] = p_[at(row, col, m)];
         steady_ = same;
     }
     if (computedKinds & (0x4000 | 0x8000 | 0x10000))

@@ -185,6 +185,7 @@ private:
     void updateStep(int t);
     void advanceStep(int t);
     void finishVarianceColumn(int col, double *column, bool allMissing, bool &same);
+    void sparseVarianceUpdate(bool allMissing, bool &same);
     void storeResults(std::uint32_t kind, int t, const double *values, int count);
     void storeSymResult(std::uint32_t kind, int t, const double *full, int order, int lead);
     void storeGainResult(int t);
@@ -202,6 +203,7 @@ private:
 
     // The system as dense column-major copies, refreshed per evaluation.
     std::vector<double> c_, t_, q_, d_, z_, h_, g_;
+    std::vector<int> qRows_; // per column of Q: the first row and one past the last non-zero
     // Non-zeros of T and Z (row, column, value), found once per evaluation of time-invariant
     // matrices; the products go through them when they are few.
     struct Entry {
@@ -214,6 +216,8 @@ private:
     std::vector<int> tFirstColumn_;          // m: column of each row's first entry (0: none)
     std::vector<double> tFirstValue_;        // m: its value (0 for an empty row)
     std::vector<int> tLongRows_;             // the rows of T with more than one entry
+    std::vector<int> tLongIndex_;            // m: a row's place in tLongRows_, -1 for none
+    std::vector<double> rowDense_;           // m zeros: a row of T spread out while in use
     // Rows firstRow .. endRow - 1 of T whose first entries lie in the consecutive columns from
     // firstColumn on; together the runs cover every row once.
     struct Run {
@@ -229,7 +233,7 @@ private:
     bool recheck_ = false; // an NA was tolerated: evaluate and check at every observation
 
     // The running prediction and the quantities of the observation in hand (column-major).
-    std::vector<double> a_, p_;           // a (m), P (m x m, both triangles)
+    std::vector<double> a_, p_;           // a (m), P (m x m, the lower triangle read)
     std::vector<double> w_;               // P Z' (m x n)
     std::vector<double> signalVariance_;  // Z P Z' + H (n x n)
     std::vector<double> predictedSignal_; // n

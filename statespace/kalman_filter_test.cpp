@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -383,6 +385,109 @@ TEST_F(KalmanFilter, StationaryPriors)
     EXPECT_LT(worst, 1e-10);
 }
 
+// vec P = (I - T (x) T)^-1 vec Q by elimination with partial pivoting, for a few states.
+std::vector<double> kroneckerStationaryVariance(int m, const std::vector<double> &t,
+                                                const std::vector<double> &q)
+{
+    const int order = m * m;
+    std::vector<double> a(static_cast<std::size_t>(order) * order), b = q;
+    // Row (i, j) of vec P (index j m + i): P(i, j) - sum T(i, k) T(j, l) P(k, l).
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i)
+            for (int l = 0; l < m; ++l)
+                for (int k = 0; k < m; ++k)
+                    a[static_cast<std::size_t>(l * m + k) * order + j * m + i] =
+                        (i == k && j == l ? 1.0 : 0.0) - t[k * m + i] * t[l * m + j];
+    for (int col = 0; col < order; ++col) {
+        int pivot = col;
+        for (int row = col + 1; row < order; ++row)
+            if (std::fabs(a[col * order + row]) > std::fabs(a[col * order + pivot]))
+                pivot = row;
+        for (int k = 0; k < order; ++k)
+            std::swap(a[k * order + col], a[k * order + pivot]);
+        std::swap(b[col], b[pivot]);
+        for (int row = col + 1; row < order; ++row) {
+            const double factor = a[col * order + row] / a[col * order + col];
+            for (int k = col; k < order; ++k)
+                a[k * order + row] -= factor * a[k * order + col];
+            b[row] -= factor * b[col];
+        }
+    }
+    for (int row = order - 1; row >= 0; --row) {
+        for (int k = row + 1; k < order; ++k)
+            b[row] -= a[k * order + row] * b[k];
+        b[row] /= a[row * order + row];
+    }
+    return b;
+}
+
+// The stationary variance by the Schur vectors of the Cayley transform of T (or of T itself
+// where T + I is nearly singular) against the Kronecker solution.
+TEST_F(KalmanFilter, StationaryVarianceAgainstKroneckerSolution)
+{
+    std::mt19937_64 engine(142);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<double> randomDense(36), randomQ(36, 0.0);
+    for (double &x : randomDense)
+        x = 0.3 * uniform(engine);
+    for (int i = 0; i < 6; ++i) // Q = A A' for a random A
+        for (int j = 0; j < 6; ++j)
+            for (int k = 0; k < 6; ++k)
+                randomQ[j * 6 + i] += randomDense[k * 6 + i] * randomDense[k * 6 + j] * 10;
+    // Eigenvalues 0.9 e^(+-0.7i), 0.6 e^(+-0.7i), -0.7 in a skew basis.
+    const std::vector<double> complexPairs = {
+        1.026975816878,  -0.503773682306, 0.736511950451,  0.130073587408,  -0.418139876469,
+        0.248947707601,  0.345804553896,  -0.300414329413, 0.496904885974,  -0.834666778282,
+        -0.288008768325, 1.155630497934,  -0.401185815174, 0.660181794486,  0.278361010349,
+        -0.739286359074, 0.094010040409,  -0.298479714735, 0.141337249875,  0.372234891743,
+        -0.034963368339, -0.772491487701, 0.898591918791,  -0.881223920503, 0.481594756378};
+    auto identity = [](int m) {
+        std::vector<double> q(static_cast<std::size_t>(m) * m, 0.0);
+        for (int i = 0; i < m; ++i)
+            q[i * m + i] = 1;
+        return q;
+    };
+    auto nearMinusOne = [](double root) { // lower triangular: eigenvalues 0.3, 0.5 and root
+        return std::vector<double>{0.3, 0.2, 0.1, 0, 0.5, 0.3, 0, 0, root};
+    };
+    std::vector<double> twoRowsQ(36, 0.0); // disturbances of states 2 and 4 only
+    twoRowsQ[2 * 6 + 2] = 1.5;
+    twoRowsQ[4 * 6 + 4] = 0.7;
+    twoRowsQ[2 * 6 + 4] = twoRowsQ[4 * 6 + 2] = 0.4;
+    struct Case {
+        const char *what;
+        int m;
+        std::vector<double> t, q;
+        double tolerance; // relative to the largest element of P
+    };
+    const Case cases[] = {
+        {"AR(3) companion, complex roots",
+         3,
+         {0.6, 1, 0, -0.3, 0, 1, 0.2, 0, 0},
+         identity(3),
+         1e-13},
+        {"complex pairs in a skew basis", 5, complexPairs, identity(5), 1e-13},
+        {"dense, Q of full rank", 6, randomDense, randomQ, 1e-13},
+        {"dense, Q on two states", 6, randomDense, twoRowsQ, 1e-13},
+        // T + I nearly singular: its Cayley transform is far from T's own accuracy.
+        {"eigenvalue -0.99999", 3, nearMinusOne(-0.99999), identity(3), 1e-10},
+        {"eigenvalue -0.9999999", 3, nearMinusOne(-0.9999999), identity(3), 1e-8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int m = c.m;
+        const std::vector<double> expected = kroneckerStationaryVariance(m, c.t, c.q);
+        std::vector<double> p(static_cast<std::size_t>(m) * m);
+        ASSERT_TRUE(solveStationaryVariance(m, c.t.data(), c.q.data(), p.data()));
+        double largest = 0, worst = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            largest = std::max(largest, std::fabs(expected[i]));
+            worst = std::max(worst, std::fabs(p[i] - expected[i]));
+        }
+        EXPECT_LT(worst, c.tolerance * largest);
+    }
+}
+
 TEST_F(KalmanFilter, StationaryMeanAndFallbacks)
 {
     const Matrix one = signalColumn({1.0});
@@ -490,6 +595,183 @@ TEST_F(KalmanFilter, LargeAutoregressionSparseAndDense)
     Filtered rotated(dense, shorter);
     rotated.useSystemPrior();
     expectRelative(rotated.logLikelihood(), sparseHead.logLikelihood(), 1e-8, "rotated basis");
+}
+
+// A direct recursion with full matrices: v = y - Z a - d, F = Z P Z' + H, K = P Z' F^-1,
+// a = T (a + K v) + c, P = T (P - K Z P) T' + Q over the available signals (k at most 2). Gives
+// the log likelihood and leaves the last prediction (a, P).
+double directLogLikelihood(const Model &model, const std::vector<std::vector<double>> &y,
+                           std::vector<double> &a, std::vector<double> &p)
+{
+    const int m = model.m, n = model.n;
+    auto cell = [](int row, int col, int rows) {
+        return static_cast<std::size_t>(col * rows + row);
+    };
+    double sum = 0;
+    for (const auto &row : y) {
+        std::vector<int> available;
+        for (int j = 0; j < n; ++j)
+            if (!isNA(row[j]))
+                available.push_back(j);
+        const int k = static_cast<int>(available.size());
+        std::vector<double> filteredMean = a, filteredVariance = p;
+        if (k > 0) {
+            std::vector<double> v(k), pz(static_cast<std::size_t>(m) * k, 0.0), f(k * k);
+            for (int i = 0; i < k; ++i) {
+                const int j = available[i];
+                double predicted = model.d[j];
+                for (int s = 0; s < m; ++s)
+                    predicted += model.z[cell(j, s, n)] * a[s];
+                v[i] = row[j] - predicted;
+                for (int r = 0; r < m; ++r)
+                    for (int s = 0; s < m; ++s)
+                        pz[cell(r, i, m)] += p[cell(r, s, m)] * model.z[cell(j, s, n)];
+            }
+            for (int i = 0; i < k; ++i)
+                for (int l = 0; l < k; ++l) {
+                    double x = model.h[cell(available[i], available[l], n)];
+                    for (int s = 0; s < m; ++s)
+                        x += model.z[cell(available[i], s, n)] * pz[cell(s, l, m)];
+                    f[cell(i, l, k)] = x;
+                }
+            const double det = k == 1 ? f[0] : f[0] * f[3] - f[1] * f[2];
+            const std::vector<double> inverse =
+                k == 1 ? std::vector<double>{1 / f[0]}
+                       : std::vector<double>{f[3] / det, -f[1] / det, -f[2] / det, f[0] / det};
+            double quadratic = 0;
+            for (int i = 0; i < k; ++i)
+                for (int l = 0; l < k; ++l)
+                    quadratic += v[i] * inverse[cell(i, l, k)] * v[l];
+            sum += -0.5 * (k * logTwoPi + std::log(det) + quadratic);
+            std::vector<double> gain(static_cast<std::size_t>(m) * k, 0.0);
+            for (int r = 0; r < m; ++r)
+                for (int i = 0; i < k; ++i)
+                    for (int l = 0; l < k; ++l)
+                        gain[cell(r, i, m)] += pz[cell(r, l, m)] * inverse[cell(l, i, k)];
+            for (int r = 0; r < m; ++r)
+                for (int i = 0; i < k; ++i) {
+                    filteredMean[r] += gain[cell(r, i, m)] * v[i];
+                    for (int s = 0; s < m; ++s)
+                        filteredVariance[cell(r, s, m)] -= gain[cell(r, i, m)] * pz[cell(s, i, m)];
+                }
+        }
+        std::vector<double> tp(static_cast<std::size_t>(m) * m, 0.0);
+        for (int r = 0; r < m; ++r) {
+            a[r] = model.c[r];
+            for (int s = 0; s < m; ++s) {
+                a[r] += model.t[cell(r, s, m)] * filteredMean[s];
+                for (int l = 0; l < m; ++l)
+                    tp[cell(r, s, m)] += model.t[cell(r, l, m)] * filteredVariance[cell(l, s, m)];
+            }
+        }
+        for (int r = 0; r < m; ++r)
+            for (int s = 0; s < m; ++s) {
+                double x = model.q[cell(r, s, m)];
+                for (int l = 0; l < m; ++l)
+                    x += tp[cell(r, l, m)] * model.t[cell(s, l, m)];
+                p[cell(r, s, m)] = x;
+            }
+    }
+    return sum;
+}
+
+// The sparse products of T P T' by T's rows (a shift of runs of rows, rows of one entry in any
+// column order, empty rows, rows of a few and of many entries) and the library's product for a
+// dense T, all against the direct recursion, with a signal partly and wholly missing.
+TEST_F(KalmanFilter, TransitionStructuresAgreeWithDirectRecursion)
+{
+    std::mt19937_64 engine(142);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    auto shift = [](Model &model) {
+        for (int i = 1; i < model.m; ++i)
+            model.t[(i - 1) * model.m + i] = 0.9;
+    };
+    struct Case {
+        const char *what;
+        int m;
+        std::function<void(Model &)> build; // fills T
+    };
+    const Case cases[] = {
+        {"companion form", 24,
+         [&](Model &model) {
+             shift(model);
+             for (int j = 0; j < model.m; ++j)
+                 model.t[j * model.m] = 0.05 * uniform(engine);
+         }},
+        {"rows of one entry in any order, a row of three, an empty row", 30,
+         [&](Model &model) {
+             std::vector<int> columns(static_cast<std::size_t>(model.m));
+             for (int i = 0; i < model.m; ++i)
+                 columns[i] = i;
+             std::shuffle(columns.begin(), columns.end(), engine);
+             for (int i = 0; i < model.m; ++i)
+                 model.t[columns[i] * model.m + i] = 0.8 * uniform(engine);
+             model.t[columns[5] * model.m + 5] = 0;
+             for (int j : {2, 17, 29})
+                 model.t[j * model.m + 11] = 0.4 * uniform(engine);
+         }},
+        {"blocks of two", 20,
+         [&](Model &model) {
+             for (int b = 0; b < model.m; b += 2)
+                 for (int i = b; i < b + 2; ++i)
+                     for (int j = b; j < b + 2; ++j)
+                         model.t[j * model.m + i] = 0.6 * uniform(engine);
+         }},
+        {"dense, few states", 5,
+         [&](Model &model) {
+             for (double &x : model.t)
+                 x = 0.4 * uniform(engine);
+         }},
+        {"dense, the library's product", 20,
+         [&](Model &model) {
+             for (double &x : model.t)
+                 x = 0.2 * uniform(engine);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int m = c.m;
+        Model model = emptyModel(m, 2);
+        c.build(model);
+        for (int i = 0; i < m; ++i) {
+            model.c[i] = 0.1 * uniform(engine);
+            model.q[i * m + i] = 0.5 + 0.5 * uniform(engine);
+        }
+        model.q[1] = model.q[m] = 0.1; // Q(1, 0)
+        for (int s : {0, 3, m - 1})    // signal 0 loads on three states, signal 1 on one
+            model.z[s * 2] = 1 + uniform(engine);
+        model.z[(m / 2) * 2 + 1] = 1;
+        model.d = {0.5, -0.5};
+        model.h = {0.3, 0.02, 0.02, 0.2};
+        std::vector<std::vector<double>> y;
+        for (int t = 0; t < 60; ++t)
+            y.push_back({2 * uniform(engine), 2 * uniform(engine)});
+        y[7][1] = naValue;
+        y[20][0] = naValue;
+        y[33] = {naValue, naValue};
+        // P0: 1 + 0.5 on the diagonal, 0.2 between neighbours.
+        std::vector<double> p0Lower, p0(static_cast<std::size_t>(m) * m, 0.0);
+        for (int col = 0; col < m; ++col)
+            for (int row = col; row < m; ++row) {
+                const double x = row == col ? 1.5 : row == col + 1 ? 0.2 : 0.0;
+                p0Lower.push_back(x);
+                p0[col * m + row] = p0[row * m + col] = x;
+            }
+        const Matrix signals = signalMatrix(y);
+        Filtered filtered(model, signals);
+        filtered.usePrior(zeros(m), p0Lower);
+        std::vector<double> a = zeros(m), p = p0;
+        const double expected = directLogLikelihood(model, y, a, p);
+        expectRelative(filtered.logLikelihood(), expected, 1e-12, "log likelihood");
+        const std::vector<double> &variance = filtered.filter->runningVariance();
+        double worst = 0;
+        for (int col = 0; col < m; ++col) {
+            EXPECT_NEAR(filtered.filter->runningMean()[col], a[col], 1e-12);
+            for (int row = col; row < m; ++row)
+                worst = std::max(worst, std::fabs(variance[col * m + row] - p[col * m + row]));
+        }
+        EXPECT_LT(worst, 1e-12);
+    }
 }
 
 // --- Checks, errors and edges ---

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -162,29 +164,151 @@ bool solveQuasiTriangularStein(int m, const double *s, const double *r, double *
 
 } // namespace
 
+namespace {
+
+// The reciprocal condition of T + I below which the Schur vectors come from T itself.
+constexpr double cayleyConditionLimit = 1e-6;
+// The largest share of T's Frobenius norm that U' T U may hold below its quasi-triangular form
+// when U comes from the Cayley transform; beyond it the Schur form of T itself is used.
+constexpr double cayleyResidueLimit = 1e-12;
+
+// The quasi upper triangular S = U' T U from Schur vectors U of the Cayley transform of T (a
+// 2 x 2 block from each eigenvalue of positive imaginary part in wi), the elements below the
+// form dropped; work holds m x m doubles. False when they hold too much of T.
+bool schurFormFromVectors(int m, const double *t, const double *u, const double *wi, double *s,
+                          double *work)
+{
+    namespace lapack = platform::lapack;
+    const std::size_t size = static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
+    struct Entry {
+        int row;
+        int col;
+        double value;
+    };
+    std::vector<Entry> entries;
+    for (int col = 0; col < m; ++col)
+        for (int row = 0; row < m; ++row)
+            if (t[cellOf(row, col, m)] != 0)
+                entries.push_back({row, col, t[cellOf(row, col, m)]});
+    double *tu = work;
+    if (entries.size() * 4 <= size) {
+        // T U through T's non-zeros, a column of U at a time.
+        std::fill(tu, tu + size, 0.0);
+        for (int j = 0; j < m; ++j) {
+            double *__restrict target = &tu[cellOf(0, j, m)];
+            const double *__restrict source = &u[cellOf(0, j, m)];
+            for (const Entry &e : entries)
+                target[e.row] += e.value * source[e.col];
+        }
+    } else {
+        lapack::multiply(false, false, m, m, m, 1.0, t, m, u, m, 0.0, tu, m);
+    }
+    lapack::multiply(true, false, m, m, m, 1.0, u, m, tu, m, 0.0, s, m);
+    double norm = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        norm += t[i] * t[i];
+    double dropped = 0;
+    for (int col = 0; col < m; ++col) {
+        // A complex pair's 2 x 2 block starts at the eigenvalue of positive imaginary part.
+        const int keep = wi[col] > 0 ? col + 2 : col + 1;
+        for (int row = keep; row < m; ++row) {
+            dropped += s[cellOf(row, col, m)] * s[cellOf(row, col, m)];
+            s[cellOf(row, col, m)] = 0;
+        }
+    }
+    return std::isfinite(dropped) && dropped <= cayleyResidueLimit * cayleyResidueLimit * norm;
+}
+
+// The real Schur form T = U S U' and T's eigenvalues; work holds 2 m x m doubles. The QR
+// iteration converges slowly on eigenvalues of equal modulus, as a seasonal autoregression's
+// crowd near the unit circle, and quickly on those of the Cayley transform B = (T + I)^-1
+// (T - I), which keeps T's invariant subspaces (eigenvalue l becomes (l - 1) / (l + 1)): its
+// Schur vectors serve T when T + I is well conditioned and U' T U comes out quasi triangular;
+// else T's own Schur form.
+bool stationarySchurForm(int m, const double *t, double *s, double *u, double *wr, double *wi,
+                         double *work)
+{
+    namespace lapack = platform::lapack;
+    const std::size_t size = static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
+    if (m > 2) {
+        double *shifted = work;
+        double *b = work + size;
+        std::copy(t, t + size, shifted);
+        std::copy(t, t + size, b);
+        for (int i = 0; i < m; ++i) {
+            shifted[cellOf(i, i, m)] += 1.0;
+            b[cellOf(i, i, m)] -= 1.0;
+        }
+        double rcond = 0;
+        if (lapack::solveGeneral(m, shifted, m, b, rcond) && rcond >= cayleyConditionLimit &&
+            lapack::realSchur(m, b, u, wr, wi) && schurFormFromVectors(m, t, u, wi, s, work)) {
+            // l = (1 + mu) / (1 - mu) for the eigenvalue mu = a + ci of B.
+            for (int i = 0; i < m; ++i) {
+                const double a = wr[i], c = wi[i];
+                const double denominator = (1 - a) * (1 - a) + c * c;
+                wr[i] = ((1 + a) * (1 - a) - c * c) / denominator;
+                wi[i] = 2 * c / denominator;
+            }
+            return true;
+        }
+    }
+    std::copy(t, t + size, s);
+    return lapack::realSchur(m, s, u, wr, wi);
+}
+
+} // namespace
+
 bool solveStationaryVariance(int m, const double *t, const double *q, double *p)
 {
     namespace lapack = platform::lapack;
     const std::size_t size = static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
-    std::vector<double> s(t, t + size);
-    std::vector<double> u(size);
-    std::vector<double> wr(static_cast<std::size_t>(m));
-    std::vector<double> wi(static_cast<std::size_t>(m));
-    if (!lapack::realSchur(m, s.data(), u.data(), wr.data(), wi.data()))
+    // One block for the work: S, U, R, X and two more of m x m (fresh pages are costly).
+    std::unique_ptr<double[]> block(
+        new (std::nothrow) double[6 * size + 2 * static_cast<std::size_t>(m)]);
+    if (!block)
+        return false;
+    double *s = block.get();
+    double *u = s + size;
+    double *r = u + size;
+    double *x = r + size;
+    double *work = x + size; // 2 m x m
+    double *wr = work + 2 * size;
+    double *wi = wr + m;
+    if (!stationarySchurForm(m, t, s, u, wr, wi, work))
         return false;
     for (int i = 0; i < m; ++i)
         if (!(std::hypot(wr[i], wi[i]) < 1.0))
             return false;
-    // R = U' Q U; X = S X S' + R; P = U X U'.
-    std::vector<double> work(size);
-    std::vector<double> r(size);
-    lapack::multiply(true, false, m, m, m, 1.0, u.data(), m, q, m, 0.0, work.data(), m);
-    lapack::multiply(false, false, m, m, m, 1.0, work.data(), m, u.data(), m, 0.0, r.data(), m);
-    std::vector<double> x(size, 0.0);
-    if (!solveQuasiTriangularStein(m, s.data(), r.data(), x.data()))
+    // R = U' Q U through the rows of U that Q's non-zero rows name (a disturbance of few
+    // states); X = S X S' + R; P = U X U'.
+    std::vector<int> rows;
+    for (int row = 0; row < m; ++row)
+        for (int col = 0; col < m; ++col)
+            if (q[cellOf(row, col, m)] != 0) {
+                rows.push_back(row);
+                break;
+            }
+    const int k = static_cast<int>(rows.size());
+    if (k > 0) {
+        double *qk = work;                                   // k x k
+        double *uk = work + static_cast<std::size_t>(k) * k; // k x m
+        double *qu = x;                                      // k x m
+        for (int col = 0; col < k; ++col)
+            for (int row = 0; row < k; ++row)
+                qk[cellOf(row, col, k)] = q[cellOf(rows[row], rows[col], m)];
+        for (int col = 0; col < m; ++col)
+            for (int row = 0; row < k; ++row)
+                uk[cellOf(row, col, k)] = u[cellOf(rows[row], col, m)];
+        lapack::multiply(false, false, k, m, k, 1.0, qk, k, uk, k, 0.0, qu, k);
+        lapack::multiply(true, false, m, m, k, 1.0, uk, k, qu, k, 0.0, r, m);
+    } else {
+        std::fill(r, r + size, 0.0);
+    }
+    std::fill(x, x + size, 0.0);
+    if (!solveQuasiTriangularStein(m, s, r, x))
         return false;
-    lapack::multiply(false, false, m, m, m, 1.0, u.data(), m, x.data(), m, 0.0, work.data(), m);
-    lapack::multiply(false, true, m, m, m, 1.0, work.data(), m, u.data(), m, 0.0, p, m);
+    lapack::multiply(false, false, m, m, m, 1.0, u, m, x, m, 0.0, work, m);
+    lapack::multiply(false, true, m, m, m, 1.0, work, m, u, m, 0.0, p, m);
     for (int col = 0; col < m; ++col)
         for (int row = col; row < m; ++row) {
             const double mean = 0.5 * (p[cellOf(row, col, m)] + p[cellOf(col, row, m)]);

@@ -1,4 +1,5 @@
-// schur.cpp: the real Schur form by LAPACK's dgees and the product by BLAS's dgemm.
+// schur.cpp: the real Schur form by LAPACK's dgees, the product by BLAS's dgemm and the general
+// solve by dgetrf, dgecon and dgetrs.
 #include "platform/linalg/schur.h"
 
 #include <algorithm>
@@ -18,6 +19,14 @@ void dgemm_(const char *transa, const char *transb, const std::int32_t *m, const
             const std::int32_t *k, const double *alpha, const double *a, const std::int32_t *lda,
             const double *b, const std::int32_t *ldb, const double *beta, double *c,
             const std::int32_t *ldc, std::size_t transaLength, std::size_t transbLength);
+void dgetrf_(const std::int32_t *m, const std::int32_t *n, double *a, const std::int32_t *lda,
+             std::int32_t *ipiv, std::int32_t *info);
+void dgecon_(const char *norm, const std::int32_t *n, const double *a, const std::int32_t *lda,
+             const double *anorm, double *rcond, double *work, std::int32_t *iwork,
+             std::int32_t *info, std::size_t normLength);
+void dgetrs_(const char *trans, const std::int32_t *n, const std::int32_t *nrhs, const double *a,
+             const std::int32_t *lda, const std::int32_t *ipiv, double *b, const std::int32_t *ldb,
+             std::int32_t *info, std::size_t transLength);
 }
 
 namespace zolvin::platform::lapack {
@@ -67,6 +76,41 @@ void multiply(bool transposeA, bool transposeB, std::int32_t rows, std::int32_t 
     }
     dgemm_(transposeA ? "T" : "N", transposeB ? "T" : "N", &rows, &columns, &inner, &alpha, a, &lda,
            b, &ldb, &beta, c, &ldc, 1, 1);
+}
+
+bool solveGeneral(std::int32_t n, double *a, std::int32_t columns, double *b, double &rcond)
+{
+    rcond = 1;
+    if (n <= 0)
+        return n == 0;
+    double norm = 0; // the largest column sum of |a|
+    for (std::int32_t col = 0; col < n; ++col) {
+        double sum = 0;
+        for (std::int32_t row = 0; row < n; ++row) {
+            const double x = a[static_cast<std::size_t>(col) * n + row];
+            if (!std::isfinite(x))
+                return false;
+            sum += std::fabs(x);
+        }
+        norm = std::max(norm, sum);
+    }
+    try {
+        std::vector<std::int32_t> pivots(static_cast<std::size_t>(n));
+        std::int32_t info = 0;
+        dgetrf_(&n, &n, a, &n, pivots.data(), &info);
+        if (info != 0)
+            return false;
+        std::vector<double> work(4 * static_cast<std::size_t>(n));
+        std::vector<std::int32_t> iwork(static_cast<std::size_t>(n));
+        dgecon_("1", &n, a, &n, &norm, &rcond, work.data(), iwork.data(), &info, 1);
+        if (info != 0)
+            return false;
+        if (columns > 0)
+            dgetrs_("N", &n, &columns, a, &n, pivots.data(), b, &n, &info, 1);
+        return info == 0;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }
 
 } // namespace zolvin::platform::lapack

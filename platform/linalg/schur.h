@@ -1,5 +1,5 @@
-// schur.h: the real Schur decomposition of a general square matrix and the general matrix
-// product, over Debian's LAPACK and BLAS.
+// schur.h: the real Schur decomposition of a general square matrix, the general matrix
+// product and the solution of a general square system, over Debian's LAPACK and BLAS.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,13 @@ namespace zolvin::platform::lapack {
 void multiply(bool transposeA, bool transposeB, std::int32_t rows, std::int32_t columns,
               std::int32_t inner, double alpha, const double *a, std::int32_t lda, const double *b,
               std::int32_t ldb, double beta, double *c, std::int32_t ldc);
+
+// Solves A X = B for the n x n column-major a (leading dimension n), replaced by its LU
+// factors with partial pivoting, and the n x columns b (leading dimension n), replaced by X;
+// rcond receives the reciprocal condition number of A in the 1-norm, as estimated from the
+// factors. False, with the outputs of no use, when a holds NA, a pivot is exactly zero or the
+// work space could not be had. n = 0 answers true with rcond 1.
+[[nodiscard]] bool solveGeneral(std::int32_t n, double *a, std::int32_t columns, double *b,
+                                double &rcond);
 
 } // namespace zolvin::platform::lapack

@@ -54,5 +54,25 @@ TEST(MatrixProduct, TransposesAndEmptyInner)
     EXPECT_EQ(c, (std::vector<double>{0, 0, 0, 0}));
 }
 
+TEST(GeneralSolve, SolvesAndEstimatesTheCondition)
+{
+    // A = [[4, 1], [2, 3]] (column-major below): A^-1 = [[3, -1], [-2, 4]] / 10, so X = A^-1 B
+    // for B = I is the inverse, and the 1-norm condition is 6 x 0.5 = 3 (by hand; the
+    // estimate is exact for order 2).
+    std::vector<double> a = {4, 2, 1, 3}, b = {1, 0, 0, 1};
+    double rcond = 0;
+    ASSERT_TRUE(solveGeneral(2, a.data(), 2, b.data(), rcond));
+    const std::vector<double> inverse = {0.3, -0.2, -0.1, 0.4};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(b[i], inverse[i], 1e-15) << i;
+    EXPECT_NEAR(rcond, 1 / 3.0, 1e-15);
+    // Singular, NA, empty.
+    std::vector<double> singular = {1, 2, 2, 4},
+                        nan = {1, std::numeric_limits<double>::quiet_NaN(), 0, 1};
+    EXPECT_FALSE(solveGeneral(2, singular.data(), 2, b.data(), rcond));
+    EXPECT_FALSE(solveGeneral(2, nan.data(), 2, b.data(), rcond));
+    EXPECT_TRUE(solveGeneral(0, nullptr, 0, nullptr, rcond));
+}
+
 } // namespace
 } // namespace zolvin::platform::lapack

@@ -1,0 +1,20 @@
+// kalman_kernels_internal.h: the column loops of the Kalman filter's variance step, built once
+// per processor kind (kalman_kernels.cpp); every version runs the same operations in the same
+// order, so the choice never changes a bit.
+#pragma once
+
+namespace zolvin {
+
+// x = P t for the symmetric P of order m held in its lower triangle (column-major, leading
+// dimension m) and a dense t: column c adds P(c, c) t_c and its dot with t below the diagonal
+// (four partial sums) to x(c), and t_c times itself to x below c. x is overwritten.
+void kalmanSymmetricProduct(int m, const double *p, const double *t, double *x);
+
+// target(i) = scale(i) (factor source(i)) for i < count.
+void kalmanScaledCopy(int count, const double *scale, double factor, const double *source,
+                      double *target);
+
+// y(i) -= a x(i) for i < count.
+void kalmanSubtractMultiple(int count, double a, const double *x, double *y);
+
+} // namespace zolvin
