@@ -249,7 +249,7 @@ bool SystemStack::computeDerivatives()
 {
     if (!analyzeDerivatives())
         return false;
-    prepare(derivatives_, structuralCount_);
+    prepare(derivatives_, derivativeSupport_, structuralCount_);
     const auto length = static_cast<std::size_t>(equations_) * observations_;
     for (int i = 0; i < equations_; ++i) {
         DerivativeMatrix *matrix = equationDerivatives_[static_cast<std::size_t>(i)].get();
@@ -265,6 +265,7 @@ bool SystemStack::computeDerivatives()
             const int j = ownColumn_[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
             if (j < 0)
                 continue;
+            derivativeSupport_[static_cast<std::size_t>(c) * equations_ + i] = 1;
             const std::span<const double> values = matrix->column(j + 1);
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 const int k = at[r];
@@ -281,7 +282,7 @@ bool SystemStack::projectDerivatives()
 {
     if (errorPending())
         return false;
-    prepare(projected_, structuralCount_);
+    prepare(projected_, projectedSupport_, structuralCount_);
     if (handler_.stackedInstrumentCount() > 0)
         return projectOnStackedInstruments();
     return projectOnEquationInstruments();
@@ -325,6 +326,7 @@ bool SystemStack::projectOnEquationInstruments()
             }
             if (!solveFactored(moments, r, beta))
                 return false;
+            projectedSupport_[static_cast<std::size_t>(c) * equations_ + i] = 1;
             double *target = &projected_[c * length + base];
             for (std::size_t row = 0; row < block.rows.size(); ++row) {
                 long double fitted = 0.0L;
@@ -386,6 +388,7 @@ bool SystemStack::projectOnStackedInstruments()
             return false;
         for (int j = 0; j < equations_; ++j) {
             const InstrumentBlock &block = blocks[static_cast<std::size_t>(j)];
+            projectedSupport_[static_cast<std::size_t>(c) * equations_ + j] = 1;
             double *target = &projected_[c * length + static_cast<std::size_t>(j) * observations_];
             for (std::size_t row = 0; row < block.rows.size(); ++row) {
                 long double fitted = 0.0L;
@@ -405,7 +408,7 @@ bool SystemStack::transformDerivativesForAr(bool projected)
 {
     if (errorPending())
         return false;
-    prepare(arRegressors_, coefficientCount_);
+    prepare(arRegressors_, arSupport_, coefficientCount_);
     const auto length = static_cast<std::size_t>(equations_) * observations_;
     const std::vector<double> &current = projected ? projected_ : derivatives_;
     for (int i = 0; i < equations_; ++i) {
@@ -425,6 +428,7 @@ bool SystemStack::transformDerivativesForAr(bool projected)
                                      vstring("coefficient not found in system"), name);
                     return false;
                 }
+                arSupport_[static_cast<std::size_t>(c) * equations_ + i] = 1;
                 for (int k = 0; k < observations_; ++k) {
                     if (!own.isIncluded(positions_[k]))
                         continue;
@@ -449,6 +453,7 @@ bool SystemStack::transformDerivativesForAr(bool projected)
                                  vstring("AR coefficient not found in system"), name);
                 return false;
             }
+            arSupport_[static_cast<std::size_t>(a) * equations_ + i] = 1;
             for (int k = 0; k < observations_; ++k) {
                 if (!own.isIncluded(positions_[k]))
                     continue;

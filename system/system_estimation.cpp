@@ -628,12 +628,20 @@ bool SystemIteration::refineLinearStep(std::span<const double> regressors, int m
                        e[static_cast<std::size_t>(i) * length + k];
             weighted[static_cast<std::size_t>(j) * length + k] = sum;
         }
+    // Only the blocks of the columns that may hold values enter.
+    const std::vector<char> support = stack_->blockSupport(regressors, m);
     Vector rhs(m);
     for (int c = 0; c < m; ++c) {
         long double sum = 0.0L;
-        const double *x = regressors.data() + static_cast<std::size_t>(c) * stacked;
-        for (std::size_t r = 0; r < stacked; ++r)
-            sum += x[r] * weighted[r];
+        for (int i = 0; i < n; ++i) {
+            if (support[static_cast<std::size_t>(c) * n + i] == 0)
+                continue;
+            const std::size_t from = static_cast<std::size_t>(i) * length;
+            const double *x = regressors.data() + static_cast<std::size_t>(c) * stacked + from;
+            const long double *we = weighted.data() + from;
+            for (int k = 0; k < length; ++k)
+                sum += x[k] * we[k];
+        }
         *rhs.elementAddress(0, c) = static_cast<double>(sum);
     }
     if (pumpAndCheckBreak() != 0)

@@ -52,6 +52,35 @@ void SystemStack::prepare(std::vector<double> &target, int columns) const
     target.assign(static_cast<std::size_t>(columns) * equations_ * observations_, 0.0);
 }
 
+void SystemStack::prepare(std::vector<double> &target, std::vector<char> &support,
+                          int columns) const
+{
+    prepare(target, columns);
+    support.assign(static_cast<std::size_t>(columns) * equations_, 0);
+}
+
+std::vector<char> SystemStack::blockSupport(std::span<const double> matrix, int m) const
+{
+    const auto blocks = static_cast<std::size_t>(m) * equations_;
+    const std::vector<char> *known = nullptr;
+    if (matrix.data() == derivatives_.data())
+        known = &derivativeSupport_;
+    else if (matrix.data() == projected_.data())
+        known = &projectedSupport_;
+    else if (matrix.data() == arRegressors_.data())
+        known = &arSupport_;
+    if (known && !matrix.empty() && known->size() >= blocks)
+        return std::vector<char>(known->begin(),
+                                 known->begin() + static_cast<std::ptrdiff_t>(blocks));
+    std::vector<char> support(blocks, 0);
+    const auto length = static_cast<std::size_t>(observations_);
+    for (std::size_t b = 0; b < blocks && (b + 1) * length <= matrix.size(); ++b) {
+        const double *x = matrix.data() + b * length;
+        support[b] = std::any_of(x, x + length, [](double v) { return v != 0.0; }) ? 1 : 0;
+    }
+    return support;
+}
+
 std::span<const double> SystemStack::column(std::span<const double> matrix, int c) const
 {
     const auto length = static_cast<std::size_t>(equations_) * observations_;
@@ -197,6 +226,53 @@ bool SystemStack::makeWeightingMatrix(int w, const TriangularMatrix *covariance)
     return true;
 }
 
+namespace {
+
+// Positions summed together before the sums of a block are added up: the
+// blocks of every segment stay in the first-level cache together.
+constexpr int momentBlockPositions = 128;
+
+// The cross products of a block of positions: sums[a * s + b] (b >= a) gains
+// sum_k x_a[k] x_b[k] over the count positions, x_a = segments[a] + from.
+// Four products share each load of x_a.
+void addSegmentProducts(const std::vector<const double *> &segments, std::size_t from, int count,
+                        std::vector<double> &sums)
+{
+    const auto s = segments.size();
+    for (std::size_t a = 0; a < s; ++a) {
+        const double *x = segments[a] + from;
+        double *row = &sums[a * s];
+        std::size_t b = a;
+        for (; b + 4 <= s; b += 4) {
+            const double *y0 = segments[b] + from;
+            const double *y1 = segments[b + 1] + from;
+            const double *y2 = segments[b + 2] + from;
+            const double *y3 = segments[b + 3] + from;
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (int k = 0; k < count; ++k) {
+                const double v = x[k];
+                s0 += v * y0[k];
+                s1 += v * y1[k];
+                s2 += v * y2[k];
+                s3 += v * y3[k];
+            }
+            row[b] += s0;
+            row[b + 1] += s1;
+            row[b + 2] += s2;
+            row[b + 3] += s3;
+        }
+        for (; b < s; ++b) {
+            const double *y = segments[b] + from;
+            double sum = 0.0;
+            for (int k = 0; k < count; ++k)
+                sum += x[k] * y[k];
+            row[b] += sum;
+        }
+    }
+}
+
+} // namespace
+
 bool SystemStack::buildMomentMatrices(std::span<const double> regressors, int m,
                                       TriangularMatrix &moments, std::vector<double> &vector)
 {
@@ -213,64 +289,66 @@ bool SystemStack::buildMomentMatrices(std::span<const double> regressors, int m,
     vector.assign(static_cast<std::size_t>(m), 0.0);
     if (errorPending())
         return false;
-    std::vector<double> a(static_cast<std::size_t>(m) * n); // X_t'W, m x n by rows
-    std::vector<double> x(static_cast<std::size_t>(m) * n); // X_t, n x m: x[c * n + i]
-    std::vector<double> e(static_cast<std::size_t>(n));
-    // The equations where each column is not zero at the position (a
-    // coefficient belongs to few equations): X_t is mostly zeros.
-    std::vector<int> rows(static_cast<std::size_t>(m) * n);
-    std::vector<int> counts(static_cast<std::size_t>(m));
-    std::vector<double> sums(static_cast<std::size_t>(m) * m, 0.0); // (c, d), d >= c: c * m + d
-    for (int k = 0; k < observations_; ++k) {
+    // X_t is mostly zeros (a coefficient belongs to few equations): only the
+    // segments, the blocks (column c, equation i) that may hold values, enter.
+    // With G the cross products of the segments over the positions,
+    // X'WX(c, d) = sum over segments a of c and b of d of w(i_a, i_b) G(a, b)
+    // and X'We(c) = sum over segments a of c of x_a'u_(i_a), u_i = sum_j w_ij e_j.
+    const std::vector<char> support = blockSupport(regressors, m);
+    std::vector<const double *> segments;
+    std::vector<int> columnOf;
+    std::vector<int> equationOf;
+    for (int c = 0; c < m; ++c)
+        for (int i = 0; i < n; ++i)
+            if (support[static_cast<std::size_t>(c) * n + i] != 0) {
+                segments.push_back(regressors.data() + static_cast<std::size_t>(c) * length +
+                                   static_cast<std::size_t>(i) * observations_);
+                columnOf.push_back(c);
+                equationOf.push_back(i);
+            }
+    const std::size_t s = segments.size();
+    std::vector<double> sums(s * s, 0.0);
+    const auto t = static_cast<std::size_t>(observations_);
+    for (std::size_t from = 0; from < t; from += momentBlockPositions) {
         // The pump by blocks of positions, not at each one.
-        if (k % 256 == 0 && pumpAndCheckBreak() != 0)
+        if (from % 2048 == 0 && pumpAndCheckBreak() != 0)
             return false;
-        for (int c = 0; c < m; ++c) {
-            int &count = counts[static_cast<std::size_t>(c)];
-            count = 0;
-            for (int i = 0; i < n; ++i) {
-                const double value =
-                    regressors[c * length + static_cast<std::size_t>(i) * observations_ + k];
-                x[static_cast<std::size_t>(c) * n + i] = value;
-                if (value != 0.0)
-                    rows[static_cast<std::size_t>(c) * n + count++] = i;
-            }
+        const int count = static_cast<int>(std::min<std::size_t>(momentBlockPositions, t - from));
+        addSegmentProducts(segments, from, count, sums);
+    }
+    const auto w = [&](int i, int j) { return weighting_[static_cast<std::size_t>(i) * n + j]; };
+    for (std::size_t a = 0; a < s; ++a)
+        for (std::size_t b = a; b < s; ++b) {
+            const int c = columnOf[a];
+            const int d = columnOf[b];
+            const int i = equationOf[a];
+            const int j = equationOf[b];
+            double term = w(i, j) * sums[a * s + b];
+            if (c == d && a != b)
+                term += w(j, i) * sums[a * s + b];
+            *moments.elementAddress(std::min(c, d), std::max(c, d)) += term;
         }
-        residualsAt(k, e);
-        for (int c = 0; c < m; ++c) {
-            const int *own = &rows[static_cast<std::size_t>(c) * n];
-            const int count = counts[static_cast<std::size_t>(c)];
-            for (int j = 0; j < n; ++j) {
-                double sum = 0.0;
-                for (int r = 0; r < count; ++r) {
-                    const int i = own[r];
-                    sum += x[static_cast<std::size_t>(c) * n + i] *
-                           weighting_[static_cast<std::size_t>(i) * n + j];
-                }
-                a[static_cast<std::size_t>(c) * n + j] = sum;
-            }
-        }
-        for (int c = 0; c < m; ++c) {
-            const double *row = &a[static_cast<std::size_t>(c) * n];
-            double ve = 0.0;
-            for (int j = 0; j < n; ++j)
-                ve += row[j] * e[static_cast<std::size_t>(j)];
-            vector[static_cast<std::size_t>(c)] += ve;
-            for (int d = c; d < m; ++d) {
-                const int *own = &rows[static_cast<std::size_t>(d) * n];
-                const int count = counts[static_cast<std::size_t>(d)];
-                if (count == 0)
-                    continue;
-                double sum = 0.0;
-                for (int r = 0; r < count; ++r)
-                    sum += row[own[r]] * x[static_cast<std::size_t>(d) * n + own[r]];
-                sums[static_cast<std::size_t>(c) * m + d] += sum;
-            }
+    // u = We over the positions, then each segment's product with its equation's u.
+    std::vector<double> u(length, 0.0);
+    for (int i = 0; i < n; ++i) {
+        double *target = &u[static_cast<std::size_t>(i) * observations_];
+        for (int j = 0; j < n; ++j) {
+            const double wij = w(i, j);
+            if (wij == 0.0)
+                continue;
+            const double *e = &residuals_[static_cast<std::size_t>(j) * observations_];
+            for (std::size_t k = 0; k < t; ++k)
+                target[k] += wij * e[k];
         }
     }
-    for (int c = 0; c < m; ++c)
-        for (int d = c; d < m; ++d)
-            *moments.elementAddress(c, d) = sums[static_cast<std::size_t>(c) * m + d];
+    for (std::size_t a = 0; a < s; ++a) {
+        const double *x = segments[a];
+        const double *ui = &u[static_cast<std::size_t>(equationOf[a]) * observations_];
+        double sum = 0.0;
+        for (std::size_t k = 0; k < t; ++k)
+            sum += x[k] * ui[k];
+        vector[static_cast<std::size_t>(columnOf[a])] += sum;
+    }
     return !errorPending();
 }
 

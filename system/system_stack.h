@@ -110,6 +110,11 @@ public:
     // of regressors; the sums over the positions of the system sample.
     bool buildMomentMatrices(std::span<const double> regressors, int m, TriangularMatrix &moments,
                              std::vector<double> &vector);
+    // Which blocks of the first m columns of a stacked matrix may hold a
+    // value other than 0: entry c x n + i for equation i's block of column c.
+    // Known from how the stack wrote its own matrices (derivatives,
+    // projections, AR columns); any other matrix is read.
+    std::vector<char> blockSupport(std::span<const double> matrix, int m) const;
 
     // --- The gradient of the objective ---
     // g = -2 X'We and M = X'WX at the current coefficients, W the weighting
@@ -124,8 +129,10 @@ public:
     std::span<const double> column(std::span<const double> matrix, int c) const;
 
 private:
-    // Zero-filled stacked storage of the columns, made once.
+    // Zero-filled stacked storage of the columns, made once; with support,
+    // its blocks marked empty (columns x n entries).
     void prepare(std::vector<double> &target, int columns) const;
+    void prepare(std::vector<double> &target, std::vector<char> &support, int columns) const;
     // Position of an observation in the system sample; -1 when not included.
     int positionOf(int obs) const;
     // The position of coefficient name in the system's list (-1 when missing).
@@ -149,6 +156,11 @@ private:
     std::vector<double> projected_;    // k0 stacked columns
     std::vector<double> arRegressors_; // k stacked columns
     std::vector<double> weighting_;    // n x n
+    // The blocks written into derivatives_, projected_ and arRegressors_
+    // (see `blockSupport`).
+    std::vector<char> derivativeSupport_;
+    std::vector<char> projectedSupport_;
+    std::vector<char> arSupport_;
     std::vector<std::unique_ptr<DerivativeMatrix>> equationDerivatives_; // per equation
     std::vector<std::vector<int>> ownColumn_; // [i][c]: equation i's column of coefficient c, -1
 };
