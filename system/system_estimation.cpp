@@ -26,6 +26,7 @@
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "series/var_list.h"
 #include "system/one_equation_builder.h"
 #include "system/sys_handler.h"
 #include "system/system_codes.h"
@@ -843,6 +844,8 @@ void SystemIteration::computeEquationStatistics()
         const var_list *list = eq.seriesList();
         const bool hasDependent =
             list && list->count() > 0 && !(wf && list->getMember(0) == wf->zeroSeries());
+        const var_list::MemberColumn dependent =
+            hasDependent ? list->memberColumn(0) : var_list::MemberColumn();
         long double ssr = 0.0L, differences = 0.0L, sumY = 0.0L, sumY2 = 0.0L;
         int observations = 0, pairs = 0;
         double previous = 0.0;
@@ -861,7 +864,8 @@ void SystemIteration::computeEquationStatistics()
             previousObs = t;
             ++observations;
             if (hasDependent) {
-                const double y = list->memberValue(0, t);
+                const double *at = dependent.at(t);
+                const double y = at ? *at : naValue;
                 sumY += y;
                 sumY2 += static_cast<long double>(y) * y;
             }

@@ -33,6 +33,19 @@ SystemStack::SystemStack(SysHandler &handler) : handler_(handler)
         if (all.isIncluded(t))
             positions_.push_back(t);
     observations_ = static_cast<int>(positions_.size());
+    if (!positions_.empty()) {
+        positionIndex_.assign(static_cast<std::size_t>(positions_.back() - positions_.front()) + 1,
+                              -1);
+        for (int k = 0; k < observations_; ++k)
+            positionIndex_[static_cast<std::size_t>(positions_[k] - positions_.front())] = k;
+    }
+    for (int i = 0; i < equations_; ++i) {
+        const sample &own = handler.laggedEquationSample(i);
+        std::vector<int> &rows = laggedRows_.emplace_back();
+        for (int k = 0; k < observations_; ++k)
+            if (own.isIncluded(positions_[k]))
+                rows.push_back(k);
+    }
     structuralCount_ = handler.structuralCoefficientCount();
     if (const coef_list *list = handler.coefficients()) {
         coefficientCount_ = list->count();
@@ -91,8 +104,9 @@ std::span<const double> SystemStack::column(std::span<const double> matrix, int 
 
 int SystemStack::positionOf(int obs) const
 {
-    const auto at = std::lower_bound(positions_.begin(), positions_.end(), obs);
-    return at != positions_.end() && *at == obs ? static_cast<int>(at - positions_.begin()) : -1;
+    if (positions_.empty() || obs < positions_.front() || obs > positions_.back())
+        return -1;
+    return positionIndex_[static_cast<std::size_t>(obs - positions_.front())];
 }
 
 int SystemStack::coefficientPosition(const vstring &name) const
@@ -108,19 +122,41 @@ bool SystemStack::computeFittedValues()
     if (errorPending())
         return false;
     prepare(fitted_, 1);
+    if (observations_ == 0)
+        return true;
+    const int first = positions_.front();
+    const int last = positions_.back();
+    std::vector<double> range;
+    std::vector<ObservationError> errors;
     for (int i = 0; i < equations_; ++i) {
         RPNequation &eq = handler_.equation(i);
         if (!eq.bindData())
             return false;
-        const sample &own = handler_.laggedEquationSample(i);
-        for (int k = 0; k < observations_; ++k)
-            if (own.isIncluded(positions_[k]))
-                fitted_[static_cast<std::size_t>(i) * observations_ + k] =
-                    evaluateRpnAt(eq, positions_[k]);
-        if (errorPending())
+        double *target = &fitted_[static_cast<std::size_t>(i) * observations_];
+        const std::vector<int> &rows = laggedRows_[static_cast<std::size_t>(i)];
+        if (!eq.canEvaluateInStrips()) {
+            for (const int k : rows)
+                target[k] = evaluateRpnAt(eq, positions_[k]);
+            if (errorPending())
+                return false;
+            continue;
+        }
+        // The whole range at once; the values at the positions of the
+        // equation's sample are kept, as is the first error met at one.
+        range.resize(static_cast<std::size_t>(last - first) + 1);
+        errors.clear();
+        if (!eq.evaluateSampleInStrips(handler_.laggedEquationSample(i), first, last, range.data(),
+                                       errors, false))
             return false;
+        for (const ObservationError &met : errors)
+            if (positionOf(met.obs) >= 0) {
+                setErrorWithText(met.code, met.subject, met.detail);
+                return false;
+            }
+        for (const int k : rows)
+            target[k] = range[static_cast<std::size_t>(positions_[k] - first)];
     }
-    return true;
+    return !errorPending();
 }
 
 bool SystemStack::computeResiduals(bool applyAr)
@@ -135,12 +171,11 @@ bool SystemStack::computeResiduals(bool applyAr)
         structural_.clear();
     std::vector<double> &target = filter ? structural_ : residuals_;
     for (int i = 0; i < equations_; ++i) {
-        const var_list *list = handler_.equation(i).seriesList();
-        const sample &own = handler_.laggedEquationSample(i);
-        for (int k = 0; k < observations_; ++k) {
+        const var_list::MemberColumn dependent = handler_.equation(i).seriesList()->memberColumn(0);
+        for (const int k : laggedRows_[static_cast<std::size_t>(i)]) {
             const std::size_t row = static_cast<std::size_t>(i) * observations_ + k;
-            if (own.isIncluded(positions_[k]))
-                target[row] = list->memberValue(0, positions_[k]) - fitted_[row];
+            const double *y = dependent.at(positions_[k]);
+            target[row] = (y ? *y : naValue) - fitted_[row];
         }
     }
     if (!filter || pumpAndCheckBreak() != 0)

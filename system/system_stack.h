@@ -147,15 +147,17 @@ private:
     int coefficientCount_ = 0;
     bool analyticAllowed_ = true;
     bool fastDerivatives_ = false;
-    std::vector<int> positions_;       // observation of each position
-    std::vector<vstring> names_;       // the system's coefficient names, AR last
-    std::vector<double> fitted_;       // stacked
-    std::vector<double> residuals_;    // stacked
-    std::vector<double> structural_;   // stacked; empty without AR terms
-    std::vector<double> derivatives_;  // k0 stacked columns
-    std::vector<double> projected_;    // k0 stacked columns
-    std::vector<double> arRegressors_; // k stacked columns
-    std::vector<double> weighting_;    // n x n
+    std::vector<int> positions_;               // observation of each position
+    std::vector<int> positionIndex_;           // position of observation first + o; -1 when none
+    std::vector<std::vector<int>> laggedRows_; // [i]: positions in equation i's lagged sample
+    std::vector<vstring> names_;               // the system's coefficient names, AR last
+    std::vector<double> fitted_;               // stacked
+    std::vector<double> residuals_;            // stacked
+    std::vector<double> structural_;           // stacked; empty without AR terms
+    std::vector<double> derivatives_;          // k0 stacked columns
+    std::vector<double> projected_;            // k0 stacked columns
+    std::vector<double> arRegressors_;         // k stacked columns
+    std::vector<double> weighting_;            // n x n
     // The blocks written into derivatives_, projected_ and arRegressors_
     // (see `blockSupport`).
     std::vector<char> derivativeSupport_;
