@@ -369,7 +369,6 @@ bool SystemStack::projectOnEquationInstruments()
     std::vector<SharedStage> stages;
     std::vector<double> x;
     std::vector<long double> products;
-    std::vector<long double> fitted;
     for (int i = 0; i < equations_; ++i) {
         if (pumpAndCheckBreak() != 0)
             return false;
@@ -426,17 +425,31 @@ bool SystemStack::projectOnEquationInstruments()
             if (!solveFactored(moments, r, beta))
                 return false;
             projectedSupport_[static_cast<std::size_t>(c) * equations_ + i] = 1;
-            // Each row's sum over the instruments in order; the rows side by side.
-            fitted.assign(count, 0.0L);
-            for (std::size_t a = 0; a < beta.size(); ++a) {
-                const long double b = beta[a];
-                const double *z = block.members[a].data();
-                for (std::size_t row = 0; row < count; ++row)
-                    fitted[row] += b * z[row];
-            }
+            // Each row's sum over the instruments in order, four rows side by side.
             double *target = &projected_[c * length + base];
-            for (std::size_t row = 0; row < count; ++row)
-                target[block.rows[row]] = static_cast<double>(fitted[row]);
+            const std::size_t members = beta.size();
+            std::size_t row = 0;
+            for (; row + 4 <= count; row += 4) {
+                long double f0 = 0.0L, f1 = 0.0L, f2 = 0.0L, f3 = 0.0L;
+                for (std::size_t a = 0; a < members; ++a) {
+                    const long double b = beta[a];
+                    const double *z = block.members[a].data() + row;
+                    f0 += b * z[0];
+                    f1 += b * z[1];
+                    f2 += b * z[2];
+                    f3 += b * z[3];
+                }
+                target[block.rows[row]] = static_cast<double>(f0);
+                target[block.rows[row + 1]] = static_cast<double>(f1);
+                target[block.rows[row + 2]] = static_cast<double>(f2);
+                target[block.rows[row + 3]] = static_cast<double>(f3);
+            }
+            for (; row < count; ++row) {
+                long double fitted = 0.0L;
+                for (std::size_t a = 0; a < members; ++a)
+                    fitted += static_cast<long double>(beta[a]) * block.members[a][row];
+                target[block.rows[row]] = static_cast<double>(fitted);
+            }
         }
     }
     return true;
