@@ -621,14 +621,33 @@ bool SystemIteration::refineLinearStep(std::span<const double> regressors, int m
     const std::span<const double> e = stack_->residuals();
     // We_t at each position, then X'(We) column by column.
     std::vector<long double> weighted(stacked, 0.0L);
-    for (int k = 0; k < length; ++k)
-        for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n; ++j) {
+        long double *target = &weighted[static_cast<std::size_t>(j) * length];
+        // Four positions side by side, each summed over the equations in order.
+        int k = 0;
+        for (; k + 4 <= length; k += 4) {
+            long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+            for (int i = 0; i < n; ++i) {
+                const long double wij = w[static_cast<std::size_t>(i) * n + j];
+                const double *ei = &e[static_cast<std::size_t>(i) * length + k];
+                s0 += wij * ei[0];
+                s1 += wij * ei[1];
+                s2 += wij * ei[2];
+                s3 += wij * ei[3];
+            }
+            target[k] = s0;
+            target[k + 1] = s1;
+            target[k + 2] = s2;
+            target[k + 3] = s3;
+        }
+        for (; k < length; ++k) {
             long double sum = 0.0L;
             for (int i = 0; i < n; ++i)
                 sum += static_cast<long double>(w[static_cast<std::size_t>(i) * n + j]) *
                        e[static_cast<std::size_t>(i) * length + k];
-            weighted[static_cast<std::size_t>(j) * length + k] = sum;
+            target[k] = sum;
         }
+    }
     // Only the blocks of the columns that may hold values enter.
     const std::vector<char> support = stack_->blockSupport(regressors, m);
     Vector rhs(m);

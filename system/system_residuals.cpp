@@ -65,11 +65,20 @@ void SystemStack::prepare(std::vector<double> &target, int columns) const
     target.assign(static_cast<std::size_t>(columns) * equations_ * observations_, 0.0);
 }
 
-void SystemStack::prepare(std::vector<double> &target, std::vector<char> &support,
-                          int columns) const
+void SystemStack::prepare(std::vector<double> &target, std::vector<char> &support, int columns)
 {
-    prepare(target, columns);
-    support.assign(static_cast<std::size_t>(columns) * equations_, 0);
+    const auto length = static_cast<std::size_t>(observations_);
+    const auto blocks = static_cast<std::size_t>(columns) * equations_;
+    if (target.size() == blocks * length && support.size() == blocks) {
+        // Only the blocks written last time can hold anything but 0.
+        for (std::size_t b = 0; b < blocks; ++b)
+            if (support[b] != 0)
+                std::fill_n(target.data() + b * length, length, 0.0);
+    } else {
+        prepare(target, columns);
+    }
+    support.assign(blocks, 0);
+    ++generation_;
 }
 
 std::vector<char> SystemStack::blockSupport(std::span<const double> matrix, int m) const
@@ -209,16 +218,40 @@ bool SystemStack::computeResidualCovariance(TriangularMatrix &target)
     if (errorPending())
         return false;
     const auto length = static_cast<std::size_t>(observations_);
-    for (int i = 0; i < equations_; ++i)
-        for (int j = i; j < equations_; ++j) {
+    const auto put = [&](int i, int j, long double sum) {
+        const int divisor =
+            std::max(handler_.equationSample(i).included(), handler_.equationSample(j).included());
+        *target.elementAddress(i, j) = static_cast<double>(sum) / divisor;
+    };
+    for (int i = 0; i < equations_; ++i) {
+        const double *x = &residuals_[i * length];
+        int j = i;
+        // Four sums at once, each over the positions in order.
+        for (; j + 4 <= equations_; j += 4) {
+            const double *y0 = &residuals_[j * length];
+            const double *y1 = y0 + length;
+            const double *y2 = y1 + length;
+            const double *y3 = y2 + length;
+            long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+            for (std::size_t k = 0; k < length; ++k) {
+                const long double v = x[k];
+                s0 += v * y0[k];
+                s1 += v * y1[k];
+                s2 += v * y2[k];
+                s3 += v * y3[k];
+            }
+            put(i, j, s0);
+            put(i, j + 1, s1);
+            put(i, j + 2, s2);
+            put(i, j + 3, s3);
+        }
+        for (; j < equations_; ++j) {
             long double sum = 0.0L;
             for (std::size_t k = 0; k < length; ++k)
-                sum += static_cast<long double>(residuals_[i * length + k]) *
-                       residuals_[j * length + k];
-            const int divisor = std::max(handler_.equationSample(i).included(),
-                                         handler_.equationSample(j).included());
-            *target.elementAddress(i, j) = static_cast<double>(sum) / divisor;
+                sum += static_cast<long double>(x[k]) * residuals_[j * length + k];
+            put(i, j, sum);
         }
+    }
     return true;
 }
 
@@ -329,28 +362,49 @@ bool SystemStack::buildMomentMatrices(std::span<const double> regressors, int m,
     // With G the cross products of the segments over the positions,
     // X'WX(c, d) = sum over segments a of c and b of d of w(i_a, i_b) G(a, b)
     // and X'We(c) = sum over segments a of c of x_a'u_(i_a), u_i = sum_j w_ij e_j.
-    const std::vector<char> support = blockSupport(regressors, m);
-    std::vector<const double *> segments;
-    std::vector<int> columnOf;
-    std::vector<int> equationOf;
-    for (int c = 0; c < m; ++c)
-        for (int i = 0; i < n; ++i)
-            if (support[static_cast<std::size_t>(c) * n + i] != 0) {
-                segments.push_back(regressors.data() + static_cast<std::size_t>(c) * length +
-                                   static_cast<std::size_t>(i) * observations_);
-                columnOf.push_back(c);
-                equationOf.push_back(i);
-            }
-    const std::size_t s = segments.size();
-    std::vector<double> sums(s * s, 0.0);
-    const auto t = static_cast<std::size_t>(observations_);
-    for (std::size_t from = 0; from < t; from += momentBlockPositions) {
-        // The pump by blocks of positions, not at each one.
-        if (from % 2048 == 0 && pumpAndCheckBreak() != 0)
-            return false;
-        const int count = static_cast<int>(std::min<std::size_t>(momentBlockPositions, t - from));
-        addSegmentProducts(segments, from, count, sums);
+    // G depends on the regressors alone: a step over the stack's own
+    // columns, unchanged since the last step (a linear system's), takes the
+    // products made then.
+    const bool own = regressors.data() == derivatives_.data() ||
+                     regressors.data() == projected_.data() ||
+                     regressors.data() == arRegressors_.data();
+    ProductCache &cache = products_;
+    if (!(own && cache.valid && cache.source == regressors.data() && cache.columns == m &&
+          cache.generation == generation_)) {
+        cache.valid = false;
+        const std::vector<char> support = blockSupport(regressors, m);
+        std::vector<const double *> segments;
+        cache.columnOf.clear();
+        cache.equationOf.clear();
+        for (int c = 0; c < m; ++c)
+            for (int i = 0; i < n; ++i)
+                if (support[static_cast<std::size_t>(c) * n + i] != 0) {
+                    segments.push_back(regressors.data() + static_cast<std::size_t>(c) * length +
+                                       static_cast<std::size_t>(i) * observations_);
+                    cache.columnOf.push_back(c);
+                    cache.equationOf.push_back(i);
+                }
+        const std::size_t count = segments.size();
+        cache.sums.assign(count * count, 0.0);
+        const auto t = static_cast<std::size_t>(observations_);
+        for (std::size_t from = 0; from < t; from += momentBlockPositions) {
+            // The pump by blocks of positions, not at each one.
+            if (from % 2048 == 0 && pumpAndCheckBreak() != 0)
+                return false;
+            const int block =
+                static_cast<int>(std::min<std::size_t>(momentBlockPositions, t - from));
+            addSegmentProducts(segments, from, block, cache.sums);
+        }
+        cache.source = regressors.data();
+        cache.columns = m;
+        cache.generation = generation_;
+        cache.valid = own;
     }
+    const std::vector<int> &columnOf = cache.columnOf;
+    const std::vector<int> &equationOf = cache.equationOf;
+    const std::vector<double> &sums = cache.sums;
+    const std::size_t s = columnOf.size();
+    const auto t = static_cast<std::size_t>(observations_);
     const auto w = [&](int i, int j) { return weighting_[static_cast<std::size_t>(i) * n + j]; };
     for (std::size_t a = 0; a < s; ++a)
         for (std::size_t b = a; b < s; ++b) {
@@ -377,7 +431,8 @@ bool SystemStack::buildMomentMatrices(std::span<const double> regressors, int m,
         }
     }
     for (std::size_t a = 0; a < s; ++a) {
-        const double *x = segments[a];
+        const double *x = regressors.data() + static_cast<std::size_t>(columnOf[a]) * length +
+                          static_cast<std::size_t>(equationOf[a]) * observations_;
         const double *ui = &u[static_cast<std::size_t>(equationOf[a]) * observations_];
         double sum = 0.0;
         for (std::size_t k = 0; k < t; ++k)

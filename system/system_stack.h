@@ -132,7 +132,10 @@ private:
     // Zero-filled stacked storage of the columns, made once; with support,
     // its blocks marked empty (columns x n entries).
     void prepare(std::vector<double> &target, int columns) const;
-    void prepare(std::vector<double> &target, std::vector<char> &support, int columns) const;
+    // Blocks (column, equation) that support leaves unmarked are not
+    // written by the stack and stay 0: on reuse at the same size only the
+    // marked ones are cleared.
+    void prepare(std::vector<double> &target, std::vector<char> &support, int columns);
     // Position of an observation in the system sample; -1 when not included.
     int positionOf(int obs) const;
     // The position of coefficient name in the system's list (-1 when missing).
@@ -163,6 +166,21 @@ private:
     std::vector<char> derivativeSupport_;
     std::vector<char> projectedSupport_;
     std::vector<char> arSupport_;
+    // Counts the preparations of those three: what a moment pass read of them
+    // is still what they hold while the count stays.
+    unsigned long long generation_ = 0;
+    // The cross products of the regressor blocks of the last moment pass
+    // (see buildMomentMatrices); valid only for the stack's own columns.
+    struct ProductCache {
+        bool valid = false;
+        const double *source = nullptr;
+        int columns = 0;
+        unsigned long long generation = 0;
+        std::vector<int> columnOf;   // per segment: its column
+        std::vector<int> equationOf; // and its equation
+        std::vector<double> sums;    // segment a with b >= a at a x count + b
+    };
+    ProductCache products_;
     std::vector<std::unique_ptr<DerivativeMatrix>> equationDerivatives_; // per equation
     std::vector<std::vector<int>> ownColumn_; // [i][c]: equation i's column of coefficient c, -1
 };
