@@ -648,22 +648,55 @@ bool SystemIteration::refineLinearStep(std::span<const double> regressors, int m
             target[k] = sum;
         }
     }
-    // Only the blocks of the columns that may hold values enter.
+    // Only the blocks of the columns that may hold values enter. Each
+    // column's sum runs over its blocks and their positions in order; the
+    // columns of one block go four at a time.
     const std::vector<char> support = stack_->blockSupport(regressors, m);
-    Vector rhs(m);
-    for (int c = 0; c < m; ++c) {
-        long double sum = 0.0L;
-        for (int i = 0; i < n; ++i) {
-            if (support[static_cast<std::size_t>(c) * n + i] == 0)
-                continue;
-            const std::size_t from = static_cast<std::size_t>(i) * length;
-            const double *x = regressors.data() + static_cast<std::size_t>(c) * stacked + from;
-            const long double *we = weighted.data() + from;
-            for (int k = 0; k < length; ++k)
-                sum += x[k] * we[k];
+    std::vector<long double> sums(static_cast<std::size_t>(m), 0.0L);
+    std::vector<int> columns;
+    for (int i = 0; i < n; ++i) {
+        columns.clear();
+        for (int c = 0; c < m; ++c)
+            if (support[static_cast<std::size_t>(c) * n + i] != 0)
+                columns.push_back(c);
+        const std::size_t from = static_cast<std::size_t>(i) * length;
+        const long double *we = weighted.data() + from;
+        const auto x = [&](std::size_t q) {
+            return regressors.data() + static_cast<std::size_t>(columns[q]) * stacked + from;
+        };
+        std::size_t q = 0;
+        for (; q + 4 <= columns.size(); q += 4) {
+            const double *x0 = x(q);
+            const double *x1 = x(q + 1);
+            const double *x2 = x(q + 2);
+            const double *x3 = x(q + 3);
+            long double s0 = sums[static_cast<std::size_t>(columns[q])];
+            long double s1 = sums[static_cast<std::size_t>(columns[q + 1])];
+            long double s2 = sums[static_cast<std::size_t>(columns[q + 2])];
+            long double s3 = sums[static_cast<std::size_t>(columns[q + 3])];
+            for (int k = 0; k < length; ++k) {
+                const long double v = we[k];
+                s0 += x0[k] * v;
+                s1 += x1[k] * v;
+                s2 += x2[k] * v;
+                s3 += x3[k] * v;
+            }
+            sums[static_cast<std::size_t>(columns[q])] = s0;
+            sums[static_cast<std::size_t>(columns[q + 1])] = s1;
+            sums[static_cast<std::size_t>(columns[q + 2])] = s2;
+            sums[static_cast<std::size_t>(columns[q + 3])] = s3;
         }
-        *rhs.elementAddress(0, c) = static_cast<double>(sum);
+        for (; q < columns.size(); ++q) {
+            const double *x0 = x(q);
+            long double sum = sums[static_cast<std::size_t>(columns[q])];
+            for (int k = 0; k < length; ++k)
+                sum += x0[k] * we[k];
+            sums[static_cast<std::size_t>(columns[q])] = sum;
+        }
     }
+    Vector rhs(m);
+    for (int c = 0; c < m; ++c)
+        *rhs.elementAddress(0, c) = static_cast<double>(sums[static_cast<std::size_t>(c)]);
     if (pumpAndCheckBreak() != 0)
         return false;
     return applyRefinement(rhs, m);
@@ -859,7 +892,6 @@ void SystemIteration::computeEquationStatistics()
     int total = 0;
     for (int i = 0; i < n; ++i) {
         RPNequation &eq = handler_.equation(i);
-        const sample &own = handler_.equationSample(i);
         const var_list *list = eq.seriesList();
         const bool hasDependent =
             list && list->count() > 0 && !(wf && list->getMember(0) == wf->zeroSeries());
@@ -869,10 +901,8 @@ void SystemIteration::computeEquationStatistics()
         int observations = 0, pairs = 0;
         double previous = 0.0;
         int previousObs = -2;
-        for (int k = 0; k < length; ++k) {
+        for (const int k : stack_->equationRows(i)) {
             const int t = positions[static_cast<std::size_t>(k)];
-            if (!own.isIncluded(t))
-                continue;
             const double r = e[static_cast<std::size_t>(i) * length + k];
             ssr += static_cast<long double>(r) * r;
             if (previousObs == t - 1) {

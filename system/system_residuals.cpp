@@ -40,11 +40,16 @@ SystemStack::SystemStack(SysHandler &handler) : handler_(handler)
             positionIndex_[static_cast<std::size_t>(positions_[k] - positions_.front())] = k;
     }
     for (int i = 0; i < equations_; ++i) {
-        const sample &own = handler.laggedEquationSample(i);
+        const sample &lagged = handler.laggedEquationSample(i);
         std::vector<int> &rows = laggedRows_.emplace_back();
         for (int k = 0; k < observations_; ++k)
-            if (own.isIncluded(positions_[k]))
+            if (lagged.isIncluded(positions_[k]))
                 rows.push_back(k);
+        const sample &own = handler.equationSample(i);
+        std::vector<int> &ownRows = ownRows_.emplace_back();
+        for (int k = 0; k < observations_; ++k)
+            if (own.isIncluded(positions_[k]))
+                ownRows.push_back(k);
     }
     structuralCount_ = handler.structuralCoefficientCount();
     if (const coef_list *list = handler.coefficients()) {

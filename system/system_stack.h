@@ -53,6 +53,8 @@ public:
     // sigma_ij = sum_k e_ik e_jk / max(n_i, n_j) into target (order n). A
     // user break (error 1) leaves the target as it was.
     bool computeResidualCovariance(TriangularMatrix &target);
+    // The positions of the system sample in equation i's own sample, in order.
+    std::span<const int> equationRows(int i) const { return ownRows_[static_cast<std::size_t>(i)]; }
     // The n residuals of position k.
     void residualsAt(int k, std::span<double> out) const;
     std::span<const double> fittedValues() const { return fitted_; }
@@ -153,6 +155,7 @@ private:
     std::vector<int> positions_;               // observation of each position
     std::vector<int> positionIndex_;           // position of observation first + o; -1 when none
     std::vector<std::vector<int>> laggedRows_; // [i]: positions in equation i's lagged sample
+    std::vector<std::vector<int>> ownRows_;    // [i]: positions in equation i's own sample
     std::vector<vstring> names_;               // the system's coefficient names, AR last
     std::vector<double> fitted_;               // stacked
     std::vector<double> residuals_;            // stacked
