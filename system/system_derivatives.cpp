@@ -418,6 +418,18 @@ bool SystemStack::projectOnEquationInstruments()
             x.resize(count);
             for (std::size_t row = 0; row < count; ++row)
                 x[row] = column[block.rows[row]];
+            projectedSupport_[static_cast<std::size_t>(c) * equations_ + i] = 1;
+            // A column that is one of the instruments is its own projection.
+            const auto same = std::find_if(block.members.begin(), block.members.end(),
+                                           [&](const std::vector<double> &z) {
+                                               return std::equal(z.begin(), z.end(), x.begin());
+                                           });
+            if (count > 0 && same != block.members.end()) {
+                double *target = &projected_[c * length + base];
+                for (std::size_t row = 0; row < count; ++row)
+                    target[block.rows[row]] = x[row];
+                continue;
+            }
             memberProducts(block.members, 0, x.data(), count, products);
             r.resize(block.members.size());
             for (std::size_t a = 0; a < block.members.size(); ++a)
