@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zolvin {
 
@@ -63,7 +65,48 @@ SystemStack::SystemStack(SysHandler &handler) : handler_(handler)
     fastDerivatives_ = options.fastDerivatives != 0;
 }
 
-SystemStack::~SystemStack() = default;
+namespace {
+
+// Stacked columns kept from one estimation for the next: a stack that ends
+// leaves its column arrays here, and a later stack of the same shape takes
+// them and clears only the blocks written into them, instead of filling and
+// first touching a new array. Arrays above spareColumnBytes are let go.
+struct SpareColumns {
+    int equations = 0;
+    int observations = 0;
+    int columns = 0;
+    std::vector<double> values;
+    std::vector<char> support; // the blocks written, as SystemStack marks them
+};
+constexpr std::size_t spareColumnBytes = std::size_t{16} << 20;
+constexpr std::size_t spareCount = 3;
+
+std::vector<SpareColumns> &spareColumns()
+{
+    thread_local std::vector<SpareColumns> spares;
+    return spares;
+}
+
+} // namespace
+
+SystemStack::~SystemStack()
+{
+    const auto length = static_cast<std::size_t>(observations_);
+    for (auto [values, support] :
+         {std::pair{&derivatives_, &derivativeSupport_}, std::pair{&projected_, &projectedSupport_},
+          std::pair{&arRegressors_, &arSupport_}}) {
+        const std::size_t blocks = support->size();
+        if (values->empty() || blocks == 0 || equations_ == 0 ||
+            values->size() != blocks * length ||
+            values->size() * sizeof(double) > spareColumnBytes)
+            continue;
+        std::vector<SpareColumns> &spares = spareColumns();
+        if (spares.size() >= spareCount)
+            spares.erase(spares.begin());
+        spares.push_back({equations_, observations_, static_cast<int>(blocks) / equations_,
+                          std::move(*values), std::move(*support)});
+    }
+}
 
 void SystemStack::prepare(std::vector<double> &target, int columns) const
 {
@@ -80,7 +123,20 @@ void SystemStack::prepare(std::vector<double> &target, std::vector<char> &suppor
             if (support[b] != 0)
                 std::fill_n(target.data() + b * length, length, 0.0);
     } else {
-        prepare(target, columns);
+        std::vector<SpareColumns> &spares = spareColumns();
+        const auto spare = std::find_if(spares.begin(), spares.end(), [&](const SpareColumns &kept) {
+            return kept.equations == equations_ && kept.observations == observations_ &&
+                   kept.columns == columns;
+        });
+        if (spare != spares.end()) {
+            target = std::move(spare->values);
+            for (std::size_t b = 0; b < blocks; ++b)
+                if (spare->support[b] != 0)
+                    std::fill_n(target.data() + b * length, length, 0.0);
+            spares.erase(spare);
+        } else {
+            prepare(target, columns);
+        }
     }
     support.assign(blocks, 0);
     ++generation_;
