@@ -97,8 +97,7 @@ SystemStack::~SystemStack()
           std::pair{&arRegressors_, &arSupport_}}) {
         const std::size_t blocks = support->size();
         if (values->empty() || blocks == 0 || equations_ == 0 ||
-            values->size() != blocks * length ||
-            values->size() * sizeof(double) > spareColumnBytes)
+            values->size() != blocks * length || values->size() * sizeof(double) > spareColumnBytes)
             continue;
         std::vector<SpareColumns> &spares = spareColumns();
         if (spares.size() >= spareCount)
@@ -124,10 +123,11 @@ void SystemStack::prepare(std::vector<double> &target, std::vector<char> &suppor
                 std::fill_n(target.data() + b * length, length, 0.0);
     } else {
         std::vector<SpareColumns> &spares = spareColumns();
-        const auto spare = std::find_if(spares.begin(), spares.end(), [&](const SpareColumns &kept) {
-            return kept.equations == equations_ && kept.observations == observations_ &&
-                   kept.columns == columns;
-        });
+        const auto spare =
+            std::find_if(spares.begin(), spares.end(), [&](const SpareColumns &kept) {
+                return kept.equations == equations_ && kept.observations == observations_ &&
+                       kept.columns == columns;
+            });
         if (spare != spares.end()) {
             target = std::move(spare->values);
             for (std::size_t b = 0; b < blocks; ++b)
