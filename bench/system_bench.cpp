@@ -58,13 +58,14 @@ constexpr int instruments = 20;
 // instruments plus a shock shared with the equation's error (endogenous), the others
 // instruments; errors correlated across equations through a common factor.
 struct SystemData {
-    std::vector<std::vector<double>> z;                 // 20 columns
-    std::vector<std::vector<std::vector<double>>> x;    // [i][j]
-    std::vector<std::vector<double>> y;                 // [i]
+    std::vector<std::vector<double>> z;              // 20 columns
+    std::vector<std::vector<std::vector<double>>> x; // [i][j]
+    std::vector<std::vector<double>> y;              // [i]
 
     SystemData()
         : z(instruments, std::vector<double>(observations)),
-          x(equations, std::vector<std::vector<double>>(regressors, std::vector<double>(observations))),
+          x(equations,
+            std::vector<std::vector<double>>(regressors, std::vector<double>(observations))),
           y(equations, std::vector<double>(observations))
     {
         std::mt19937_64 generator(131);
@@ -137,7 +138,8 @@ void estimateSystem(benchmark::State &state, int method)
     const std::vector<zolvin::vstring> options;
     for (auto _ : state) {
         if (!system.estimate(options)) {
-            const std::string why = "estimation failed: " + zolvin::errorMessageText().toStdString();
+            const std::string why =
+                "estimation failed: " + zolvin::errorMessageText().toStdString();
             state.SkipWithError(why.c_str());
             break;
         }
