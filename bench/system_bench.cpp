@@ -8,11 +8,12 @@
 // Run, in a build configured with -DZOLVIN_BENCH=ON:
 //   taskset -c 5 build/release/bench/system_bench --benchmark_repetitions=3
 //
-// Figures of 2026-12-16 (Release -O2, GCC 12, unity build, taskset -c 5, load average 18 on the
-// 8 shared processors, the processor shared with other work; median of 9, processor time):
-// plainSurLoop 3.84 ms (the yardstick), systemSur 5.80 ms (1.5 times), systemThreeStage 7.29 ms
-// (1.9 times): both within the target of 3. Before the changes of that day: systemSur 16.5 ms
-// and systemThreeStage 36.8 ms beside plainSurLoop 1.96 ms in a quieter run (8.4 and 19 times).
+// Figures of 2026-12-16 (Release -O2, GCC 12, unity build, load average 11 to 18 on the 8 shared
+// processors, the processor shared with other work; median of 9, processor time; three runs on
+// cores 4 and 5): plainSurLoop 2.24-4.08 ms (the yardstick), systemSur 4.39-6.10 ms (1.5 to 2.0
+// times), systemThreeStage 5.30-8.30 ms (1.9 to 2.4 times): both within the target of 3. Before
+// the changes of that day: systemSur 16.5 ms and systemThreeStage 36.8 ms beside plainSurLoop
+// 1.96 ms (8.4 and 19 times).
 // systemfit on the same core (bench/peer/system_sur.R, elapsed, 2026-12-15): SUR 6.46 s, 3SLS
 // 22.5 s, so about 1/1000 and 1/3000 of its time (the goal: a fiftieth). Where the time went
 // (perf): the moments took a pass over every stacked zero per observation (now the cross
