@@ -8,15 +8,22 @@
 // Run, in a build configured with -DZOLVIN_BENCH=ON:
 //   taskset -c 5 build/release/bench/system_bench --benchmark_repetitions=3
 //
-// Figures of 2026-12-15 (Release -O2, GCC 12, unity build, taskset -c 5, load average 18 on the
-// 8 shared processors; median of 3, processor time): plainSurLoop 3.0-3.5 ms (the yardstick),
-// systemSur 24-31 ms (8 to 9 times the yardstick: the target of 3 is not reached),
-// systemThreeStage 90-180 ms; systemfit on the same core (bench/peer/system_sur.R, elapsed):
-// SUR 6.46 s, 3SLS 22.5 s, so about 1/250 and 1/150 of its time (the goal: a fiftieth). Where
-// the time goes (perf): the moment accumulation (X_t is mostly zeros, so only the equations
-// where a column is not zero enter), the first stages of 3SLS (40 columns on 21 instruments,
-// once for a linear system), and the zero-filling and first touch of the stacked arrays each
-// estimation makes afresh.
+// Figures of 2026-12-16 (Release -O2, GCC 12, unity build, load average 11 to 18 on the 8 shared
+// processors, the processor shared with other work; median of 9, processor time; three runs on
+// cores 4 and 5): plainSurLoop 2.24-4.08 ms (the yardstick), systemSur 4.39-6.10 ms (1.5 to 2.0
+// times), systemThreeStage 5.30-8.30 ms (1.9 to 2.4 times): both within the target of 3. Before
+// the changes of that day: systemSur 16.5 ms and systemThreeStage 36.8 ms beside plainSurLoop
+// 1.96 ms (8.4 and 19 times).
+// systemfit on the same core (bench/peer/system_sur.R, elapsed, 2026-12-15): SUR 6.46 s, 3SLS
+// 22.5 s, so about 1/1000 and 1/3000 of its time (the goal: a fiftieth). Where the time went
+// (perf): the moments took a pass over every stacked zero per observation (now the cross
+// products of the blocks that hold values, once for a linear system); the fitted values one
+// observation at a time (now strips); the first stages formed Z'Z for each equation of one
+// instrument list and projected the columns that are instruments themselves (now shared, and
+// such a column is its own projection), their long-double sums in single dependent chains (now
+// four chains, each in its old order); each estimation filled and first touched new stacked
+// arrays (now kept for the next of the same shape). What is left is spread thin: the cross
+// products, the refinement's long-double sums, the equation statistics, the strips.
 #include "bench/command_session.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -52,13 +59,14 @@ constexpr int instruments = 20;
 // instruments plus a shock shared with the equation's error (endogenous), the others
 // instruments; errors correlated across equations through a common factor.
 struct SystemData {
-    std::vector<std::vector<double>> z;                 // 20 columns
-    std::vector<std::vector<std::vector<double>>> x;    // [i][j]
-    std::vector<std::vector<double>> y;                 // [i]
+    std::vector<std::vector<double>> z;              // 20 columns
+    std::vector<std::vector<std::vector<double>>> x; // [i][j]
+    std::vector<std::vector<double>> y;              // [i]
 
     SystemData()
         : z(instruments, std::vector<double>(observations)),
-          x(equations, std::vector<std::vector<double>>(regressors, std::vector<double>(observations))),
+          x(equations,
+            std::vector<std::vector<double>>(regressors, std::vector<double>(observations))),
           y(equations, std::vector<double>(observations))
     {
         std::mt19937_64 generator(131);
@@ -131,7 +139,8 @@ void estimateSystem(benchmark::State &state, int method)
     const std::vector<zolvin::vstring> options;
     for (auto _ : state) {
         if (!system.estimate(options)) {
-            const std::string why = "estimation failed: " + zolvin::errorMessageText().toStdString();
+            const std::string why =
+                "estimation failed: " + zolvin::errorMessageText().toStdString();
             state.SkipWithError(why.c_str());
             break;
         }

@@ -17,6 +17,7 @@
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "series/var_list.h"
 #include "statespace/specline/specification_line.h"
 #include "system/sys_handler.h"
 #include "system/system_object.h"
@@ -41,11 +42,74 @@ struct InstrumentBlock {
     void read(const series_list &list)
     {
         members.assign(static_cast<std::size_t>(list.count()), {});
-        for (int m = 0; m < list.count(); ++m)
-            for (int obs : observations)
-                members[static_cast<std::size_t>(m)].push_back(list.memberValue(m, obs));
+        for (int m = 0; m < list.count(); ++m) {
+            const var_list::MemberColumn column = list.memberColumn(m);
+            std::vector<double> &values = members[static_cast<std::size_t>(m)];
+            values.reserve(observations.size());
+            for (int obs : observations) {
+                const double *at = column.at(obs);
+                values.push_back(at ? *at : naValue);
+            }
+        }
     }
 };
+
+// What makes two equations' first stages share Z'Z and its factor: the same
+// instrument members at the same lags over the same rows.
+struct InstrumentKey {
+    std::vector<const nobject *> members;
+    std::vector<int> lags;
+    std::vector<int> rows;
+
+    InstrumentKey(const series_list &list, const std::vector<int> &blockRows) : rows(blockRows)
+    {
+        for (int m = 0; m < list.count(); ++m) {
+            members.push_back(list.getMember(m));
+            lags.push_back(list.memberLag(m));
+        }
+    }
+    bool operator==(const InstrumentKey &) const = default;
+};
+
+// Sums x_a'y in long double for a block of four instruments at once: each sum
+// runs over the rows in order, as one at a time would, but the four chains
+// overlap.
+void addFourProducts(const std::vector<std::vector<double>> &members, std::size_t a,
+                     const double *y, std::size_t rows, long double *out)
+{
+    const double *x0 = members[a].data();
+    const double *x1 = members[a + 1].data();
+    const double *x2 = members[a + 2].data();
+    const double *x3 = members[a + 3].data();
+    long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const long double v = y[r];
+        s0 += static_cast<long double>(x0[r]) * v;
+        s1 += static_cast<long double>(x1[r]) * v;
+        s2 += static_cast<long double>(x2[r]) * v;
+        s3 += static_cast<long double>(x3[r]) * v;
+    }
+    out[0] = s0;
+    out[1] = s1;
+    out[2] = s2;
+    out[3] = s3;
+}
+
+// x_a'y for every member a from first on, each in long double over the rows in order.
+void memberProducts(const std::vector<std::vector<double>> &members, std::size_t first,
+                    const double *y, std::size_t rows, std::vector<long double> &out)
+{
+    out.assign(members.size(), 0.0L);
+    std::size_t a = first;
+    for (; a + 4 <= members.size(); a += 4)
+        addFourProducts(members, a, y, rows, &out[a]);
+    for (; a < members.size(); ++a) {
+        long double sum = 0.0L;
+        for (std::size_t r = 0; r < rows; ++r)
+            sum += static_cast<long double>(members[a][r]) * y[r];
+        out[a] = sum;
+    }
+}
 
 // The collinear instruments of one equation leave its list and the block.
 class EquationInstrumentDrops final : public ColumnList {
@@ -58,7 +122,10 @@ public:
     {
         handler_.removeInstrument(equation_, index);
         block_.members.erase(block_.members.begin() + index);
+        removed.push_back(index);
     }
+
+    std::vector<int> removed; // in the order of removal
 
 private:
     SysHandler &handler_;
@@ -249,7 +316,7 @@ bool SystemStack::computeDerivatives()
 {
     if (!analyzeDerivatives())
         return false;
-    prepare(derivatives_, structuralCount_);
+    prepare(derivatives_, derivativeSupport_, structuralCount_);
     const auto length = static_cast<std::size_t>(equations_) * observations_;
     for (int i = 0; i < equations_; ++i) {
         DerivativeMatrix *matrix = equationDerivatives_[static_cast<std::size_t>(i)].get();
@@ -265,6 +332,7 @@ bool SystemStack::computeDerivatives()
             const int j = ownColumn_[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
             if (j < 0)
                 continue;
+            derivativeSupport_[static_cast<std::size_t>(c) * equations_ + i] = 1;
             const std::span<const double> values = matrix->column(j + 1);
             for (std::size_t r = 0; r < rows.size(); ++r) {
                 const int k = at[r];
@@ -281,7 +349,7 @@ bool SystemStack::projectDerivatives()
 {
     if (errorPending())
         return false;
-    prepare(projected_, structuralCount_);
+    prepare(projected_, projectedSupport_, structuralCount_);
     if (handler_.stackedInstrumentCount() > 0)
         return projectOnStackedInstruments();
     return projectOnEquationInstruments();
@@ -290,45 +358,107 @@ bool SystemStack::projectDerivatives()
 bool SystemStack::projectOnEquationInstruments()
 {
     const auto length = static_cast<std::size_t>(equations_) * observations_;
+    // Equations with the same instruments over the same rows (one INST list)
+    // share Z'Z, its factor and the collinear instruments it drops.
+    struct SharedStage {
+        InstrumentKey key;
+        InstrumentBlock block;
+        std::unique_ptr<TriangularMatrix> factor;
+        std::vector<int> removed;
+    };
+    std::vector<SharedStage> stages;
+    std::vector<double> x;
+    std::vector<long double> products;
     for (int i = 0; i < equations_; ++i) {
         if (pumpAndCheckBreak() != 0)
             return false;
-        InstrumentBlock block = blockOf(handler_.equationSample(i), positions_);
-        block.read(handler_.instrumentList(i));
-        // Z'Z over the equation's sample, collinear instruments dropped.
-        const int m = static_cast<int>(block.members.size());
-        TriangularMatrix moments(m);
-        for (int a = 0; a < m; ++a)
-            for (int b = a; b < m; ++b) {
-                long double sum = 0.0L;
-                for (std::size_t r = 0; r < block.rows.size(); ++r)
-                    sum += static_cast<long double>(block.members[a][r]) * block.members[b][r];
-                *moments.elementAddress(a, b) = static_cast<double>(sum);
+        InstrumentBlock rows = blockOf(handler_.equationSample(i), positions_);
+        InstrumentKey key(handler_.instrumentList(i), rows.rows);
+        SharedStage *stage = nullptr;
+        for (SharedStage &made : stages)
+            if (made.key == key)
+                stage = &made;
+        if (stage) {
+            for (const int index : stage->removed)
+                handler_.removeInstrument(i, index);
+        } else {
+            SharedStage &made =
+                stages.emplace_back(SharedStage{std::move(key), std::move(rows), nullptr, {}});
+            InstrumentBlock &block = made.block;
+            block.read(handler_.instrumentList(i));
+            // Z'Z over the equation's sample, collinear instruments dropped.
+            const int m = static_cast<int>(block.members.size());
+            made.factor = std::make_unique<TriangularMatrix>(m);
+            TriangularMatrix &moments = *made.factor;
+            for (int a = 0; a < m; ++a) {
+                memberProducts(block.members, static_cast<std::size_t>(a),
+                               block.members[static_cast<std::size_t>(a)].data(), block.rows.size(),
+                               products);
+                for (int b = a; b < m; ++b)
+                    *moments.elementAddress(a, b) =
+                        static_cast<double>(products[static_cast<std::size_t>(b)]);
             }
-        EquationInstrumentDrops drops(handler_, i, block);
-        (void)moments.factorCholeskyDroppingCollinear(0, &drops, instrumentPivotRatio);
-        if (errorPending())
-            return false;
+            EquationInstrumentDrops drops(handler_, i, block);
+            (void)moments.factorCholeskyDroppingCollinear(0, &drops, instrumentPivotRatio);
+            if (errorPending())
+                return false;
+            made.removed = std::move(drops.removed);
+            stage = &made;
+        }
+        const InstrumentBlock &block = stage->block;
+        TriangularMatrix &moments = *stage->factor;
         const std::size_t base = static_cast<std::size_t>(i) * observations_;
+        const std::size_t count = block.rows.size();
         std::vector<double> r;
         std::vector<double> beta;
         for (int c = 0; c < structuralCount_; ++c) {
             if (ownColumn_.empty() || ownColumn_[static_cast<std::size_t>(i)][c] < 0)
                 continue;
-            const double *x = &derivatives_[c * length + base];
-            r.assign(block.members.size(), 0.0);
-            for (std::size_t a = 0; a < block.members.size(); ++a) {
-                long double sum = 0.0L;
-                for (std::size_t row = 0; row < block.rows.size(); ++row)
-                    sum += static_cast<long double>(block.members[a][row]) * x[block.rows[row]];
-                r[a] = static_cast<double>(sum);
+            const double *column = &derivatives_[c * length + base];
+            x.resize(count);
+            for (std::size_t row = 0; row < count; ++row)
+                x[row] = column[block.rows[row]];
+            projectedSupport_[static_cast<std::size_t>(c) * equations_ + i] = 1;
+            // A column that is one of the instruments is its own projection.
+            const auto same = std::find_if(block.members.begin(), block.members.end(),
+                                           [&](const std::vector<double> &z) {
+                                               return std::equal(z.begin(), z.end(), x.begin());
+                                           });
+            if (count > 0 && same != block.members.end()) {
+                double *target = &projected_[c * length + base];
+                for (std::size_t row = 0; row < count; ++row)
+                    target[block.rows[row]] = x[row];
+                continue;
             }
+            memberProducts(block.members, 0, x.data(), count, products);
+            r.resize(block.members.size());
+            for (std::size_t a = 0; a < block.members.size(); ++a)
+                r[a] = static_cast<double>(products[a]);
             if (!solveFactored(moments, r, beta))
                 return false;
+            projectedSupport_[static_cast<std::size_t>(c) * equations_ + i] = 1;
+            // Each row's sum over the instruments in order, four rows side by side.
             double *target = &projected_[c * length + base];
-            for (std::size_t row = 0; row < block.rows.size(); ++row) {
+            const std::size_t members = beta.size();
+            std::size_t row = 0;
+            for (; row + 4 <= count; row += 4) {
+                long double f0 = 0.0L, f1 = 0.0L, f2 = 0.0L, f3 = 0.0L;
+                for (std::size_t a = 0; a < members; ++a) {
+                    const long double b = beta[a];
+                    const double *z = block.members[a].data() + row;
+                    f0 += b * z[0];
+                    f1 += b * z[1];
+                    f2 += b * z[2];
+                    f3 += b * z[3];
+                }
+                target[block.rows[row]] = static_cast<double>(f0);
+                target[block.rows[row + 1]] = static_cast<double>(f1);
+                target[block.rows[row + 2]] = static_cast<double>(f2);
+                target[block.rows[row + 3]] = static_cast<double>(f3);
+            }
+            for (; row < count; ++row) {
                 long double fitted = 0.0L;
-                for (std::size_t a = 0; a < beta.size(); ++a)
+                for (std::size_t a = 0; a < members; ++a)
                     fitted += static_cast<long double>(beta[a]) * block.members[a][row];
                 target[block.rows[row]] = static_cast<double>(fitted);
             }
@@ -386,6 +516,7 @@ bool SystemStack::projectOnStackedInstruments()
             return false;
         for (int j = 0; j < equations_; ++j) {
             const InstrumentBlock &block = blocks[static_cast<std::size_t>(j)];
+            projectedSupport_[static_cast<std::size_t>(c) * equations_ + j] = 1;
             double *target = &projected_[c * length + static_cast<std::size_t>(j) * observations_];
             for (std::size_t row = 0; row < block.rows.size(); ++row) {
                 long double fitted = 0.0L;
@@ -405,7 +536,7 @@ bool SystemStack::transformDerivativesForAr(bool projected)
 {
     if (errorPending())
         return false;
-    prepare(arRegressors_, coefficientCount_);
+    prepare(arRegressors_, arSupport_, coefficientCount_);
     const auto length = static_cast<std::size_t>(equations_) * observations_;
     const std::vector<double> &current = projected ? projected_ : derivatives_;
     for (int i = 0; i < equations_; ++i) {
@@ -425,6 +556,7 @@ bool SystemStack::transformDerivativesForAr(bool projected)
                                      vstring("coefficient not found in system"), name);
                     return false;
                 }
+                arSupport_[static_cast<std::size_t>(c) * equations_ + i] = 1;
                 for (int k = 0; k < observations_; ++k) {
                     if (!own.isIncluded(positions_[k]))
                         continue;
@@ -449,6 +581,7 @@ bool SystemStack::transformDerivativesForAr(bool projected)
                                  vstring("AR coefficient not found in system"), name);
                 return false;
             }
+            arSupport_[static_cast<std::size_t>(a) * equations_ + i] = 1;
             for (int k = 0; k < observations_; ++k) {
                 if (!own.isIncluded(positions_[k]))
                     continue;

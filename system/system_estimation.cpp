@@ -26,6 +26,7 @@
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "series/var_list.h"
 #include "system/one_equation_builder.h"
 #include "system/sys_handler.h"
 #include "system/system_codes.h"
@@ -620,22 +621,82 @@ bool SystemIteration::refineLinearStep(std::span<const double> regressors, int m
     const std::span<const double> e = stack_->residuals();
     // We_t at each position, then X'(We) column by column.
     std::vector<long double> weighted(stacked, 0.0L);
-    for (int k = 0; k < length; ++k)
-        for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n; ++j) {
+        long double *target = &weighted[static_cast<std::size_t>(j) * length];
+        // Four positions side by side, each summed over the equations in order.
+        int k = 0;
+        for (; k + 4 <= length; k += 4) {
+            long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+            for (int i = 0; i < n; ++i) {
+                const long double wij = w[static_cast<std::size_t>(i) * n + j];
+                const double *ei = &e[static_cast<std::size_t>(i) * length + k];
+                s0 += wij * ei[0];
+                s1 += wij * ei[1];
+                s2 += wij * ei[2];
+                s3 += wij * ei[3];
+            }
+            target[k] = s0;
+            target[k + 1] = s1;
+            target[k + 2] = s2;
+            target[k + 3] = s3;
+        }
+        for (; k < length; ++k) {
             long double sum = 0.0L;
             for (int i = 0; i < n; ++i)
                 sum += static_cast<long double>(w[static_cast<std::size_t>(i) * n + j]) *
                        e[static_cast<std::size_t>(i) * length + k];
-            weighted[static_cast<std::size_t>(j) * length + k] = sum;
+            target[k] = sum;
         }
-    Vector rhs(m);
-    for (int c = 0; c < m; ++c) {
-        long double sum = 0.0L;
-        const double *x = regressors.data() + static_cast<std::size_t>(c) * stacked;
-        for (std::size_t r = 0; r < stacked; ++r)
-            sum += x[r] * weighted[r];
-        *rhs.elementAddress(0, c) = static_cast<double>(sum);
     }
+    // Only the blocks of the columns that may hold values enter. Each
+    // column's sum runs over its blocks and their positions in order; the
+    // columns of one block go four at a time.
+    const std::vector<char> support = stack_->blockSupport(regressors, m);
+    std::vector<long double> sums(static_cast<std::size_t>(m), 0.0L);
+    std::vector<int> columns;
+    for (int i = 0; i < n; ++i) {
+        columns.clear();
+        for (int c = 0; c < m; ++c)
+            if (support[static_cast<std::size_t>(c) * n + i] != 0)
+                columns.push_back(c);
+        const std::size_t from = static_cast<std::size_t>(i) * length;
+        const long double *we = weighted.data() + from;
+        const auto x = [&](std::size_t q) {
+            return regressors.data() + static_cast<std::size_t>(columns[q]) * stacked + from;
+        };
+        std::size_t q = 0;
+        for (; q + 4 <= columns.size(); q += 4) {
+            const double *x0 = x(q);
+            const double *x1 = x(q + 1);
+            const double *x2 = x(q + 2);
+            const double *x3 = x(q + 3);
+            long double s0 = sums[static_cast<std::size_t>(columns[q])];
+            long double s1 = sums[static_cast<std::size_t>(columns[q + 1])];
+            long double s2 = sums[static_cast<std::size_t>(columns[q + 2])];
+            long double s3 = sums[static_cast<std::size_t>(columns[q + 3])];
+            for (int k = 0; k < length; ++k) {
+                const long double v = we[k];
+                s0 += x0[k] * v;
+                s1 += x1[k] * v;
+                s2 += x2[k] * v;
+                s3 += x3[k] * v;
+            }
+            sums[static_cast<std::size_t>(columns[q])] = s0;
+            sums[static_cast<std::size_t>(columns[q + 1])] = s1;
+            sums[static_cast<std::size_t>(columns[q + 2])] = s2;
+            sums[static_cast<std::size_t>(columns[q + 3])] = s3;
+        }
+        for (; q < columns.size(); ++q) {
+            const double *x0 = x(q);
+            long double sum = sums[static_cast<std::size_t>(columns[q])];
+            for (int k = 0; k < length; ++k)
+                sum += x0[k] * we[k];
+            sums[static_cast<std::size_t>(columns[q])] = sum;
+        }
+    }
+    Vector rhs(m);
+    for (int c = 0; c < m; ++c)
+        *rhs.elementAddress(0, c) = static_cast<double>(sums[static_cast<std::size_t>(c)]);
     if (pumpAndCheckBreak() != 0)
         return false;
     return applyRefinement(rhs, m);
@@ -831,18 +892,17 @@ void SystemIteration::computeEquationStatistics()
     int total = 0;
     for (int i = 0; i < n; ++i) {
         RPNequation &eq = handler_.equation(i);
-        const sample &own = handler_.equationSample(i);
         const var_list *list = eq.seriesList();
         const bool hasDependent =
             list && list->count() > 0 && !(wf && list->getMember(0) == wf->zeroSeries());
+        const var_list::MemberColumn dependent =
+            hasDependent ? list->memberColumn(0) : var_list::MemberColumn();
         long double ssr = 0.0L, differences = 0.0L, sumY = 0.0L, sumY2 = 0.0L;
         int observations = 0, pairs = 0;
         double previous = 0.0;
         int previousObs = -2;
-        for (int k = 0; k < length; ++k) {
+        for (const int k : stack_->equationRows(i)) {
             const int t = positions[static_cast<std::size_t>(k)];
-            if (!own.isIncluded(t))
-                continue;
             const double r = e[static_cast<std::size_t>(i) * length + k];
             ssr += static_cast<long double>(r) * r;
             if (previousObs == t - 1) {
@@ -853,7 +913,8 @@ void SystemIteration::computeEquationStatistics()
             previousObs = t;
             ++observations;
             if (hasDependent) {
-                const double y = list->memberValue(0, t);
+                const double *at = dependent.at(t);
+                const double y = at ? *at : naValue;
                 sumY += y;
                 sumY2 += static_cast<long double>(y) * y;
             }

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zolvin {
 
@@ -33,6 +35,24 @@ SystemStack::SystemStack(SysHandler &handler) : handler_(handler)
         if (all.isIncluded(t))
             positions_.push_back(t);
     observations_ = static_cast<int>(positions_.size());
+    if (!positions_.empty()) {
+        positionIndex_.assign(static_cast<std::size_t>(positions_.back() - positions_.front()) + 1,
+                              -1);
+        for (int k = 0; k < observations_; ++k)
+            positionIndex_[static_cast<std::size_t>(positions_[k] - positions_.front())] = k;
+    }
+    for (int i = 0; i < equations_; ++i) {
+        const sample &lagged = handler.laggedEquationSample(i);
+        std::vector<int> &rows = laggedRows_.emplace_back();
+        for (int k = 0; k < observations_; ++k)
+            if (lagged.isIncluded(positions_[k]))
+                rows.push_back(k);
+        const sample &own = handler.equationSample(i);
+        std::vector<int> &ownRows = ownRows_.emplace_back();
+        for (int k = 0; k < observations_; ++k)
+            if (own.isIncluded(positions_[k]))
+                ownRows.push_back(k);
+    }
     structuralCount_ = handler.structuralCoefficientCount();
     if (const coef_list *list = handler.coefficients()) {
         coefficientCount_ = list->count();
@@ -45,11 +65,103 @@ SystemStack::SystemStack(SysHandler &handler) : handler_(handler)
     fastDerivatives_ = options.fastDerivatives != 0;
 }
 
-SystemStack::~SystemStack() = default;
+namespace {
+
+// Stacked columns kept from one estimation for the next: a stack that ends
+// leaves its column arrays here, and a later stack of the same shape takes
+// them and clears only the blocks written into them, instead of filling and
+// first touching a new array. Arrays above spareColumnBytes are let go.
+struct SpareColumns {
+    int equations = 0;
+    int observations = 0;
+    int columns = 0;
+    std::vector<double> values;
+    std::vector<char> support; // the blocks written, as SystemStack marks them
+};
+constexpr std::size_t spareColumnBytes = std::size_t{16} << 20;
+constexpr std::size_t spareCount = 3;
+
+std::vector<SpareColumns> &spareColumns()
+{
+    thread_local std::vector<SpareColumns> spares;
+    return spares;
+}
+
+} // namespace
+
+SystemStack::~SystemStack()
+{
+    const auto length = static_cast<std::size_t>(observations_);
+    for (auto [values, support] :
+         {std::pair{&derivatives_, &derivativeSupport_}, std::pair{&projected_, &projectedSupport_},
+          std::pair{&arRegressors_, &arSupport_}}) {
+        const std::size_t blocks = support->size();
+        if (values->empty() || blocks == 0 || equations_ == 0 ||
+            values->size() != blocks * length || values->size() * sizeof(double) > spareColumnBytes)
+            continue;
+        std::vector<SpareColumns> &spares = spareColumns();
+        if (spares.size() >= spareCount)
+            spares.erase(spares.begin());
+        spares.push_back({equations_, observations_, static_cast<int>(blocks) / equations_,
+                          std::move(*values), std::move(*support)});
+    }
+}
 
 void SystemStack::prepare(std::vector<double> &target, int columns) const
 {
     target.assign(static_cast<std::size_t>(columns) * equations_ * observations_, 0.0);
+}
+
+void SystemStack::prepare(std::vector<double> &target, std::vector<char> &support, int columns)
+{
+    const auto length = static_cast<std::size_t>(observations_);
+    const auto blocks = static_cast<std::size_t>(columns) * equations_;
+    if (target.size() == blocks * length && support.size() == blocks) {
+        // Only the blocks written last time can hold anything but 0.
+        for (std::size_t b = 0; b < blocks; ++b)
+            if (support[b] != 0)
+                std::fill_n(target.data() + b * length, length, 0.0);
+    } else {
+        std::vector<SpareColumns> &spares = spareColumns();
+        const auto spare =
+            std::find_if(spares.begin(), spares.end(), [&](const SpareColumns &kept) {
+                return kept.equations == equations_ && kept.observations == observations_ &&
+                       kept.columns == columns;
+            });
+        if (spare != spares.end()) {
+            target = std::move(spare->values);
+            for (std::size_t b = 0; b < blocks; ++b)
+                if (spare->support[b] != 0)
+                    std::fill_n(target.data() + b * length, length, 0.0);
+            spares.erase(spare);
+        } else {
+            prepare(target, columns);
+        }
+    }
+    support.assign(blocks, 0);
+    ++generation_;
+}
+
+std::vector<char> SystemStack::blockSupport(std::span<const double> matrix, int m) const
+{
+    const auto blocks = static_cast<std::size_t>(m) * equations_;
+    const std::vector<char> *known = nullptr;
+    if (matrix.data() == derivatives_.data())
+        known = &derivativeSupport_;
+    else if (matrix.data() == projected_.data())
+        known = &projectedSupport_;
+    else if (matrix.data() == arRegressors_.data())
+        known = &arSupport_;
+    if (known && !matrix.empty() && known->size() >= blocks)
+        return std::vector<char>(known->begin(),
+                                 known->begin() + static_cast<std::ptrdiff_t>(blocks));
+    std::vector<char> support(blocks, 0);
+    const auto length = static_cast<std::size_t>(observations_);
+    for (std::size_t b = 0; b < blocks && (b + 1) * length <= matrix.size(); ++b) {
+        const double *x = matrix.data() + b * length;
+        support[b] = std::any_of(x, x + length, [](double v) { return v != 0.0; }) ? 1 : 0;
+    }
+    return support;
 }
 
 std::span<const double> SystemStack::column(std::span<const double> matrix, int c) const
@@ -62,8 +174,9 @@ std::span<const double> SystemStack::column(std::span<const double> matrix, int 
 
 int SystemStack::positionOf(int obs) const
 {
-    const auto at = std::lower_bound(positions_.begin(), positions_.end(), obs);
-    return at != positions_.end() && *at == obs ? static_cast<int>(at - positions_.begin()) : -1;
+    if (positions_.empty() || obs < positions_.front() || obs > positions_.back())
+        return -1;
+    return positionIndex_[static_cast<std::size_t>(obs - positions_.front())];
 }
 
 int SystemStack::coefficientPosition(const vstring &name) const
@@ -79,19 +192,41 @@ bool SystemStack::computeFittedValues()
     if (errorPending())
         return false;
     prepare(fitted_, 1);
+    if (observations_ == 0)
+        return true;
+    const int first = positions_.front();
+    const int last = positions_.back();
+    std::vector<double> range;
+    std::vector<ObservationError> errors;
     for (int i = 0; i < equations_; ++i) {
         RPNequation &eq = handler_.equation(i);
         if (!eq.bindData())
             return false;
-        const sample &own = handler_.laggedEquationSample(i);
-        for (int k = 0; k < observations_; ++k)
-            if (own.isIncluded(positions_[k]))
-                fitted_[static_cast<std::size_t>(i) * observations_ + k] =
-                    evaluateRpnAt(eq, positions_[k]);
-        if (errorPending())
+        double *target = &fitted_[static_cast<std::size_t>(i) * observations_];
+        const std::vector<int> &rows = laggedRows_[static_cast<std::size_t>(i)];
+        if (!eq.canEvaluateInStrips()) {
+            for (const int k : rows)
+                target[k] = evaluateRpnAt(eq, positions_[k]);
+            if (errorPending())
+                return false;
+            continue;
+        }
+        // The whole range at once; the values at the positions of the
+        // equation's sample are kept, as is the first error met at one.
+        range.resize(static_cast<std::size_t>(last - first) + 1);
+        errors.clear();
+        if (!eq.evaluateSampleInStrips(handler_.laggedEquationSample(i), first, last, range.data(),
+                                       errors, false))
             return false;
+        for (const ObservationError &met : errors)
+            if (positionOf(met.obs) >= 0) {
+                setErrorWithText(met.code, met.subject, met.detail);
+                return false;
+            }
+        for (const int k : rows)
+            target[k] = range[static_cast<std::size_t>(positions_[k] - first)];
     }
-    return true;
+    return !errorPending();
 }
 
 bool SystemStack::computeResiduals(bool applyAr)
@@ -106,12 +241,11 @@ bool SystemStack::computeResiduals(bool applyAr)
         structural_.clear();
     std::vector<double> &target = filter ? structural_ : residuals_;
     for (int i = 0; i < equations_; ++i) {
-        const var_list *list = handler_.equation(i).seriesList();
-        const sample &own = handler_.laggedEquationSample(i);
-        for (int k = 0; k < observations_; ++k) {
+        const var_list::MemberColumn dependent = handler_.equation(i).seriesList()->memberColumn(0);
+        for (const int k : laggedRows_[static_cast<std::size_t>(i)]) {
             const std::size_t row = static_cast<std::size_t>(i) * observations_ + k;
-            if (own.isIncluded(positions_[k]))
-                target[row] = list->memberValue(0, positions_[k]) - fitted_[row];
+            const double *y = dependent.at(positions_[k]);
+            target[row] = (y ? *y : naValue) - fitted_[row];
         }
     }
     if (!filter || pumpAndCheckBreak() != 0)
@@ -145,16 +279,40 @@ bool SystemStack::computeResidualCovariance(TriangularMatrix &target)
     if (errorPending())
         return false;
     const auto length = static_cast<std::size_t>(observations_);
-    for (int i = 0; i < equations_; ++i)
-        for (int j = i; j < equations_; ++j) {
+    const auto put = [&](int i, int j, long double sum) {
+        const int divisor =
+            std::max(handler_.equationSample(i).included(), handler_.equationSample(j).included());
+        *target.elementAddress(i, j) = static_cast<double>(sum) / divisor;
+    };
+    for (int i = 0; i < equations_; ++i) {
+        const double *x = &residuals_[i * length];
+        int j = i;
+        // Four sums at once, each over the positions in order.
+        for (; j + 4 <= equations_; j += 4) {
+            const double *y0 = &residuals_[j * length];
+            const double *y1 = y0 + length;
+            const double *y2 = y1 + length;
+            const double *y3 = y2 + length;
+            long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+            for (std::size_t k = 0; k < length; ++k) {
+                const long double v = x[k];
+                s0 += v * y0[k];
+                s1 += v * y1[k];
+                s2 += v * y2[k];
+                s3 += v * y3[k];
+            }
+            put(i, j, s0);
+            put(i, j + 1, s1);
+            put(i, j + 2, s2);
+            put(i, j + 3, s3);
+        }
+        for (; j < equations_; ++j) {
             long double sum = 0.0L;
             for (std::size_t k = 0; k < length; ++k)
-                sum += static_cast<long double>(residuals_[i * length + k]) *
-                       residuals_[j * length + k];
-            const int divisor = std::max(handler_.equationSample(i).included(),
-                                         handler_.equationSample(j).included());
-            *target.elementAddress(i, j) = static_cast<double>(sum) / divisor;
+                sum += static_cast<long double>(x[k]) * residuals_[j * length + k];
+            put(i, j, sum);
         }
+    }
     return true;
 }
 
@@ -197,6 +355,53 @@ bool SystemStack::makeWeightingMatrix(int w, const TriangularMatrix *covariance)
     return true;
 }
 
+namespace {
+
+// Positions summed together before the sums of a block are added up: the
+// blocks of every segment stay in the first-level cache together.
+constexpr int momentBlockPositions = 128;
+
+// The cross products of a block of positions: sums[a * s + b] (b >= a) gains
+// sum_k x_a[k] x_b[k] over the count positions, x_a = segments[a] + from.
+// Four products share each load of x_a.
+void addSegmentProducts(const std::vector<const double *> &segments, std::size_t from, int count,
+                        std::vector<double> &sums)
+{
+    const auto s = segments.size();
+    for (std::size_t a = 0; a < s; ++a) {
+        const double *x = segments[a] + from;
+        double *row = &sums[a * s];
+        std::size_t b = a;
+        for (; b + 4 <= s; b += 4) {
+            const double *y0 = segments[b] + from;
+            const double *y1 = segments[b + 1] + from;
+            const double *y2 = segments[b + 2] + from;
+            const double *y3 = segments[b + 3] + from;
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (int k = 0; k < count; ++k) {
+                const double v = x[k];
+                s0 += v * y0[k];
+                s1 += v * y1[k];
+                s2 += v * y2[k];
+                s3 += v * y3[k];
+            }
+            row[b] += s0;
+            row[b + 1] += s1;
+            row[b + 2] += s2;
+            row[b + 3] += s3;
+        }
+        for (; b < s; ++b) {
+            const double *y = segments[b] + from;
+            double sum = 0.0;
+            for (int k = 0; k < count; ++k)
+                sum += x[k] * y[k];
+            row[b] += sum;
+        }
+    }
+}
+
+} // namespace
+
 bool SystemStack::buildMomentMatrices(std::span<const double> regressors, int m,
                                       TriangularMatrix &moments, std::vector<double> &vector)
 {
@@ -213,64 +418,88 @@ bool SystemStack::buildMomentMatrices(std::span<const double> regressors, int m,
     vector.assign(static_cast<std::size_t>(m), 0.0);
     if (errorPending())
         return false;
-    std::vector<double> a(static_cast<std::size_t>(m) * n); // X_t'W, m x n by rows
-    std::vector<double> x(static_cast<std::size_t>(m) * n); // X_t, n x m: x[c * n + i]
-    std::vector<double> e(static_cast<std::size_t>(n));
-    // The equations where each column is not zero at the position (a
-    // coefficient belongs to few equations): X_t is mostly zeros.
-    std::vector<int> rows(static_cast<std::size_t>(m) * n);
-    std::vector<int> counts(static_cast<std::size_t>(m));
-    std::vector<double> sums(static_cast<std::size_t>(m) * m, 0.0); // (c, d), d >= c: c * m + d
-    for (int k = 0; k < observations_; ++k) {
-        // The pump by blocks of positions, not at each one.
-        if (k % 256 == 0 && pumpAndCheckBreak() != 0)
-            return false;
-        for (int c = 0; c < m; ++c) {
-            int &count = counts[static_cast<std::size_t>(c)];
-            count = 0;
-            for (int i = 0; i < n; ++i) {
-                const double value =
-                    regressors[c * length + static_cast<std::size_t>(i) * observations_ + k];
-                x[static_cast<std::size_t>(c) * n + i] = value;
-                if (value != 0.0)
-                    rows[static_cast<std::size_t>(c) * n + count++] = i;
-            }
-        }
-        residualsAt(k, e);
-        for (int c = 0; c < m; ++c) {
-            const int *own = &rows[static_cast<std::size_t>(c) * n];
-            const int count = counts[static_cast<std::size_t>(c)];
-            for (int j = 0; j < n; ++j) {
-                double sum = 0.0;
-                for (int r = 0; r < count; ++r) {
-                    const int i = own[r];
-                    sum += x[static_cast<std::size_t>(c) * n + i] *
-                           weighting_[static_cast<std::size_t>(i) * n + j];
+    // X_t is mostly zeros (a coefficient belongs to few equations): only the
+    // segments, the blocks (column c, equation i) that may hold values, enter.
+    // With G the cross products of the segments over the positions,
+    // X'WX(c, d) = sum over segments a of c and b of d of w(i_a, i_b) G(a, b)
+    // and X'We(c) = sum over segments a of c of x_a'u_(i_a), u_i = sum_j w_ij e_j.
+    // G depends on the regressors alone: a step over the stack's own
+    // columns, unchanged since the last step (a linear system's), takes the
+    // products made then.
+    const bool own = regressors.data() == derivatives_.data() ||
+                     regressors.data() == projected_.data() ||
+                     regressors.data() == arRegressors_.data();
+    ProductCache &cache = products_;
+    if (!(own && cache.valid && cache.source == regressors.data() && cache.columns == m &&
+          cache.generation == generation_)) {
+        cache.valid = false;
+        const std::vector<char> support = blockSupport(regressors, m);
+        std::vector<const double *> segments;
+        cache.columnOf.clear();
+        cache.equationOf.clear();
+        for (int c = 0; c < m; ++c)
+            for (int i = 0; i < n; ++i)
+                if (support[static_cast<std::size_t>(c) * n + i] != 0) {
+                    segments.push_back(regressors.data() + static_cast<std::size_t>(c) * length +
+                                       static_cast<std::size_t>(i) * observations_);
+                    cache.columnOf.push_back(c);
+                    cache.equationOf.push_back(i);
                 }
-                a[static_cast<std::size_t>(c) * n + j] = sum;
-            }
+        const std::size_t count = segments.size();
+        cache.sums.assign(count * count, 0.0);
+        const auto t = static_cast<std::size_t>(observations_);
+        for (std::size_t from = 0; from < t; from += momentBlockPositions) {
+            // The pump by blocks of positions, not at each one.
+            if (from % 2048 == 0 && pumpAndCheckBreak() != 0)
+                return false;
+            const int block =
+                static_cast<int>(std::min<std::size_t>(momentBlockPositions, t - from));
+            addSegmentProducts(segments, from, block, cache.sums);
         }
-        for (int c = 0; c < m; ++c) {
-            const double *row = &a[static_cast<std::size_t>(c) * n];
-            double ve = 0.0;
-            for (int j = 0; j < n; ++j)
-                ve += row[j] * e[static_cast<std::size_t>(j)];
-            vector[static_cast<std::size_t>(c)] += ve;
-            for (int d = c; d < m; ++d) {
-                const int *own = &rows[static_cast<std::size_t>(d) * n];
-                const int count = counts[static_cast<std::size_t>(d)];
-                if (count == 0)
-                    continue;
-                double sum = 0.0;
-                for (int r = 0; r < count; ++r)
-                    sum += row[own[r]] * x[static_cast<std::size_t>(d) * n + own[r]];
-                sums[static_cast<std::size_t>(c) * m + d] += sum;
-            }
+        cache.source = regressors.data();
+        cache.columns = m;
+        cache.generation = generation_;
+        cache.valid = own;
+    }
+    const std::vector<int> &columnOf = cache.columnOf;
+    const std::vector<int> &equationOf = cache.equationOf;
+    const std::vector<double> &sums = cache.sums;
+    const std::size_t s = columnOf.size();
+    const auto t = static_cast<std::size_t>(observations_);
+    const auto w = [&](int i, int j) { return weighting_[static_cast<std::size_t>(i) * n + j]; };
+    for (std::size_t a = 0; a < s; ++a)
+        for (std::size_t b = a; b < s; ++b) {
+            const int c = columnOf[a];
+            const int d = columnOf[b];
+            const int i = equationOf[a];
+            const int j = equationOf[b];
+            double term = w(i, j) * sums[a * s + b];
+            if (c == d && a != b)
+                term += w(j, i) * sums[a * s + b];
+            *moments.elementAddress(std::min(c, d), std::max(c, d)) += term;
+        }
+    // u = We over the positions, then each segment's product with its equation's u.
+    std::vector<double> u(length, 0.0);
+    for (int i = 0; i < n; ++i) {
+        double *target = &u[static_cast<std::size_t>(i) * observations_];
+        for (int j = 0; j < n; ++j) {
+            const double wij = w(i, j);
+            if (wij == 0.0)
+                continue;
+            const double *e = &residuals_[static_cast<std::size_t>(j) * observations_];
+            for (std::size_t k = 0; k < t; ++k)
+                target[k] += wij * e[k];
         }
     }
-    for (int c = 0; c < m; ++c)
-        for (int d = c; d < m; ++d)
-            *moments.elementAddress(c, d) = sums[static_cast<std::size_t>(c) * m + d];
+    for (std::size_t a = 0; a < s; ++a) {
+        const double *x = regressors.data() + static_cast<std::size_t>(columnOf[a]) * length +
+                          static_cast<std::size_t>(equationOf[a]) * observations_;
+        const double *ui = &u[static_cast<std::size_t>(equationOf[a]) * observations_];
+        double sum = 0.0;
+        for (std::size_t k = 0; k < t; ++k)
+            sum += x[k] * ui[k];
+        vector[static_cast<std::size_t>(columnOf[a])] += sum;
+    }
     return !errorPending();
 }
 

@@ -53,6 +53,8 @@ public:
     // sigma_ij = sum_k e_ik e_jk / max(n_i, n_j) into target (order n). A
     // user break (error 1) leaves the target as it was.
     bool computeResidualCovariance(TriangularMatrix &target);
+    // The positions of the system sample in equation i's own sample, in order.
+    std::span<const int> equationRows(int i) const { return ownRows_[static_cast<std::size_t>(i)]; }
     // The n residuals of position k.
     void residualsAt(int k, std::span<double> out) const;
     std::span<const double> fittedValues() const { return fitted_; }
@@ -110,6 +112,11 @@ public:
     // of regressors; the sums over the positions of the system sample.
     bool buildMomentMatrices(std::span<const double> regressors, int m, TriangularMatrix &moments,
                              std::vector<double> &vector);
+    // Which blocks of the first m columns of a stacked matrix may hold a
+    // value other than 0: entry c x n + i for equation i's block of column c.
+    // Known from how the stack wrote its own matrices (derivatives,
+    // projections, AR columns); any other matrix is read.
+    std::vector<char> blockSupport(std::span<const double> matrix, int m) const;
 
     // --- The gradient of the objective ---
     // g = -2 X'We and M = X'WX at the current coefficients, W the weighting
@@ -124,8 +131,13 @@ public:
     std::span<const double> column(std::span<const double> matrix, int c) const;
 
 private:
-    // Zero-filled stacked storage of the columns, made once.
+    // Zero-filled stacked storage of the columns, made once; with support,
+    // its blocks marked empty (columns x n entries).
     void prepare(std::vector<double> &target, int columns) const;
+    // Blocks (column, equation) that support leaves unmarked are not
+    // written by the stack and stay 0: on reuse at the same size only the
+    // marked ones are cleared.
+    void prepare(std::vector<double> &target, std::vector<char> &support, int columns);
     // Position of an observation in the system sample; -1 when not included.
     int positionOf(int obs) const;
     // The position of coefficient name in the system's list (-1 when missing).
@@ -140,15 +152,38 @@ private:
     int coefficientCount_ = 0;
     bool analyticAllowed_ = true;
     bool fastDerivatives_ = false;
-    std::vector<int> positions_;       // observation of each position
-    std::vector<vstring> names_;       // the system's coefficient names, AR last
-    std::vector<double> fitted_;       // stacked
-    std::vector<double> residuals_;    // stacked
-    std::vector<double> structural_;   // stacked; empty without AR terms
-    std::vector<double> derivatives_;  // k0 stacked columns
-    std::vector<double> projected_;    // k0 stacked columns
-    std::vector<double> arRegressors_; // k stacked columns
-    std::vector<double> weighting_;    // n x n
+    std::vector<int> positions_;               // observation of each position
+    std::vector<int> positionIndex_;           // position of observation first + o; -1 when none
+    std::vector<std::vector<int>> laggedRows_; // [i]: positions in equation i's lagged sample
+    std::vector<std::vector<int>> ownRows_;    // [i]: positions in equation i's own sample
+    std::vector<vstring> names_;               // the system's coefficient names, AR last
+    std::vector<double> fitted_;               // stacked
+    std::vector<double> residuals_;            // stacked
+    std::vector<double> structural_;           // stacked; empty without AR terms
+    std::vector<double> derivatives_;          // k0 stacked columns
+    std::vector<double> projected_;            // k0 stacked columns
+    std::vector<double> arRegressors_;         // k stacked columns
+    std::vector<double> weighting_;            // n x n
+    // The blocks written into derivatives_, projected_ and arRegressors_
+    // (see `blockSupport`).
+    std::vector<char> derivativeSupport_;
+    std::vector<char> projectedSupport_;
+    std::vector<char> arSupport_;
+    // Counts the preparations of those three: what a moment pass read of them
+    // is still what they hold while the count stays.
+    unsigned long long generation_ = 0;
+    // The cross products of the regressor blocks of the last moment pass
+    // (see buildMomentMatrices); valid only for the stack's own columns.
+    struct ProductCache {
+        bool valid = false;
+        const double *source = nullptr;
+        int columns = 0;
+        unsigned long long generation = 0;
+        std::vector<int> columnOf;   // per segment: its column
+        std::vector<int> equationOf; // and its equation
+        std::vector<double> sums;    // segment a with b >= a at a x count + b
+    };
+    ProductCache products_;
     std::vector<std::unique_ptr<DerivativeMatrix>> equationDerivatives_; // per equation
     std::vector<std::vector<int>> ownColumn_; // [i][c]: equation i's column of coefficient c, -1
 };

@@ -396,6 +396,55 @@ TEST_F(SystemStackTest, AnalysisErrorsAndFixedElements)
         EXPECT_EQ(stack.derivatives()[40 + t], 6.0);
 }
 
+// The derivative columns of one system, then of another of the same shape
+// whose coefficients sit in other equations: the second's columns are its
+// data where its equations have the coefficient and exactly 0 elsewhere,
+// whatever storage the first left behind.
+TEST_F(SystemStackTest, DerivativeBlocksOfOneSystemAfterAnother)
+{
+    makeWorkfile(freqAnnual, "1960", "1999");
+    addSeriesOf("X1", [](int t) { return 1.0 + 0.25 * t; });
+    addSeriesOf("X2", [](int t) { return 2.0 - std::cos(t); });
+    addSeriesOf("Y1", [](int t) { return std::sin(t); });
+    addSeriesOf("Y2", [](int t) { return 0.1 * t; });
+    const int T = 40;
+    const auto derivativesOf = [&](const char *text) {
+        auto system = systemOf(text, systemMethodSur);
+        SysHandler handler(*system);
+        EXPECT_FALSE(errorPending()) << errorCode();
+        SystemStack stack(handler);
+        EXPECT_TRUE(stack.computeDerivatives()) << errorCode();
+        return std::vector<double>(stack.derivatives().begin(), stack.derivatives().end());
+    };
+    // Every block of the first written.
+    const auto first =
+        derivativesOf("y1 = c(1)*x1 + c(2)*x2 + c(3)*x1*x2\ny2 = c(1)*x2 + c(2)*x1 + c(3)*x2*x2");
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(3 * 2 * T));
+    // Per case: the series (1 X1, 2 X2, 0 none) of column c in equation i.
+    struct Case {
+        const char *text;
+        int source[3][2];
+    };
+    const Case cases[] = {
+        {"y1 = c(1)*x1\ny2 = c(2)*x2 + c(3)*x1", {{1, 0}, {0, 2}, {0, 1}}},
+        {"y1 = c(1)*x1 + c(2)*x2\ny2 = c(3)*x2", {{1, 0}, {2, 0}, {0, 2}}},
+    };
+    for (const Case &one : cases) {
+        SCOPED_TRACE(one.text);
+        const auto d = derivativesOf(one.text);
+        ASSERT_EQ(d.size(), first.size());
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 2; ++i)
+                for (int t = 0; t < T; ++t) {
+                    const int source = one.source[c][i];
+                    const double expected = source == 0 ? 0.0 : value(source == 1 ? "X1" : "X2", t);
+                    // Column c, equation i at (c * 2 + i) * T + t.
+                    EXPECT_EQ(d[static_cast<std::size_t>((c * 2 + i) * T + t)], expected)
+                        << "column " << c << " equation " << i << " t " << t;
+                }
+    }
+}
+
 // First stages on Klein's model I against lm.fit(Z, x) in R.
 class KleinFirstStages : public SystemStackTest {
 protected:
@@ -457,6 +506,31 @@ TEST_F(KleinFirstStages, SharedCoefficientAndCollinearInstrument)
     expectProjection(stack, "shared", 2, 2, 1);
     EXPECT_EQ(handler.instrumentCount(0), 4);
     EXPECT_EQ(handler.instrumentList(0).findMemberText(vstring("XK")), -1);
+}
+
+// One instrument list for every equation: the equations share a first-stage
+// factor, so the collinear member must leave each equation's list, and the
+// projections (the span unchanged) stay R's.
+TEST_F(KleinFirstStages, OneListWithACollinearMemberForEveryEquation)
+{
+    addSeriesOf("XK", [this](int t) { return value("XLAG", t) + 2 * value("T", t); });
+    auto system = systemOf("inst g t wg trend klag plag xlag xk\n"
+                           "cons = c(1) + c(2)*p + c(3)*plag + c(4)*w\n"
+                           "i = c(5) + c(6)*p + c(7)*plag + c(8)*klag\n"
+                           "wp = c(9) + c(10)*x + c(11)*xlag + c(12)*trend",
+                           systemMethodTsls);
+    SysHandler handler(*system);
+    ASSERT_FALSE(errorPending()) << errorCode();
+    SystemStack stack(handler);
+    ASSERT_TRUE(stack.computeDerivatives());
+    ASSERT_TRUE(stack.projectDerivatives()) << errorCode();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(handler.instrumentCount(i), 8) << i;
+        EXPECT_EQ(handler.instrumentList(i).findMemberText(vstring("XK")), -1) << i;
+    }
+    for (int i = 1; i <= 3; ++i)
+        for (int c = 1; c <= 4; ++c)
+            expectProjection(stack, "own", i, 4 * (i - 1) + c, 4 * (i - 1) + c - 1);
 }
 
 // Stacked instruments: one pooled first stage; a stacked entry that is a

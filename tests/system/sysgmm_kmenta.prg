@@ -61,5 +61,5 @@ kmenta.gmm(e)
 = @round(20 * kmenta.@jstat * 1e6) / 1e6
 kmenta.gmm
 kmenta.makeresids r1 r2
-= @round((@sumsq(r1) - kmenta.@ssr(1)) * 1e6) / 1e6
-= @round((@sumsq(r2) - kmenta.@ssr(2)) * 1e6) / 1e6
+= @round(@abs(@sumsq(r1) - kmenta.@ssr(1)) * 1e6) / 1e6
+= @round(@abs(@sumsq(r2) - kmenta.@ssr(2)) * 1e6) / 1e6
