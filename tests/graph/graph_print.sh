@@ -3,7 +3,8 @@
 # R's Nile flows, graph/testdata/nile.csv, and `print nile.line`) on each kind of printer, with
 # A4 paper (PAPERSIZE=a4, 8.27 x 11.69 inches, 595.32 x 841.92 points):
 # - no printer chosen (the terminal's default is standard output, which cannot show a picture):
-#   NILE_LINE.pdf, one A4 portrait page whose text holds the axis labels and the legend;
+#   NILE_LINE.pdf, one A4 portrait page whose text holds the axis labels and the legend, on
+#   its side with PRINT(L);
 # - "PDF file" with "Graph Orientation" landscape: the page is 841.92 x 595.32 points;
 # - "PostScript file": NILE_LINE.ps starting "%!PS";
 # - the queue "office" (stand-in lpstat and lp first on PATH): lp gets -d office -t NILE_LINE --
@@ -27,7 +28,7 @@ printf 'create a 1871 1970\nread(d=c) data/nile.csv year nile\nprint nile.line\n
 
 # The files the run left in the default folder, one a line (the test's own set aside).
 left() {
-    ls -A | grep -v '^\(bin\|config\|data\|state\|print\.prg\|out\|err\|lp\.args\|lp\.file\)$'
+    ls -A | grep -v '^\(bin\|config\|data\|state\|print\.prg\|sideways\.prg\|out\|err\|lp\.args\|lp\.file\)$'
 }
 # "WIDTH HEIGHT" of the first page in points.
 page_size() {
@@ -48,6 +49,12 @@ for label in 400 800 1400 80 00 70 NILE; do
     grep -qw "$label" nile.txt || fail "no $label on the printed page: $(cat nile.txt)"
 done
 rm -f NILE_LINE.pdf nile.txt
+# PRINT(L) turns this one page on its side.
+sed 's/^print /print(l) /' print.prg > sideways.prg
+"$zolvin" sideways.prg > out 2> err || fail "print(l): exit status $?: $(cat err)"
+[ "$(page_size NILE_LINE.pdf)" = "841.92 595.32" ] ||
+    fail "print(l) page size: $(page_size NILE_LINE.pdf)"
+rm -f NILE_LINE.pdf
 
 # 2. The PDF file printer on its side.
 printf '[Printers]\r\nPrinter=PDF file\r\nDriver=PDF\r\nPort=file\r\nGraph Orientation=landscape\r\n' \
