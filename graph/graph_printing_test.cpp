@@ -1,7 +1,7 @@
 // graph_printing_test.cpp: graphs printed on the printer object: the page and its body by paper,
 // orientation and scale, the fixed sizes and the positions on the page worked by hand, the
 // colour switch, the file a printer writes (PDF page sizes read back by pdfinfo, the drawn text
-// by pdftotext) and a cancelled print that leaves nothing.
+// by pdftotext), and a cancelled print or a failing file call that leaves nothing.
 #include "graph/graph.h"
 
 #include "core/settings/zolvin_ini.h"
@@ -10,12 +10,14 @@
 #include "output/print_options.h"
 #include "output/zolvin_printer.h"
 #include "platform/draw/print_job.h"
+#include "platform/fs/file_system_calls.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -415,6 +417,41 @@ TEST_F(GraphPrintTest, CancelLeavesNoFileAndTheGraphAsItWas)
     EXPECT_EQ(zolvinPrinter().abortDialog(), nullptr);
     EXPECT_EQ(fixture->graph->device().printing(), 0);
     EXPECT_EQ(fixture->graph->device().device(), nullptr);
+}
+
+TEST_F(GraphPrintTest, EveryFailingFileCallCancelsWithoutAPartialFile)
+{
+    // The file service failing its Nth call while a graph prints: 423 and nothing under the
+    // name (nor a temporary file beside it), or, for a call the file layer does without, the
+    // whole page.
+    choosePrinter("PDF file", "PDF", "file");
+    (void)zolvinPrinter().readSettings(); // the settings read before the calls are counted
+    int cancelled = 0;
+    for (int n = 1; n < 400; ++n) {
+        SCOPED_TRACE(n);
+        platform::RecordingFileSystemCalls calls;
+        calls.failCall(platform::FsOperation::any, n, EIO);
+        {
+            platform::ScopedFileSystemCalls scoped(calls);
+            fixture->graph->print(vstring());
+        }
+        if (errorPending()) {
+            ++cancelled;
+            EXPECT_EQ(errorCode(), errPrintingCancelled) << errorMessageText().toStdString();
+            EXPECT_TRUE(folderFiles().empty());
+            clearError();
+        } else {
+            EXPECT_EQ(folderFiles(), std::vector<std::string>{"NILE_LINE.pdf"});
+            const std::string bytes = file_testing::fileText(folder.file("NILE_LINE.pdf"));
+            EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+            EXPECT_NE(bytes.find("%%EOF", bytes.size() - 8), std::string::npos);
+            std::filesystem::remove(folder.file("NILE_LINE.pdf"));
+        }
+        EXPECT_EQ(fixture->graph->device().printing(), 0);
+        if (!calls.failureHappened())
+            break;
+    }
+    EXPECT_GT(cancelled, 2);
 }
 
 } // namespace
