@@ -278,11 +278,11 @@ TEST_F(GraphPrintTest, FixedSizesAndPositionsOnTheLetterPage)
 {
     // A fixed size is 7200 graph units to the inch (600 / 7200 device units each), 9600 for
     // Small (75 %), 6000 for Large (120 %). On a printer the position is worked in graph units
-    // from the page's corner, with w = nearest(0.75 x 600) = 450: "top" puts the graph's top at
-    // min(v, w) = 450 (v, the centred top, is far lower on a letter page); "bottom" at 2v - w,
-    // so that its bottom lies w above (T + B) / zoom = 6600 x 12 = 79200, at 78750 (T + B is
-    // the page height: the body's margins are even). Each up to the grid of 50 units the
-    // position snaps to.
+    // from the page's corner, with w three quarters of an inch, nearest(0.75 x 600 / zoom) =
+    // 5400 units at the normal size: "top" puts the graph's top at min(v, w) = 5400 (v, the
+    // centred top, is far lower on a letter page); "bottom" at 2v - w, so that its bottom lies
+    // w above (T + B) / zoom = 6600 x 12 = 79200, at 73800 (T + B is the page height: the
+    // body's margins are even). Each up to the grid of 50 units the position snaps to.
     const struct {
         const char *scale;
         const char *position;
@@ -291,8 +291,8 @@ TEST_F(GraphPrintTest, FixedSizesAndPositionsOnTheLetterPage)
         int bottom; // the tree's bottom in graph units; 0: centred
     } cases[] = {
         {"fixed", "center", 600.0 / 7200, 0, 0},      {"fixed-75%", "center", 600.0 / 9600, 0, 0},
-        {"fixed-120%", "center", 600.0 / 6000, 0, 0}, {"fixed", "top", 600.0 / 7200, 450, 0},
-        {"fixed", "bottom", 600.0 / 7200, 0, 78750},
+        {"fixed-120%", "center", 600.0 / 6000, 0, 0}, {"fixed", "top", 600.0 / 7200, 5400, 0},
+        {"fixed", "bottom", 600.0 / 7200, 0, 73800},
     };
     choosePrinter("PDF file", "PDF", "file");
     for (const auto &c : cases) {
