@@ -53,8 +53,10 @@ public:
     ~Graph() override;
 
     int typeCode() const override; // 4
-    // Prints the graph as one page of a PDF file named after the graph
-    // (`graphFileName`), scaled to the page and centred.
+    // Prints the graph as one page of a job of the printer object, named as its pictures are
+    // (`graphPictureName`): the page body of a graph, the orientation, colour, size and
+    // position the print options choose. On the standard output printer the page goes to
+    // the PDF file printer (a picture has no text form).
     void print(const vstring &options) override;
     // A copy of the graph (`clone` without a parent): a plain graph that no
     // longer follows the data it was made from.

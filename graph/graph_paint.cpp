@@ -332,7 +332,9 @@ void Graph::fitToDevice()
     if (dc.kind() == 0) {
         int v = (nearest((area.bottom + area.top) / zoomY) - H) / 2;
         if (dc.printing()) {
-            const int w = nearest(0.75 * dpiY);
+            // Three quarters of an inch from the page's edge, in graph units like v (0.75 x
+            // dpiY alone is device units: 1/16 inch at the fixed size, outside the page body).
+            const int w = nearest(0.75 * dpiY / zoomY);
             if (printLayout.topOfPage)
                 v = std::min(v, w);
             else if (!printLayout.centred)
@@ -393,8 +395,8 @@ void Graph::fillBackground()
             target->fillRect(plotRect, white);
         return;
     }
-    const bool yellow = attributes().yellowBackground && dc.colour() &&
-                        (attributes().boxed || isMultiple());
+    const bool yellow =
+        attributes().yellowBackground && dc.colour() && (attributes().boxed || isMultiple());
     const platform::Brush background =
         yellow ? platform::solidBrush(platform::rgb(255, 255, 204)) : white;
     if (isMultiple() || type == graphTypePie)

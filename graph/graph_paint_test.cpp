@@ -5,11 +5,10 @@
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
-#include "graph/graph_picture.h"
 #include "graph/graph_selection.h"
 #include "graph/paint_thread.h"
+#include "graph/plot_fixture_test_internal.h"
 #include "platform/draw/device_context.h"
-#include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 
@@ -29,6 +28,8 @@ namespace {
 using platform::DrawCommand;
 using platform::DrawKind;
 using platform::RecordingDevice;
+using testing::collect;
+using testing::treeBox;
 
 constexpr platform::Rect paneRect{0, 0, 576, 432};
 
@@ -54,8 +55,8 @@ struct DeviceGraph {
     std::unique_ptr<Graph> graph;
     RecordingDevice *device = nullptr;
 
-    DeviceGraph(int type, const std::vector<std::vector<double>> &columns, int count,
-                int dpi = 96, platform::Rect rect = paneRect)
+    DeviceGraph(int type, const std::vector<std::vector<double>> &columns, int count, int dpi = 96,
+                platform::Rect rect = paneRect)
     {
         buildDefaultRecord();
         graph = std::make_unique<Graph>(type, nullptr, nullptr);
@@ -70,32 +71,6 @@ struct DeviceGraph {
         graph->device().setDrawingRect(rect);
     }
 };
-
-// Every object of the tree, the root first.
-void collect(GraphObject &object, std::vector<GraphObject *> &found)
-{
-    found.push_back(&object);
-    for (auto &child : object.children())
-        if (child)
-            collect(*child, found);
-}
-
-// The box around every object of the tree, in absolute units of position.
-void treeBox(GraphObject &root, int &left, int &top, int &right, int &bottom)
-{
-    std::vector<GraphObject *> tree;
-    collect(root, tree);
-    left = top = 1 << 30;
-    right = bottom = -(1 << 30);
-    for (GraphObject *object : tree) {
-        int ax = 0, ay = 0;
-        object->absolutePosition(ax, ay);
-        left = std::min(left, ax);
-        top = std::min(top, ay);
-        right = std::max(right, ax + object->width);
-        bottom = std::max(bottom, ay + object->height);
-    }
-}
 
 // The drawing commands as text, for comparing two paints.
 std::string summaryOf(const std::vector<DrawCommand> &commands)
@@ -113,8 +88,7 @@ std::string summaryOf(const std::vector<DrawCommand> &commands)
 }
 
 // The paint of a graph on the calling thread, no paint thread involved.
-std::string uninterruptedPaint(int type, const std::vector<std::vector<double>> &columns,
-                               int count)
+std::string uninterruptedPaint(int type, const std::vector<std::vector<double>> &columns, int count)
 {
     DeviceGraph reference(type, columns, count);
     reference.graph->paint();
@@ -301,28 +275,6 @@ TEST(GraphLayout, PrinterKeepsTheFixedSizeAndShrinksToASmallerPage)
     tiny.graph->layout();
     EXPECT_LT(tiny.graph->zoomX, 0.1);
     EXPECT_LE(tiny.graph->plotRect.right, 1440);
-}
-
-TEST(GraphLayout, APrintedGraphStaysInsideThePageMargins)
-{
-    // An A4 page of 5953 by 8419 units at 720 dots per inch keeps 0.35 inch, 252 units, free
-    // on every side: the graph fills the 5449 units between the side margins (up to the grid
-    // of 50 units, 5 device units at the zoom of about 0.1) and is centred down the body.
-    platform::ScratchFolder scratch;
-    DeviceGraph g(graphTypeLine, columnsOf(2, 12), 12, 720, {0, 0, 5953, 8419});
-    std::string message;
-    ASSERT_TRUE(printGraphPage(*g.graph, scratch.file("page.pdf"), message)) << message;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    treeBox(*g.graph, left, top, right, bottom);
-    const double zoomX = g.graph->zoomX;
-    const double zoomY = g.graph->zoomY;
-    EXPECT_GE(left * zoomX, 252 - 5);
-    EXPECT_LE(right * zoomX, 5953 - 252 + 5);
-    EXPECT_NEAR((right - left) * zoomX, 5953 - 2 * 252, 10);
-    EXPECT_GE(top * zoomY, 252);
-    EXPECT_LE(bottom * zoomY, 8419 - 252);
-    EXPECT_NEAR(top * zoomY - 252, 8419 - 252 - bottom * zoomY, 10);
-    EXPECT_FALSE(errorPending());
 }
 
 TEST(GraphLayout, APrintedPageIsFilledAcrossAndCentredDown)

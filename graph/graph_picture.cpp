@@ -1,5 +1,5 @@
 // graph_picture.cpp: a graph painted into a picture file by its paint thread, the names of such
-// pictures, and the printed page of a graph as a one-page PDF.
+// pictures, and a graph printed as a page of the printer object's job.
 #include "graph/graph_picture.h"
 
 #include "core/app/shell_services.h"
@@ -7,6 +7,8 @@
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "graph/graph.h"
+#include "output/print_options.h"
+#include "output/zolvin_printer.h"
 #include "platform/draw/device_context.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
@@ -21,12 +23,6 @@ namespace zolvin {
 
 namespace {
 
-// A4 in units of a 720-dot-per-inch page: 8.27 by 11.69 inches.
-constexpr int printPixelsPerInch = 720;
-constexpr platform::Size a4Page{5953, 8419};
-// A graph page keeps 0.35 inch free on every side (a PDF page has no unprintable border to
-// take off it): 252 units at 720 dots per inch.
-constexpr int graphPageMargin = printPixelsPerInch * 35 / 100;
 // The longest side of a picture, in pixels (well inside what a picture file can hold).
 constexpr double maxPictureSide = 30000.0;
 
@@ -182,50 +178,58 @@ std::string graphFilePath(const vstring &base, std::string_view extension)
     return path;
 }
 
+namespace {
+
+// The printer object's document, ended should the graph's device go away while it prints.
+class PrinterObjectDocument final : public GraphPrinterDocument {
+public:
+    void endDocument() override { zolvinPrinter().endDocument(); }
+};
+
+PrinterObjectDocument &printerObjectDocument()
+{
+    static PrinterObjectDocument document;
+    return document;
+}
+
+} // namespace
+
 void Graph::print(const vstring &)
 {
     if (errorPending())
         return;
-    const std::string path = graphFilePath(graphPictureName(*this, ".pdf"), ".pdf");
-    std::string message;
-    if (!printGraphPage(*this, path, message)) {
-        if (!errorPending())
-            setErrorWithText(errWritingFile, vstring(path.c_str()), vstring(message.c_str()));
+    // Nothing else paints with the device while the printer has it.
+    stopPaintThread(false);
+    TZolvinPrinter &printer = zolvinPrinter();
+    if (!printer.readSettings()) {
+        setErrorWithText(errPrinterDriver, vstring(), vstring());
         return;
     }
-    showStatusOutput(vstring(path.c_str()));
-}
-
-bool printGraphPage(Graph &graph, const std::string &path, std::string &message)
-{
-    if (!pictureTargetAllowed(path, message))
-        return false;
-    graph.stopPaintThread(false);
-    auto page = platform::CairoDevice::create(platform::PictureFormat::pdf, path, a4Page.width,
-                                              a4Page.height, printPixelsPerInch);
-    if (!page) {
-        message = platform::lastPictureError();
-        return false;
-    }
-    GraphDC &dc = graph.device();
-    graph.laidOut = 0;
-    dc.attach(page.get());
-    dc.setDrawingRect({graphPageMargin, graphPageMargin, a4Page.width - graphPageMargin,
-                       a4Page.height - graphPageMargin});
-    dc.setPrinting(1);
+    // The document is named as the graph's pictures are (NILE_LINE, G1, GRAPH03); an unnamed
+    // graph passes over the files of its printer's kind.
+    const vstring name = graphPictureName(*this, currentPrinter().driver == "PS" ? ".ps" : ".pdf");
+    if (!printer.startDocument(1, &name, 1, nullptr))
+        return;
+    const PrintOptions &options = printOptions();
+    printLayout.scaleToPage = options.graphScaleToPage != 0;
+    printLayout.sizeChoice = options.graphSmall ? 1 : options.graphLarge ? 2 : 0;
+    printLayout.topOfPage = options.graphTop != 0;
+    printLayout.centred = options.graphCenter != 0;
+    platform::Rect body;
+    printer.computePageLayout(body, 1);
+    GraphDC &dc = device();
+    laidOut = 0;
+    dc.attach(printer.device());
+    dc.setDrawingRect(body);
+    dc.setPrinting(1, &printerObjectDocument());
+    dc.setColour(options.colorGraphs ? 1 : 0);
+    paint();
     dc.setColour(1);
-    graph.paint();
-    dc.setColour(1);
+    laidOut = 0;
     dc.setPrinting(0);
-    graph.laidOut = 0;
+    // The job's device goes with its document: the graph lets go of it first.
     dc.detach();
-    if (errorPending())
-        return false;
-    if (!page->finish()) {
-        message = platform::lastPictureError();
-        return false;
-    }
-    return true;
+    printer.endDocument();
 }
 
 } // namespace zolvin

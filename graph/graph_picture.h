@@ -1,5 +1,5 @@
 // graph_picture.h: a graph painted into a picture file (PNG, SVG or PDF) by its paint thread, the
-// names such pictures take, and the printed page of a graph.
+// names such pictures take.
 #pragma once
 
 #include "core/text/vstring.h"
@@ -73,11 +73,5 @@ platform::Size graphPictureSize(Graph &graph);
 // The path of a graph's file in the folder relative names use: the base
 // name followed by the extension (".png").
 std::string graphFilePath(const vstring &base, std::string_view extension);
-
-// Prints the graph as one A4 page of a PDF file at path: the device set to
-// printing, the graph fitted by the print layout to the page inside its
-// margins (0.35 inch on every side), then laid out
-// again for the screen. False with message set when the file cannot be written.
-bool printGraphPage(Graph &graph, const std::string &path, std::string &message);
 
 } // namespace zolvin

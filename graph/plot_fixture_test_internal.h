@@ -1,5 +1,6 @@
 // plot_fixture_test_internal.h: a graph over annual data drawing on a recording device of 96
-// dots per inch with its plot rectangle given, for the tests of axes and plots.
+// dots per inch with its plot rectangle given, for the tests of axes and plots, and the box
+// around a graph's tree of objects.
 #pragma once
 
 #include "core/dates/sample.h"
@@ -8,6 +9,7 @@
 #include "graph/plot_sheet.h"
 #include "platform/draw/device_context.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,5 +77,31 @@ struct PlotFixture {
 
     AxisSettings &axis(int a) { return graph->attributes().axis[a]; }
 };
+
+// Every object of the tree, the root first.
+inline void collect(GraphObject &object, std::vector<GraphObject *> &found)
+{
+    found.push_back(&object);
+    for (auto &child : object.children())
+        if (child)
+            collect(*child, found);
+}
+
+// The box around every object of the tree, in absolute units of position.
+inline void treeBox(GraphObject &root, int &left, int &top, int &right, int &bottom)
+{
+    std::vector<GraphObject *> tree;
+    collect(root, tree);
+    left = top = 1 << 30;
+    right = bottom = -(1 << 30);
+    for (GraphObject *object : tree) {
+        int ax = 0, ay = 0;
+        object->absolutePosition(ax, ay);
+        left = std::min(left, ax);
+        top = std::min(top, ay);
+        right = std::max(right, ax + object->width);
+        bottom = std::max(bottom, ay + object->height);
+    }
+}
 
 } // namespace zolvin::testing

@@ -292,6 +292,9 @@ int TZolvinPrinter::startDocument(int isGraph, const vstring *objectName, int be
     printer_ = currentPrinter();
     if (!begin)
         return 0;
+    // A graph has no text form: on the standard output printer its page is a PDF file.
+    if (printer_.driver == "TEXT" && isGraph)
+        printer_ = PrinterEntry{pdfPrinterName, "PDF", "file"};
     if (printer_.driver == "TEXT" && !installedMaker) {
         setErrorWithText(errNotAvailable, vstring("Pictures on the standard output printer"),
                          vstring());

@@ -78,8 +78,9 @@ public:
     // Opens a job for the current printer: a temporary file beside the target, the abort
     // dialog, the disabled frame, the font (the settings' printer font when they hold one,
     // else `font`, else the default printer font) and its measures, the pen; 1 on success.
-    // Failing: 433 without a printer, 423 when the file cannot be made, 950 on the standard
-    // output printer; 0 when `begin` is 0 (nothing opened).
+    // A graph's job on the standard output printer goes to the PDF file printer. Failing: 433
+    // without a printer, 423 when the file cannot be made, 950 for a text or table on the
+    // standard output printer; 0 when `begin` is 0 (nothing opened).
     int startDocument(int isGraph, const vstring *objectName, int begin,
                       const FontDescription *font);
     // Closes the job: a file printer renames the file to the document name with ".pdf" or

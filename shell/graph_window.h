@@ -32,7 +32,7 @@ public:
     // text of the layout goes to the status line. Error 48 when the file
     // cannot be written.
     void showPicture();
-    // The graph printed as a PDF page (`Graph::print`).
+    // The graph printed on the printer object (`Graph::print`).
     void print(const std::string &title) override;
     // The graph as a metafile onto the clipboard (`copyGraph`).
     void copy() override { copyGraph(); }

@@ -8,6 +8,7 @@
 #include "graph/graph_dialogs.h"
 #include "graph/graph_objects.h"
 #include "graph/paint_thread.h"
+#include "output/print_options.h"
 #include "platform/draw/cairo_device.h"
 #include "platform/draw/device_context.h"
 #include "platform/fs/paths.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/property_sheet.h"
 #include "series/series.h"
 #include "shell/base_window.h"
+#include "shell/print_setup_dialog.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
 #include "workfile/store/workfile.h"
@@ -78,6 +80,46 @@ TEST_F(GraphPaneTest, AShownGraphViewIsAGraphPaneWithItsPicture)
     ASSERT_TRUE(showGraphPicture(graphPane->graph()));
     EXPECT_TRUE(platform::isExistingFile(pictures.file("X_BAR.png")));
     EXPECT_EQ(graphPane->graph().laidOut, 1);
+}
+
+// The templates the print options were asked with, and the answer given.
+std::vector<std::string> askedPrintOptions;
+int printOptionsAnswer = 1;
+
+int answerPrintOptions(platform::Window *, const char *templateName)
+{
+    askedPrintOptions.emplace_back(templateName);
+    return printOptionsAnswer;
+}
+
+TEST_F(GraphPaneTest, PrintAsksTheGraphOptionsThenPrintsOnThePrinter)
+{
+    // The graph's own print options first; OK prints the page on the chosen printer (the PDF
+    // file, named as the graph's pictures are), Cancel prints nothing.
+    ASSERT_TRUE(
+        zolvinIni().writeString(SettingsSection::printers, SettingsKey::printer, "PDF file"));
+    ASSERT_TRUE(zolvinIni().writeString(SettingsSection::printers, SettingsKey::driver, "PDF"));
+    ASSERT_TRUE(zolvinIni().writeString(SettingsSection::printers, SettingsKey::port, "file"));
+    ASSERT_TRUE(executeCommandText(vstring("SHOW X.LINE")));
+    TGraphSubWindow *graphPane = pane();
+    ASSERT_NE(graphPane, nullptr);
+    installPrintOptionsAsker(answerPrintOptions);
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        askedPrintOptions.clear();
+        printOptionsAnswer = answer;
+        graphPane->print("X");
+        EXPECT_FALSE(errorPending()) << errorMessageText().toStdString();
+        EXPECT_EQ(askedPrintOptions, std::vector<std::string>{"GRPRINTOPT"});
+        EXPECT_EQ(platform::isExistingFile(pictures.file("X_LINE.pdf")), answer == 1);
+    }
+    installPrintOptionsAsker(nullptr);
+    installPrintSetup();
+    const std::string page = file_testing::fileText(pictures.file("X_LINE.pdf"));
+    EXPECT_EQ(page.rfind("%PDF-", 0), 0u);
+    // The pane paints on screen again: the printer's device is let go.
+    EXPECT_EQ(graphPane->graph().device().printing(), 0);
+    EXPECT_EQ(graphPane->graph().device().colour(), 1);
 }
 
 TEST_F(GraphPaneTest, ClicksSelectAndDeselectAndTheCommandsActOnTheGraph)

@@ -14,6 +14,8 @@ zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
 export ZOLVIN_TEST_COMMANDS=1
+# The printed page's paper.
+export PAPERSIZE=a4
 references="$here/../../graph/testdata/views"
 cp "$here/../../graph/testdata/nile.csv" nile.csv
 cp "$here/../../equation/testdata/lakehuron.csv" lakehuron.csv
@@ -38,10 +40,10 @@ for name in GRAPH01 NILE_BAR NILE_SPIKE G_SCAT G_XY H_HILO E_ERRBAR E_PIE NILE_H
         fail "$name.png differs from its reference in a share of $share of its pixels $(cat err)"
 done
 
-# 3. The printed page: a PDF of one A4 page (595.3 by 841.9 points).
+# 3. The printed page: a PDF of one A4 page (595.32 by 841.92 points).
 head -c 5 NILE_LINE.pdf | grep -q '^%PDF-' || fail "NILE_LINE.pdf is no PDF"
 grep -a -q '/Count 1$' NILE_LINE.pdf || fail "NILE_LINE.pdf does not have one page"
-grep -a -q 'MediaBox \[ 0 0 595.3 841.9 \]' NILE_LINE.pdf || fail "NILE_LINE.pdf is not A4"
+grep -a -q 'MediaBox \[ 0 0 595\.3[0-9]* 841\.9[0-9]* \]' NILE_LINE.pdf || fail "NILE_LINE.pdf is not A4"
 
 # 4. "Graph Picture" svg: the picture is an SVG document.
 mkdir -p config/zolvin
