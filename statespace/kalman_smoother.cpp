@@ -63,6 +63,40 @@ void mirrorLower(int order, double *full)
             full[smootherCell(col, row, order)] = full[smootherCell(row, col, order)];
 }
 
+// y = P x for k vectors x (m elements each, one after the other), P symmetric with its lower
+// triangle packed by columns: each column of the triangle read once for all k.
+void packedSymmetricProduct(int m, const double *packed, int k, const double *x, double *y)
+{
+    const std::size_t size = static_cast<std::size_t>(m);
+    std::fill(y, y + size * static_cast<std::size_t>(k), 0.0);
+    const double *column = packed;
+    for (int j = 0; j < m; ++j) {
+        const int length = m - j;
+        const double *__restrict below = column + 1;
+        for (int v = 0; v < k; ++v) {
+            const double *__restrict xv = x + size * v + j + 1;
+            double *__restrict yv = y + size * v + j + 1;
+            const double xj = xv[-1];
+            // P(j + 1 .., j)' x(j + 1 ..) in four partial sums.
+            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            int i = 0;
+            for (; i + 4 <= length - 1; i += 4) {
+                s0 += below[i] * xv[i];
+                s1 += below[i + 1] * xv[i + 1];
+                s2 += below[i + 2] * xv[i + 2];
+                s3 += below[i + 3] * xv[i + 3];
+            }
+            for (; i < length - 1; ++i)
+                s0 += below[i] * xv[i];
+            if (xj != 0)
+                for (int row = 0; row < length - 1; ++row)
+                    yv[row] += below[row] * xj;
+            yv[-1] += column[0] * xj + ((s0 + s1) + (s2 + s3));
+        }
+        column += length;
+    }
+}
+
 } // namespace
 
 kalman_smoother::kalman_smoother(kalman_filter &filter) : filter_(filter)
@@ -411,16 +445,19 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         m_t_.assign(mm, 0.0);
         p_.assign(mm, 0.0);
         v_t_.assign(mm, 0.0);
-        vNext_.assign(mm, 0.0);
+        signalWork_.assign(static_cast<std::size_t>(2) * m * n, 0.0);
+        if ((computedKinds & 0x2000) == 0)
+            for (auto &buffer : vPacked_)
+                buffer.assign(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
         if (disturbanceVariance_) {
             s_.assign(oo, 0.0);
             dv_.assign(oo, 0.0);
         }
-    } else if (states) {
-        p_.assign(mm, 0.0);
     }
+    productIn_.assign(static_cast<std::size_t>(m) * (m + 1), 0.0);
+    productOut_.assign(static_cast<std::size_t>(m) * (m + 1), 0.0);
     copyRowsValid_ = false;
-    unpackedAt_ = -1;
+    vNextPacked_ = nullptr;
     // Entry N of the state kinds: the filter's prediction after the sample; P_N also starts the
     // state variances (V_N = P_N).
     if (N > 0) {
@@ -431,11 +468,14 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         if (pN != nullptr) {
             const double *packed = pN->storage();
             storeValues(0x2000, N, packed);
-            if (variance_)
-                for (int col = 0; col < m; ++col)
-                    for (int row = col; row < m; ++row)
-                        vNext_[smootherCell(row, col, m)] = vNext_[smootherCell(col, row, m)] =
-                            packed[packedIndex(row, col, m)];
+            if (variance_ && (computedKinds & 0x2000))
+                vNextPacked_ = static_cast<BaseMatrix *>(lists_[smootherListIndex(0x2000)][N].get())
+                                   ->storage();
+            else if (variance_) {
+                std::memcpy(vPacked_[N & 1].data(), packed,
+                            sizeof(double) * static_cast<std::size_t>(m) * (m + 1) / 2);
+                vNextPacked_ = vPacked_[N & 1].data();
+            }
             if (computedKinds & 0x4000) {
                 double *roots = scratch_.data();
                 for (int i = 0; i < m; ++i) {
@@ -456,13 +496,13 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         weightStep(t);
         if (variance_)
             varianceStep(t);
-        disturbanceStep(t);
+        if (computedKinds & (256u | 0x8000u | disturbanceVarianceKinds))
+            disturbanceStep(t);
         if (variance_ && disturbanceVariance_)
             disturbanceVarianceStep(t);
-        if (states)
-            stateStep(t);
-        if (variance_ && (computedKinds & (64 | 128 | 0x2000 | 0x4000)))
-            stateVarianceStep(t);
+        const bool variances = variance_ && (computedKinds & (64 | 128 | 0x2000 | 0x4000));
+        if (states || variances)
+            smoothedStateStep(t, states, variances);
     }
     initialWeight = running_;
     complete_ = !errorPending();
@@ -583,8 +623,19 @@ void kalman_smoother::varianceStep(int t)
     const int m = m_, n = n_;
     n_t_.swap(nRunning_); // N_t is the running variance of the step before
     // N L and D = F^-1 + L' N L.
-    platform::lapack::multiply(false, false, m, n, m, 1.0, n_t_.data(), m, gain_.data(), m, 0.0,
-                               nl_.data(), m);
+    for (int col = 0; col < n; ++col) {
+        double *__restrict target = &nl_[smootherCell(0, col, m)];
+        const double *gain = &gain_[smootherCell(0, col, m)];
+        std::fill(target, target + m, 0.0);
+        for (int j = 0; j < m; ++j) {
+            const double x = gain[j];
+            if (x == 0)
+                continue;
+            const double *__restrict nColumn = &n_t_[smootherCell(0, j, m)];
+            for (int row = 0; row < m; ++row)
+                target[row] += nColumn[row] * x;
+        }
+    }
     for (int col = 0; col < n; ++col)
         for (int row = 0; row < n; ++row) {
             double x = fInverse_[smootherCell(row, col, n)];
@@ -749,57 +800,6 @@ void kalman_smoother::disturbanceVarianceStep(int t)
     }
 }
 
-void kalman_smoother::stateStep(int t)
-{
-    const int m = m_, n = n_;
-    const auto *a = static_cast<const BaseMatrix *>(filter_.result(0x4000, t));
-    const auto *p = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t));
-    if (a == nullptr || p == nullptr) {
-        setErrorCode(errInternal);
-        return;
-    }
-    unpackPredictedVariance(t);
-    // a^ = a + P r_(t-1).
-    for (int i = 0; i < m; ++i)
-        a_[i] = a->storage()[i];
-    for (int col = 0; col < m; ++col) {
-        const double x = running_[col];
-        if (x == 0)
-            continue;
-        const double *column = &p_[smootherCell(0, col, m)];
-        for (int row = 0; row < m; ++row)
-            a_[row] += column[row] * x;
-    }
-    storeValues(0x1000, t, a_.data());
-    if (computedKinds & 32) {
-        double *signal = scratch_.data();
-        for (int i = 0; i < n; ++i) {
-            double x = d_[i];
-            for (int j = 0; j < m; ++j)
-                x += z_[smootherCell(i, j, n)] * a_[j];
-            signal[i] = x;
-        }
-        storeValues(32, t, signal);
-    }
-}
-
-// P_t from the filter's packed entry t into both triangles, once per observation.
-void kalman_smoother::unpackPredictedVariance(int t)
-{
-    if (unpackedAt_ == t)
-        return;
-    const int m = m_;
-    const double *packed =
-        static_cast<const TriangularMatrix *>(filter_.result(0x8000, t))->storage();
-    for (int col = 0; col < m; ++col) {
-        double *column = &p_[smootherCell(0, col, m)];
-        for (int row = col; row < m; ++row)
-            column[row] = packed[packedIndex(row, col, m)];
-    }
-    mirrorLower(m, p_.data());
-    unpackedAt_ = t;
-}
-
 // The rows of T that copy one state unchanged: one entry, 1, and no disturbance (Q and G rows
 // zero). With them V_t(j_r, j_s) = V_(t+1)(r, s).
 void kalman_smoother::findCopyRows()
@@ -822,68 +822,171 @@ void kalman_smoother::findCopyRows()
             copyRow_[column] = row;
     }
     openColumns_.clear();
+    openPosition_.assign(static_cast<std::size_t>(m), -1);
     for (int col = 0; col < m; ++col)
-        if (copyRow_[col] < 0)
+        if (copyRow_[col] < 0) {
+            openPosition_[col] = static_cast<int>(openColumns_.size());
             openColumns_.push_back(col);
+        }
+    openValues_.assign(openColumns_.size() * static_cast<std::size_t>(m), 0.0);
     copyRowsValid_ = true;
 }
 
-void kalman_smoother::stateVarianceStep(int t)
+// The smoothed states a^ = a + P r_(t-1) and their variances V = P - P N_(t-1) P from the
+// filter's packed P_t, which is read once for both. With most rows of T copying a state V_t is
+// mostly V_(t+1) moved along the copies, and only its open columns need the products; else V
+// comes from two dense products.
+void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
 {
     const int m = m_, n = n_;
-    if (p_.empty() || filter_.result(0x8000, t) == nullptr) {
+    const auto *a = static_cast<const BaseMatrix *>(filter_.result(0x4000, t));
+    const auto *p = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t));
+    if (a == nullptr || p == nullptr || (variances && vNextPacked_ == nullptr)) {
         setErrorCode(errInternal);
         return;
     }
-    unpackPredictedVariance(t);
-    if (!copyRowsValid_)
+    const double *packed = p->storage();
+    if (variances && !copyRowsValid_)
         findCopyRows();
-    double *v = v_t_.data();
-    const double *nPrev = nRunning_.data(); // N_(t-1)
-    if (openColumns_.size() * 4 <= static_cast<std::size_t>(m)) {
-        // The open columns from V = P - P N P, one column at a time; the rest from V_(t+1).
-        double *x = scratch_.data();
-        for (int col : openColumns_) {
-            const double *pColumn = &p_[smootherCell(0, col, m)];
-            platform::lapack::multiply(false, false, m, 1, m, 1.0, nPrev, m, pColumn, m, 0.0, x, m);
-            double *target = &v[smootherCell(0, col, m)];
-            std::memcpy(target, pColumn, sizeof(double) * static_cast<std::size_t>(m));
-            platform::lapack::multiply(false, false, m, 1, m, -1.0, p_.data(), m, x, m, 1.0, target,
-                                       m);
+    const bool copies = variances && openColumns_.size() * 4 <= static_cast<std::size_t>(m);
+    const std::size_t mSize = static_cast<std::size_t>(m);
+    // The vectors P multiplies: r_(t-1), then N_(t-1) P(:, c) for each open column c whose
+    // P(:, c) is not zero.
+    int vectors = 0;
+    if (means) {
+        std::memcpy(productIn_.data(), running_.data(), sizeof(double) * mSize);
+        ++vectors;
+    }
+    openSlot_.assign(openColumns_.size(), -1);
+    if (copies) {
+        const double *nPrev = nRunning_.data();
+        for (std::size_t open = 0; open < openColumns_.size(); ++open) {
+            const int col = openColumns_[open];
+            double *pColumn = &openValues_[open * mSize];
+            for (int row = 0; row < col; ++row)
+                pColumn[row] = packed[packedIndex(col, row, m)];
+            std::memcpy(pColumn + col, packed + packedIndex(col, col, m),
+                        sizeof(double) * static_cast<std::size_t>(m - col));
+            double *__restrict y = &productIn_[static_cast<std::size_t>(vectors) * mSize];
+            std::fill(y, y + m, 0.0);
+            bool any = false;
+            for (int j = 0; j < m; ++j) {
+                const double x = pColumn[j];
+                if (x == 0)
+                    continue;
+                any = true;
+                const double *__restrict nColumn = &nPrev[smootherCell(0, j, m)];
+                for (int row = 0; row < m; ++row)
+                    y[row] += nColumn[row] * x;
+            }
+            if (any)
+                openSlot_[open] = vectors++;
+        }
+    }
+    if (vectors > 0)
+        packedSymmetricProduct(m, packed, vectors, productIn_.data(), productOut_.data());
+    if (means) {
+        const double *pr = productOut_.data();
+        for (int i = 0; i < m; ++i)
+            a_[i] = a->storage()[i] + pr[i];
+        storeValues(0x1000, t, a_.data());
+        if (computedKinds & 32) {
+            double *signal = scratch_.data();
+            for (int i = 0; i < n; ++i) {
+                double x = d_[i];
+                for (int j = 0; j < m; ++j)
+                    x += z_[smootherCell(i, j, n)] * a_[j];
+                signal[i] = x;
+            }
+            storeValues(32, t, signal);
+        }
+    }
+    if (!variances)
+        return;
+    // V_t into the stored entry, or into the buffer of t's parity when V is not kept.
+    double *target =
+        (computedKinds & 0x2000)
+            ? static_cast<BaseMatrix *>(lists_[smootherListIndex(0x2000)][t].get())->storage()
+            : vPacked_[t & 1].data();
+    const double *next = vNextPacked_;
+    if (copies) {
+        // The open columns: P(:, c) less P N P(:, c).
+        for (std::size_t open = 0; open < openColumns_.size(); ++open) {
+            if (openSlot_[open] < 0)
+                continue;
+            double *__restrict column = &openValues_[open * mSize];
+            const double *__restrict product =
+                &productOut_[static_cast<std::size_t>(openSlot_[open]) * mSize];
             for (int row = 0; row < m; ++row)
-                v[smootherCell(col, row, m)] = target[row];
+                column[row] -= product[row];
         }
         for (int col = 0; col < m; ++col) {
+            double *__restrict out = target + packedIndex(col, col, m) - col;
             const int r = copyRow_[col];
-            if (r < 0)
+            if (r < 0) {
+                const double *column = &openValues_[openPosition_[col] * mSize];
+                for (int row = col; row < m; ++row)
+                    out[row] = column[row];
                 continue;
-            for (int row = 0; row < m; ++row) {
+            }
+            const double *__restrict below = next + packedIndex(r, r, m) - r; // rows s >= r
+            for (int row = col; row < m; ++row) {
                 const int s = copyRow_[row];
-                if (s >= 0)
-                    v[smootherCell(row, col, m)] = vNext_[smootherCell(s, r, m)];
+                if (s >= r)
+                    out[row] = below[s];
+                else if (s >= 0)
+                    out[row] = next[packedIndex(r, s, m)];
+                else
+                    out[row] = openValues_[openPosition_[row] * mSize + col];
             }
         }
     } else {
-        platform::lapack::multiply(false, false, m, m, m, 1.0, nPrev, m, p_.data(), m, 0.0,
+        // P N P by two dense products on P with both triangles.
+        double *full = p_.data();
+        for (int col = 0; col < m; ++col)
+            std::memcpy(full + smootherCell(col, col, m), packed + packedIndex(col, col, m),
+                        sizeof(double) * static_cast<std::size_t>(m - col));
+        mirrorLower(m, full);
+        platform::lapack::multiply(false, false, m, m, m, 1.0, nRunning_.data(), m, full, m, 0.0,
                                    work_.data(), m);
-        std::memcpy(v, p_.data(), sizeof(double) * static_cast<std::size_t>(m) * m);
-        platform::lapack::multiply(false, false, m, m, m, -1.0, p_.data(), m, work_.data(), m, 1.0,
-                                   v, m);
-        mirrorLower(m, v);
+        double *v = v_t_.data();
+        std::memcpy(v, full, sizeof(double) * mSize * mSize);
+        platform::lapack::multiply(false, false, m, m, m, -1.0, full, m, work_.data(), m, 1.0, v,
+                                   m);
+        for (int col = 0; col < m; ++col)
+            for (int row = col; row < m; ++row)
+                target[packedIndex(row, col, m)] = v[smootherCell(row, col, m)];
     }
-    storeFullSym(0x2000, t, v, m, m);
-    storeRoots(0x4000, t, v, m, m);
+    if (computedKinds & 0x4000) {
+        double *roots = scratch_.data();
+        for (int i = 0; i < m; ++i) {
+            const double x = target[packedIndex(i, i, m)];
+            roots[i] = std::isfinite(x) && x < 0 ? 0.0 : std::sqrt(x);
+        }
+        storeValues(0x4000, t, roots);
+    }
     if (computedKinds & (64 | 128)) {
-        // Z V Z'.
-        double *zv = work2_.data(); // n x m
-        platform::lapack::multiply(false, false, n, m, m, 1.0, z_.data(), n, v, m, 0.0, zv, n);
-        double *zvz = scratch_.data() + m; // n x n
-        platform::lapack::multiply(false, true, n, n, m, 1.0, zv, n, z_.data(), n, 0.0, zvz, n);
+        // Z V Z' through V Z_i' for each signal i.
+        double *zRows = signalWork_.data(); // Z' (m x n)
+        double *vz = zRows + mSize * n;     // V Z' (m x n)
+        double *zvz = scratch_.data();      // n x n
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < m; ++j)
+                zRows[static_cast<std::size_t>(i) * mSize + j] = z_[smootherCell(i, j, n)];
+        packedSymmetricProduct(m, target, n, zRows, vz);
+        for (int col = 0; col < n; ++col)
+            for (int row = 0; row < n; ++row) {
+                double x = 0;
+                for (int j = 0; j < m; ++j)
+                    x +=
+                        z_[smootherCell(row, j, n)] * vz[static_cast<std::size_t>(col) * mSize + j];
+                zvz[smootherCell(row, col, n)] = x;
+            }
         mirrorLower(n, zvz);
         storeFullSym(64, t, zvz, n, n);
         storeRoots(128, t, zvz, n, n);
     }
-    v_t_.swap(vNext_);
+    vNextPacked_ = target;
 }
 
 } // namespace zolvin
