@@ -55,12 +55,17 @@ bool isSingleBit(std::uint32_t kind)
     return kind != 0 && (kind & (kind - 1)) == 0;
 }
 
-// The lower triangle of a square matrix mirrored into its upper one.
+// The lower triangle of a square matrix mirrored into its upper one, in blocks that stay in the
+// first-level cache.
 void mirrorLower(int order, double *full)
 {
-    for (int col = 0; col < order; ++col)
-        for (int row = col + 1; row < order; ++row)
-            full[smootherCell(col, row, order)] = full[smootherCell(row, col, order)];
+    constexpr int block = 32;
+    for (int colBlock = 0; colBlock < order; colBlock += block)
+        for (int rowBlock = colBlock; rowBlock < order; rowBlock += block)
+            for (int col = colBlock; col < std::min(order, colBlock + block); ++col)
+                for (int row = std::max(rowBlock, col + 1); row < std::min(order, rowBlock + block);
+                     ++row)
+                    full[smootherCell(col, row, order)] = full[smootherCell(row, col, order)];
 }
 
 // y = P x for k vectors x (m elements each, one after the other), P symmetric with its lower
@@ -589,6 +594,41 @@ void kalman_smoother::loadStackedSystem()
             touched_[col] = touched_[col] || z_[smootherCell(i, col, n)] != 0 ? 1 : 0;
     }
     tStart_[m] = static_cast<int>(tRow_.size());
+    // Each column's last entry (row -1 for an empty column), the runs of columns whose last
+    // entries lie in consecutive rows or that are all empty, and the further entries of the
+    // columns Z does not load.
+    lastRow_.assign(static_cast<std::size_t>(m), -1);
+    lastValue_.assign(static_cast<std::size_t>(m), 0.0);
+    extraStart_.assign(static_cast<std::size_t>(m) + 1, 0);
+    extraRow_.clear();
+    extraValue_.clear();
+    longColumns_.clear();
+    touchedColumns_.clear();
+    columnRuns_.clear();
+    for (int col = 0; col < m; ++col) {
+        const int first = tStart_[col], last = tStart_[col + 1];
+        extraStart_[col] = static_cast<int>(extraRow_.size());
+        if (touched_[col])
+            touchedColumns_.push_back(col);
+        if (first < last) {
+            lastRow_[col] = tRow_[last - 1];
+            lastValue_[col] = tValue_[last - 1];
+            if (!touched_[col] && last - first > 1) {
+                longColumns_.push_back(col);
+                for (int e = first; e < last - 1; ++e) {
+                    extraRow_.push_back(tRow_[e]);
+                    extraValue_.push_back(tValue_[e]);
+                }
+            }
+        }
+        const bool empty = lastRow_[col] < 0;
+        if (!columnRuns_.empty() && (columnRuns_.back().firstRow < 0) == empty &&
+            (empty || lastRow_[col] == lastRow_[col - 1] + 1))
+            ++columnRuns_.back().endColumn;
+        else
+            columnRuns_.push_back({col, col + 1, lastRow_[col]});
+    }
+    extraStart_[m] = static_cast<int>(extraRow_.size());
 }
 
 void kalman_smoother::weightStep(int t)
@@ -702,13 +742,41 @@ void kalman_smoother::varianceStep(int t)
                     target[row] += value * nColumn[row];
             }
         }
+        // Row r of M' X for r >= col: the last entry of column r of T, through runs of columns
+        // whose last entries lie in consecutive rows (the shift of a companion form reads X
+        // contiguously), then T's further entries; a column where Z loads differs from T's and
+        // is summed whole.
         for (int col = 0; col < m; ++col) {
-            const double *xColumn = &x[smootherCell(0, col, m)];
-            for (int row = col; row < m; ++row) {
+            const double *__restrict xColumn = &x[smootherCell(0, col, m)];
+            double *__restrict out = &next[smootherCell(0, col, m)];
+            const double *__restrict lastValue = lastValue_.data();
+            for (const ColumnRun &run : columnRuns_) {
+                const int begin = std::max(run.firstColumn, col);
+                if (begin >= run.endColumn)
+                    continue;
+                if (run.firstRow < 0) {
+                    std::fill(out + begin, out + run.endColumn, 0.0);
+                    continue;
+                }
+                const double *__restrict source = xColumn + (run.firstRow - run.firstColumn);
+                for (int row = begin; row < run.endColumn; ++row)
+                    out[row] = lastValue[row] * source[row];
+            }
+            for (int row : longColumns_) {
+                if (row < col)
+                    continue;
+                double value = out[row];
+                for (int e = extraStart_[row]; e < extraStart_[row + 1]; ++e)
+                    value += extraValue_[e] * xColumn[extraRow_[e]];
+                out[row] = value;
+            }
+            for (int row : touchedColumns_) {
+                if (row < col)
+                    continue;
                 double sum = 0;
                 for (int e = mStart_[row]; e < mStart_[row + 1]; ++e)
                     sum += mValue_[e] * xColumn[mRow_[e]];
-                next[smootherCell(row, col, m)] = sum;
+                out[row] = sum;
             }
         }
     } else {

@@ -140,6 +140,20 @@ private:
     std::vector<int> mStart_, mRow_; // M's non-zeros by columns
     std::vector<int> tStart_, tRow_; // T's non-zeros by columns
     std::vector<double> tValue_;
+    // Each column of T by its last entry, in runs of columns whose last entries lie in
+    // consecutive rows, and its further entries (only for the columns Z does not load).
+    struct ColumnRun {
+        int firstColumn;
+        int endColumn;
+        int firstRow;
+    };
+    std::vector<ColumnRun> columnRuns_;
+    std::vector<int> lastRow_;
+    std::vector<double> lastValue_;
+    std::vector<int> extraStart_, extraRow_;
+    std::vector<double> extraValue_;
+    std::vector<int> longColumns_;    // the columns with further entries
+    std::vector<int> touchedColumns_; // the columns where Z has a non-zero
     std::vector<double> mValue_;
     std::vector<char> touched_; // the columns of Z with a non-zero
 
