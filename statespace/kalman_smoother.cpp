@@ -605,6 +605,26 @@ void kalman_smoother::loadStackedSystem()
     longColumns_.clear();
     touchedColumns_.clear();
     columnRuns_.clear();
+    // A row of T with further entries in many columns is kept as a dense row (zero where the
+    // entry is a column's last or Z loads the column).
+    std::vector<int> rowExtras(static_cast<std::size_t>(m), 0);
+    for (int col = 0; col < m; ++col)
+        if (!touched_[col])
+            for (int e = tStart_[col]; e < tStart_[col + 1] - 1; ++e)
+                ++rowExtras[tRow_[e]];
+    const int denseExtras = std::max(8, m / 16);
+    denseExtraRows_.clear();
+    denseExtraValues_.clear();
+    for (int row = 0; row < m; ++row)
+        if (rowExtras[row] >= denseExtras) {
+            denseExtraRows_.push_back(row);
+            denseExtraValues_.resize(denseExtraValues_.size() + static_cast<std::size_t>(m), 0.0);
+            double *values = &denseExtraValues_[denseExtraValues_.size() - m];
+            for (int col = 0; col < m; ++col)
+                if (!touched_[col] && tStart_[col + 1] - tStart_[col] > 1 &&
+                    tRow_[tStart_[col + 1] - 1] != row)
+                    values[col] = t_[smootherCell(row, col, m)];
+        }
     for (int col = 0; col < m; ++col) {
         const int first = tStart_[col], last = tStart_[col + 1];
         extraStart_[col] = static_cast<int>(extraRow_.size());
@@ -614,11 +634,16 @@ void kalman_smoother::loadStackedSystem()
             lastRow_[col] = tRow_[last - 1];
             lastValue_[col] = tValue_[last - 1];
             if (!touched_[col] && last - first > 1) {
-                longColumns_.push_back(col);
+                bool listed = false;
                 for (int e = first; e < last - 1; ++e) {
+                    if (rowExtras[tRow_[e]] >= denseExtras)
+                        continue;
                     extraRow_.push_back(tRow_[e]);
                     extraValue_.push_back(tValue_[e]);
+                    listed = true;
                 }
+                if (listed)
+                    longColumns_.push_back(col);
             }
         }
         const bool empty = lastRow_[col] < 0;
@@ -729,82 +754,87 @@ void kalman_smoother::varianceStep(int t)
     }
     mStart_[m] = static_cast<int>(mRow_.size());
     double *next = nRunning_.data();
-    if (sparse) {
-        // X = N M from the non-zeros of each column of M; then the lower triangle of M' X.
-        double *x = work_.data();
-        for (int col = 0; col < m; ++col) {
-            double *__restrict target = &x[smootherCell(0, col, m)];
-            std::fill(target, target + m, 0.0);
-            for (int e = mStart_[col]; e < mStart_[col + 1]; ++e) {
-                const double value = mValue_[e];
-                const double *__restrict nColumn = &n_t_[smootherCell(0, mRow_[e], m)];
-                for (int row = 0; row < m; ++row)
-                    target[row] += value * nColumn[row];
-            }
-        }
-        // Row r of M' X for r >= col: the last entry of column r of T, through runs of columns
-        // whose last entries lie in consecutive rows (the shift of a companion form reads X
-        // contiguously), then T's further entries; a column where Z loads differs from T's and
-        // is summed whole.
-        for (int col = 0; col < m; ++col) {
-            const double *__restrict xColumn = &x[smootherCell(0, col, m)];
-            double *__restrict out = &next[smootherCell(0, col, m)];
-            const double *__restrict lastValue = lastValue_.data();
-            for (const ColumnRun &run : columnRuns_) {
-                const int begin = std::max(run.firstColumn, col);
-                if (begin >= run.endColumn)
-                    continue;
-                if (run.firstRow < 0) {
-                    std::fill(out + begin, out + run.endColumn, 0.0);
-                    continue;
-                }
-                const double *__restrict source = xColumn + (run.firstRow - run.firstColumn);
-                for (int row = begin; row < run.endColumn; ++row)
-                    out[row] = lastValue[row] * source[row];
-            }
-            for (int row : longColumns_) {
-                if (row < col)
-                    continue;
-                double value = out[row];
-                for (int e = extraStart_[row]; e < extraStart_[row + 1]; ++e)
-                    value += extraValue_[e] * xColumn[extraRow_[e]];
-                out[row] = value;
-            }
-            for (int row : touchedColumns_) {
-                if (row < col)
-                    continue;
-                double sum = 0;
-                for (int e = mStart_[row]; e < mStart_[row + 1]; ++e)
-                    sum += mValue_[e] * xColumn[mRow_[e]];
-                out[row] = sum;
-            }
-        }
-    } else {
-        platform::lapack::multiply(false, false, m, m, m, 1.0, n_t_.data(), m, mt, m, 0.0,
-                                   work_.data(), m);
-        platform::lapack::multiply(true, false, m, m, m, 1.0, mt, m, work_.data(), m, 0.0, next, m);
-    }
-    // + Z' F^-1 Z over the loaded columns of Z (Y = F^-1 Z first).
-    double *y = scratch_.data();
-    for (int col = 0; col < m; ++col) {
-        if (!touched[col])
-            continue;
+    // Z' F^-1 Z over the loaded columns of Z (Y = F^-1 Z first), into the lower triangle.
+    auto addSignalInformation = [&](int col) {
+        double *y = scratch_.data();
         for (int i = 0; i < n; ++i) {
             double sum = 0;
             for (int j = 0; j < n; ++j)
                 sum += fInverse_[smootherCell(i, j, n)] * z_[smootherCell(j, col, n)];
             y[i] = sum;
         }
-        for (int row = col; row < m; ++row) {
-            if (!touched[row])
+        for (int row : touchedColumns_) {
+            if (row < col)
                 continue;
             double sum = 0;
             for (int i = 0; i < n; ++i)
                 sum += z_[smootherCell(i, row, n)] * y[i];
             next[smootherCell(row, col, m)] += sum;
         }
+    };
+    if (sparse) {
+        // Column by column: x = N M(:, col) from the non-zeros of M's column, then M' x. Row r
+        // of M' x comes from the last entry of column r of T, through runs of columns whose
+        // last entries lie in consecutive rows (the shift of a companion form reads x
+        // contiguously), and T's further entries; in a column where Z loads M differs from T:
+        // its rows on and below the diagonal are summed whole, those above are the column's
+        // mirror in the columns before.
+        double *__restrict x = work_.data();
+        const double *__restrict lastValue = lastValue_.data();
+        for (int col = 0; col < m; ++col) {
+            std::fill(x, x + m, 0.0);
+            for (int e = mStart_[col]; e < mStart_[col + 1]; ++e) {
+                const double value = mValue_[e];
+                const double *__restrict nColumn = &n_t_[smootherCell(0, mRow_[e], m)];
+                for (int row = 0; row < m; ++row)
+                    x[row] += value * nColumn[row];
+            }
+            double *__restrict out = &next[smootherCell(0, col, m)];
+            for (const ColumnRun &run : columnRuns_) {
+                if (run.firstRow < 0) {
+                    std::fill(out + run.firstColumn, out + run.endColumn, 0.0);
+                    continue;
+                }
+                const double *__restrict source = x + (run.firstRow - run.firstColumn);
+                for (int row = run.firstColumn; row < run.endColumn; ++row)
+                    out[row] = lastValue[row] * source[row];
+            }
+            for (std::size_t k = 0; k < denseExtraRows_.size(); ++k) {
+                const double xk = x[denseExtraRows_[k]];
+                if (xk == 0)
+                    continue;
+                const double *__restrict values =
+                    &denseExtraValues_[k * static_cast<std::size_t>(m)];
+                for (int row = 0; row < m; ++row)
+                    out[row] += values[row] * xk;
+            }
+            for (int row : longColumns_) {
+                double value = out[row];
+                for (int e = extraStart_[row]; e < extraStart_[row + 1]; ++e)
+                    value += extraValue_[e] * x[extraRow_[e]];
+                out[row] = value;
+            }
+            for (int row : touchedColumns_) {
+                if (row < col) {
+                    out[row] = next[smootherCell(col, row, m)];
+                    continue;
+                }
+                double sum = 0;
+                for (int e = mStart_[row]; e < mStart_[row + 1]; ++e)
+                    sum += mValue_[e] * x[mRow_[e]];
+                out[row] = sum;
+            }
+            if (touched[col])
+                addSignalInformation(col);
+        }
+    } else {
+        platform::lapack::multiply(false, false, m, m, m, 1.0, n_t_.data(), m, mt, m, 0.0,
+                                   work_.data(), m);
+        platform::lapack::multiply(true, false, m, m, m, 1.0, mt, m, work_.data(), m, 0.0, next, m);
+        for (int col : touchedColumns_)
+            addSignalInformation(col);
+        mirrorLower(m, next);
     }
-    mirrorLower(m, next);
     if (disturbanceVariance_) {
         // S_t = [[N, -N L], [-L' N, D]].
         const int order = m + n;

@@ -152,8 +152,10 @@ private:
     std::vector<double> lastValue_;
     std::vector<int> extraStart_, extraRow_;
     std::vector<double> extraValue_;
-    std::vector<int> longColumns_;    // the columns with further entries
-    std::vector<int> touchedColumns_; // the columns where Z has a non-zero
+    std::vector<int> longColumns_;         // the columns with further entries listed
+    std::vector<int> denseExtraRows_;      // the rows of T whose further entries are kept dense
+    std::vector<double> denseExtraValues_; // m for each of them
+    std::vector<int> touchedColumns_;      // the columns where Z has a non-zero
     std::vector<double> mValue_;
     std::vector<char> touched_; // the columns of Z with a non-zero
 
