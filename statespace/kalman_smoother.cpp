@@ -927,6 +927,21 @@ void kalman_smoother::findCopyRows()
             openColumns_.push_back(col);
         }
     openValues_.assign(openColumns_.size() * static_cast<std::size_t>(m), 0.0);
+    // Runs of rows copying consecutive states, and runs of rows copying none (source -1).
+    copyRuns_.clear();
+    for (int row = 0; row < m; ++row) {
+        const int source = copyRow_[row];
+        if (!copyRuns_.empty()) {
+            CopyRun &run = copyRuns_.back();
+            const bool open = run.firstSource < 0;
+            if (open ? source < 0
+                     : source >= 0 && source == run.firstSource + (row - run.firstRow)) {
+                ++run.endRow;
+                continue;
+            }
+        }
+        copyRuns_.push_back({row, row + 1, source < 0 ? -1 : source});
+    }
     copyRowsValid_ = true;
 }
 
@@ -1027,15 +1042,25 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
                     out[row] = column[row];
                 continue;
             }
+            // Rows copying consecutive states in runs: those at or below r in V_(t+1)'s column
+            // r are contiguous.
             const double *__restrict below = next + packedIndex(r, r, m) - r; // rows s >= r
-            for (int row = col; row < m; ++row) {
-                const int s = copyRow_[row];
-                if (s >= r)
-                    out[row] = below[s];
-                else if (s >= 0)
-                    out[row] = next[packedIndex(r, s, m)];
-                else
-                    out[row] = openValues_[openPosition_[row] * mSize + col];
+            for (const CopyRun &run : copyRuns_) {
+                const int begin = std::max(run.firstRow, col);
+                if (begin >= run.endRow)
+                    continue;
+                const int offset = run.firstSource - run.firstRow;
+                if (run.firstSource < 0) {
+                    for (int row = begin; row < run.endRow; ++row)
+                        out[row] = openValues_[openPosition_[row] * mSize + col];
+                    continue;
+                }
+                int row = begin;
+                for (; row < run.endRow && row + offset < r; ++row)
+                    out[row] = next[packedIndex(r, row + offset, m)];
+                if (row < run.endRow)
+                    std::memcpy(out + row, below + row + offset,
+                                sizeof(double) * static_cast<std::size_t>(run.endRow - row));
             }
         }
     } else {

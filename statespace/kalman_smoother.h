@@ -161,9 +161,16 @@ private:
 
     // Rows of T that copy one state with coefficient 1 and no disturbance: V_t(j_r, j_s) =
     // V_(t+1)(r, s) for two such rows r and s (the columns j are the copied states).
-    std::vector<int> copyRow_;       // per column j of V_t: the row r copying it, or -1
-    std::vector<int> openColumns_;   // the columns no row copies
-    std::vector<int> openPosition_;  // per column: its place among the open ones, or -1
+    std::vector<int> copyRow_;      // per column j of V_t: the row r copying it, or -1
+    std::vector<int> openColumns_;  // the columns no row copies
+    std::vector<int> openPosition_; // per column: its place among the open ones, or -1
+    // Rows firstRow .. endRow - 1 of V_t taking rows firstSource .. of V_(t+1) (-1: open rows).
+    struct CopyRun {
+        int firstRow;
+        int endRow;
+        int firstSource;
+    };
+    std::vector<CopyRun> copyRuns_;
     std::vector<int> openSlot_;      // per open column: its vector among P_t's, or -1
     std::vector<double> openValues_; // per open column: P(:, c), then V(:, c) (m each)
     bool copyRowsValid_ = false;
