@@ -654,6 +654,15 @@ void kalman_smoother::loadStackedSystem()
             columnRuns_.push_back({col, col + 1, lastRow_[col]});
     }
     extraStart_[m] = static_cast<int>(extraRow_.size());
+    // The columns whose part of M' N M needs no product vector: right of every column Z loads,
+    // with no further entries outside the dense rows.
+    plainColumn_.assign(static_cast<std::size_t>(m), 0);
+    zeroColumn_.assign(static_cast<std::size_t>(m), 0.0);
+    const int lastTouched = touchedColumns_.empty() ? m : touchedColumns_.back();
+    for (int col = lastTouched + 1; col < m; ++col)
+        plainColumn_[col] = 1;
+    for (int col : longColumns_)
+        plainColumn_[col] = 0;
 }
 
 void kalman_smoother::weightStep(int t)
@@ -781,7 +790,90 @@ void kalman_smoother::varianceStep(int t)
         // mirror in the columns before.
         double *__restrict x = work_.data();
         const double *__restrict lastValue = lastValue_.data();
+        const std::size_t size = static_cast<std::size_t>(m);
+        const int dense = static_cast<int>(denseExtraRows_.size());
+        // out = S' y for S the last entries of T's columns.
+        auto lastEntriesTimes = [&](const double *__restrict y, double *__restrict out) {
+            for (const ColumnRun &run : columnRuns_) {
+                if (run.firstRow < 0) {
+                    std::fill(out + run.firstColumn, out + run.endColumn, 0.0);
+                    continue;
+                }
+                const double *__restrict source = y + (run.firstRow - run.firstColumn);
+                for (int row = run.firstColumn; row < run.endColumn; ++row)
+                    out[row] = lastValue[row] * source[row];
+            }
+        };
+        // A column of T with only its last entry and entries in the dense rows (Xi), right of
+        // every column Z loads: with T = S + E_Xi D there, column col of M' N M is
+        // t_col S' N(:, last_col) + G D(:, col) + D' h with G = S' N(:, Xi) and
+        // h = t_col N(Xi, last_col) + N(Xi, Xi) D(:, col); no product vector is formed.
+        double *gathered = productOut_.data(); // G (m x |Xi|)
+        if (dense > 0 && productOut_.size() < size * dense)
+            productOut_.resize(size * dense);
+        gathered = productOut_.data();
+        for (int k = 0; k < dense; ++k)
+            lastEntriesTimes(&n_t_[smootherCell(0, denseExtraRows_[k], m)], gathered + size * k);
         for (int col = 0; col < m; ++col) {
+            double *__restrict out = &next[smootherCell(0, col, m)];
+            if (plainColumn_[col]) {
+                const int last = lastRow_[col];
+                const double scale = last < 0 ? 0.0 : lastValue[col];
+                // x(q) = t_col N(q, last_col) + N(q, Xi) D(:, col) for a row q.
+                auto productAt = [&](int q) {
+                    double value = scale == 0 ? 0.0 : scale * n_t_[smootherCell(q, last, m)];
+                    for (int k = 0; k < dense; ++k)
+                        value += n_t_[smootherCell(q, denseExtraRows_[k], m)] *
+                                 denseExtraValues_[size * k + col];
+                    return value;
+                };
+                double d0 = 0, h0 = 0;
+                const double *__restrict g0 = gathered;
+                const double *__restrict values0 = denseExtraValues_.data();
+                if (dense == 1) {
+                    d0 = denseExtraValues_[col];
+                    h0 = productAt(denseExtraRows_[0]);
+                } else {
+                    g0 = values0 = zeroColumn_.data();
+                }
+                // One pass for the last entries and one dense row; further dense rows after.
+                const double *__restrict nColumn =
+                    scale == 0 ? zeroColumn_.data() : &n_t_[smootherCell(0, last, m)];
+                for (const ColumnRun &run : columnRuns_) {
+                    if (run.firstRow < 0) {
+                        for (int row = run.firstColumn; row < run.endColumn; ++row)
+                            out[row] = g0[row] * d0 + values0[row] * h0;
+                        continue;
+                    }
+                    const double *__restrict source =
+                        scale == 0 ? nColumn : nColumn + (run.firstRow - run.firstColumn);
+                    for (int row = run.firstColumn; row < run.endColumn; ++row)
+                        out[row] =
+                            lastValue[row] * source[row] * scale + g0[row] * d0 + values0[row] * h0;
+                }
+                for (int k = 0; dense > 1 && k < dense; ++k) {
+                    const double dk = denseExtraValues_[size * k + col];
+                    const double *__restrict g = gathered + size * k;
+                    if (dk != 0)
+                        for (int row = 0; row < m; ++row)
+                            out[row] += g[row] * dk;
+                    const double h = productAt(denseExtraRows_[k]);
+                    if (h == 0)
+                        continue;
+                    const double *__restrict values = &denseExtraValues_[size * k];
+                    for (int row = 0; row < m; ++row)
+                        out[row] += values[row] * h;
+                }
+                for (int row : longColumns_) {
+                    double value = out[row];
+                    for (int e = extraStart_[row]; e < extraStart_[row + 1]; ++e)
+                        value += extraValue_[e] * productAt(extraRow_[e]);
+                    out[row] = value;
+                }
+                for (int row : touchedColumns_)
+                    out[row] = next[smootherCell(col, row, m)];
+                continue;
+            }
             std::fill(x, x + m, 0.0);
             for (int e = mStart_[col]; e < mStart_[col + 1]; ++e) {
                 const double value = mValue_[e];
@@ -789,16 +881,7 @@ void kalman_smoother::varianceStep(int t)
                 for (int row = 0; row < m; ++row)
                     x[row] += value * nColumn[row];
             }
-            double *__restrict out = &next[smootherCell(0, col, m)];
-            for (const ColumnRun &run : columnRuns_) {
-                if (run.firstRow < 0) {
-                    std::fill(out + run.firstColumn, out + run.endColumn, 0.0);
-                    continue;
-                }
-                const double *__restrict source = x + (run.firstRow - run.firstColumn);
-                for (int row = run.firstColumn; row < run.endColumn; ++row)
-                    out[row] = lastValue[row] * source[row];
-            }
+            lastEntriesTimes(x, out);
             for (std::size_t k = 0; k < denseExtraRows_.size(); ++k) {
                 const double xk = x[denseExtraRows_[k]];
                 if (xk == 0)

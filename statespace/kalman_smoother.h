@@ -156,6 +156,8 @@ private:
     std::vector<int> denseExtraRows_;      // the rows of T whose further entries are kept dense
     std::vector<double> denseExtraValues_; // m for each of them
     std::vector<int> touchedColumns_;      // the columns where Z has a non-zero
+    std::vector<double> zeroColumn_;       // m zeros
+    std::vector<char> plainColumn_;        // M' N M's column without the product vector
     std::vector<double> mValue_;
     std::vector<char> touched_; // the columns of Z with a non-zero
 
