@@ -658,7 +658,7 @@ void kalman_smoother::loadStackedSystem()
     // with no further entries outside the dense rows.
     plainColumn_.assign(static_cast<std::size_t>(m), 0);
     zeroColumn_.assign(static_cast<std::size_t>(m), 0.0);
-    const int lastTouched = touchedColumns_.empty() ? m : touchedColumns_.back();
+    const int lastTouched = touchedColumns_.empty() ? -1 : touchedColumns_.back();
     for (int col = lastTouched + 1; col < m; ++col)
         plainColumn_[col] = 1;
     for (int col : longColumns_)
