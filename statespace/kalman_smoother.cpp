@@ -875,12 +875,29 @@ void kalman_smoother::varianceStep(int t)
                 continue;
             }
             std::fill(x, x + m, 0.0);
-            for (int e = mStart_[col]; e < mStart_[col + 1]; ++e) {
-                const double value = mValue_[e];
-                const double *__restrict nColumn = &n_t_[smootherCell(0, mRow_[e], m)];
-                for (int row = 0; row < m; ++row)
-                    x[row] += value * nColumn[row];
-            }
+            if (touched[col]) {
+                // N M(:, col) = N T(:, col) - (N L) Z(:, col): T's few entries and N L at hand.
+                for (int e = tStart_[col]; e < tStart_[col + 1]; ++e) {
+                    const double value = tValue_[e];
+                    const double *__restrict nColumn = &n_t_[smootherCell(0, tRow_[e], m)];
+                    for (int row = 0; row < m; ++row)
+                        x[row] += value * nColumn[row];
+                }
+                for (int i = 0; i < n; ++i) {
+                    const double z = z_[smootherCell(i, col, n)];
+                    if (z == 0)
+                        continue;
+                    const double *__restrict nl = &nl_[smootherCell(0, i, m)];
+                    for (int row = 0; row < m; ++row)
+                        x[row] -= nl[row] * z;
+                }
+            } else
+                for (int e = mStart_[col]; e < mStart_[col + 1]; ++e) {
+                    const double value = mValue_[e];
+                    const double *__restrict nColumn = &n_t_[smootherCell(0, mRow_[e], m)];
+                    for (int row = 0; row < m; ++row)
+                        x[row] += value * nColumn[row];
+                }
             lastEntriesTimes(x, out);
             for (std::size_t k = 0; k < denseExtraRows_.size(); ++k) {
                 const double xk = x[denseExtraRows_[k]];
