@@ -462,6 +462,8 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
     productIn_.assign(static_cast<std::size_t>(m) * (m + 1), 0.0);
     productOut_.assign(static_cast<std::size_t>(m) * (m + 1), 0.0);
     copyRowsValid_ = false;
+    openGathered_ = false;
+    openProductsReady_ = false;
     vNextPacked_ = nullptr;
     // Entry N of the state kinds: the filter's prediction after the sample; P_N also starts the
     // state variances (V_N = P_N).
@@ -499,13 +501,15 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         if (errorPending())
             break;
         weightStep(t);
+        const bool variances = variance_ && (computedKinds & (64 | 128 | 0x2000 | 0x4000));
+        if (variances)
+            gatherOpenColumns(t);
         if (variance_)
             varianceStep(t);
         if (computedKinds & (256u | 0x8000u | disturbanceVarianceKinds))
             disturbanceStep(t);
         if (variance_ && disturbanceVariance_)
             disturbanceVarianceStep(t);
-        const bool variances = variance_ && (computedKinds & (64 | 128 | 0x2000 | 0x4000));
         if (states || variances)
             smoothedStateStep(t, states, variances);
     }
@@ -814,6 +818,19 @@ void kalman_smoother::varianceStep(int t)
         gathered = productOut_.data();
         for (int k = 0; k < dense; ++k)
             lastEntriesTimes(&n_t_[smootherCell(0, denseExtraRows_[k], m)], gathered + size * k);
+        if (openGathered_)
+            std::fill(openProducts_.begin(), openProducts_.end(), 0.0);
+        // N_(t-1) P(:, c) for the open columns c, while column col of N_(t-1) is at hand.
+        auto addOpenProducts = [&](int col, const double *__restrict column) {
+            for (std::size_t open = 0; open < openColumns_.size() && openGathered_; ++open) {
+                const double pj = openValues_[open * size + col];
+                if (!openNonZero_[open] || pj == 0)
+                    continue;
+                double *__restrict y = &openProducts_[open * size];
+                for (int row = 0; row < m; ++row)
+                    y[row] += column[row] * pj;
+            }
+        };
         for (int col = 0; col < m; ++col) {
             double *__restrict out = &next[smootherCell(0, col, m)];
             if (plainColumn_[col]) {
@@ -872,6 +889,7 @@ void kalman_smoother::varianceStep(int t)
                 }
                 for (int row : touchedColumns_)
                     out[row] = next[smootherCell(col, row, m)];
+                addOpenProducts(col, out);
                 continue;
             }
             std::fill(x, x + m, 0.0);
@@ -926,7 +944,9 @@ void kalman_smoother::varianceStep(int t)
             }
             if (touched[col])
                 addSignalInformation(col);
+            addOpenProducts(col, out);
         }
+        openProductsReady_ = openGathered_;
     } else {
         platform::lapack::multiply(false, false, m, m, m, 1.0, n_t_.data(), m, mt, m, 0.0,
                                    work_.data(), m);
@@ -1045,6 +1065,37 @@ void kalman_smoother::findCopyRows()
     copyRowsValid_ = true;
 }
 
+// The open columns P_t(:, c) from the filter's packed P_t when V_t is moved along the copying
+// rows of T (at most a quarter of the columns open); N_(t-1) P_t(:, c) is formed beside N_(t-1).
+void kalman_smoother::gatherOpenColumns(int t)
+{
+    openGathered_ = false;
+    openProductsReady_ = false;
+    const auto *p = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t));
+    if (p == nullptr || errorPending())
+        return;
+    const int m = m_;
+    if (!copyRowsValid_)
+        findCopyRows();
+    if (openColumns_.size() * 4 > static_cast<std::size_t>(m))
+        return;
+    const double *packed = p->storage();
+    const std::size_t mSize = static_cast<std::size_t>(m);
+    openNonZero_.assign(openColumns_.size(), 0);
+    openProducts_.resize(openColumns_.size() * mSize);
+    for (std::size_t open = 0; open < openColumns_.size(); ++open) {
+        const int col = openColumns_[open];
+        double *pColumn = &openValues_[open * mSize];
+        for (int row = 0; row < col; ++row)
+            pColumn[row] = packed[packedIndex(col, row, m)];
+        std::memcpy(pColumn + col, packed + packedIndex(col, col, m),
+                    sizeof(double) * static_cast<std::size_t>(m - col));
+        for (int row = 0; row < m && !openNonZero_[open]; ++row)
+            openNonZero_[open] = pColumn[row] != 0 ? 1 : 0;
+    }
+    openGathered_ = true;
+}
+
 // The smoothed states a^ = a + P r_(t-1) and their variances V = P - P N_(t-1) P from the
 // filter's packed P_t, which is read once for both. With most rows of T copying a state V_t is
 // mostly V_(t+1) moved along the copies, and only its open columns need the products; else V
@@ -1059,12 +1110,12 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
         return;
     }
     const double *packed = p->storage();
-    if (variances && !copyRowsValid_)
-        findCopyRows();
-    const bool copies = variances && openColumns_.size() * 4 <= static_cast<std::size_t>(m);
+    if (variances && !openGathered_)
+        gatherOpenColumns(t);
+    const bool copies = variances && openGathered_;
     const std::size_t mSize = static_cast<std::size_t>(m);
     // The vectors P multiplies: r_(t-1), then N_(t-1) P(:, c) for each open column c whose
-    // P(:, c) is not zero.
+    // P(:, c) is not zero (formed with N_(t-1) when its recursion went column by column).
     int vectors = 0;
     if (means) {
         std::memcpy(productIn_.data(), running_.data(), sizeof(double) * mSize);
@@ -1074,28 +1125,28 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
     if (copies) {
         const double *nPrev = nRunning_.data();
         for (std::size_t open = 0; open < openColumns_.size(); ++open) {
-            const int col = openColumns_[open];
-            double *pColumn = &openValues_[open * mSize];
-            for (int row = 0; row < col; ++row)
-                pColumn[row] = packed[packedIndex(col, row, m)];
-            std::memcpy(pColumn + col, packed + packedIndex(col, col, m),
-                        sizeof(double) * static_cast<std::size_t>(m - col));
+            if (!openNonZero_[open])
+                continue;
+            const double *pColumn = &openValues_[open * mSize];
             double *__restrict y = &productIn_[static_cast<std::size_t>(vectors) * mSize];
-            std::fill(y, y + m, 0.0);
-            bool any = false;
-            for (int j = 0; j < m; ++j) {
-                const double x = pColumn[j];
-                if (x == 0)
-                    continue;
-                any = true;
-                const double *__restrict nColumn = &nPrev[smootherCell(0, j, m)];
-                for (int row = 0; row < m; ++row)
-                    y[row] += nColumn[row] * x;
+            if (openProductsReady_) {
+                std::memcpy(y, &openProducts_[open * mSize], sizeof(double) * mSize);
+            } else {
+                std::fill(y, y + m, 0.0);
+                for (int j = 0; j < m; ++j) {
+                    const double x = pColumn[j];
+                    if (x == 0)
+                        continue;
+                    const double *__restrict nColumn = &nPrev[smootherCell(0, j, m)];
+                    for (int row = 0; row < m; ++row)
+                        y[row] += nColumn[row] * x;
+                }
             }
-            if (any)
-                openSlot_[open] = vectors++;
+            openSlot_[open] = vectors++;
         }
     }
+    openGathered_ = false;
+    openProductsReady_ = false;
     if (vectors > 0)
         packedSymmetricProduct(m, packed, vectors, productIn_.data(), productOut_.data());
     if (means) {

@@ -98,6 +98,7 @@ private:
     void varianceStep(int t);
     void disturbanceStep(int t);
     void disturbanceVarianceStep(int t);
+    void gatherOpenColumns(int t);
     void smoothedStateStep(int t, bool means, bool variances);
     void storeValues(std::uint32_t kind, int t, const double *values);
     void storeFullSym(std::uint32_t kind, int t, const double *full, int order, int lead);
@@ -173,8 +174,12 @@ private:
         int firstSource;
     };
     std::vector<CopyRun> copyRuns_;
-    std::vector<int> openSlot_;      // per open column: its vector among P_t's, or -1
-    std::vector<double> openValues_; // per open column: P(:, c), then V(:, c) (m each)
+    std::vector<char> openNonZero_;    // per open column: P_t(:, c) has a non-zero
+    std::vector<double> openProducts_; // per open column: N_(t-1) P_t(:, c)
+    bool openGathered_ = false;        // the open columns of P_t are in openValues_
+    bool openProductsReady_ = false;   // and their products with N_(t-1) in openProducts_
+    std::vector<int> openSlot_;        // per open column: its vector among P_t's, or -1
+    std::vector<double> openValues_;   // per open column: P(:, c), then V(:, c) (m each)
     bool copyRowsValid_ = false;
 
     std::array<std::vector<std::unique_ptr<nvMatrix>>, 20> lists_;
