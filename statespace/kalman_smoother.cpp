@@ -102,6 +102,21 @@ void packedSymmetricProduct(int m, const double *packed, int k, const double *x,
     }
 }
 
+// y = A x for A square of order m (column-major), skipping the zero elements of x.
+void productSkippingZeros(int m, const double *matrix, const double *x, double *y)
+{
+    std::fill(y, y + m, 0.0);
+    for (int j = 0; j < m; ++j) {
+        const double xj = x[j];
+        if (xj == 0)
+            continue;
+        const double *__restrict column = matrix + static_cast<std::size_t>(j) * m;
+        double *__restrict target = y;
+        for (int row = 0; row < m; ++row)
+            target[row] += column[row] * xj;
+    }
+}
+
 } // namespace
 
 kalman_smoother::kalman_smoother(kalman_filter &filter) : filter_(filter)
@@ -702,17 +717,8 @@ void kalman_smoother::varianceStep(int t)
     n_t_.swap(nRunning_); // N_t is the running variance of the step before
     // N L and D = F^-1 + L' N L.
     for (int col = 0; col < n; ++col) {
-        double *__restrict target = &nl_[smootherCell(0, col, m)];
-        const double *gain = &gain_[smootherCell(0, col, m)];
-        std::fill(target, target + m, 0.0);
-        for (int j = 0; j < m; ++j) {
-            const double x = gain[j];
-            if (x == 0)
-                continue;
-            const double *__restrict nColumn = &n_t_[smootherCell(0, j, m)];
-            for (int row = 0; row < m; ++row)
-                target[row] += nColumn[row] * x;
-        }
+        productSkippingZeros(m, n_t_.data(), &gain_[smootherCell(0, col, m)],
+                             &nl_[smootherCell(0, col, m)]);
     }
     for (int col = 0; col < n; ++col)
         for (int row = 0; row < n; ++row) {
@@ -1132,15 +1138,7 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
             if (openProductsReady_) {
                 std::memcpy(y, &openProducts_[open * mSize], sizeof(double) * mSize);
             } else {
-                std::fill(y, y + m, 0.0);
-                for (int j = 0; j < m; ++j) {
-                    const double x = pColumn[j];
-                    if (x == 0)
-                        continue;
-                    const double *__restrict nColumn = &nPrev[smootherCell(0, j, m)];
-                    for (int row = 0; row < m; ++row)
-                        y[row] += nColumn[row] * x;
-                }
+                productSkippingZeros(m, nPrev, pColumn, y);
             }
             openSlot_[open] = vectors++;
         }
