@@ -461,7 +461,6 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         nl_.assign(static_cast<std::size_t>(m) * n, 0.0);
         d_t_.assign(static_cast<std::size_t>(n) * n, 0.0);
         work_.assign(mm, 0.0);
-        work2_.assign(mm, 0.0);
         m_t_.assign(mm, 0.0);
         p_.assign(mm, 0.0);
         v_t_.assign(mm, 0.0);

@@ -136,7 +136,7 @@ private:
     // V_t packed, for the observations' parities when the kind is not kept, and V_(t+1).
     std::array<std::vector<double>, 2> vPacked_;
     const double *vNextPacked_ = nullptr;
-    std::vector<double> work_, work2_, m_t_; // m x m work; M = T - L Z
+    std::vector<double> work_, m_t_; // m x m work; M = T - L Z
     std::vector<double> scratch_;
     std::vector<int> mStart_, mRow_; // M's non-zeros by columns
     std::vector<int> tStart_, tRow_; // T's non-zeros by columns
