@@ -55,12 +55,66 @@ bool isSingleBit(std::uint32_t kind)
     return kind != 0 && (kind & (kind - 1)) == 0;
 }
 
-// The lower triangle of a square matrix mirrored into its upper one.
+// The lower triangle of a square matrix mirrored into its upper one, in blocks that stay in the
+// first-level cache.
 void mirrorLower(int order, double *full)
 {
-    for (int col = 0; col < order; ++col)
-        for (int row = col + 1; row < order; ++row)
-            full[smootherCell(col, row, order)] = full[smootherCell(row, col, order)];
+    constexpr int block = 32;
+    for (int colBlock = 0; colBlock < order; colBlock += block)
+        for (int rowBlock = colBlock; rowBlock < order; rowBlock += block)
+            for (int col = colBlock; col < std::min(order, colBlock + block); ++col)
+                for (int row = std::max(rowBlock, col + 1); row < std::min(order, rowBlock + block);
+                     ++row)
+                    full[smootherCell(col, row, order)] = full[smootherCell(row, col, order)];
+}
+
+// y = P x for k vectors x (m elements each, one after the other), P symmetric with its lower
+// triangle packed by columns: each column of the triangle read once for all k.
+void packedSymmetricProduct(int m, const double *packed, int k, const double *x, double *y)
+{
+    const std::size_t size = static_cast<std::size_t>(m);
+    std::fill(y, y + size * static_cast<std::size_t>(k), 0.0);
+    const double *column = packed;
+    for (int j = 0; j < m; ++j) {
+        const int length = m - j;
+        const double *__restrict below = column + 1;
+        for (int v = 0; v < k; ++v) {
+            const double *__restrict xv = x + size * v + j + 1;
+            double *__restrict yv = y + size * v + j + 1;
+            const double xj = xv[-1];
+            // P(j + 1 .., j)' x(j + 1 ..) in four partial sums.
+            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            int i = 0;
+            for (; i + 4 <= length - 1; i += 4) {
+                s0 += below[i] * xv[i];
+                s1 += below[i + 1] * xv[i + 1];
+                s2 += below[i + 2] * xv[i + 2];
+                s3 += below[i + 3] * xv[i + 3];
+            }
+            for (; i < length - 1; ++i)
+                s0 += below[i] * xv[i];
+            if (xj != 0)
+                for (int row = 0; row < length - 1; ++row)
+                    yv[row] += below[row] * xj;
+            yv[-1] += column[0] * xj + ((s0 + s1) + (s2 + s3));
+        }
+        column += length;
+    }
+}
+
+// y = A x for A square of order m (column-major), skipping the zero elements of x.
+void productSkippingZeros(int m, const double *matrix, const double *x, double *y)
+{
+    std::fill(y, y + m, 0.0);
+    for (int j = 0; j < m; ++j) {
+        const double xj = x[j];
+        if (xj == 0)
+            continue;
+        const double *__restrict column = matrix + static_cast<std::size_t>(j) * m;
+        double *__restrict target = y;
+        for (int row = 0; row < m; ++row)
+            target[row] += column[row] * xj;
+    }
 }
 
 } // namespace
@@ -407,20 +461,24 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         nl_.assign(static_cast<std::size_t>(m) * n, 0.0);
         d_t_.assign(static_cast<std::size_t>(n) * n, 0.0);
         work_.assign(mm, 0.0);
-        work2_.assign(mm, 0.0);
         m_t_.assign(mm, 0.0);
         p_.assign(mm, 0.0);
         v_t_.assign(mm, 0.0);
-        vNext_.assign(mm, 0.0);
+        signalWork_.assign(static_cast<std::size_t>(2) * m * n, 0.0);
+        if ((computedKinds & 0x2000) == 0)
+            for (auto &buffer : vPacked_)
+                buffer.assign(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
         if (disturbanceVariance_) {
             s_.assign(oo, 0.0);
             dv_.assign(oo, 0.0);
         }
-    } else if (states) {
-        p_.assign(mm, 0.0);
     }
+    productIn_.assign(static_cast<std::size_t>(m) * (m + 1), 0.0);
+    productOut_.assign(static_cast<std::size_t>(m) * (m + 1), 0.0);
     copyRowsValid_ = false;
-    unpackedAt_ = -1;
+    openGathered_ = false;
+    openProductsReady_ = false;
+    vNextPacked_ = nullptr;
     // Entry N of the state kinds: the filter's prediction after the sample; P_N also starts the
     // state variances (V_N = P_N).
     if (N > 0) {
@@ -431,11 +489,14 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         if (pN != nullptr) {
             const double *packed = pN->storage();
             storeValues(0x2000, N, packed);
-            if (variance_)
-                for (int col = 0; col < m; ++col)
-                    for (int row = col; row < m; ++row)
-                        vNext_[smootherCell(row, col, m)] = vNext_[smootherCell(col, row, m)] =
-                            packed[packedIndex(row, col, m)];
+            if (variance_ && (computedKinds & 0x2000))
+                vNextPacked_ = static_cast<BaseMatrix *>(lists_[smootherListIndex(0x2000)][N].get())
+                                   ->storage();
+            else if (variance_) {
+                std::memcpy(vPacked_[N & 1].data(), packed,
+                            sizeof(double) * static_cast<std::size_t>(m) * (m + 1) / 2);
+                vNextPacked_ = vPacked_[N & 1].data();
+            }
             if (computedKinds & 0x4000) {
                 double *roots = scratch_.data();
                 for (int i = 0; i < m; ++i) {
@@ -454,15 +515,17 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         if (errorPending())
             break;
         weightStep(t);
+        const bool variances = variance_ && (computedKinds & (64 | 128 | 0x2000 | 0x4000));
+        if (variances)
+            gatherOpenColumns(t);
         if (variance_)
             varianceStep(t);
-        disturbanceStep(t);
+        if (computedKinds & (256u | 0x8000u | disturbanceVarianceKinds))
+            disturbanceStep(t);
         if (variance_ && disturbanceVariance_)
             disturbanceVarianceStep(t);
-        if (states)
-            stateStep(t);
-        if (variance_ && (computedKinds & (64 | 128 | 0x2000 | 0x4000)))
-            stateVarianceStep(t);
+        if (states || variances)
+            smoothedStateStep(t, states, variances);
     }
     initialWeight = running_;
     complete_ = !errorPending();
@@ -549,6 +612,75 @@ void kalman_smoother::loadStackedSystem()
             touched_[col] = touched_[col] || z_[smootherCell(i, col, n)] != 0 ? 1 : 0;
     }
     tStart_[m] = static_cast<int>(tRow_.size());
+    // Each column's last entry (row -1 for an empty column), the runs of columns whose last
+    // entries lie in consecutive rows or that are all empty, and the further entries of the
+    // columns Z does not load.
+    lastRow_.assign(static_cast<std::size_t>(m), -1);
+    lastValue_.assign(static_cast<std::size_t>(m), 0.0);
+    extraStart_.assign(static_cast<std::size_t>(m) + 1, 0);
+    extraRow_.clear();
+    extraValue_.clear();
+    longColumns_.clear();
+    touchedColumns_.clear();
+    columnRuns_.clear();
+    // A row of T with further entries in many columns is kept as a dense row (zero where the
+    // entry is a column's last or Z loads the column).
+    std::vector<int> rowExtras(static_cast<std::size_t>(m), 0);
+    for (int col = 0; col < m; ++col)
+        if (!touched_[col])
+            for (int e = tStart_[col]; e < tStart_[col + 1] - 1; ++e)
+                ++rowExtras[tRow_[e]];
+    const int denseExtras = std::max(8, m / 16);
+    denseExtraRows_.clear();
+    denseExtraValues_.clear();
+    for (int row = 0; row < m; ++row)
+        if (rowExtras[row] >= denseExtras) {
+            denseExtraRows_.push_back(row);
+            denseExtraValues_.resize(denseExtraValues_.size() + static_cast<std::size_t>(m), 0.0);
+            double *values = &denseExtraValues_[denseExtraValues_.size() - m];
+            for (int col = 0; col < m; ++col)
+                if (!touched_[col] && tStart_[col + 1] - tStart_[col] > 1 &&
+                    tRow_[tStart_[col + 1] - 1] != row)
+                    values[col] = t_[smootherCell(row, col, m)];
+        }
+    for (int col = 0; col < m; ++col) {
+        const int first = tStart_[col], last = tStart_[col + 1];
+        extraStart_[col] = static_cast<int>(extraRow_.size());
+        if (touched_[col])
+            touchedColumns_.push_back(col);
+        if (first < last) {
+            lastRow_[col] = tRow_[last - 1];
+            lastValue_[col] = tValue_[last - 1];
+            if (!touched_[col] && last - first > 1) {
+                bool listed = false;
+                for (int e = first; e < last - 1; ++e) {
+                    if (rowExtras[tRow_[e]] >= denseExtras)
+                        continue;
+                    extraRow_.push_back(tRow_[e]);
+                    extraValue_.push_back(tValue_[e]);
+                    listed = true;
+                }
+                if (listed)
+                    longColumns_.push_back(col);
+            }
+        }
+        const bool empty = lastRow_[col] < 0;
+        if (!columnRuns_.empty() && (columnRuns_.back().firstRow < 0) == empty &&
+            (empty || lastRow_[col] == lastRow_[col - 1] + 1))
+            ++columnRuns_.back().endColumn;
+        else
+            columnRuns_.push_back({col, col + 1, lastRow_[col]});
+    }
+    extraStart_[m] = static_cast<int>(extraRow_.size());
+    // The columns whose part of M' N M needs no product vector: right of every column Z loads,
+    // with no further entries outside the dense rows.
+    plainColumn_.assign(static_cast<std::size_t>(m), 0);
+    zeroColumn_.assign(static_cast<std::size_t>(m), 0.0);
+    const int lastTouched = touchedColumns_.empty() ? -1 : touchedColumns_.back();
+    for (int col = lastTouched + 1; col < m; ++col)
+        plainColumn_[col] = 1;
+    for (int col : longColumns_)
+        plainColumn_[col] = 0;
 }
 
 void kalman_smoother::weightStep(int t)
@@ -583,8 +715,10 @@ void kalman_smoother::varianceStep(int t)
     const int m = m_, n = n_;
     n_t_.swap(nRunning_); // N_t is the running variance of the step before
     // N L and D = F^-1 + L' N L.
-    platform::lapack::multiply(false, false, m, n, m, 1.0, n_t_.data(), m, gain_.data(), m, 0.0,
-                               nl_.data(), m);
+    for (int col = 0; col < n; ++col) {
+        productSkippingZeros(m, n_t_.data(), &gain_[smootherCell(0, col, m)],
+                             &nl_[smootherCell(0, col, m)]);
+    }
     for (int col = 0; col < n; ++col)
         for (int row = 0; row < n; ++row) {
             double x = fInverse_[smootherCell(row, col, n)];
@@ -638,54 +772,194 @@ void kalman_smoother::varianceStep(int t)
     }
     mStart_[m] = static_cast<int>(mRow_.size());
     double *next = nRunning_.data();
-    if (sparse) {
-        // X = N M from the non-zeros of each column of M; then the lower triangle of M' X.
-        double *x = work_.data();
-        for (int col = 0; col < m; ++col) {
-            double *__restrict target = &x[smootherCell(0, col, m)];
-            std::fill(target, target + m, 0.0);
-            for (int e = mStart_[col]; e < mStart_[col + 1]; ++e) {
-                const double value = mValue_[e];
-                const double *__restrict nColumn = &n_t_[smootherCell(0, mRow_[e], m)];
-                for (int row = 0; row < m; ++row)
-                    target[row] += value * nColumn[row];
-            }
-        }
-        for (int col = 0; col < m; ++col) {
-            const double *xColumn = &x[smootherCell(0, col, m)];
-            for (int row = col; row < m; ++row) {
-                double sum = 0;
-                for (int e = mStart_[row]; e < mStart_[row + 1]; ++e)
-                    sum += mValue_[e] * xColumn[mRow_[e]];
-                next[smootherCell(row, col, m)] = sum;
-            }
-        }
-    } else {
-        platform::lapack::multiply(false, false, m, m, m, 1.0, n_t_.data(), m, mt, m, 0.0,
-                                   work_.data(), m);
-        platform::lapack::multiply(true, false, m, m, m, 1.0, mt, m, work_.data(), m, 0.0, next, m);
-    }
-    // + Z' F^-1 Z over the loaded columns of Z (Y = F^-1 Z first).
-    double *y = scratch_.data();
-    for (int col = 0; col < m; ++col) {
-        if (!touched[col])
-            continue;
+    // Z' F^-1 Z over the loaded columns of Z (Y = F^-1 Z first), into the lower triangle.
+    auto addSignalInformation = [&](int col) {
+        double *y = scratch_.data();
         for (int i = 0; i < n; ++i) {
             double sum = 0;
             for (int j = 0; j < n; ++j)
                 sum += fInverse_[smootherCell(i, j, n)] * z_[smootherCell(j, col, n)];
             y[i] = sum;
         }
-        for (int row = col; row < m; ++row) {
-            if (!touched[row])
+        for (int row : touchedColumns_) {
+            if (row < col)
                 continue;
             double sum = 0;
             for (int i = 0; i < n; ++i)
                 sum += z_[smootherCell(i, row, n)] * y[i];
             next[smootherCell(row, col, m)] += sum;
         }
+    };
+    if (sparse) {
+        // Column by column: x = N M(:, col) from the non-zeros of M's column, then M' x. Row r
+        // of M' x comes from the last entry of column r of T, through runs of columns whose
+        // last entries lie in consecutive rows (the shift of a companion form reads x
+        // contiguously), and T's further entries; in a column where Z loads M differs from T:
+        // its rows on and below the diagonal are summed whole, those above are the column's
+        // mirror in the columns before.
+        double *__restrict x = work_.data();
+        const double *__restrict lastValue = lastValue_.data();
+        const std::size_t size = static_cast<std::size_t>(m);
+        const int dense = static_cast<int>(denseExtraRows_.size());
+        // out = S' y for S the last entries of T's columns.
+        auto lastEntriesTimes = [&](const double *__restrict y, double *__restrict out) {
+            for (const ColumnRun &run : columnRuns_) {
+                if (run.firstRow < 0) {
+                    std::fill(out + run.firstColumn, out + run.endColumn, 0.0);
+                    continue;
+                }
+                const double *__restrict source = y + (run.firstRow - run.firstColumn);
+                for (int row = run.firstColumn; row < run.endColumn; ++row)
+                    out[row] = lastValue[row] * source[row];
+            }
+        };
+        // A column of T with only its last entry and entries in the dense rows (Xi), right of
+        // every column Z loads: with T = S + E_Xi D there, column col of M' N M is
+        // t_col S' N(:, last_col) + G D(:, col) + D' h with G = S' N(:, Xi) and
+        // h = t_col N(Xi, last_col) + N(Xi, Xi) D(:, col); no product vector is formed.
+        double *gathered = productOut_.data(); // G (m x |Xi|)
+        if (dense > 0 && productOut_.size() < size * dense)
+            productOut_.resize(size * dense);
+        gathered = productOut_.data();
+        for (int k = 0; k < dense; ++k)
+            lastEntriesTimes(&n_t_[smootherCell(0, denseExtraRows_[k], m)], gathered + size * k);
+        if (openGathered_)
+            std::fill(openProducts_.begin(), openProducts_.end(), 0.0);
+        // N_(t-1) P(:, c) for the open columns c, while column col of N_(t-1) is at hand.
+        auto addOpenProducts = [&](int col, const double *__restrict column) {
+            for (std::size_t open = 0; open < openColumns_.size() && openGathered_; ++open) {
+                const double pj = openValues_[open * size + col];
+                if (!openNonZero_[open] || pj == 0)
+                    continue;
+                double *__restrict y = &openProducts_[open * size];
+                for (int row = 0; row < m; ++row)
+                    y[row] += column[row] * pj;
+            }
+        };
+        for (int col = 0; col < m; ++col) {
+            double *__restrict out = &next[smootherCell(0, col, m)];
+            if (plainColumn_[col]) {
+                const int last = lastRow_[col];
+                const double scale = last < 0 ? 0.0 : lastValue[col];
+                // x(q) = t_col N(q, last_col) + N(q, Xi) D(:, col) for a row q.
+                auto productAt = [&](int q) {
+                    double value = scale == 0 ? 0.0 : scale * n_t_[smootherCell(q, last, m)];
+                    for (int k = 0; k < dense; ++k)
+                        value += n_t_[smootherCell(q, denseExtraRows_[k], m)] *
+                                 denseExtraValues_[size * k + col];
+                    return value;
+                };
+                double d0 = 0, h0 = 0;
+                const double *__restrict g0 = gathered;
+                const double *__restrict values0 = denseExtraValues_.data();
+                if (dense == 1) {
+                    d0 = denseExtraValues_[col];
+                    h0 = productAt(denseExtraRows_[0]);
+                } else {
+                    g0 = values0 = zeroColumn_.data();
+                }
+                // One pass for the last entries and one dense row; further dense rows after.
+                const double *__restrict nColumn =
+                    scale == 0 ? zeroColumn_.data() : &n_t_[smootherCell(0, last, m)];
+                for (const ColumnRun &run : columnRuns_) {
+                    if (run.firstRow < 0) {
+                        for (int row = run.firstColumn; row < run.endColumn; ++row)
+                            out[row] = g0[row] * d0 + values0[row] * h0;
+                        continue;
+                    }
+                    const double *__restrict source =
+                        scale == 0 ? nColumn : nColumn + (run.firstRow - run.firstColumn);
+                    for (int row = run.firstColumn; row < run.endColumn; ++row)
+                        out[row] =
+                            lastValue[row] * source[row] * scale + g0[row] * d0 + values0[row] * h0;
+                }
+                for (int k = 0; dense > 1 && k < dense; ++k) {
+                    const double dk = denseExtraValues_[size * k + col];
+                    const double *__restrict g = gathered + size * k;
+                    if (dk != 0)
+                        for (int row = 0; row < m; ++row)
+                            out[row] += g[row] * dk;
+                    const double h = productAt(denseExtraRows_[k]);
+                    if (h == 0)
+                        continue;
+                    const double *__restrict values = &denseExtraValues_[size * k];
+                    for (int row = 0; row < m; ++row)
+                        out[row] += values[row] * h;
+                }
+                for (int row : longColumns_) {
+                    double value = out[row];
+                    for (int e = extraStart_[row]; e < extraStart_[row + 1]; ++e)
+                        value += extraValue_[e] * productAt(extraRow_[e]);
+                    out[row] = value;
+                }
+                for (int row : touchedColumns_)
+                    out[row] = next[smootherCell(col, row, m)];
+                addOpenProducts(col, out);
+                continue;
+            }
+            std::fill(x, x + m, 0.0);
+            if (touched[col]) {
+                // N M(:, col) = N T(:, col) - (N L) Z(:, col): T's few entries and N L at hand.
+                for (int e = tStart_[col]; e < tStart_[col + 1]; ++e) {
+                    const double value = tValue_[e];
+                    const double *__restrict nColumn = &n_t_[smootherCell(0, tRow_[e], m)];
+                    for (int row = 0; row < m; ++row)
+                        x[row] += value * nColumn[row];
+                }
+                for (int i = 0; i < n; ++i) {
+                    const double z = z_[smootherCell(i, col, n)];
+                    if (z == 0)
+                        continue;
+                    const double *__restrict nl = &nl_[smootherCell(0, i, m)];
+                    for (int row = 0; row < m; ++row)
+                        x[row] -= nl[row] * z;
+                }
+            } else
+                for (int e = mStart_[col]; e < mStart_[col + 1]; ++e) {
+                    const double value = mValue_[e];
+                    const double *__restrict nColumn = &n_t_[smootherCell(0, mRow_[e], m)];
+                    for (int row = 0; row < m; ++row)
+                        x[row] += value * nColumn[row];
+                }
+            lastEntriesTimes(x, out);
+            for (std::size_t k = 0; k < denseExtraRows_.size(); ++k) {
+                const double xk = x[denseExtraRows_[k]];
+                if (xk == 0)
+                    continue;
+                const double *__restrict values =
+                    &denseExtraValues_[k * static_cast<std::size_t>(m)];
+                for (int row = 0; row < m; ++row)
+                    out[row] += values[row] * xk;
+            }
+            for (int row : longColumns_) {
+                double value = out[row];
+                for (int e = extraStart_[row]; e < extraStart_[row + 1]; ++e)
+                    value += extraValue_[e] * x[extraRow_[e]];
+                out[row] = value;
+            }
+            for (int row : touchedColumns_) {
+                if (row < col) {
+                    out[row] = next[smootherCell(col, row, m)];
+                    continue;
+                }
+                double sum = 0;
+                for (int e = mStart_[row]; e < mStart_[row + 1]; ++e)
+                    sum += mValue_[e] * x[mRow_[e]];
+                out[row] = sum;
+            }
+            if (touched[col])
+                addSignalInformation(col);
+            addOpenProducts(col, out);
+        }
+        openProductsReady_ = openGathered_;
+    } else {
+        platform::lapack::multiply(false, false, m, m, m, 1.0, n_t_.data(), m, mt, m, 0.0,
+                                   work_.data(), m);
+        platform::lapack::multiply(true, false, m, m, m, 1.0, mt, m, work_.data(), m, 0.0, next, m);
+        for (int col : touchedColumns_)
+            addSignalInformation(col);
+        mirrorLower(m, next);
     }
-    mirrorLower(m, next);
     if (disturbanceVariance_) {
         // S_t = [[N, -N L], [-L' N, D]].
         const int order = m + n;
@@ -749,57 +1023,6 @@ void kalman_smoother::disturbanceVarianceStep(int t)
     }
 }
 
-void kalman_smoother::stateStep(int t)
-{
-    const int m = m_, n = n_;
-    const auto *a = static_cast<const BaseMatrix *>(filter_.result(0x4000, t));
-    const auto *p = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t));
-    if (a == nullptr || p == nullptr) {
-        setErrorCode(errInternal);
-        return;
-    }
-    unpackPredictedVariance(t);
-    // a^ = a + P r_(t-1).
-    for (int i = 0; i < m; ++i)
-        a_[i] = a->storage()[i];
-    for (int col = 0; col < m; ++col) {
-        const double x = running_[col];
-        if (x == 0)
-            continue;
-        const double *column = &p_[smootherCell(0, col, m)];
-        for (int row = 0; row < m; ++row)
-            a_[row] += column[row] * x;
-    }
-    storeValues(0x1000, t, a_.data());
-    if (computedKinds & 32) {
-        double *signal = scratch_.data();
-        for (int i = 0; i < n; ++i) {
-            double x = d_[i];
-            for (int j = 0; j < m; ++j)
-                x += z_[smootherCell(i, j, n)] * a_[j];
-            signal[i] = x;
-        }
-        storeValues(32, t, signal);
-    }
-}
-
-// P_t from the filter's packed entry t into both triangles, once per observation.
-void kalman_smoother::unpackPredictedVariance(int t)
-{
-    if (unpackedAt_ == t)
-        return;
-    const int m = m_;
-    const double *packed =
-        static_cast<const TriangularMatrix *>(filter_.result(0x8000, t))->storage();
-    for (int col = 0; col < m; ++col) {
-        double *column = &p_[smootherCell(0, col, m)];
-        for (int row = col; row < m; ++row)
-            column[row] = packed[packedIndex(row, col, m)];
-    }
-    mirrorLower(m, p_.data());
-    unpackedAt_ = t;
-}
-
 // The rows of T that copy one state unchanged: one entry, 1, and no disturbance (Q and G rows
 // zero). With them V_t(j_r, j_s) = V_(t+1)(r, s).
 void kalman_smoother::findCopyRows()
@@ -822,68 +1045,219 @@ void kalman_smoother::findCopyRows()
             copyRow_[column] = row;
     }
     openColumns_.clear();
+    openPosition_.assign(static_cast<std::size_t>(m), -1);
     for (int col = 0; col < m; ++col)
-        if (copyRow_[col] < 0)
+        if (copyRow_[col] < 0) {
+            openPosition_[col] = static_cast<int>(openColumns_.size());
             openColumns_.push_back(col);
+        }
+    openValues_.assign(openColumns_.size() * static_cast<std::size_t>(m), 0.0);
+    // Runs of rows copying consecutive states, and runs of rows copying none (source -1).
+    copyRuns_.clear();
+    for (int row = 0; row < m; ++row) {
+        const int source = copyRow_[row];
+        if (!copyRuns_.empty()) {
+            CopyRun &run = copyRuns_.back();
+            const bool open = run.firstSource < 0;
+            if (open ? source < 0
+                     : source >= 0 && source == run.firstSource + (row - run.firstRow)) {
+                ++run.endRow;
+                continue;
+            }
+        }
+        copyRuns_.push_back({row, row + 1, source < 0 ? -1 : source});
+    }
     copyRowsValid_ = true;
 }
 
-void kalman_smoother::stateVarianceStep(int t)
+// The open columns P_t(:, c) from the filter's packed P_t when V_t is moved along the copying
+// rows of T (at most a quarter of the columns open); N_(t-1) P_t(:, c) is formed beside N_(t-1).
+void kalman_smoother::gatherOpenColumns(int t)
+{
+    openGathered_ = false;
+    openProductsReady_ = false;
+    const auto *p = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t));
+    if (p == nullptr || errorPending())
+        return;
+    const int m = m_;
+    if (!copyRowsValid_)
+        findCopyRows();
+    if (openColumns_.size() * 4 > static_cast<std::size_t>(m))
+        return;
+    const double *packed = p->storage();
+    const std::size_t mSize = static_cast<std::size_t>(m);
+    openNonZero_.assign(openColumns_.size(), 0);
+    openProducts_.resize(openColumns_.size() * mSize);
+    for (std::size_t open = 0; open < openColumns_.size(); ++open) {
+        const int col = openColumns_[open];
+        double *pColumn = &openValues_[open * mSize];
+        for (int row = 0; row < col; ++row)
+            pColumn[row] = packed[packedIndex(col, row, m)];
+        std::memcpy(pColumn + col, packed + packedIndex(col, col, m),
+                    sizeof(double) * static_cast<std::size_t>(m - col));
+        for (int row = 0; row < m && !openNonZero_[open]; ++row)
+            openNonZero_[open] = pColumn[row] != 0 ? 1 : 0;
+    }
+    openGathered_ = true;
+}
+
+// The smoothed states a^ = a + P r_(t-1) and their variances V = P - P N_(t-1) P from the
+// filter's packed P_t, which is read once for both. With most rows of T copying a state V_t is
+// mostly V_(t+1) moved along the copies, and only its open columns need the products; else V
+// comes from two dense products.
+void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
 {
     const int m = m_, n = n_;
-    if (p_.empty() || filter_.result(0x8000, t) == nullptr) {
+    const auto *a = static_cast<const BaseMatrix *>(filter_.result(0x4000, t));
+    const auto *p = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t));
+    if (a == nullptr || p == nullptr || (variances && vNextPacked_ == nullptr)) {
         setErrorCode(errInternal);
         return;
     }
-    unpackPredictedVariance(t);
-    if (!copyRowsValid_)
-        findCopyRows();
-    double *v = v_t_.data();
-    const double *nPrev = nRunning_.data(); // N_(t-1)
-    if (openColumns_.size() * 4 <= static_cast<std::size_t>(m)) {
-        // The open columns from V = P - P N P, one column at a time; the rest from V_(t+1).
-        double *x = scratch_.data();
-        for (int col : openColumns_) {
-            const double *pColumn = &p_[smootherCell(0, col, m)];
-            platform::lapack::multiply(false, false, m, 1, m, 1.0, nPrev, m, pColumn, m, 0.0, x, m);
-            double *target = &v[smootherCell(0, col, m)];
-            std::memcpy(target, pColumn, sizeof(double) * static_cast<std::size_t>(m));
-            platform::lapack::multiply(false, false, m, 1, m, -1.0, p_.data(), m, x, m, 1.0, target,
-                                       m);
+    const double *packed = p->storage();
+    if (variances && !openGathered_)
+        gatherOpenColumns(t);
+    const bool copies = variances && openGathered_;
+    const std::size_t mSize = static_cast<std::size_t>(m);
+    // The vectors P multiplies: r_(t-1), then N_(t-1) P(:, c) for each open column c whose
+    // P(:, c) is not zero (formed with N_(t-1) when its recursion went column by column).
+    int vectors = 0;
+    if (means) {
+        std::memcpy(productIn_.data(), running_.data(), sizeof(double) * mSize);
+        ++vectors;
+    }
+    openSlot_.assign(openColumns_.size(), -1);
+    if (copies) {
+        const double *nPrev = nRunning_.data();
+        for (std::size_t open = 0; open < openColumns_.size(); ++open) {
+            if (!openNonZero_[open])
+                continue;
+            const double *pColumn = &openValues_[open * mSize];
+            double *__restrict y = &productIn_[static_cast<std::size_t>(vectors) * mSize];
+            if (openProductsReady_) {
+                std::memcpy(y, &openProducts_[open * mSize], sizeof(double) * mSize);
+            } else {
+                productSkippingZeros(m, nPrev, pColumn, y);
+            }
+            openSlot_[open] = vectors++;
+        }
+    }
+    openGathered_ = false;
+    openProductsReady_ = false;
+    if (vectors > 0)
+        packedSymmetricProduct(m, packed, vectors, productIn_.data(), productOut_.data());
+    if (means) {
+        const double *pr = productOut_.data();
+        for (int i = 0; i < m; ++i)
+            a_[i] = a->storage()[i] + pr[i];
+        storeValues(0x1000, t, a_.data());
+        if (computedKinds & 32) {
+            double *signal = scratch_.data();
+            for (int i = 0; i < n; ++i) {
+                double x = d_[i];
+                for (int j = 0; j < m; ++j)
+                    x += z_[smootherCell(i, j, n)] * a_[j];
+                signal[i] = x;
+            }
+            storeValues(32, t, signal);
+        }
+    }
+    if (!variances)
+        return;
+    // V_t into the stored entry, or into the buffer of t's parity when V is not kept.
+    double *target =
+        (computedKinds & 0x2000)
+            ? static_cast<BaseMatrix *>(lists_[smootherListIndex(0x2000)][t].get())->storage()
+            : vPacked_[t & 1].data();
+    const double *next = vNextPacked_;
+    if (copies) {
+        // The open columns: P(:, c) less P N P(:, c).
+        for (std::size_t open = 0; open < openColumns_.size(); ++open) {
+            if (openSlot_[open] < 0)
+                continue;
+            double *__restrict column = &openValues_[open * mSize];
+            const double *__restrict product =
+                &productOut_[static_cast<std::size_t>(openSlot_[open]) * mSize];
             for (int row = 0; row < m; ++row)
-                v[smootherCell(col, row, m)] = target[row];
+                column[row] -= product[row];
         }
         for (int col = 0; col < m; ++col) {
+            double *__restrict out = target + packedIndex(col, col, m) - col;
             const int r = copyRow_[col];
-            if (r < 0)
+            if (r < 0) {
+                const double *column = &openValues_[openPosition_[col] * mSize];
+                for (int row = col; row < m; ++row)
+                    out[row] = column[row];
                 continue;
-            for (int row = 0; row < m; ++row) {
-                const int s = copyRow_[row];
-                if (s >= 0)
-                    v[smootherCell(row, col, m)] = vNext_[smootherCell(s, r, m)];
+            }
+            // Rows copying consecutive states in runs: those at or below r in V_(t+1)'s column
+            // r are contiguous.
+            const double *__restrict below = next + packedIndex(r, r, m) - r; // rows s >= r
+            for (const CopyRun &run : copyRuns_) {
+                const int begin = std::max(run.firstRow, col);
+                if (begin >= run.endRow)
+                    continue;
+                const int offset = run.firstSource - run.firstRow;
+                if (run.firstSource < 0) {
+                    for (int row = begin; row < run.endRow; ++row)
+                        out[row] = openValues_[openPosition_[row] * mSize + col];
+                    continue;
+                }
+                int row = begin;
+                for (; row < run.endRow && row + offset < r; ++row)
+                    out[row] = next[packedIndex(r, row + offset, m)];
+                if (row < run.endRow)
+                    std::memcpy(out + row, below + row + offset,
+                                sizeof(double) * static_cast<std::size_t>(run.endRow - row));
             }
         }
     } else {
-        platform::lapack::multiply(false, false, m, m, m, 1.0, nPrev, m, p_.data(), m, 0.0,
+        // P N P by two dense products on P with both triangles.
+        double *full = p_.data();
+        for (int col = 0; col < m; ++col)
+            std::memcpy(full + smootherCell(col, col, m), packed + packedIndex(col, col, m),
+                        sizeof(double) * static_cast<std::size_t>(m - col));
+        mirrorLower(m, full);
+        platform::lapack::multiply(false, false, m, m, m, 1.0, nRunning_.data(), m, full, m, 0.0,
                                    work_.data(), m);
-        std::memcpy(v, p_.data(), sizeof(double) * static_cast<std::size_t>(m) * m);
-        platform::lapack::multiply(false, false, m, m, m, -1.0, p_.data(), m, work_.data(), m, 1.0,
-                                   v, m);
-        mirrorLower(m, v);
+        double *v = v_t_.data();
+        std::memcpy(v, full, sizeof(double) * mSize * mSize);
+        platform::lapack::multiply(false, false, m, m, m, -1.0, full, m, work_.data(), m, 1.0, v,
+                                   m);
+        for (int col = 0; col < m; ++col)
+            for (int row = col; row < m; ++row)
+                target[packedIndex(row, col, m)] = v[smootherCell(row, col, m)];
     }
-    storeFullSym(0x2000, t, v, m, m);
-    storeRoots(0x4000, t, v, m, m);
+    if (computedKinds & 0x4000) {
+        double *roots = scratch_.data();
+        for (int i = 0; i < m; ++i) {
+            const double x = target[packedIndex(i, i, m)];
+            roots[i] = std::isfinite(x) && x < 0 ? 0.0 : std::sqrt(x);
+        }
+        storeValues(0x4000, t, roots);
+    }
     if (computedKinds & (64 | 128)) {
-        // Z V Z'.
-        double *zv = work2_.data(); // n x m
-        platform::lapack::multiply(false, false, n, m, m, 1.0, z_.data(), n, v, m, 0.0, zv, n);
-        double *zvz = scratch_.data() + m; // n x n
-        platform::lapack::multiply(false, true, n, n, m, 1.0, zv, n, z_.data(), n, 0.0, zvz, n);
+        // Z V Z' through V Z_i' for each signal i.
+        double *zRows = signalWork_.data(); // Z' (m x n)
+        double *vz = zRows + mSize * n;     // V Z' (m x n)
+        double *zvz = scratch_.data();      // n x n
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < m; ++j)
+                zRows[static_cast<std::size_t>(i) * mSize + j] = z_[smootherCell(i, j, n)];
+        packedSymmetricProduct(m, target, n, zRows, vz);
+        for (int col = 0; col < n; ++col)
+            for (int row = 0; row < n; ++row) {
+                double x = 0;
+                for (int j = 0; j < m; ++j)
+                    x +=
+                        z_[smootherCell(row, j, n)] * vz[static_cast<std::size_t>(col) * mSize + j];
+                zvz[smootherCell(row, col, n)] = x;
+            }
         mirrorLower(n, zvz);
         storeFullSym(64, t, zvz, n, n);
         storeRoots(128, t, zvz, n, n);
     }
-    v_t_.swap(vNext_);
+    vNextPacked_ = target;
 }
 
 } // namespace zolvin

@@ -98,15 +98,14 @@ private:
     void varianceStep(int t);
     void disturbanceStep(int t);
     void disturbanceVarianceStep(int t);
-    void stateStep(int t);
-    void stateVarianceStep(int t);
+    void gatherOpenColumns(int t);
+    void smoothedStateStep(int t, bool means, bool variances);
     void storeValues(std::uint32_t kind, int t, const double *values);
     void storeFullSym(std::uint32_t kind, int t, const double *full, int order, int lead);
     void storeRoots(std::uint32_t kind, int t, const double *full, int order, int lead);
     void storeStandardised(std::uint32_t kind, int t, const double *values, const double *full,
                            int order, int lead);
     void findCopyRows();
-    void unpackPredictedVariance(int t);
 
     kalman_filter &filter_; // not owned
     int m_ = 0;
@@ -125,27 +124,63 @@ private:
     std::vector<double> t_, z_, c_, d_, omega_; // T (m x m), Z (n x m), c, d, Omega (full)
 
     // Quantities of the observation in hand, spread over all n signals.
-    std::vector<double> v_, fInverse_, gain_; // v (n), F^-1 (n x n), L (m x n)
-    std::vector<double> r_, running_, u_;     // r_t, r_(t-1), u_t
-    std::vector<double> n_t_, nRunning_;      // N_t, N_(t-1) (m x m)
-    std::vector<double> nl_, d_t_;            // N_t L (m x n), D_t (n x n)
-    std::vector<double> disturbance_;         // (w^; e^)
-    std::vector<double> s_, dv_;              // S_t and Omega S_t Omega ((m + n)^2)
-    std::vector<double> p_, a_, v_t_, vNext_; // P_t, a^, V_t, V_(t+1) (m x m)
-    std::vector<double> work_, work2_, m_t_;  // m x m work; M = T - L Z
+    std::vector<double> v_, fInverse_, gain_;    // v (n), F^-1 (n x n), L (m x n)
+    std::vector<double> r_, running_, u_;        // r_t, r_(t-1), u_t
+    std::vector<double> n_t_, nRunning_;         // N_t, N_(t-1) (m x m)
+    std::vector<double> nl_, d_t_;               // N_t L (m x n), D_t (n x n)
+    std::vector<double> disturbance_;            // (w^; e^)
+    std::vector<double> s_, dv_;                 // S_t and Omega S_t Omega ((m + n)^2)
+    std::vector<double> p_, a_, v_t_;            // P_t, a^, V_t (m x m)
+    std::vector<double> productIn_, productOut_; // the vectors P_t multiplies and P_t times them
+    std::vector<double> signalWork_;             // Z' and V Z' (m x n each)
+    // V_t packed, for the observations' parities when the kind is not kept, and V_(t+1).
+    std::array<std::vector<double>, 2> vPacked_;
+    const double *vNextPacked_ = nullptr;
+    std::vector<double> work_, m_t_; // m x m work; M = T - L Z
     std::vector<double> scratch_;
     std::vector<int> mStart_, mRow_; // M's non-zeros by columns
     std::vector<int> tStart_, tRow_; // T's non-zeros by columns
     std::vector<double> tValue_;
+    // Each column of T by its last entry, in runs of columns whose last entries lie in
+    // consecutive rows, and its further entries (only for the columns Z does not load).
+    struct ColumnRun {
+        int firstColumn;
+        int endColumn;
+        int firstRow;
+    };
+    std::vector<ColumnRun> columnRuns_;
+    std::vector<int> lastRow_;
+    std::vector<double> lastValue_;
+    std::vector<int> extraStart_, extraRow_;
+    std::vector<double> extraValue_;
+    std::vector<int> longColumns_;         // the columns with further entries listed
+    std::vector<int> denseExtraRows_;      // the rows of T whose further entries are kept dense
+    std::vector<double> denseExtraValues_; // m for each of them
+    std::vector<int> touchedColumns_;      // the columns where Z has a non-zero
+    std::vector<double> zeroColumn_;       // m zeros
+    std::vector<char> plainColumn_;        // M' N M's column without the product vector
     std::vector<double> mValue_;
     std::vector<char> touched_; // the columns of Z with a non-zero
 
     // Rows of T that copy one state with coefficient 1 and no disturbance: V_t(j_r, j_s) =
     // V_(t+1)(r, s) for two such rows r and s (the columns j are the copied states).
-    std::vector<int> copyRow_;     // per column j of V_t: the row r copying it, or -1
-    std::vector<int> openColumns_; // the columns no row copies
+    std::vector<int> copyRow_;      // per column j of V_t: the row r copying it, or -1
+    std::vector<int> openColumns_;  // the columns no row copies
+    std::vector<int> openPosition_; // per column: its place among the open ones, or -1
+    // Rows firstRow .. endRow - 1 of V_t taking rows firstSource .. of V_(t+1) (-1: open rows).
+    struct CopyRun {
+        int firstRow;
+        int endRow;
+        int firstSource;
+    };
+    std::vector<CopyRun> copyRuns_;
+    std::vector<char> openNonZero_;    // per open column: P_t(:, c) has a non-zero
+    std::vector<double> openProducts_; // per open column: N_(t-1) P_t(:, c)
+    bool openGathered_ = false;        // the open columns of P_t are in openValues_
+    bool openProductsReady_ = false;   // and their products with N_(t-1) in openProducts_
+    std::vector<int> openSlot_;        // per open column: its vector among P_t's, or -1
+    std::vector<double> openValues_;   // per open column: P(:, c), then V(:, c) (m each)
     bool copyRowsValid_ = false;
-    int unpackedAt_ = -1; // the observation whose P_t is in p_
 
     std::array<std::vector<std::unique_ptr<nvMatrix>>, 20> lists_;
 };

@@ -402,8 +402,9 @@ TEST_F(KalmanSmoother, AirlineModelStates)
 
 // An AR(20) in companion form (rows 1 .. 19 copy a state: V from V_(t+1) but for one column, M
 // through its non-zeros) and the same model in an orthogonal basis S (T -> S T S', Z -> Z S',
-// Q -> S Q S': every product dense). The smoothed states and variances must turn with S, the
-// signals and their variances stay; and V_t = P_t - P_t N_(t-1) P_t on the structured side.
+// Q -> S Q S': every product dense), and in the states' scrambled order. The smoothed states and
+// variances must turn with S, the signals and their variances stay; and V_t = P_t - P_t N_(t-1)
+// P_t on the structured side.
 TEST_F(KalmanSmoother, StructuredAndDenseRoutesAgree)
 {
     const int m = 20;
@@ -415,6 +416,82 @@ TEST_F(KalmanSmoother, StructuredAndDenseRoutesAgree)
     model.q[0] = 1;
     model.z[0] = 1;
     model.h = {0.5};
+    auto checkBasis = [&](const std::vector<double> &s) {
+        // A B C' for square column-major matrices of order m.
+        auto sandwich = [&](const std::vector<double> &a, const std::vector<double> &b,
+                            const std::vector<double> &c) {
+            std::vector<double> ab(m * m, 0.0), result(m * m, 0.0);
+            for (int i = 0; i < m; ++i)
+                for (int j = 0; j < m; ++j)
+                    for (int k = 0; k < m; ++k)
+                        ab[j * m + i] += a[k * m + i] * b[j * m + k];
+            for (int i = 0; i < m; ++i)
+                for (int j = 0; j < m; ++j)
+                    for (int k = 0; k < m; ++k)
+                        result[j * m + i] += ab[k * m + i] * c[k * m + j];
+            return result;
+        };
+        Model dense = model;
+        dense.t = sandwich(s, model.t, s);
+        dense.q = sandwich(s, model.q, s);
+        for (int col = 0; col < m; ++col)
+            dense.z[col] = s[col]; // Z S' with Z = e1': S(col, 0)
+        std::vector<double> y;
+        for (int t = 0; t < 30; ++t)
+            y.push_back(t == 11 ? naValue : std::sin(0.9 * t) + 0.2 * std::cos(2.1 * t));
+        const Matrix signals = signalColumn(y);
+        std::vector<double> identity;
+        for (int j = 0; j < m; ++j)
+            for (int i = j; i < m; ++i)
+                identity.push_back(i == j ? 1.0 : 0.0);
+        Smoothed structured(model, signals, std::vector<double>(m, 0.0), identity);
+        Smoothed rotated(dense, signals, std::vector<double>(m, 0.0), identity);
+        const std::uint32_t kinds = 4 | 32 | 64 | 256 | 0x1000 | 0x2000;
+        structured.smoother->run(kinds);
+        rotated.smoother->run(kinds);
+        auto full = [&](const double *packed) {
+            std::vector<double> x(m * m);
+            for (int j = 0; j < m; ++j)
+                for (int i = j; i < m; ++i)
+                    x[j * m + i] = x[i * m + j] = packed[packedIndex(i, j, m)];
+            return x;
+        };
+        for (int t = 0; t <= 30; ++t) {
+            SCOPED_TRACE(t);
+            const double *a = structured.entry(0x1000, t);
+            for (int i = 0; i < m; ++i) {
+                double turned = 0;
+                for (int k = 0; k < m; ++k)
+                    turned += s[k * m + i] * a[k];
+                EXPECT_NEAR(rotated.entry(0x1000, t)[i], turned, 1e-10);
+            }
+            const std::vector<double> v = full(structured.entry(0x2000, t));
+            const std::vector<double> turned = sandwich(s, v, s);
+            const std::vector<double> vRotated = full(rotated.entry(0x2000, t));
+            for (int i = 0; i < m * m; ++i)
+                EXPECT_NEAR(vRotated[i], turned[i], 1e-10) << i;
+            if (t == 30)
+                continue;
+            EXPECT_NEAR(rotated.entry(32, t)[0], structured.entry(32, t)[0], 1e-10);
+            EXPECT_NEAR(rotated.entry(64, t)[0], structured.entry(64, t)[0], 1e-10);
+            EXPECT_NEAR(rotated.entry(256, t)[0], structured.entry(256, t)[0], 1e-10);
+            const std::vector<double> n = full(structured.entry(4, t));
+            const std::vector<double> nTurned = sandwich(s, n, s);
+            const std::vector<double> nRotated = full(rotated.entry(4, t));
+            for (int i = 0; i < m * m; ++i)
+                EXPECT_NEAR(nRotated[i], nTurned[i], 1e-10) << i;
+            if (t == 0)
+                continue;
+            // V_t = P_t - P_t N_(t-1) P_t, formed here from the filter's P and the kept N.
+            const std::vector<double> p = full(structured.filterEntry(0x8000, t));
+            const std::vector<double> pnp = sandwich(p, full(structured.entry(4, t - 1)), p);
+            for (int i = 0; i < m * m; ++i)
+                EXPECT_NEAR(v[i], p[i] - pnp[i], 1e-10) << i;
+        }
+    };
+    // Two bases S: a random orthogonal one (nothing to skip: the dense route) and a scrambled
+    // order of the states (still sparse: the rows copying a state, T's runs and its further
+    // entries in no order).
     std::vector<double> s(m * m);
     std::mt19937_64 engine(20);
     std::normal_distribution<double> normal;
@@ -434,77 +511,16 @@ TEST_F(KalmanSmoother, StructuredAndDenseRoutesAgree)
         for (int r = 0; r < m; ++r)
             s[col * m + r] /= std::sqrt(norm);
     }
-    // A B C' for square column-major matrices of order m.
-    auto sandwich = [&](const std::vector<double> &a, const std::vector<double> &b,
-                        const std::vector<double> &c) {
-        std::vector<double> ab(m * m, 0.0), result(m * m, 0.0);
-        for (int i = 0; i < m; ++i)
-            for (int j = 0; j < m; ++j)
-                for (int k = 0; k < m; ++k)
-                    ab[j * m + i] += a[k * m + i] * b[j * m + k];
-        for (int i = 0; i < m; ++i)
-            for (int j = 0; j < m; ++j)
-                for (int k = 0; k < m; ++k)
-                    result[j * m + i] += ab[k * m + i] * c[k * m + j];
-        return result;
-    };
-    Model dense = model;
-    dense.t = sandwich(s, model.t, s);
-    dense.q = sandwich(s, model.q, s);
-    for (int col = 0; col < m; ++col)
-        dense.z[col] = s[col]; // Z S' with Z = e1': S(col, 0)
-    std::vector<double> y;
-    for (int t = 0; t < 30; ++t)
-        y.push_back(t == 11 ? naValue : std::sin(0.9 * t) + 0.2 * std::cos(2.1 * t));
-    const Matrix signals = signalColumn(y);
-    std::vector<double> identity;
-    for (int j = 0; j < m; ++j)
-        for (int i = j; i < m; ++i)
-            identity.push_back(i == j ? 1.0 : 0.0);
-    Smoothed structured(model, signals, std::vector<double>(m, 0.0), identity);
-    Smoothed rotated(dense, signals, std::vector<double>(m, 0.0), identity);
-    const std::uint32_t kinds = 4 | 32 | 64 | 256 | 0x1000 | 0x2000;
-    structured.smoother->run(kinds);
-    rotated.smoother->run(kinds);
-    auto full = [&](const double *packed) {
-        std::vector<double> x(m * m);
-        for (int j = 0; j < m; ++j)
-            for (int i = j; i < m; ++i)
-                x[j * m + i] = x[i * m + j] = packed[packedIndex(i, j, m)];
-        return x;
-    };
-    for (int t = 0; t <= 30; ++t) {
-        SCOPED_TRACE(t);
-        const double *a = structured.entry(0x1000, t);
-        for (int i = 0; i < m; ++i) {
-            double turned = 0;
-            for (int k = 0; k < m; ++k)
-                turned += s[k * m + i] * a[k];
-            EXPECT_NEAR(rotated.entry(0x1000, t)[i], turned, 1e-10);
-        }
-        const std::vector<double> v = full(structured.entry(0x2000, t));
-        const std::vector<double> turned = sandwich(s, v, s);
-        const std::vector<double> vRotated = full(rotated.entry(0x2000, t));
-        for (int i = 0; i < m * m; ++i)
-            EXPECT_NEAR(vRotated[i], turned[i], 1e-10) << i;
-        if (t == 30)
-            continue;
-        EXPECT_NEAR(rotated.entry(32, t)[0], structured.entry(32, t)[0], 1e-10);
-        EXPECT_NEAR(rotated.entry(64, t)[0], structured.entry(64, t)[0], 1e-10);
-        EXPECT_NEAR(rotated.entry(256, t)[0], structured.entry(256, t)[0], 1e-10);
-        const std::vector<double> n = full(structured.entry(4, t));
-        const std::vector<double> nTurned = sandwich(s, n, s);
-        const std::vector<double> nRotated = full(rotated.entry(4, t));
-        for (int i = 0; i < m * m; ++i)
-            EXPECT_NEAR(nRotated[i], nTurned[i], 1e-10) << i;
-        if (t == 0)
-            continue;
-        // V_t = P_t - P_t N_(t-1) P_t, formed here from the filter's P and the kept N.
-        const std::vector<double> p = full(structured.filterEntry(0x8000, t));
-        const std::vector<double> pnp = sandwich(p, full(structured.entry(4, t - 1)), p);
-        for (int i = 0; i < m * m; ++i)
-            EXPECT_NEAR(v[i], p[i] - pnp[i], 1e-10) << i;
+    std::vector<double> permutation(m * m, 0.0);
+    const int order[20] = {7, 3, 19, 0, 12, 5, 16, 1, 9, 14, 2, 18, 6, 11, 4, 17, 8, 13, 10, 15};
+    for (int i = 0; i < m; ++i)
+        permutation[order[i] * m + i] = 1; // S(i, order[i]) = 1
+    {
+        SCOPED_TRACE("random orthogonal basis");
+        checkBasis(s);
     }
+    SCOPED_TRACE("permuted states");
+    checkBasis(permutation);
 }
 
 // --- Passes ---
