@@ -19,6 +19,7 @@
 #include "model/model_variables.h"
 #include "model/simulation_innov.h"
 #include "model/solve_series_internal.h"
+#include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/misc/quantile_filter.h"
 #include "platform/ui/ui.h"
@@ -97,7 +98,9 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
     std::vector<int> counts(static_cast<std::size_t>(n), 0);
     std::vector<double> current(static_cast<std::size_t>(n), naValue);
     auto S = std::make_unique<TriangularMatrix>(n);
-    const auto at = [&S](int g, int f) -> double & { return *S->elementAddress(f, g); };
+    const auto at = [&S, n](int g, int f) -> double & {
+        return S->storage()[symmetricPackedIndex(f, g, n)];
+    };
 
     // Residuals at actual values: endogenous variables read their actuals,
     // the others their inputs (the base values of a shocked input).
@@ -143,17 +146,21 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
                 ++counts[static_cast<std::size_t>(i)];
             current[static_cast<std::size_t>(i)] = r;
         }
+        // Column i of the packed lower triangle holds S[i][i], S[i+1][i], ...
+        double *packed = S->storage();
+        const double *c = current.data();
         for (int i = 0; i < n; ++i) {
-            const double ci = current[static_cast<std::size_t>(i)];
+            const double ci = c[i];
             if (std::isnan(ci))
                 continue;
-            at(i, i) += ci * ci;
+            double *column = packed + packedIndex(i, i, n) - i;
+            column[i] += ci * ci;
             if (diagonal)
                 continue;
             for (int j = i + 1; j < n; ++j) {
-                const double product = ci * current[static_cast<std::size_t>(j)];
+                const double product = ci * c[j];
                 if (!std::isnan(product))
-                    at(j, i) += product;
+                    column[j] += product;
             }
         }
     }
