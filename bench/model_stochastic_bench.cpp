@@ -80,8 +80,20 @@ zolvin::Model *backwardModel()
 }
 
 // Solves the model once per iteration; a failed solve ends the benchmark.
-void timeSolves(benchmark::State &state, zolvin::Model &m)
+// One solve before the timing makes the result series the workfile keeps
+// (made once for a model, not once per solve).
+void timeSolves(benchmark::State &state, zolvin::Model &m, bool stochastic)
 {
+    m.solve();
+    if (zolvin::errorPending()) {
+        state.SkipWithError("the solve failed");
+        zolvin::clearError();
+        return;
+    }
+    if (stochastic) {
+        zolvin::selectRandomGenerator(zolvin::mersenneTwisterType);
+        zolvin::seedRandomGenerator(7);
+    }
     for (auto _ : state) {
         m.solve();
         if (zolvin::errorPending()) {
@@ -107,9 +119,7 @@ void stochasticSolve(benchmark::State &state)
     spec.covarianceMultiplier = 1e-4;
     spec.trackGrid = {1, 1, 1, 0, 0, 0, 0, 0, 0};
     spec.sampleText = zolvin::vstring("2000Q1 2009Q4");
-    zolvin::selectRandomGenerator(zolvin::mersenneTwisterType);
-    zolvin::seedRandomGenerator(7);
-    timeSolves(state, *m);
+    timeSolves(state, *m, true);
 }
 BENCHMARK(stochasticSolve)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -124,7 +134,7 @@ void deterministicFloor(benchmark::State &state)
     spec.stochastic = 0;
     spec.trackGrid = {1, 0, 0, 0, 0, 0, 0, 0, 0};
     spec.sampleText = zolvin::vstring("1901Q1 2900Q4");
-    timeSolves(state, *m);
+    timeSolves(state, *m, false);
 }
 BENCHMARK(deterministicFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
