@@ -397,35 +397,52 @@ void Model::accumulateRepetition()
         const double *w = alternateFlag ? valuesOf(variable, seriesKindsPerRow, length) : nullptr;
         if (!v)
             continue;
-        // One row: the sums relative to the first success's values.
-        const auto add = [&](int row, int t, double x) {
-            std::vector<double> &shift = variable->statisticShift(row);
-            if (shift.empty())
-                shift.assign(static_cast<std::size_t>(span), naValue);
-            double &x0 = shift[static_cast<std::size_t>(t - first)];
+        // One row: the sums relative to the first success's values, the
+        // row's places looked up once for the variable.
+        struct Row {
+            std::vector<double> *shift = nullptr;
+            double *sum = nullptr;
+            int sumLength = 0;
+            double *squares = nullptr;
+            int squaresLength = 0;
+            QuantileFilter *filter = nullptr;
+        };
+        const auto rowOf = [&](int row) {
+            Row r;
+            r.shift = &variable->statisticShift(row);
+            r.sum = valuesOf(variable, row * seriesKindsPerRow + 1, r.sumLength);
+            if (tracksStandardDeviation(row))
+                r.squares = valuesOf(variable, row * seriesKindsPerRow + 2, r.squaresLength);
+            r.filter = variable->quantileFilter(row);
+            return r;
+        };
+        const auto add = [first, span](const Row &r, int t, double x) {
+            if (r.shift->empty())
+                r.shift->assign(static_cast<std::size_t>(span), naValue);
+            double &x0 = (*r.shift)[static_cast<std::size_t>(t - first)];
             if (std::isnan(x0))
                 x0 = x;
             const double d = x - x0;
-            int n = 0;
-            if (double *sum = valuesOf(variable, row * seriesKindsPerRow + 1, n); sum && t < n)
-                sum[t] += d;
-            if (tracksStandardDeviation(row))
-                if (double *squares = valuesOf(variable, row * seriesKindsPerRow + 2, n);
-                    squares && t < n)
-                    squares[t] += d * d;
-            if (QuantileFilter *filter = variable->quantileFilter(row))
-                filter->addValue(t - first, x);
+            if (r.sum && t < r.sumLength)
+                r.sum[t] += d;
+            if (r.squares && t < r.squaresLength)
+                r.squares[t] += d * d;
+            if (r.filter)
+                r.filter->addValue(t - first, x);
         };
+        const Row active = rowOf(activeScenarioRow);
+        const bool alternateRow = w && alternateGroup;
+        const bool deviationRow = w && tracksMean(deviationsRow);
+        const Row alternate = alternateRow ? rowOf(alternateScenarioRow) : Row();
+        const Row deviation = deviationRow ? rowOf(deviationsRow) : Row();
         for (int t = first; t <= last && t < length; ++t) {
             if (!solveSample_->isIncluded(t))
                 continue;
-            add(activeScenarioRow, t, v[t]);
-            if (!w)
-                continue;
-            if (alternateGroup)
-                add(alternateScenarioRow, t, w[t]);
-            if (tracksMean(deviationsRow))
-                add(deviationsRow, t, v[t] - w[t]);
+            add(active, t, v[t]);
+            if (alternateRow)
+                add(alternate, t, w[t]);
+            if (deviationRow)
+                add(deviation, t, v[t] - w[t]);
         }
     }
 }
