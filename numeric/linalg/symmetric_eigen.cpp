@@ -56,11 +56,60 @@ bool tridiagonalise(const TriangularMatrix &sym, Vector &d, Vector &e, Matrix *z
     return !errorPending();
 }
 
+using Pair = double __attribute__((vector_size(16)));
+
+Pair eigenLoadPair(const double *x)
+{
+    Pair p;
+    std::memcpy(&p, x, sizeof p);
+    return p;
+}
+
+void eigenStorePair(double *x, Pair p)
+{
+    std::memcpy(x, &p, sizeof p);
+}
+
+// y[j] += x[j] s for j < count, element by element.
+void eigenAddScaled(double *__restrict y, const double *__restrict x, double s, int count)
+{
+    const Pair sv = {s, s};
+    int j = 0;
+    for (; j + 2 <= count; j += 2)
+        eigenStorePair(y + j, eigenLoadPair(y + j) + eigenLoadPair(x + j) * sv);
+    for (; j < count; ++j)
+        y[j] += x[j] * s;
+}
+
+// y[j] -= x[j] s for j < count, element by element.
+void eigenSubtractScaled(double *__restrict y, const double *__restrict x, double s, int count)
+{
+    const Pair sv = {s, s};
+    int j = 0;
+    for (; j + 2 <= count; j += 2)
+        eigenStorePair(y + j, eigenLoadPair(y + j) - eigenLoadPair(x + j) * sv);
+    for (; j < count; ++j)
+        y[j] -= x[j] * s;
+}
+
+// y[k] -= f x[k] + g z[k] for k < count, element by element.
+void eigenSubtractTwoScaled(double *__restrict y, double f, const double *__restrict x, double g,
+                            const double *__restrict z, int count)
+{
+    const Pair fv = {f, f};
+    const Pair gv = {g, g};
+    int k = 0;
+    for (; k + 2 <= count; k += 2)
+        eigenStorePair(y + k, eigenLoadPair(y + k) -
+                                  (fv * eigenLoadPair(x + k) + gv * eigenLoadPair(z + k)));
+    for (; k < count; ++k)
+        y[k] -= f * x[k] + g * z[k];
+}
+
 // The plane rotation of two columns: right = s left + c right and left =
 // c left - s right, element by element (two at a time, the same operations).
 void rotateColumns(double *__restrict left, double *__restrict right, int rows, double s, double c)
 {
-    using Pair = double __attribute__((vector_size(16)));
     const Pair sv = {s, s};
     const Pair cv = {c, c};
     int k = 0;
@@ -157,12 +206,8 @@ try {
                         sum += aj[k] * u[k];
                     ev[j] = sum;
                 }
-                for (int k = 1; k <= l; ++k) {
-                    const double *ak = row(k);
-                    const double uk = u[k];
-                    for (int j = 0; j < k; ++j)
-                        ev[j] += ak[j] * uk;
-                }
+                for (int k = 1; k <= l; ++k)
+                    eigenAddScaled(ev, row(k), u[k], k);
                 for (int j = 0; j <= l; ++j) {
                     if (vectors)
                         a(j, i) = u[j] / h;
@@ -174,9 +219,7 @@ try {
                     f = u[j];
                     g = ev[j] - hh * f;
                     ev[j] = g;
-                    double *aj = row(j);
-                    for (int k = 0; k <= j; ++k)
-                        aj[k] -= f * ev[k] + g * u[k];
+                    eigenSubtractTwoScaled(row(j), f, ev, g, u, j + 1);
                 }
             }
         } else {
@@ -200,18 +243,10 @@ try {
             const double *ai = row(i);
             double *g = gs.data();
             std::fill(g, g + i, 0.0);
-            for (int k = 0; k <= l; ++k) {
-                const double *ak = row(k);
-                const double aik = ai[k];
-                for (int j = 0; j <= l; ++j)
-                    g[j] += aik * ak[j];
-            }
-            for (int k = 0; k <= l; ++k) {
-                double *ak = row(k);
-                const double aki = ak[i];
-                for (int j = 0; j <= l; ++j)
-                    ak[j] -= g[j] * aki;
-            }
+            for (int k = 0; k <= l; ++k)
+                eigenAddScaled(g, row(k), ai[k], i);
+            for (int k = 0; k <= l; ++k)
+                eigenSubtractScaled(row(k), g, row(k)[i], i);
         }
         dv[i] = a(i, i);
         if (vectors) {
