@@ -5,8 +5,9 @@
 // one deterministic solve of the same model over 4,000 quarters (the same periods' work without
 // the draws, resets, accumulation and filters). Goal: within 1.3 times the floor.
 //
-// Figures (Release -O2, load average 17 to 20): 4.1 to 5.7 s against 1.4 to 2.3 s, 1.8 to 2.9
-// times, the goal not met; bench/README.md says where the time goes.
+// Figures (Release -O2, one core at load average 13 to 19, processor-time medians of seven
+// interleaved repetitions): 3,141 ms against 2,449 ms, 1.28 times; bench/README.md has the
+// other runs and where the time goes.
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/series_generation_commands.h"
