@@ -19,6 +19,7 @@
 #include "model/model_variables.h"
 #include "model/simulation_innov.h"
 #include "model/solve_series_internal.h"
+#include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/misc/quantile_filter.h"
 #include "platform/ui/ui.h"
@@ -97,7 +98,9 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
     std::vector<int> counts(static_cast<std::size_t>(n), 0);
     std::vector<double> current(static_cast<std::size_t>(n), naValue);
     auto S = std::make_unique<TriangularMatrix>(n);
-    const auto at = [&S](int g, int f) -> double & { return *S->elementAddress(f, g); };
+    const auto at = [&S, n](int g, int f) -> double & {
+        return S->storage()[symmetricPackedIndex(f, g, n)];
+    };
 
     // Residuals at actual values: endogenous variables read their actuals,
     // the others their inputs (the base values of a shocked input).
@@ -143,17 +146,21 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
                 ++counts[static_cast<std::size_t>(i)];
             current[static_cast<std::size_t>(i)] = r;
         }
+        // Column i of the packed lower triangle holds S[i][i], S[i+1][i], ...
+        double *packed = S->storage();
+        const double *c = current.data();
         for (int i = 0; i < n; ++i) {
-            const double ci = current[static_cast<std::size_t>(i)];
+            const double ci = c[i];
             if (std::isnan(ci))
                 continue;
-            at(i, i) += ci * ci;
+            double *column = packed + packedIndex(i, i, n) - i;
+            column[i] += ci * ci;
             if (diagonal)
                 continue;
             for (int j = i + 1; j < n; ++j) {
-                const double product = ci * current[static_cast<std::size_t>(j)];
+                const double product = ci * c[j];
                 if (!std::isnan(product))
-                    at(j, i) += product;
+                    column[j] += product;
             }
         }
     }
@@ -390,35 +397,52 @@ void Model::accumulateRepetition()
         const double *w = alternateFlag ? valuesOf(variable, seriesKindsPerRow, length) : nullptr;
         if (!v)
             continue;
-        // One row: the sums relative to the first success's values.
-        const auto add = [&](int row, int t, double x) {
-            std::vector<double> &shift = variable->statisticShift(row);
-            if (shift.empty())
-                shift.assign(static_cast<std::size_t>(span), naValue);
-            double &x0 = shift[static_cast<std::size_t>(t - first)];
+        // One row: the sums relative to the first success's values, the
+        // row's places looked up once for the variable.
+        struct Row {
+            std::vector<double> *shift = nullptr;
+            double *sum = nullptr;
+            int sumLength = 0;
+            double *squares = nullptr;
+            int squaresLength = 0;
+            QuantileFilter *filter = nullptr;
+        };
+        const auto rowOf = [&](int row) {
+            Row r;
+            r.shift = &variable->statisticShift(row);
+            r.sum = valuesOf(variable, row * seriesKindsPerRow + 1, r.sumLength);
+            if (tracksStandardDeviation(row))
+                r.squares = valuesOf(variable, row * seriesKindsPerRow + 2, r.squaresLength);
+            r.filter = variable->quantileFilter(row);
+            return r;
+        };
+        const auto add = [first, span](const Row &r, int t, double x) {
+            if (r.shift->empty())
+                r.shift->assign(static_cast<std::size_t>(span), naValue);
+            double &x0 = (*r.shift)[static_cast<std::size_t>(t - first)];
             if (std::isnan(x0))
                 x0 = x;
             const double d = x - x0;
-            int n = 0;
-            if (double *sum = valuesOf(variable, row * seriesKindsPerRow + 1, n); sum && t < n)
-                sum[t] += d;
-            if (tracksStandardDeviation(row))
-                if (double *squares = valuesOf(variable, row * seriesKindsPerRow + 2, n);
-                    squares && t < n)
-                    squares[t] += d * d;
-            if (QuantileFilter *filter = variable->quantileFilter(row))
-                filter->addValue(t - first, x);
+            if (r.sum && t < r.sumLength)
+                r.sum[t] += d;
+            if (r.squares && t < r.squaresLength)
+                r.squares[t] += d * d;
+            if (r.filter)
+                r.filter->addValue(t - first, x);
         };
+        const Row active = rowOf(activeScenarioRow);
+        const bool alternateRow = w && alternateGroup;
+        const bool deviationRow = w && tracksMean(deviationsRow);
+        const Row alternate = alternateRow ? rowOf(alternateScenarioRow) : Row();
+        const Row deviation = deviationRow ? rowOf(deviationsRow) : Row();
         for (int t = first; t <= last && t < length; ++t) {
             if (!solveSample_->isIncluded(t))
                 continue;
-            add(activeScenarioRow, t, v[t]);
-            if (!w)
-                continue;
-            if (alternateGroup)
-                add(alternateScenarioRow, t, w[t]);
-            if (tracksMean(deviationsRow))
-                add(deviationsRow, t, v[t] - w[t]);
+            add(active, t, v[t]);
+            if (alternateRow)
+                add(alternate, t, w[t]);
+            if (deviationRow)
+                add(deviation, t, v[t] - w[t]);
         }
     }
 }

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -344,6 +345,35 @@ TEST_F(ModelCovarianceTest, IdenticalResidualsGiveOneColumnAndEqualDraws)
     // The equations read the draw as their shift.
     EXPECT_EQ(m->equationArray()[0]->currentInnovation(), *innov->elementAddress(0, 0));
     m->endSolve();
+}
+
+TEST(SimulationInnovTest, DrawIsTheFactorTimesTheNextNormals)
+{
+    // Orders with and without rows left over from blocks of four: element i
+    // is sum over j of F[i][j] z[j] in increasing j, the z the next r draws.
+    for (const int n : {3, 4, 6, 9}) {
+        auto covariance = std::make_unique<TriangularMatrix>(n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j)
+                *covariance->elementAddress(j, i) = i == j ? 2.0 + i : 0.3 / (1 + i + j);
+        SimulationInnov innov(std::move(covariance));
+        ASSERT_FALSE(errorPending()) << n;
+        const int r = innov.rank();
+        ASSERT_EQ(r, n);
+        selectRandomGenerator(mersenneTwisterType);
+        seedRandomGenerator(11);
+        ASSERT_EQ(innov.draw(), 0);
+        seedRandomGenerator(11);
+        std::vector<double> z(static_cast<std::size_t>(r));
+        for (double &v : z)
+            v = drawStandardNormal();
+        for (int i = 0; i < n; ++i) {
+            double e = 0.0;
+            for (int j = 0; j < r; ++j)
+                e += innov.factorAt(i, j) * z[static_cast<std::size_t>(j)];
+            EXPECT_EQ(innov.storage()[i], e) << n << " " << i;
+        }
+    }
 }
 
 TEST_F(ModelCovarianceTest, EquationsWithoutActuals)

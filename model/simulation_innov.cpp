@@ -9,6 +9,8 @@
 #include "numeric/misc/random.h"
 
 #include <cmath>
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace zolvin {
@@ -18,17 +20,14 @@ bool eigenSquareRootFactor(const TriangularMatrix &covariance, Matrix &factor)
     if (errorPending())
         return false;
     const int n = covariance.rowCount();
-    std::unique_ptr<Vector> lambda;
-    std::unique_ptr<Matrix> vectors;
+    Vector lambda(0);
+    Matrix vectors;
     int r = 0;
     if (n > 0) {
-        lambda.reset(covariance.eigenvalues());
-        if (!lambda || errorPending())
+        // One reduction gives both; the values are those eigenvalues() gives.
+        if (!covariance.eigenSystem(lambda, vectors) || errorPending())
             return false;
-        vectors.reset(covariance.eigenvectors());
-        if (!vectors || errorPending())
-            return false;
-        const double *l = lambda->storage();
+        const double *l = lambda.storage();
         const double threshold = l[n - 1] * n * 2.220446049250313e-16;
         while (r < n && l[n - 1 - r] >= threshold)
             ++r;
@@ -40,12 +39,15 @@ bool eigenSquareRootFactor(const TriangularMatrix &covariance, Matrix &factor)
     factor.resize(r, n, 0.0, false);
     if (errorPending())
         return false;
-    const double *l = lambda->storage();
+    const double *l = lambda.storage();
     for (int c = 0; c < r; ++c) {
         const double root = std::sqrt(l[n - 1 - c]);
+        const std::span<double> from = vectors.column(n - 1 - c);
+        const std::span<double> to = factor.column(c);
         for (int i = 0; i < n; ++i)
-            *factor.elementAddress(c, i) = root * *vectors->elementAddress(n - 1 - c, i);
+            to[i] = root * from[i];
     }
+    factor.markModified();
     return true;
 }
 
@@ -88,14 +90,37 @@ int SimulationInnov::draw()
         return -1;
     const int r = factor_->rowCount();
     const int n = length();
-    std::vector<double> z(static_cast<std::size_t>(r));
-    for (double &v : z)
+    draws_.resize(static_cast<std::size_t>(r));
+    for (double &v : draws_)
         v = drawStandardNormal();
+    // Row i of F lies at i r in the transposed storage. Four rows at a time,
+    // each summed over j in order from 0.
+    const double *f = factor_->storage();
+    const double *z = draws_.data();
     double *e = storage();
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double *f0 = f + static_cast<std::ptrdiff_t>(i) * r;
+        const double *f1 = f0 + r;
+        const double *f2 = f1 + r;
+        const double *f3 = f2 + r;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (int j = 0; j < r; ++j) {
+            s0 += f0[j] * z[j];
+            s1 += f1[j] * z[j];
+            s2 += f2[j] * z[j];
+            s3 += f3[j] * z[j];
+        }
+        e[i] = s0;
+        e[i + 1] = s1;
+        e[i + 2] = s2;
+        e[i + 3] = s3;
+    }
+    for (; i < n; ++i) {
+        const double *fi = f + static_cast<std::ptrdiff_t>(i) * r;
         double sum = 0.0;
         for (int j = 0; j < r; ++j)
-            sum += *factor_->elementAddress(i, j) * z[static_cast<std::size_t>(j)];
+            sum += fi[j] * z[j];
         e[i] = sum;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "numeric/matrix/vector.h"
 
 #include <memory>
+#include <vector>
 
 namespace zolvin {
 
@@ -39,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<Matrix> factor_; // r x n: row j is column j of F
+    std::vector<double> draws_;      // the period's r standard normal draws
 };
 
 } // namespace zolvin

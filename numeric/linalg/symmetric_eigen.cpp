@@ -14,7 +14,10 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -53,6 +56,79 @@ bool tridiagonalise(const TriangularMatrix &sym, Vector &d, Vector &e, Matrix *z
     return !errorPending();
 }
 
+using Pair = double __attribute__((vector_size(16)));
+
+Pair eigenLoadPair(const double *x)
+{
+    Pair p;
+    std::memcpy(&p, x, sizeof p);
+    return p;
+}
+
+void eigenStorePair(double *x, Pair p)
+{
+    std::memcpy(x, &p, sizeof p);
+}
+
+// y[j] += x[j] s for j < count, element by element.
+void eigenAddScaled(double *__restrict y, const double *__restrict x, double s, int count)
+{
+    const Pair sv = {s, s};
+    int j = 0;
+    for (; j + 2 <= count; j += 2)
+        eigenStorePair(y + j, eigenLoadPair(y + j) + eigenLoadPair(x + j) * sv);
+    for (; j < count; ++j)
+        y[j] += x[j] * s;
+}
+
+// y[j] -= x[j] s for j < count, element by element.
+void eigenSubtractScaled(double *__restrict y, const double *__restrict x, double s, int count)
+{
+    const Pair sv = {s, s};
+    int j = 0;
+    for (; j + 2 <= count; j += 2)
+        eigenStorePair(y + j, eigenLoadPair(y + j) - eigenLoadPair(x + j) * sv);
+    for (; j < count; ++j)
+        y[j] -= x[j] * s;
+}
+
+// y[k] -= f x[k] + g z[k] for k < count, element by element.
+void eigenSubtractTwoScaled(double *__restrict y, double f, const double *__restrict x, double g,
+                            const double *__restrict z, int count)
+{
+    const Pair fv = {f, f};
+    const Pair gv = {g, g};
+    int k = 0;
+    for (; k + 2 <= count; k += 2)
+        eigenStorePair(y + k, eigenLoadPair(y + k) -
+                                  (fv * eigenLoadPair(x + k) + gv * eigenLoadPair(z + k)));
+    for (; k < count; ++k)
+        y[k] -= f * x[k] + g * z[k];
+}
+
+// The plane rotation of two columns: right = s left + c right and left =
+// c left - s right, element by element (two at a time, the same operations).
+void rotateColumns(double *__restrict left, double *__restrict right, int rows, double s, double c)
+{
+    const Pair sv = {s, s};
+    const Pair cv = {c, c};
+    int k = 0;
+    for (; k + 2 <= rows; k += 2) {
+        Pair l, r;
+        std::memcpy(&l, left + k, sizeof l);
+        std::memcpy(&r, right + k, sizeof r);
+        const Pair newRight = sv * l + cv * r;
+        const Pair newLeft = cv * l - sv * r;
+        std::memcpy(right + k, &newRight, sizeof newRight);
+        std::memcpy(left + k, &newLeft, sizeof newLeft);
+    }
+    for (; k < rows; ++k) {
+        const double f = right[k];
+        right[k] = s * left[k] + c * f;
+        left[k] = c * left[k] - s * f;
+    }
+}
+
 } // namespace
 
 double scaledHypotenuse(double a, double b)
@@ -89,8 +165,11 @@ try {
     if (errorPending())
         return;
     double *values = work.storage();
-    // Element (row i, column k) of the work matrix.
-    auto a = [values, n](int i, int k) -> double & { return values[k * n + i]; };
+    // Element (row i, column k) of the work matrix, held by rows while the
+    // reduction runs (the matrix is symmetric, so the copy reads the same) and
+    // turned back to columns at the end: the loops below then walk rows.
+    auto a = [values, n](int i, int k) -> double & { return values[i * n + k]; };
+    const auto row = [values, n](int i) { return values + static_cast<std::ptrdiff_t>(i) * n; };
     double *dv = d->storage();
     double *ev = e->storage();
     // 3. Householder reductions from the last row up.
@@ -100,40 +179,47 @@ try {
         const int l = i - 1;
         double h = 0.0;
         if (l > 0) {
+            double *u = row(i);
             double scale = 0.0;
             for (int k = 0; k <= l; ++k)
-                scale += std::fabs(a(i, k));
+                scale += std::fabs(u[k]);
             if (scale == 0.0) {
-                ev[i] = a(i, l);
+                ev[i] = u[l];
             } else {
                 for (int k = 0; k <= l; ++k) {
-                    a(i, k) /= scale;
-                    h += a(i, k) * a(i, k);
+                    u[k] /= scale;
+                    h += u[k] * u[k];
                 }
-                double f = a(i, l);
+                double f = u[l];
                 double g = f > 0.0 ? -std::sqrt(h) : std::sqrt(h);
                 ev[i] = scale * g;
                 h -= f * g;
-                a(i, l) = f - g;
+                u[l] = f - g;
                 f = 0.0;
+                // ev[j] = the sum over k <= j of a(j, k) u[k], then over k > j
+                // of a(k, j) u[k], each in increasing k (row i is not written
+                // here, nor are the columns read).
+                for (int j = 0; j <= l; ++j) {
+                    const double *aj = row(j);
+                    double sum = 0.0;
+                    for (int k = 0; k <= j; ++k)
+                        sum += aj[k] * u[k];
+                    ev[j] = sum;
+                }
+                for (int k = 1; k <= l; ++k)
+                    eigenAddScaled(ev, row(k), u[k], k);
                 for (int j = 0; j <= l; ++j) {
                     if (vectors)
-                        a(j, i) = a(i, j) / h;
-                    g = 0.0;
-                    for (int k = 0; k <= j; ++k)
-                        g += a(j, k) * a(i, k);
-                    for (int k = j + 1; k <= l; ++k)
-                        g += a(k, j) * a(i, k);
-                    ev[j] = g / h;
-                    f += ev[j] * a(i, j);
+                        a(j, i) = u[j] / h;
+                    ev[j] = ev[j] / h;
+                    f += ev[j] * u[j];
                 }
                 const double hh = f / (h + h);
                 for (int j = 0; j <= l; ++j) {
-                    f = a(i, j);
+                    f = u[j];
                     g = ev[j] - hh * f;
                     ev[j] = g;
-                    for (int k = 0; k <= j; ++k)
-                        a(j, k) -= f * ev[k] + g * a(i, k);
+                    eigenSubtractTwoScaled(row(j), f, ev, g, u, j + 1);
                 }
             }
         } else {
@@ -144,19 +230,23 @@ try {
     if (vectors)
         dv[0] = 0.0;
     ev[0] = 0.0;
-    // 5. The diagonal, and the transformation accumulated in the work matrix.
+    // 5. The diagonal, and the transformation accumulated in the work matrix:
+    // for every column j < i, g[j] = sum over k < i of a(i, k) a(k, j) in
+    // increasing k, then a(k, j) -= g[j] a(k, i) (column i and row i are not
+    // written, so all g come first).
+    std::vector<double> gs(vectors ? static_cast<std::size_t>(n) : 0);
     for (int i = 0; i < n; ++i) {
         if (pumpAndCheckBreak() != 0)
             break;
         const int l = i - 1;
         if (vectors && dv[i] != 0.0 && l >= 0) {
-            for (int j = 0; j <= l; ++j) {
-                double g = 0.0;
-                for (int k = 0; k <= l; ++k)
-                    g += a(i, k) * a(k, j);
-                for (int k = 0; k <= l; ++k)
-                    a(k, j) -= g * a(k, i);
-            }
+            const double *ai = row(i);
+            double *g = gs.data();
+            std::fill(g, g + i, 0.0);
+            for (int k = 0; k <= l; ++k)
+                eigenAddScaled(g, row(k), ai[k], i);
+            for (int k = 0; k <= l; ++k)
+                eigenSubtractScaled(row(k), g, row(k)[i], i);
         }
         dv[i] = a(i, i);
         if (vectors) {
@@ -165,6 +255,12 @@ try {
                 a(j, i) = a(i, j) = 0.0;
         }
     }
+    // Back to columns: the transformation's column c holds row c.
+    if (vectors)
+        for (int c = 0; c < n; ++c)
+            for (int r = c + 1; r < n; ++r)
+                std::swap(values[static_cast<std::ptrdiff_t>(c) * n + r],
+                          values[static_cast<std::ptrdiff_t>(r) * n + c]);
     work.markModified();
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
@@ -236,13 +332,9 @@ try {
                 p = s * r;
                 dv[i + 1] = g + p;
                 g = c * r - b;
-                for (int k = 0; k < rows; ++k) {
-                    double &right = zv[static_cast<std::ptrdiff_t>(i + 1) * rows + k];
-                    double &left = zv[static_cast<std::ptrdiff_t>(i) * rows + k];
-                    f = right;
-                    right = s * left + c * f;
-                    left = c * left - s * f;
-                }
+                if (zv)
+                    rotateColumns(zv + static_cast<std::ptrdiff_t>(i) * rows,
+                                  zv + static_cast<std::ptrdiff_t>(i + 1) * rows, rows, s, c);
             }
             // 2.6 A rotation that underflowed splits the matrix: start again
             // without the final update. Only a break out of the loop (i >= l)
@@ -284,35 +376,49 @@ try {
     return scratchUnavailable(nullptr);
 }
 
-Matrix *TriangularMatrix::eigenvectors() const
+bool TriangularMatrix::eigenSystem(Vector &values, Matrix &vectors) const
 try {
     if (errorPending())
-        return nullptr;
+        return false;
     const int n = order();
-    if (n == 0)
-        return new Matrix();
+    values.resize(1, n, 0.0, false);
+    vectors.resize(n, n, 0.0, false);
+    if (n == 0 || errorPending())
+        return !errorPending();
     Vector d(n);
     Vector e(n);
-    auto z = std::make_unique<Matrix>(n, n);
-    if (!tridiagonalise(*this, d, e, z.get()))
-        return nullptr;
-    std::unique_ptr<Vector> values(qlImplicit(d, e, z.get()));
-    if (!values || errorPending())
-        return nullptr;
-    const std::vector<int> order = ascendingOrder(values->storage(), n);
+    Matrix z(n, n);
+    if (!tridiagonalise(*this, d, e, &z))
+        return false;
+    std::unique_ptr<Vector> found(qlImplicit(d, e, &z));
+    if (!found || errorPending())
+        return false;
+    const std::vector<int> order = ascendingOrder(found->storage(), n);
+    if (errorPending())
+        return false;
+    double *sorted = values.storage();
+    for (int col = 0; col < n; ++col) {
+        sorted[col] = found->storage()[order[col]];
+        std::copy(z.column(order[col]).begin(), z.column(order[col]).end(),
+                  vectors.column(col).begin());
+    }
+    values.markModified();
+    vectors.markModified();
+    return true;
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
+    return false;
+}
+
+Matrix *TriangularMatrix::eigenvectors() const
+{
     if (errorPending())
         return nullptr;
-    auto *result = new Matrix(n, n);
-    if (errorPending()) {
-        delete result;
+    Vector values(0);
+    auto result = std::make_unique<Matrix>();
+    if (!eigenSystem(values, *result))
         return nullptr;
-    }
-    for (int col = 0; col < n; ++col)
-        std::copy(z->column(order[col]).begin(), z->column(order[col]).end(),
-                  result->column(col).begin());
-    return result;
-} catch (const std::bad_alloc &) {
-    return scratchUnavailable(nullptr);
+    return result.release();
 }
 
 void Matrix::symmetricEigen(Vector &values, Matrix &vectors) const
@@ -322,12 +428,10 @@ try {
     std::unique_ptr<TriangularMatrix> sym(copyLowerToTriangular(*this, nullptr, false));
     if (!sym)
         return;
-    std::unique_ptr<Vector> eigenvalues(sym->eigenvalues());
-    if (!eigenvalues || !values.assignFrom(eigenvalues.get()))
-        return;
-    std::unique_ptr<Matrix> eigenvectors(sym->eigenvectors());
-    if (eigenvectors)
-        (void)vectors.assignFrom(eigenvectors.get());
+    Vector foundValues(0);
+    Matrix foundVectors;
+    if (sym->eigenSystem(foundValues, foundVectors) && values.assignFrom(&foundValues))
+        (void)vectors.assignFrom(&foundVectors);
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
 }

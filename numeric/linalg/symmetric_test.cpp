@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -407,6 +408,54 @@ TEST_F(SymmetricTest, EigenvectorsSatisfyTheDefinitionAndAreOrthonormal)
         }
     }
     EXPECT_NEAR(sum, sym->trace(), 1e-13); // 4 + 3 + 6 + 5 + 2 = 20
+}
+
+TEST_F(SymmetricTest, EigenSystemIsBothCallsInOneReduction)
+{
+    // Dense syms of odd and even orders (the reduction's row loops run two
+    // elements at a time with a tail): one call gives the very bits of
+    // eigenvalues() and eigenvectors(), A v = lambda v and V'V = I.
+    for (const int n : {1, 2, 3, 16, 17, 40}) {
+        std::vector<double> lower;
+        for (int row = 0; row < n; ++row)
+            for (int col = 0; col <= row; ++col)
+                lower.push_back(std::sin(3.0 * row + 7.0 * col + 1.0) +
+                                std::sin(7.0 * row + 3.0 * col + 1.0) + (row == col ? row : 0.0));
+        auto sym = symFromRows(n, lower);
+        Vector values(0);
+        Matrix vectors;
+        ASSERT_TRUE(sym->eigenSystem(values, vectors)) << n;
+        std::unique_ptr<Vector> alone(sym->eigenvalues());
+        std::unique_ptr<Matrix> alongside(sym->eigenvectors());
+        ASSERT_TRUE(alone && alongside) << n;
+        ASSERT_EQ(values.length(), n);
+        ASSERT_EQ(vectors.columnCount(), n);
+        ASSERT_EQ(vectors.rowCount(), n);
+        std::unique_ptr<Matrix> full(sym->toMatrix(nullptr));
+        double scale = 0.0;
+        for (int k = 0; k < n; ++k)
+            scale = std::max(scale, std::fabs(values.storage()[k]));
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(values.storage()[k], alone->storage()[k]) << n << " " << k;
+            if (k > 0) {
+                EXPECT_LE(values.storage()[k - 1], values.storage()[k]) << n;
+            }
+            for (int row = 0; row < n; ++row) {
+                EXPECT_EQ(vectors.column(k)[row], alongside->column(k)[row]) << n << " " << k;
+                double av = 0.0;
+                for (int col = 0; col < n; ++col)
+                    av += full->column(col)[row] * vectors.column(k)[col];
+                EXPECT_NEAR(av, values.storage()[k] * vectors.column(k)[row], 1e-13 * scale)
+                    << n << " " << k;
+            }
+            for (int other = 0; other < n; ++other) {
+                double dot = 0.0;
+                for (int row = 0; row < n; ++row)
+                    dot += vectors.column(k)[row] * vectors.column(other)[row];
+                EXPECT_NEAR(dot, k == other ? 1.0 : 0.0, 1e-13) << n << " " << k;
+            }
+        }
+    }
 }
 
 TEST_F(SymmetricTest, QlGivesUpAfterThirtyIterations)

@@ -151,6 +151,10 @@ public:
     // A new n x n matrix of the eigenvectors as columns, in the order of
     // eigenvalues. Null on failure.
     Matrix *eigenvectors() const;
+    // Both from one reduction: values (ascending) and vectors (columns in that
+    // order), the same numbers as eigenvalues and eigenvectors give. False on
+    // failure (error 122 after 30 QL iterations on one eigenvalue).
+    bool eigenSystem(Vector &values, Matrix &vectors) const;
     // Householder reduction to tridiagonal form: diagonal into d, sub-diagonal
     // into e (e(0) = 0), the transformation into z when given. Error 121 when
     // d or e is missing.
@@ -192,8 +196,7 @@ public:
     // (column 0 of weights): X'W^2X. S is zeroed, then takes order m (error 16
     // as above). The pump runs about every 1,000 values read.
     static void computeWeightedMomentMatrix(TriangularMatrix &s, const vmatrix &x,
-                                            const sample &smpl, const vmatrix *weights,
-                                            int first);
+                                            const sample &smpl, const vmatrix *weights, int first);
     // One step of iterative refinement of the least-squares coefficients
     // solved from this sym, the factor (factorCholesky with first 1) of the
     // augmented moment matrix [y'y, y'X; X'y, X'X] that computeMomentMatrix
