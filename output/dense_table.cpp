@@ -246,6 +246,10 @@ bool DenseTable::setText(int col, int row, const vstring &text)
 {
     if (!reach(col, row))
         return false;
+    if (text.length() > inlineTextMaxBytes) {
+        storeHeapText(col, row, text, flagsToKeep(col, row));
+        return true;
+    }
     cell &target = prepareTextCell(col, row, text.length());
     target.setText(text);
     storeCell(col, row, target);
@@ -261,6 +265,10 @@ bool DenseTable::setTextWithFlags(int col, int row, const vstring &text, int fla
 {
     if (!reach(col, row))
         return false;
+    if (text.length() > inlineTextMaxBytes) {
+        storeHeapText(col, row, text, static_cast<std::uint8_t>(flags));
+        return true;
+    }
     cell &target = prepareTextCell(col, row, text.length());
     target.setText(text);
     target.setFlags(static_cast<std::uint8_t>(flags));
@@ -297,7 +305,25 @@ void DenseTable::storeCell(int col, int row, const cell &source)
     if (!reach(col, row))
         return;
     packCell(col, row, source);
+    markCellWritten();
+}
+
+void DenseTable::storeHeapText(int col, int row, const vstring &text, std::uint8_t flags)
+{
+    PackedTableCell &packed = packedAt(col, row);
+    if (packed.kind == cellKindHeapText)
+        strings_.remove(heapTextIndex(packed));
+    packTextCell(text, flags, packed, strings_);
+    markCellWritten();
+}
+
+void DenseTable::markCellWritten()
+{
     setModifiedFlag(1);
+    if (openFills_ > 0) {
+        unmarkedWrite_ = true;
+        return;
+    }
     markModified();
 }
 
@@ -403,6 +429,19 @@ bool DenseTable::resize(int columns, int rows)
     }
     rebuild(columns, rows, truncationMap(columnCount(), columns), truncationMap(rowCount(), rows));
     return !errorPending();
+}
+
+DenseTable::Fill::Fill(DenseTable &table) : table_(table)
+{
+    ++table_.openFills_;
+}
+
+DenseTable::Fill::~Fill()
+{
+    if (--table_.openFills_ > 0 || !table_.unmarkedWrite_)
+        return;
+    table_.unmarkedWrite_ = false;
+    table_.markModified();
 }
 
 int DenseTable::countHeapTextCells() const
