@@ -294,6 +294,16 @@ void DenseTable::setNumberWithFlags(int col, int row, double value, double spec,
 {
     if (!reach(col, row))
         return;
+    const std::int8_t kind = packedAt(col, row).kind;
+    if (kind != cellKindValue && kind != cellKindBar) {
+        // A new number: the flags the place had are replaced, so they need not be read.
+        valCell_.setFormatBytes(-10, 0);
+        valCell_.setNumber(value, spec);
+        valCell_.setFlags(static_cast<std::uint8_t>(flags));
+        packCell(col, row, valCell_);
+        markCellWritten();
+        return;
+    }
     cell &target = prepareNumberCell(col, row);
     target.setNumber(value, spec);
     target.setFlags(static_cast<std::uint8_t>(flags));
