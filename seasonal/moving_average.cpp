@@ -33,11 +33,11 @@ using Lanes = double __attribute__((vector_size(16)));
     std::memcpy(to, &from, sizeof from);
 }
 
-// The sum of the 2h - 1 values inside the window centred at c, in four running parts.
-double innerSum(const double *x, int c, int h)
+// The sum of the 2h - 1 values inside the window centred at centre[0], in four running parts.
+[[gnu::always_inline]] inline double innerSum(const double *centre, int h)
 {
     const int inner = 2 * h - 1;
-    const double *w = x + (c - h + 1);
+    const double *w = centre - h + 1;
     double part[4] = {0.0, 0.0, 0.0, 0.0};
     int j = 0;
     for (; j + 4 <= inner; j += 4) {
@@ -57,39 +57,39 @@ template <bool additive>
 bool periodIndices(const double *x, int first, int last, int s, int firstPeriod, double *index)
 {
     const int h = s / 2;
-    double sums[maxPeriods] = {};
-    int counts[maxPeriods] = {};
-    // One pass over the centres of full windows, the period running round with them. A window
-    // is its two half-weighted ends and the 2h - 1 values between; the inner sum slides along,
-    // one value in and one out, and is summed afresh once a year so that rounding cannot
+    const int centres = last - first + 1 - 2 * h;
+    // The centres of full windows a year at a time: slot k sums the terms of the centres k,
+    // k + s, k + 2s, ... from the first, all of one period, in their order. A window is its two
+    // half-weighted ends and the 2h - 1 values between; the inner sum slides along, one value
+    // in and one out, and is summed afresh at each year's first centre so that rounding cannot
     // gather over a long series.
-    int period = (firstPeriod + h) % s;
-    double slide = 0.0;
-    int sinceFresh = s;
-    for (int c = first + h; c <= last - h; ++c) {
-        if (sinceFresh == s) {
-            slide = innerSum(x, c, h);
-            sinceFresh = 0;
-        } else {
-            slide += x[c + h - 1] - x[c - h];
-        }
-        ++sinceFresh;
-        const double window = slide + 0.5 * (x[c - h] + x[c + h]);
-        if constexpr (additive) {
-            sums[period] += x[c] - window / s;
-        } else {
-            if (!(x[c] > 0.0) || !(window > 0.0)) {
-                setErrorCode(errSeasonalNeedsPositive);
-                return false;
+    double sums[maxPeriods] = {};
+    bool refused = false;
+    for (int start = 0; start < centres; start += s) {
+        const double *centre = x + first + h + start;
+        const int length = std::min(s, centres - start);
+        double slide = innerSum(centre, h);
+        for (int k = 0;;) {
+            const double window = slide + 0.5 * (centre[k - h] + centre[k + h]);
+            if constexpr (additive) {
+                sums[k] += centre[k] - window / s;
+            } else {
+                refused |= !(centre[k] > 0.0) | !(window > 0.0);
+                sums[k] += s * centre[k] / window;
             }
-            sums[period] += s * x[c] / window;
+            if (++k == length)
+                break;
+            slide += centre[k + h - 1] - centre[k - h];
         }
-        ++counts[period];
-        if (++period == s)
-            period = 0;
     }
-    for (int p = 0; p < s; ++p)
-        index[p] = sums[p] / counts[p];
+    if (refused) {
+        setErrorCode(errSeasonalNeedsPositive);
+        return false;
+    }
+    // Slot k holds the period of the first centre moved on by k, counted once a year.
+    const int firstCentrePeriod = (firstPeriod + h) % s;
+    for (int k = 0; k < s; ++k)
+        index[(firstCentrePeriod + k) % s] = sums[k] / ((centres - k + s - 1) / s);
     if constexpr (additive) {
         double mean = 0.0;
         for (int p = 0; p < s; ++p)
