@@ -6,14 +6,18 @@
 // bench/peer/seasonal_decompose.R (R's decompose(x, "multiplicative") over the same series).
 //
 // Measured on 2026-12-16, -O2 unity build, `taskset -c 7` on the 8-core virtual machine busy
-// with other builds (load about 20), processor time, median of 5 repetitions; R 4.2 in the same
-// session: decompose 2.45 ms a series (median of 5 loops of 1,000):
-//   x.seas(m) xsa xsf per series                    17.8 us   (0.0073 of R's time; goal 0.1)
-//   adjustByMovingAverage alone                      6.28 us
-//   a plain two-pass loop                            2.13 us   (the function 2.95 times it;
-//                                                               goal 2)
-// The moving average slides (summed afresh once a year); what is left is mostly the factor
-// table: its standard header and 30 cells take longer than the whole plain loop.
+// with other builds (load average 17 to 20), processor time, median of 5 repetitions, three
+// runs; R 4.2 in the same session: decompose 3.29 ms a series (median of 5 loops of 1,000):
+//   x.seas(m) xsa xsf per series                    9.5 to 15.1 us  (0.003 to 0.005 of R's time;
+//                                                                    goal 0.1)
+//   adjustByMovingAverage alone                     2.26 to 3.54 us
+//   a plain two-pass loop                           1.52 to 1.88 us (the function 1.49 to 1.88
+//                                                                    times it, median 1.86;
+//                                                                    goal 2)
+// The moving average slides (summed afresh once a year) and the indices are summed a year at a
+// time; the adjustment divides two observations at a time. The factor table is filled in one go
+// (one modification mark, its long texts packed straight into the store): what is left of it,
+// the standard header above all, is still about half the function's time.
 #include "bench/command_session.h"
 #include "command/command_line.h"
 #include "command/name_lookup.h"

@@ -83,6 +83,12 @@ int barPosition(int value, int reference, int centre, int last)
 
 } // namespace
 
+void packTextCell(const vstring &text, std::uint8_t flags, PackedTableCell &packed,
+                  CellStringStore &store)
+{
+    packText(&text, static_cast<std::uint8_t>(flags & ~cellReadOnly), packed, store);
+}
+
 // ---- CellStringStore ----------------------------------------------------------------
 
 std::uint32_t CellStringStore::add(const vstring &text)
@@ -93,6 +99,8 @@ std::uint32_t CellStringStore::add(const vstring &text)
         texts_[index] = text;
         return index;
     }
+    if (texts_.empty())
+        texts_.reserve(firstCapacity);
     texts_.emplace_back(text);
     return static_cast<std::uint32_t>(texts_.size() - 1);
 }

@@ -58,6 +58,13 @@ static_assert(sizeof(PackedTableCell) == 16, "a packed cell is 16 bytes");
 
 // The texts of a table's heap-text cells: a packed kind-1 cell holds an index
 // into its table's store, never a pointer. Indices of removed texts are reused.
+class CellStringStore;
+
+// Packs a text as a text cell with the flag byte (the read-only bit left out): inline when it
+// fits the 10-byte field with its zero, else kind 1 with a copy in the store.
+void packTextCell(const vstring &text, std::uint8_t flags, PackedTableCell &packed,
+                  CellStringStore &store);
+
 class CellStringStore {
 public:
     // Stores a copy of the text and answers its index.
@@ -70,6 +77,9 @@ public:
     int count() const;
 
 private:
+    // Room the store takes at its first text: a results table holds a handful.
+    static constexpr std::size_t firstCapacity = 8;
+
     std::vector<std::optional<vstring>> texts_; // by index; empty slots are free
     std::vector<std::uint32_t> freeIndices_;    // slots to reuse, most recent last
 };

@@ -246,6 +246,10 @@ bool DenseTable::setText(int col, int row, const vstring &text)
 {
     if (!reach(col, row))
         return false;
+    if (text.length() > inlineTextMaxBytes) {
+        storeHeapText(col, row, text, flagsToKeep(col, row));
+        return true;
+    }
     cell &target = prepareTextCell(col, row, text.length());
     target.setText(text);
     storeCell(col, row, target);
@@ -261,6 +265,10 @@ bool DenseTable::setTextWithFlags(int col, int row, const vstring &text, int fla
 {
     if (!reach(col, row))
         return false;
+    if (text.length() > inlineTextMaxBytes) {
+        storeHeapText(col, row, text, static_cast<std::uint8_t>(flags));
+        return true;
+    }
     cell &target = prepareTextCell(col, row, text.length());
     target.setText(text);
     target.setFlags(static_cast<std::uint8_t>(flags));
@@ -286,6 +294,16 @@ void DenseTable::setNumberWithFlags(int col, int row, double value, double spec,
 {
     if (!reach(col, row))
         return;
+    const std::int8_t kind = packedAt(col, row).kind;
+    if (kind != cellKindValue && kind != cellKindBar) {
+        // A new number: the flags the place had are replaced, so they need not be read.
+        valCell_.setFormatBytes(-10, 0);
+        valCell_.setNumber(value, spec);
+        valCell_.setFlags(static_cast<std::uint8_t>(flags));
+        packCell(col, row, valCell_);
+        markCellWritten();
+        return;
+    }
     cell &target = prepareNumberCell(col, row);
     target.setNumber(value, spec);
     target.setFlags(static_cast<std::uint8_t>(flags));
@@ -297,7 +315,25 @@ void DenseTable::storeCell(int col, int row, const cell &source)
     if (!reach(col, row))
         return;
     packCell(col, row, source);
+    markCellWritten();
+}
+
+void DenseTable::storeHeapText(int col, int row, const vstring &text, std::uint8_t flags)
+{
+    PackedTableCell &packed = packedAt(col, row);
+    if (packed.kind == cellKindHeapText)
+        strings_.remove(heapTextIndex(packed));
+    packTextCell(text, flags, packed, strings_);
+    markCellWritten();
+}
+
+void DenseTable::markCellWritten()
+{
     setModifiedFlag(1);
+    if (openFills_ > 0) {
+        unmarkedWrite_ = true;
+        return;
+    }
     markModified();
 }
 
@@ -403,6 +439,19 @@ bool DenseTable::resize(int columns, int rows)
     }
     rebuild(columns, rows, truncationMap(columnCount(), columns), truncationMap(rowCount(), rows));
     return !errorPending();
+}
+
+DenseTable::Fill::Fill(DenseTable &table) : table_(table)
+{
+    ++table_.openFills_;
+}
+
+DenseTable::Fill::~Fill()
+{
+    if (--table_.openFills_ > 0 || !table_.unmarkedWrite_)
+        return;
+    table_.unmarkedWrite_ = false;
+    table_.markModified();
 }
 
 int DenseTable::countHeapTextCells() const

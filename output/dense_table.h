@@ -71,6 +71,20 @@ public:
     // Kind-1 cells.
     int countHeapTextCells() const;
 
+    // A table filled in one go: while a fill is open, the cell setters (and `storeCell`) leave
+    // out the modification mark of each cell, and the table is marked modified once, when the
+    // outermost fill closes after a write. What the cells hold is the same either way.
+    class Fill {
+    public:
+        explicit Fill(DenseTable &table);
+        ~Fill();
+        Fill(const Fill &) = delete;
+        Fill &operator=(const Fill &) = delete;
+
+    private:
+        DenseTable &table_; // outlives the fill
+    };
+
     // --- The packed form (records and filters) ---
     std::span<const PackedTableCell> packedCells() const { return cells_; }
     const CellStringStore &strings() const { return strings_; }
@@ -95,6 +109,12 @@ private:
     std::uint8_t flagsToKeep(int col, int row);
     // The prototype to fill with a number (see `setNumber`).
     cell &prepareNumberCell(int col, int row);
+    // Writes a text longer than the inline field at a place the table holds, straight into the
+    // store with the flag byte (what a text cell with that text and flags would pack), and marks
+    // the write.
+    void storeHeapText(int col, int row, const vstring &text, std::uint8_t flags);
+    // Marks the table modified after a cell's write (once at the end of an open fill).
+    void markCellWritten();
     // Rebuilds the array as columns x rows; old column c goes to
     // columnMap[c] and old row r to rowMap[r] (-1: dropped, its text freed).
     // Inserted places are empty; widths and flags move with their column and row.
@@ -104,6 +124,8 @@ private:
     static PackedTableCell emptyLike(const PackedTableCell &packed);
 
     std::vector<PackedTableCell> cells_; // columnCount x rowCount, row by row
+    int openFills_ = 0;                  // fills open on the table
+    bool unmarkedWrite_ = false;         // a cell written in a fill, the table not yet marked
     CellStringStore strings_;            // the texts of the kind-1 cells
     strCell strCell_;                    // prototype heap text
     inlineCell inlineCell_;              // prototype inline text

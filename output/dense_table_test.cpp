@@ -116,6 +116,68 @@ TEST_F(DenseTableTest, CellKindsAndFlagBytes)
     EXPECT_EQ(table.strings().count(), 1);
 }
 
+TEST_F(DenseTableTest, LongTextsReplaceTheirPlaceAndItsText)
+{
+    DenseTable table(3, 3, 100, false);
+    // A long text with flags: the read-only bit is never stored.
+    table.setCStringWithFlags(0, 0, "a first long text", cellReadOnly | cellRightJustified);
+    EXPECT_EQ(table.cellFlags(0, 0), cellRightJustified);
+    // Another long text in its place frees the first and, without flags, keeps the cell's.
+    table.setCString(0, 0, "a second long text");
+    EXPECT_EQ(textOf(table, 0, 0), "a second long text");
+    EXPECT_EQ(table.cellFlags(0, 0), cellRightJustified);
+    EXPECT_EQ(table.strings().count(), 1);
+    // Over a number it keeps the number's flags; over a double-rule empty cell it keeps the rule
+    // beside the centring, as `getCell` shows the empty cell.
+    table.setNumberWithFlags(1, 0, 2.5, -9, cellUnderlined);
+    table.setCString(1, 0, "text over a number");
+    EXPECT_EQ(table.getCell(1, 0)->kind(), cellKindHeapText);
+    EXPECT_EQ(table.cellFlags(1, 0), cellUnderlined);
+    table.setCellFlags(2, 1, cellDoubleRule);
+    table.setCString(2, 1, "text over a rule");
+    EXPECT_EQ(table.cellFlags(2, 1), cellCentred | cellDoubleRule);
+    // A new number replaces the flags of the empty place it fills.
+    table.setCellFlags(2, 2, cellDoubleRule);
+    table.setNumberWithFlags(2, 2, 0.125, -9, cellCentred);
+    EXPECT_EQ(table.cellFlags(2, 2), cellCentred);
+    EXPECT_EQ(textOf(table, 2, 2), " 0.125000"); // -9: best fit in 9 characters
+    // Three long texts remain, one each in (0, 0), (1, 0) and (2, 1).
+    EXPECT_EQ(table.strings().count(), 3);
+    EXPECT_EQ(table.countHeapTextCells(), 3);
+}
+
+TEST_F(DenseTableTest, FillMarksTheTableOnceAtTheEnd)
+{
+    DenseTable table(3, 4, 100, false);
+    table.setNumber(0, 0, 1.0, 0);
+    const ModificationStamp before = table.modificationStamp();
+    {
+        DenseTable::Fill outer(table);
+        {
+            DenseTable::Fill inner(table);
+            table.setCStringWithFlags(0, 1, "a heap text of some length", 0);
+            table.setNumberWithFlags(2, 1, 2.5, -9, cellCentred);
+        }
+        // Only the outermost fill marks the table.
+        EXPECT_EQ(table.modificationStamp(), before);
+        table.setCString(1, 2, "abc");
+        EXPECT_EQ(table.modificationStamp(), before);
+    }
+    const ModificationStamp filled = table.modificationStamp();
+    EXPECT_GT(filled, before);
+    EXPECT_EQ(textOf(table, 0, 1), "a heap text of some length");
+    EXPECT_EQ(table.cellFlags(0, 1), 0);
+    EXPECT_EQ(table.getCell(2, 1)->kind(), cellKindValue);
+    EXPECT_EQ(textOf(table, 1, 2), "abc");
+    // A fill without a write leaves the stamp; after a fill each write marks again.
+    {
+        DenseTable::Fill idle(table);
+    }
+    EXPECT_EQ(table.modificationStamp(), filled);
+    table.setCString(2, 3, "x");
+    EXPECT_GT(table.modificationStamp(), filled);
+}
+
 TEST_F(DenseTableTest, ResizeAndDeletion)
 {
     DenseTable table(4, 4, 100, false);

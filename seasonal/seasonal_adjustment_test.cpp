@@ -57,6 +57,51 @@ TEST_F(SeasonalSession, AgreesWithDecomposeOnAirPassengersAndUKgas)
     EXPECT_EQ((at + 6)->find_first_not_of('='), std::string::npos) << text;
 }
 
+TEST_F(SeasonalSession, WindowsCutInsideTheYearAgreeWithDecompose)
+{
+    // Windows of AirPassengers (1949-1960) and UKgas (1960-1986) starting inside the year, of
+    // odd lengths and not whole years (testdata/make_seasonal_reference.R).
+    struct Case {
+        const char *workfile;
+        const char *file;
+        const char *sample;
+        int first; // the window's first observation in the workfile
+        int length;
+        const char *method;
+    };
+    const Case cases[] = {
+        {"create m 1949 1960", "air.csv", "1949:03 1953:07", 2, 53, "M"},
+        {"create m 1949 1960", "air.csv", "1950:08 1955:08", 19, 61, "A"},
+        {"create m 1949 1960", "air.csv", "1951:12 1955:12", 35, 49, "M"},
+        {"create q 1960 1986", "ukgas.csv", "1960:2 1964:4", 1, 19, "M"},
+        {"create q 1960 1986", "ukgas.csv", "1962:4 1966:4", 11, 17, "A"},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        const std::string what = std::string("window ") + std::to_string(++k);
+        ASSERT_EQ(run(c.workfile), 0) << what;
+        makeSeries("X", csvColumn(c.file));
+        ASSERT_EQ(run(std::string("smpl ") + c.sample), 0) << what;
+        ASSERT_EQ(seas("X", {c.method}, "xsa xsf"), 0) << what;
+        const std::vector<double> &factors =
+            reference("seas_window_" + std::to_string(k) + "_factors");
+        const std::vector<double> &adjusted =
+            reference("seas_window_" + std::to_string(k) + "_adjusted");
+        expectRelative(values("XSA", c.first, c.length), adjusted, 1e-12, what + " XSA");
+        // Outside the window the new adjusted series is not written.
+        EXPECT_TRUE(isNA(values("XSA", c.first - 1, 1)[0])) << what;
+        EXPECT_TRUE(isNA(values("XSA", c.first + c.length, 1)[0])) << what;
+        if (std::string(c.method) == "M") {
+            expectRelative(values("XSF", c.first, c.length), factors, 1e-12, what + " XSF");
+            continue;
+        }
+        // Additive factors lie near 0: compared to the series' scale.
+        const std::vector<double> got = values("XSF", c.first, c.length);
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], factors[i], 1e-12 * 100) << what << " XSF " << i;
+    }
+}
+
 TEST_F(SeasonalSession, ChecksAndErrorsLeaveNoNewSeries)
 {
     ASSERT_EQ(run("create m 1990 1999"), 0);

@@ -667,7 +667,24 @@ vstring formatTimeOfDay(std::time_t time)
 
 vstring formatDateTimeLine(std::time_t time)
 {
-    return vstring(formatLocalTime(time, "Date: %m/%d/%y   Time: %H:%M"));
+    // "Date: %m/%d/%y   Time: %H:%M" written digit by digit: every results table's header
+    // carries the line, and strftime costs more than the rest of it together.
+    platform::Clock &clock = platform::programClock();
+    const std::int64_t moment = time == 0 ? clock.wallSeconds() : static_cast<std::int64_t>(time);
+    std::tm local{};
+    if (!clock.localTime(moment, local))
+        return vstring();
+    char line[] = "Date: mm/dd/yy   Time: hh:mm";
+    const auto put = [&line](std::size_t at, int value) {
+        line[at] = static_cast<char>('0' + value / 10);
+        line[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    put(6, local.tm_mon + 1);
+    put(9, local.tm_mday);
+    put(12, ((local.tm_year + 1900) % 100 + 100) % 100);
+    put(23, local.tm_hour);
+    put(26, local.tm_min);
+    return vstring(std::string_view(line, sizeof line - 1));
 }
 
 vstring formatTimeWithSeconds(std::time_t time)

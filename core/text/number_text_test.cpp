@@ -250,6 +250,31 @@ TEST(NumberText, ClockStampsUseTheProgramClocksLocalTime)
     EXPECT_EQ(parseDateTimeText("1/5/2001 8:45"), moment - 6);
 }
 
+TEST(NumberText, DateTimeLineOfTablesHeaders)
+{
+    // Moments counted by hand from 1970-01-01 00:00 UTC: 2000-01-01 is day 10957 and
+    // 2000-02-29 day 11016 (86400 seconds a day).
+    struct Case {
+        std::int64_t moment;
+        int utcOffset; // seconds east of Greenwich
+        const char *expected;
+    };
+    const Case cases[] = {
+        {978702307, 0, "Date: 01/05/01   Time: 13:45"},               // 2001-01-05 13:45:07
+        {978702307, -5 * 3600, "Date: 01/05/01   Time: 08:45"},       // five hours west
+        {951868799, 0, "Date: 02/29/00   Time: 23:59"},               // 11016 days + 86399 s
+        {946684799, 0, "Date: 12/31/99   Time: 23:59"},               // one second before 2000
+        {946684799, 5 * 3600 + 1800, "Date: 01/01/00   Time: 05:29"}, // across the year
+        {0, 0, "Date: 01/06/01   Time: 13:45"},                       // 0: now, the clock's moment
+    };
+    platform::TestClock clock(978702307 + 86400);
+    platform::ScopedClock installed(clock);
+    for (const Case &c : cases) {
+        clock.setUtcOffset(c.utcOffset);
+        EXPECT_EQ(formatDateTimeLine(static_cast<std::time_t>(c.moment)), c.expected) << c.moment;
+    }
+}
+
 TEST(NumberText, TakeLeadingNumberConsumesTheText)
 {
     vstring text("ab12-34");

@@ -4,6 +4,7 @@
 # writes seasonal/testdata/air.csv, ukgas.csv and seasonal_reference.txt. decompose()'s seasonal
 # figure is centred by the arithmetic mean of the periods' means; the multiplicative indices of
 # the program are scaled by their geometric mean instead, so the figure is rescaled here.
+# Windows of both series that are not whole years check where the years are cut.
 here <- "seasonal/testdata"
 write.csv(data.frame(air = as.numeric(AirPassengers)), file.path(here, "air.csv"), row.names = FALSE)
 write.csv(data.frame(gas = as.numeric(UKgas)), file.path(here, "ukgas.csv"), row.names = FALSE)
@@ -18,4 +19,29 @@ put("air_a_factors", a)
 put("air_a_adjusted", as.numeric(AirPassengers) - rep(a, 12))
 g <- geo(decompose(UKgas, "multiplicative")$figure)
 put("ukgas_m_factors", g)
+# Windows whose lengths are not whole years and which start inside the year: the adjusted
+# series and the factors over the window, as seas_window_<k>_adjusted and _factors.
+windows <- list(
+    list(AirPassengers, c(1949, 3), 53, "multiplicative"),
+    list(AirPassengers, c(1950, 8), 61, "additive"),
+    list(AirPassengers, c(1951, 12), 49, "multiplicative"),
+    list(UKgas, c(1960, 2), 19, "multiplicative"),
+    list(UKgas, c(1962, 4), 17, "additive"))
+for (k in seq_along(windows)) {
+    w <- windows[[k]]
+    f <- frequency(w[[1]])
+    first <- w[[2]][1] + (w[[2]][2] - 1) / f
+    x <- window(w[[1]], start = w[[2]], end = first + (w[[3]] - 1) / f)
+    stopifnot(length(x) == w[[3]])
+    d <- decompose(x, w[[4]])
+    if (w[[4]] == "multiplicative") {
+        factors <- as.numeric(d$seasonal) / exp(mean(log(d$figure)))
+        adjusted <- as.numeric(x) / factors
+    } else {
+        factors <- as.numeric(d$seasonal)
+        adjusted <- as.numeric(x) - factors
+    }
+    put(sprintf("seas_window_%d_factors", k), factors)
+    put(sprintf("seas_window_%d_adjusted", k), adjusted)
+}
 close(out)
