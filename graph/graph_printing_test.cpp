@@ -11,6 +11,7 @@
 #include "output/zolvin_printer.h"
 #include "platform/draw/print_job.h"
 #include "platform/fs/file_system_calls.h"
+#include "platform/testing/program_run.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 
@@ -95,23 +96,8 @@ Box drawnBox(const std::vector<DrawCommand> &page)
     return box;
 }
 
-bool hasTool(const char *name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string commandOutput(const std::string &command)
-{
-    std::string text;
-    if (FILE *pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return text;
-}
+using platform::commandOutput;
+using platform::hasTool;
 
 class GraphPrintTest : public ::testing::Test {
 protected:

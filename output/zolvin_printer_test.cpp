@@ -657,23 +657,8 @@ TEST_F(TablePrintTest, StandardOutputPrinterShowsTheTextForm)
 
 // ---- Files, queues and failures -------------------------------------------------------------
 
-bool hasTool(const char *name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string commandOutput(const std::string &command)
-{
-    std::string text;
-    if (FILE *pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return text;
-}
+using platform::commandOutput;
+using platform::hasTool;
 
 class PrintFileTest : public PrinterTest {
 protected:

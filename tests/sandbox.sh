@@ -1,6 +1,7 @@
 # sandbox.sh: sourced by the end-to-end scripts. Makes a private working folder (removed on
 # exit) with its own home, settings and state, enters it, and gives the scripts `fail`,
-# which reports a failed check and marks the run failed (status 1), `golden` and `run_part`.
+# which reports a failed check and marks the run failed (status 1), `golden`, `run_part` and
+# `need_pdf_tools`.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -32,4 +33,13 @@ run_part() {
     else
         [ ! -s "$2.stderr" ] || fail "$2: standard error: $(cat "$2.stderr")"
     fi
+}
+
+# Skips the script (status 77) when poppler-utils' pdftotext and pdfinfo, which read the printed
+# files back, are not installed. Usage: need_pdf_tools
+need_pdf_tools() {
+    command -v pdftotext > /dev/null && command -v pdfinfo > /dev/null || {
+        echo "SKIP: pdftotext and pdfinfo (poppler-utils) are not installed"
+        exit 77
+    }
 }

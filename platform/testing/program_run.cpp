@@ -3,6 +3,9 @@
 
 #include "platform/testing/test_files.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace zolvin::platform {
 
 ProcessOutcome runProgramInFolder(const std::string &program, const std::filesystem::path &folder,
@@ -27,6 +30,24 @@ ProcessOutcome runCommandsInFolder(const std::string &program, const std::filesy
 {
     file_testing::writeFileText(folder / "commands.txt", commands);
     return runProgramInFolder(program, folder, "commands.txt", arguments);
+}
+
+bool hasTool(const char *name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string commandOutput(const std::string &command)
+{
+    std::string text;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
 }
 
 } // namespace zolvin::platform

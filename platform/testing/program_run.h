@@ -24,4 +24,10 @@ ProcessOutcome runCommandsInFolder(const std::string &program, const std::filesy
                                    const std::string &commands,
                                    const std::vector<std::string> &arguments = {});
 
+// Whether a tool of the system (pdfinfo, pdftotext ...) is on the PATH.
+bool hasTool(const char *name);
+
+// What a shell command line of the test writes to standard output (empty when it cannot run).
+std::string commandOutput(const std::string &command);
+
 } // namespace zolvin::platform

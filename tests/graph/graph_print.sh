@@ -15,10 +15,7 @@
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
-command -v pdftotext > /dev/null && command -v pdfinfo > /dev/null || {
-    echo "SKIP: pdftotext and pdfinfo (poppler-utils) are not installed"
-    exit 77
-}
+need_pdf_tools
 # ctest skip: 77
 export PAPERSIZE=a4
 mkdir -p "$XDG_CONFIG_HOME/zolvin" data bin

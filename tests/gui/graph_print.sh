@@ -14,10 +14,7 @@
 gui="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
-command -v pdftotext > /dev/null && command -v pdfinfo > /dev/null || {
-    echo "SKIP: pdftotext and pdfinfo (poppler-utils) are not installed"
-    exit 77
-}
+need_pdf_tools
 export PAPERSIZE=a4
 # No print queue: the stand-in lpstat lists none.
 mkdir -p "$XDG_CONFIG_HOME/zolvin" bin
