@@ -151,28 +151,37 @@ BENCHMARK(PlainTwoPassLoop)->Unit(benchmark::kMillisecond);
 // is nearly all of both.
 constexpr int x12SeriesCount = 200;
 
-struct X12Folders {
+// A private folder of stand-in programs and their exchange folder, named by the benchmark and
+// this process, found through ZOLVIN_SEASONALPATH while it lasts.
+struct StandInFolders {
     std::filesystem::path root, temp, programs;
-    X12Folders()
+    explicit StandInFolders(const std::string &name)
     {
         root = std::filesystem::temp_directory_path() /
-               ("zolvin-x12-bench-" + std::to_string(::getpid()));
+               ("zolvin-" + name + "-bench-" + std::to_string(::getpid()));
         temp = root / "temp";
         programs = root / "programs";
         std::filesystem::create_directories(temp);
         std::filesystem::create_directories(programs);
-        const auto standIn =
-            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "tests" /
-            "x12_standin";
-        std::filesystem::copy_file(standIn, programs / "x12a");
         ::setenv("ZOLVIN_SEASONALPATH", programs.c_str(), 1);
+    }
+    ~StandInFolders() { std::filesystem::remove_all(root); }
+    StandInFolders(const StandInFolders &) = delete;
+    StandInFolders &operator=(const StandInFolders &) = delete;
+    // The build's test programs, where the stand-ins are made.
+    static std::filesystem::path testPrograms()
+    {
+        return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "tests";
+    }
+};
+
+struct X12Folders : StandInFolders {
+    X12Folders() : StandInFolders("x12")
+    {
+        std::filesystem::copy_file(testPrograms() / "x12_standin", programs / "x12a");
         ::setenv("X12_STANDIN_MODE", "copy", 1);
     }
-    ~X12Folders()
-    {
-        ::unsetenv("X12_STANDIN_MODE");
-        std::filesystem::remove_all(root);
-    }
+    ~X12Folders() { ::unsetenv("X12_STANDIN_MODE"); }
 };
 
 // The command on the first `count` peer series, one after another, in a session whose
@@ -265,25 +274,15 @@ BENCHMARK(X12BareSpawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 // (the options, the old tables cleared, both listings and the group).
 constexpr int tramoSeriesCount = 100;
 
-struct TramoFolders {
-    std::filesystem::path root, temp, programs;
-    TramoFolders()
+struct TramoFolders : StandInFolders {
+    TramoFolders() : StandInFolders("tramo")
     {
-        root = std::filesystem::temp_directory_path() /
-               ("zolvin-tramo-bench-" + std::to_string(::getpid()));
-        temp = root / "temp";
-        programs = root / "programs";
-        std::filesystem::create_directories(programs);
         for (const char *folder : {"tramo/output", "tramo/graph/series", "tramo/graph/forecast",
                                    "seats/output", "seats/graph/series", "seats/graph/forecast"})
             std::filesystem::create_directories(temp / folder);
-        const auto tests =
-            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "tests";
-        std::filesystem::copy_file(tests / "tramo_standin", programs / "tramo");
-        std::filesystem::copy_file(tests / "seats_standin", programs / "seats");
-        ::setenv("ZOLVIN_SEASONALPATH", programs.c_str(), 1);
+        std::filesystem::copy_file(testPrograms() / "tramo_standin", programs / "tramo");
+        std::filesystem::copy_file(testPrograms() / "seats_standin", programs / "seats");
     }
-    ~TramoFolders() { std::filesystem::remove_all(root); }
 };
 
 void TramoSeatsCommandPerSeries(benchmark::State &state)
