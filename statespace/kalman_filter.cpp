@@ -908,15 +908,8 @@ void kalman_filter::advanceStep(int t)
         if (tSparse_) {
             sparseVarianceUpdate(allMissing, same);
         } else {
-            // The products read both triangles: the upper mirrors the lower first, in blocks
-            // that stay in the first-level cache.
-            constexpr int block = 32;
-            for (int colBlock = 0; colBlock < m; colBlock += block)
-                for (int rowBlock = colBlock; rowBlock < m; rowBlock += block)
-                    for (int col = colBlock; col < std::min(m, colBlock + block); ++col)
-                        for (int row = std::max(rowBlock, col + 1);
-                             row < std::min(m, rowBlock + block); ++row)
-                            p_[at(col, row, m)] = p_[at(row, col, m)];
+            // The products read both triangles: the upper mirrors the lower first.
+            kalmanMirrorLower(m, p_.data());
             double *x = work_.data();
             double *y = work2_.data();
             platform::lapack::multiply(false, true, m, m, m, 1.0, p_.data(), m, t_.data(), m, 0.0,

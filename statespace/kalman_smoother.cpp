@@ -12,6 +12,7 @@
 #include "numeric/matrix/vector.h"
 #include "platform/linalg/schur.h"
 #include "statespace/kalman_filter.h"
+#include "statespace/kalman_kernels_internal.h"
 #include "statespace/ss_spec.h"
 
 #include <algorithm>
@@ -53,19 +54,6 @@ constexpr std::uint32_t disturbanceVarianceKinds =
 bool isSingleBit(std::uint32_t kind)
 {
     return kind != 0 && (kind & (kind - 1)) == 0;
-}
-
-// The lower triangle of a square matrix mirrored into its upper one, in blocks that stay in the
-// first-level cache.
-void mirrorLower(int order, double *full)
-{
-    constexpr int block = 32;
-    for (int colBlock = 0; colBlock < order; colBlock += block)
-        for (int rowBlock = colBlock; rowBlock < order; rowBlock += block)
-            for (int col = colBlock; col < std::min(order, colBlock + block); ++col)
-                for (int row = std::max(rowBlock, col + 1); row < std::min(order, rowBlock + block);
-                     ++row)
-                    full[smootherCell(col, row, order)] = full[smootherCell(row, col, order)];
 }
 
 // y = P x for k vectors x (m elements each, one after the other), P symmetric with its lower
@@ -728,7 +716,7 @@ void kalman_smoother::varianceStep(int t)
                 x += l[j] * nl[j];
             d_t_[smootherCell(row, col, n)] = x;
         }
-    mirrorLower(n, d_t_.data());
+    kalmanMirrorLower(n, d_t_.data());
     storeFullSym(4, t, n_t_.data(), m, m);
     storeFullSym(8, t, d_t_.data(), n, n);
     // N_(t-1) = M' N M + Z' F^-1 Z with M = T - L Z: only the columns where Z has a non-zero
@@ -958,7 +946,7 @@ void kalman_smoother::varianceStep(int t)
         platform::lapack::multiply(true, false, m, m, m, 1.0, mt, m, work_.data(), m, 0.0, next, m);
         for (int col : touchedColumns_)
             addSignalInformation(col);
-        mirrorLower(m, next);
+        kalmanMirrorLower(m, next);
     }
     if (disturbanceVariance_) {
         // S_t = [[N, -N L], [-L' N, D]].
@@ -1006,7 +994,7 @@ void kalman_smoother::disturbanceVarianceStep(int t)
                                omega_.data(), order, 0.0, x, order);
     platform::lapack::multiply(false, false, order, order, order, 1.0, omega_.data(), order, x,
                                order, 0.0, dv_.data(), order);
-    mirrorLower(order, dv_.data());
+    kalmanMirrorLower(order, dv_.data());
     const double *signalBlock = &dv_[smootherCell(m, m, order)];
     storeFullSym(512, t, signalBlock, n, order);
     storeRoots(1024, t, signalBlock, n, order);
@@ -1217,7 +1205,7 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
         for (int col = 0; col < m; ++col)
             std::memcpy(full + smootherCell(col, col, m), packed + packedIndex(col, col, m),
                         sizeof(double) * static_cast<std::size_t>(m - col));
-        mirrorLower(m, full);
+        kalmanMirrorLower(m, full);
         platform::lapack::multiply(false, false, m, m, m, 1.0, nRunning_.data(), m, full, m, 0.0,
                                    work_.data(), m);
         double *v = v_t_.data();
@@ -1253,7 +1241,7 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
                         z_[smootherCell(row, j, n)] * vz[static_cast<std::size_t>(col) * mSize + j];
                 zvz[smootherCell(row, col, n)] = x;
             }
-        mirrorLower(n, zvz);
+        kalmanMirrorLower(n, zvz);
         storeFullSym(64, t, zvz, n, n);
         storeRoots(128, t, zvz, n, n);
     }
