@@ -3,8 +3,8 @@
 # steps. Quarterly data from 1950:1 to 2000:4: X1 from a seeded NRND, X2 its square, twelve
 # series read from a text file, and EQ1 estimated by least squares. Each "_grab" writes the main
 # window, which must match its committed reference in session/ (at most 0.5 % of its pixels
-# differing by more than 48 in a channel: the working folder in the status line differs between
-# runs), and each "_window" text must name what the window shows:
+# differing by more than 48 in a channel: the digits of the working folder's name differ between
+# runs, and text may land a pixel apart), and each "_window" text must name what the window shows:
 #   workfile.png  the workfile window lists every object made (C, EQ1, the twelve series, RESID,
 #                 X1, X2), each after the icon of its type, and names EQ1 as its default
 #                 equation;
@@ -29,6 +29,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 fixed="$here/session"
 . "$(cd "$here/.." && pwd)/sandbox.sh"
 . "$(cd "$here/.." && pwd)/pictures.sh"
+# The pictures show the working folder (status line, the saved workfile's caption): the session
+# runs in a folder whose name has the same letters and width in every run, the process number
+# in seven digits (the font's digits are equally wide), so that only the digits' shapes differ.
+session_folder="/tmp/zolvin-gui-session-$(printf '%07d' $$)"
+rm -rf "$session_folder" && mkdir "$session_folder" || exit 1
+trap 'rm -rf "$work" "$session_folder"' EXIT
+cd "$session_folder" || exit 1
 
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Position]\r\nX=0\r\nY=0\r\nW=1024\r\nH=768\r\nMax=0\r\n' \
