@@ -76,6 +76,14 @@
 // cross products 5 %, the structural residuals 4 %, copies 5 %, the statistics and the
 // closing of the results 8 %, the AR filter, sums and differences 12 %, the sample's
 // set-up (missing-value test, lags, counts) 6 %.
+// 2026-12-16, `taskset -c 6`, load 12-15, old and new binaries in turn (processor time per
+// conditional fit): 1.14-1.47 -> 1.05-1.08 ms. The equation declared anew at each fit now shares
+// the work arrays of the thread's last ARMA estimation (no allocation, zero fill or first touch
+// of fresh pages), the closing statistics' sums ride on two passes of two chains each instead of
+// four passes of their own, and the run's binding reads the include flags and copies the
+// members' values in runs; the estimates are the same to the bit. pairs.py (3 rounds, core 6):
+// 1.005 ms against gretl's 3.20 ms, 0.314 (0.297-0.349), goal 0.25 not met; see bench/README.md
+// for where the time goes (the chains of the innovation runs, mostly).
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -5,7 +5,8 @@
 // in a compound file of 4096-byte sectors; the READ takes the file from disk, its container,
 // its globals and the sheet's records.
 //
-// Figures: bench/README.md (19 to 23 times the floor on a loaded machine: target not met).
+// Figures: bench/README.md (1.3 to 2.1 times the floor on a loaded machine, by core: the target
+// is met on the quieter cores only).
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/text/error_state.h"

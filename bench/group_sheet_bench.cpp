@@ -6,6 +6,14 @@
 // cell: the number read from the text, the level stored, the dependents told, the windows marked).
 // The floor stores the same numbers with the same notice (`series::storage`, `markModified`,
 // `notifyDependents`). The sheet is meant to stay within twice the floor.
+//
+// Figures of 2026-12-16 (Release -O2 unity build, processor time, load average 14 to 15 from
+// other builds and tests; medians of 5 runs each on cores 5, 6 and 3): the sheet 3.24 / 1.87 /
+// 2.07 ms beside the floor's 1.75 / 0.96 / 1.03 ms per 10,000 values, 1.85 / 1.95 / 2.01 times.
+// The goal is met on two cores of three and missed by 1 % on the third: each typed value also
+// marks the group modified, reads the text leniently and looks at the 20 members around the
+// edited one for dependents. Before the look skipped members computed from nothing, 2.08 and
+// 2.14 times (cores 5 and 6).
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/objects/type_codes.h"

@@ -120,6 +120,20 @@
 // arithmetic, not by memory: the goal of 0.25 needs them in another form (double-double
 // sums with FMA), which moves the last bits of every estimate. On one core the threads of
 // the moment pass cannot lower the processor time the pair measures.
+// 2026-12-16, one core (`taskset -c 6`, load 12-15): the refinement's residuals and X'e and
+// the final residual pass carry each value as two doubles (exact products from a fused
+// multiply-add, exact sums from the two-sum) instead of a long double, eight rows at a time in
+// vector registers, every column read in one sweep; the rows are cut into fixed parts whatever
+// the threads, each summed from zero and the parts added in order, so the bits still do not
+// depend on the threads. Old and new binaries in turn, median processor time of 5:
+// leastSquaresCore/1 59.6-61.9 -> 35.9-36.7 ms, leastSquaresCommand 65.6-65.7 -> 37.5-38.5 ms.
+// bench/peer/pairs.py (3 rounds, core 6, load 13-15): 36.6 ms against gretl's 176 ms, 0.209
+// (0.192-0.220): the goal of 0.25 is met on one core. On two (`--core 6,7`, wall) 0.418
+// (0.334-0.523): under this load the helpers are held back. The wider sums gain digits on
+// NIST's sets (equation/testdata/nist/least_squares_floors.csv: Wampler5's coefficients 9.9 ->
+// 15.0, Wampler4's 11.5 -> 15.0, Wampler1's standard errors 11.8 -> 15.0). Where the time goes
+// now (perf, the estimation's share): the two residual passes 46 % (bound by reading the
+// columns again), the moment matrix 35 %, X'e 7 %, the final pass's sums 6 %, the statistics 6 %.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

@@ -25,20 +25,28 @@
 // core (`taskset -c N`) with the model and its floor in the same run: see bench/README.md.
 //
 // Figures of 2026-12-16 (Release -O2 unity build, 100 regions, 795 equations in the block;
-// processor time, median of 3 repetitions; three runs: taskset -c 5 at a load average of
-// 21-28, taskset -c 4 at 30-35, taskset -c 3 at 10-11):
-//                              run 1      run 2      run 3      times the floor
-//   floorGaussSeidel           236 ms     191 ms     138 ms
-//   modelGaussSeidel/first     2.46 s     2.69 s     2.15 s     10.4 / 14.1 / 15.6 (goal 5)
-//   modelGaussSeidel/second    1.98 s     2.39 s     1.60 s      8.4 / 12.5 / 11.6
-//   floorNewton                101 ms     176 ms      80 ms
-//   modelNewton/first          1.94 s     1.92 s     0.89 s     19 / 10.9 / 11.2   (goal 5)
-//   modelNewton/second         1.39 s     1.19 s     0.71 s     13.7 / 6.7 / 8.9
-//   modelDenseInverse          0.39 s     0.49 s     0.39 s a quarter
-// Where the model's time goes (callgrind, 10 regions): the interpreter's evaluation of one
-// equation at one observation (about 310 instructions for some fifteen of code) and the
-// solver's work around it (about 100): model and floor take the same sweeps, so the ratio is
-// that of one evaluation.
+// processor time, median of 3 repetitions, the model and its floor in the same run; before the
+// compact programs, the best of three earlier runs: taskset -c 3 at a load average of 10-11;
+// now three runs: taskset -c 4 at 13-15, taskset -c 4 at 10-12, taskset -c 6 at 8-11):
+//                              before     run 1      run 2      run 3      times the floor now
+//   floorGaussSeidel           138 ms     143 ms     229 ms     191 ms
+//   modelGaussSeidel/first     2.15 s     745 ms     1.11 s     837 ms     5.2 / 4.8 / 4.4 (goal 5)
+//   modelGaussSeidel/second    1.60 s     487 ms     878 ms     633 ms     3.4 / 3.8 / 3.3
+//   floorNewton                 80 ms      87 ms     118 ms     106 ms
+//   modelNewton/first          0.89 s     441 ms     704 ms     537 ms     5.1 / 6.0 / 5.1 (goal 5)
+//   modelNewton/second         0.71 s     266 ms     391 ms     286 ms     3.1 / 3.3 / 2.7
+//   modelDenseInverse          0.39 s                0.60 s a quarter
+// (before, the same ratios were 15.6 and 11.6 for Gauss-Seidel, 11.2 and 8.9 for Newton.)
+// What changed: each equation and residual form is read once per solve into a compact program
+// (expr/scalar_program.h: series and elements resolved, leaf operands and constant-times-series
+// terms fused into their operators), the solver's bound cells serve the period's starting values
+// and the exclusion test, Newton gathers its block's Jacobian values through element positions
+// found once and builds residual forms for the simultaneous blocks only. Where the rest goes
+// (perf, callgrind): in a later solve the evaluations themselves (the system's own LOG and EXP,
+// four of them in each log-linear equation, against the C library's in the floor) and the
+// scattered series cells; in the first solve of a model just made, its compile (about a third of
+// the difference to a later solve) and the 7,000 solution series made and filled; for Newton,
+// KLU's condition estimate (as costly as the refactor, for the near-singularity rule).
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

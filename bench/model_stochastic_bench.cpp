@@ -5,9 +5,12 @@
 // one deterministic solve of the same model over 4,000 quarters (the same periods' work without
 // the draws, resets, accumulation and filters). Goal: within 1.3 times the floor.
 //
-// Figures (Release -O2, one core at load average 13 to 19, processor-time medians of seven
-// interleaved repetitions): 3,141 ms against 2,449 ms, 1.28 times; bench/README.md has the
-// other runs and where the time goes.
+// Figures (Release -O2, cores 6 and 7 at load average 10 to 13, processor time of 3 solves, eight
+// runs alternating with the build before): 1,485 to 1,887 ms against 1,340 to 1,988 ms, median
+// ratio 1.11 (the build before: 1.29); bench/README.md has the runs and where the time goes.
+// With the compiled equations (cores 1-3 building, load average 5 to 12, core 3): 806 to 959 ms
+// against 569 to 685 ms, ratios 1.31 to 1.67, mostly 1.33 to 1.43 (the same tree before: 1.66 to
+// 1.78).
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/series_generation_commands.h"

@@ -7,30 +7,34 @@
 // bench/peer/pool_panel.R times plm's within estimator with fixef, and its random effects, on
 // the same kind of data.
 //
-// Figures of 2026-12-15, 21:11 UTC (Release -O2, GCC 12, unity build, taskset -c 5, load
-// average 21-22 on the 8 shared processors; the old and new binaries in turn, three rounds,
-// each the median of 3 repetitions; processor time, wall time about 1.2 to 2 times it):
+// Figures of 2026-12-16, 22:26 UTC (Release -O2 -g, GCC 12, unity build, taskset -c 6, load
+// average 8-11 on the 8 shared processors; the old and new binaries in turn, three rounds,
+// each the median of 3 repetitions; processor time):
 //                              before        after
-//   plainWithinLoop            2.1-2.2 ms    2.1 ms     (the yardstick)
-//   poolFixedEffectsCommand    36-37 ms      13-14 ms   (6.1 to 6.7 times the yardstick;
-//                                                        before 16 to 17: goal 3, not met)
-//   poolFixedEffects           16-17 ms      6.0-6.5 ms (2.9 times the yardstick)
-//   poolRandomEffects          187-229 ms    19-20 ms
-// The command's time went as high as 400 ms in the old build in one round: its fresh pages of
-// stacked data and residuals each time, which this virtual machine makes slow.
-// What changed: the stacking reads the series in place (no call per value) and finds each
-// cross section's sample and writes its rows in one pass over its series, with its means taken
-// on the way; the stacked data and the residual buffers keep the thread's memory of the last
-// estimation, so the next one writes no fresh pages; moments, column sums and residuals run in
-// kernels with the column count fixed for small models (sums in registers, the arithmetic in
-// the order of the general form); the statistics run per cross section without divisions per
-// row, and the log likelihood needs only the variances, not the n x n cross products.
-// Where the time goes now (perf, the command): about 45% reading the 3,000 series and writing
-// the stacked copy (the issue keeps the stacked data as one block), 15% the moments, 13% the
-// residuals, 11% the statistics, the rest the results and the table.
-// plm on core 4 in the same minutes (bench/peer/pool_panel.R, one run): within with fixef
-// 13.7 s, random effects 18.6 s; the command is 0.001 of plm's within time and the random
-// effects estimator 0.001 of plm's (the goal: a twentieth).
+//   plainWithinLoop            2.0-2.3 ms    2.1-2.3 ms (the yardstick)
+//   poolFixedEffectsCommand    13.7-15.1 ms  5.7-6.6 ms (2.5 to 2.9 times the yardstick, the
+//                                                        same round's; before 6.4 to 6.8:
+//                                                        goal 3, met without much margin)
+//   poolFixedEffects           6.3-7.5 ms    4.2-4.8 ms
+//   poolRandomEffects          21-22 ms      19-21 ms
+// What changed: the stacking reads each series once (its sample's runs copied; the column
+// sums over them are finite unless a value there is missing, so only such a cross section
+// looks for its missing values) and takes each cross section's means, within moments and
+// moments of consecutive differences while its rows are in the cache; with fixed effects the
+// estimation then makes no pass over the stacked data: the moments come from those blocks, and
+// the statistics (sums of squares, Durbin-Watson) from quadratic forms of them, unless the fit
+// leaves less than 1e-4 of their magnitudes, when the residuals are summed as before; the row
+// kernels run two rows at a time in the lanes of a pair of doubles, without the sample's flags
+// where every row is in it; the statistics of the residuals take each cross section's as they
+// sum (none written in full).
+// Where the time goes now (perf, the command): about 30% copying the 3,000 series into the
+// stacked block (memory), 45% the three per-cross-section kernels (column sums, within and
+// difference moments, each two rows at a time), 8% finding the 3,000 series by name, the rest
+// the results, the coefficient names and the table. The yardstick is a latency-bound loop of
+// two passes over data already stacked; the command reads the series and writes the block
+// besides, which alone takes about the yardstick's time on this machine.
+// plm on core 4 (bench/peer/pool_panel.R, one run of 2026-12-15): within with fixef 13.7 s,
+// random effects 18.6 s; the command is 0.0005 of plm's within time.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -1125,11 +1125,23 @@ bool qzDatabase::show()
             return false;
     }
     // The database is its own list view: in its window where there is one.
-    if (installedWindowHook && installedWindowHook->openWindow(*this))
+    if (makeWindow())
         return true;
     if (errorPending())
         return false;
     return displayView(*this, windowTitle());
+}
+
+bool qzDatabase::makeWindow()
+{
+    return installedWindowHook && installedWindowHook->openWindow(*this);
+}
+
+ObjectPane *qzDatabase::makePane(viewObject *, ObjectWindow *window)
+{
+    if (errorPending() || !installedWindowHook || !window)
+        return nullptr;
+    return installedWindowHook->makePane(*this, *window);
 }
 
 bool databaseQuestionsAllowed()

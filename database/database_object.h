@@ -30,6 +30,8 @@ struct dbEntry {
     int colour() const;
 };
 
+class ObjectPane;
+class ObjectWindow;
 class qzDatabase;
 class workfile;
 
@@ -41,6 +43,9 @@ public:
     // Opens (or brings up) the database's window; false when there is no
     // desktop to show it on.
     virtual bool openWindow(qzDatabase &database) = 0;
+    // The list pane of the database in its window; null when the window
+    // takes none.
+    virtual ObjectPane *makePane(qzDatabase &, ObjectWindow &) { return nullptr; }
     // The database's list or query changed: its window repaints.
     virtual void listChanged(qzDatabase &database) = 0;
     // The database is going: its window closes without asking.
@@ -263,6 +268,12 @@ public:
     vstring listText();
     // Shows the list in a window of its own (the terminal prints it).
     [[nodiscard]] bool show();
+    // Opens (or brings up) the database's window; false when there is no
+    // desktop to show it on, or with the error pending.
+    [[nodiscard]] bool makeWindow();
+    // The list pane of the database in its window (the window hook's); null
+    // without a desktop.
+    ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
 
 private:
     bool readFileFigures(int &records, int &pages, int &freePages);

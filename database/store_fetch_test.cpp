@@ -44,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -950,8 +951,11 @@ TEST_F(StoreFetchDialogTest, TheDestinationListAndItsLabels)
          true},
         {"fetch along the search order", 0, "MACRO", true, fetchItems, 1,
          " &Database Alias or Path:", "Database registry search order", false},
-        {"store to files", 1, "", false, storeItems, 1, " &Path for DB Files:", scratchPath, true},
+        // The .DB folder is shown with its case.
+        {"store to files", 1, "", false, storeItems, 1, " &Path for DB Files:", mixedCase, true},
     };
+    const std::string savedPath = scratchPath;
+    scratchPath = mixedCase;
     for (const Case &c : cases) {
         vstring names;
         vstring database(c.database);
@@ -970,7 +974,7 @@ TEST_F(StoreFetchDialogTest, TheDestinationListAndItsLabels)
         EXPECT_EQ(result, 2) << c.what;
         EXPECT_TRUE(names.isEmpty()) << c.what;
     }
-    (void)mixedCase;
+    scratchPath = savedPath;
 
     // A store shows its object in the title; an untitled one takes the
     // workfile's next untitled name.
@@ -978,6 +982,18 @@ TEST_F(StoreFetchDialogTest, TheDestinationListAndItsLabels)
     EXPECT_EQ(StoreFetchDialog::titleText(x), "Store X as:");
     EXPECT_EQ(StoreFetchDialog::titleText(nullptr), "Store Untitled as:");
     ASSERT_TRUE(run("SERIES")) << shown();
+    // The single store of an untitled series proposes the workfile's next untitled name: SER01
+    // is taken, so SER02.
+    ASSERT_TRUE(run("GENR SER01=1"));
+    std::unique_ptr<series> untitled(new series(*dynamic_cast<const series *>(x)));
+    vstring names;
+    vstring database("MACRO");
+    bool search = false;
+    int result = 0;
+    const DialogView view = opened("QZDBSingleStore", 2, names, database, search, 1, vstring(),
+                                   untitled.get(), true, result);
+    EXPECT_EQ(view.namesText, "SER02");
+    EXPECT_EQ(result, 2);
 }
 
 TEST_F(StoreFetchDialogTest, WhatTheDialogHandsOn)

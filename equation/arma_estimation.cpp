@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -76,7 +77,35 @@ struct ArmaWorkArrays {
     std::vector<double> u, w, e, plus, derivatives, dependent, memberData;
     std::vector<std::vector<double>> gathered, runWork;
     std::vector<std::int64_t> positions;
+    // Set while a run holds the arrays: a store shared by several equations
+    // serves one run at a time.
+    std::atomic<bool> inUse{false};
+
+    // The bytes the arrays hold.
+    std::size_t bytes() const
+    {
+        std::size_t total = positions.capacity() * sizeof(std::int64_t);
+        for (const std::vector<double> *array :
+             {&u, &w, &e, &plus, &derivatives, &dependent, &memberData})
+            total += array->capacity() * sizeof(double);
+        for (const std::vector<std::vector<double>> *arrays : {&gathered, &runWork})
+            for (const std::vector<double> &array : *arrays)
+                total += array.capacity() * sizeof(double);
+        return total;
+    }
 };
+
+namespace {
+
+// The store of this thread's last ARMA estimation while it holds at most
+// armaSpareBytes. An equation without a store of its own shares it (a loop
+// that declares an equation anew at each pass, say): the arrays are scratch,
+// written anew by every run, so the next equation's run reuses their memory
+// instead of allocating, zeroing and first touching it page by page.
+thread_local std::shared_ptr<ArmaWorkArrays> recentArmaStore;
+constexpr std::size_t armaSpareBytes = std::size_t{32} << 20;
+
+} // namespace
 
 // The arrays of one estimation, bound before the optimiser runs so that no
 // evaluation allocates: the engine's field points here while it runs.
@@ -87,12 +116,24 @@ struct EquationEngine::ArmaRun {
     // The arrays go back to the store they came from.
     ~ArmaRun()
     {
-        if (kept)
-            exchangeArrays(*kept);
+        if (!kept)
+            return;
+        exchangeArrays(*kept);
+        kept->inUse = false;
+        if (kept->bytes() <= armaSpareBytes)
+            recentArmaStore = kept;
+        else if (recentArmaStore == kept)
+            recentArmaStore.reset();
     }
     // Takes the arrays of the store (none when null), to be handed back at the end.
     void takeArrays(std::shared_ptr<ArmaWorkArrays> store)
     {
+        // A store another run holds (an equation sharing it, estimated on
+        // another thread) is left alone: this run takes arrays of its own.
+        if (store && store->inUse.exchange(true)) {
+            store = std::make_shared<ArmaWorkArrays>();
+            store->inUse = true;
+        }
         kept = std::move(store);
         if (kept)
             exchangeArrays(*kept);
@@ -280,9 +321,14 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
         }
         run.members.push_back(bound);
     }
-    for (int obs = std::max(estimation.first(), 0); obs <= estimation.last(); ++obs)
-        if (estimation.isIncluded(obs))
-            run.observations.push_back(obs);
+    {
+        const std::span<const std::int16_t> flags = estimation.includeFlags();
+        const int last = std::min(estimation.last(), static_cast<int>(flags.size()) - 1);
+        run.observations.reserve(static_cast<std::size_t>(std::max(estimation.included(), 0)));
+        for (int obs = std::max(estimation.first(), 0); obs <= last; ++obs)
+            if (flags[static_cast<std::size_t>(obs)] != 0)
+                run.observations.push_back(obs);
+    }
     run.k = k;
     run.regressionCount = regressors.count() - 1;
     run.arSideCount = run.terms.arCount() + run.terms.sarCount();
@@ -309,9 +355,19 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
     const auto span = static_cast<std::size_t>(std::max(run.rows - run.lowest, 0));
     run.memberData.resize(span * run.members.size());
     for (std::size_t j = 0; j < run.members.size(); ++j) {
+        // members[j].at(obs): the series' values where obs + lag falls inside
+        // it, NA elsewhere.
         double *target = run.memberData.data() + j * span;
-        for (std::size_t i = 0; i < span; ++i)
-            target[i] = run.members[j].at(run.lowest + static_cast<std::int64_t>(i));
+        const ArmaMemberValues &member = run.members[j];
+        const std::int64_t from = run.lowest + static_cast<std::int64_t>(member.lag);
+        const std::int64_t begin =
+            std::clamp<std::int64_t>(-from, 0, static_cast<std::int64_t>(span));
+        const std::int64_t end =
+            std::clamp<std::int64_t>(member.length - from, begin, static_cast<std::int64_t>(span));
+        std::fill(target, target + begin, naValue);
+        if (end > begin)
+            std::copy(member.values + from + begin, member.values + from + end, target + begin);
+        std::fill(target + end, target + span, naValue);
         // Indexed by observation: element lowest is the array's first.
         run.memberAt.push_back(target - run.lowest);
     }
@@ -704,7 +760,7 @@ try {
     ArmaRun run(*terms, *equation_.coefficientNames);
     std::shared_ptr<ArmaWorkArrays> &store = caches().armaWork;
     if (!store)
-        store = std::make_shared<ArmaWorkArrays>();
+        store = recentArmaStore ? recentArmaStore : std::make_shared<ArmaWorkArrays>();
     run.takeArrays(store);
     run.twoStage = estimatorType_ == EstimatorKind::twoStage;
     run.accurate = EqOpTransfer(estimatorType_, equation_.options.data()).fastDerivatives == 0;
@@ -777,16 +833,45 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
     const int k = run.k;
     const auto n = static_cast<std::int64_t>(run.n());
     // 1. The statistics of the innovations (the derivative matrix's column 0).
+    // Two passes carry the sums the statistics would otherwise take in
+    // passes of their own (the same additions in the same order), two chains
+    // of long double additions each, so that they keep to the x87 registers:
+    // over the innovations sum e^2 and the squared steps of adjacent ones
+    // where an observation follows the one before directly; over y, formed
+    // by row, sum y and sum y^2.
     const std::span<const double> residuals(run.column(0), run.n());
-    long double squares = 0.0L;
-    for (double value : residuals)
-        squares += static_cast<long double>(value) * value;
     std::vector<double> &dependent = run.dependent;
     dependent.resize(run.n());
     std::vector<std::int64_t> &positions = run.positions;
     positions.assign(run.observations.begin(), run.observations.end());
-    for (std::size_t row = 0; row < run.n(); ++row)
-        dependent[row] = run.members[0].at(run.observations[row]);
+    long double squares = 0.0L;
+    ResidualPassSums sums;
+    {
+        long double differences = 0.0L;
+        std::int64_t pairs = 0;
+        for (std::size_t row = 0; row < run.n(); ++row) {
+            const double e = residuals[row];
+            squares += static_cast<long double>(e) * e;
+            if (row > 0 && positions[row] == positions[row - 1] + 1) {
+                const long double step = static_cast<long double>(e) - residuals[row - 1];
+                differences += step * step;
+                ++pairs;
+            }
+        }
+        sums.differenceSquares = differences;
+        sums.differencePairs = pairs;
+        long double sum = 0.0L;
+        long double rawSquares = 0.0L;
+        const ArmaMemberValues &y = run.members[0];
+        for (std::size_t row = 0; row < run.n(); ++row) {
+            const double value = y.at(run.observations[row]);
+            dependent[row] = value;
+            sum += value;
+            rawSquares += static_cast<long double>(value) * value;
+        }
+        sums.dependentSum = sum;
+        sums.dependentSquares = rawSquares;
+    }
     bool hasConstant = false;
     for (std::size_t i = 1; i < parsed_.members.size(); ++i)
         hasConstant = hasConstant || parsed_.members[i] == "C" || parsed_.members[i] == "c";
@@ -799,6 +884,7 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
     pass.dependent = dependent;
     pass.formsF = k >= 2 && hasConstant;
     pass.formsLogLikelihood = !run.twoStage;
+    pass.passSums = &sums;
     SummaryStatistics statistics;
     SummaryStatistics unweighted;
     computeEstimationStatistics(pass, residuals, dependent, pass.ssr, statistics, unweighted);

@@ -509,5 +509,43 @@ TEST_F(ArmaSession, ResidualsOfTheEstimatesAreTheInnovations)
         EXPECT_EQ(coefficientC(c), 0.2);
 }
 
+// Equations estimated one after another share the run's work arrays (an
+// equation declared anew takes those of the one before): each estimation's
+// coefficients, covariance and statistics are those it gives alone, whatever
+// ran between, over samples of other lengths and the backcast or not.
+TEST_F(ArmaSession, EstimationsSharingWorkArraysGiveTheirOwnResults)
+{
+    loadGenerated();
+    struct Fit {
+        std::vector<double> coefficients;
+        std::vector<double> standardErrors;
+        std::vector<double> statistics;
+        bool operator==(const Fit &) const = default;
+    };
+    const auto fitOf = [&](const char *name) {
+        Fit fit;
+        const Equation &eq = *equationNamed(name);
+        fit.coefficients = eq.results()->values();
+        for (int i = 0; i < static_cast<int>(fit.coefficients.size()); ++i)
+            fit.standardErrors.push_back(standardError(eq, i));
+        for (const int index : {statSumSquaredResid, statDurbinWatson})
+            fit.statistics.push_back(statistic(eq, index));
+        return fit;
+    };
+    const char *first = "EQUATION E1.LS(Z) YARMA C AR(1) MA(1)";
+    ASSERT_EQ(run(first), 0) << errorMessageText().text();
+    const Fit alone = fitOf("E1");
+    // Others between: a shorter sample with the backcast, an MA(2).
+    ASSERT_EQ(run("SMPL 1970:1 1999:4"), 0);
+    ASSERT_EQ(run("EQUATION E2.LS YARMA C AR(1) MA(1)"), 0) << errorMessageText().text();
+    ASSERT_EQ(run("SMPL @ALL"), 0);
+    ASSERT_EQ(run("EQUATION E3.LS(Z) YMA C MA(1) MA(2)"), 0) << errorMessageText().text();
+    ASSERT_EQ(run(first), 0) << errorMessageText().text();
+    EXPECT_TRUE(fitOf("E1") == alone);
+    ASSERT_EQ(run("EQUATION E4.LS(Z) YARMA C AR(1) MA(1)"), 0) << errorMessageText().text();
+    EXPECT_TRUE(fitOf("E4") == alone);
+    EXPECT_FALSE(fitOf("E2") == alone);
+}
+
 } // namespace
 } // namespace zolvin::equation_testing

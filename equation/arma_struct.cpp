@@ -10,6 +10,7 @@
 #include "expr/expression_tokens.h"
 #include "expr/rpn_equation.h"
 #include "expr/scalar_evaluation.h"
+#include "numeric/matrix/base_matrix.h"
 #include "series/coef_list.h"
 #include "workfile/store/workfile.h"
 
@@ -40,12 +41,13 @@ ARMAstruct::ARMAstruct(bool backcastRequested)
 ARMAstruct::ARMAstruct(const ARMAstruct &source)
     : ArmaTerms(), values_(source.values_), lags_(source.lags_), maStart_(source.maStart_),
       coefficients_(std::make_unique<coef_list>(coefficientListRoom)), sources_(source.sources_),
-      ownCoefficients_(source.ownCoefficients_), maCount_(source.maCount_),
-      smaCount_(source.smaCount_), expandedMaCount_(source.expandedMaCount_),
-      arCount_(source.arCount_), sarCount_(source.sarCount_),
-      expandedArCount_(source.expandedArCount_), coefficientCount_(source.coefficientCount_),
-      maxArLag_(source.maxArLag_), maxMaLag_(source.maxMaLag_),
-      backcastRequested_(source.backcastRequested_), backcastInEffect_(source.backcastInEffect_),
+      ownCoefficients_(source.ownCoefficients_), boundCoefficients_(source.boundCoefficients_),
+      maCount_(source.maCount_), smaCount_(source.smaCount_),
+      expandedMaCount_(source.expandedMaCount_), arCount_(source.arCount_),
+      sarCount_(source.sarCount_), expandedArCount_(source.expandedArCount_),
+      coefficientCount_(source.coefficientCount_), maxArLag_(source.maxArLag_),
+      maxMaLag_(source.maxMaLag_), backcastRequested_(source.backcastRequested_),
+      backcastInEffect_(source.backcastInEffect_),
       backcastObservation_(source.backcastObservation_), storedFirst_(source.storedFirst_),
       storedLast_(source.storedLast_), forecast_(source.forecast_),
       forecastFirst_(source.forecastFirst_)
@@ -155,6 +157,11 @@ double ARMAstruct::termValue(int i) const
     case TermSourceKind::fixed:
         return source.value;
     case TermSourceKind::ownCoefficient:
+        if (boundCoefficients_) {
+            const double *data = boundCoefficients_->storage();
+            return data && source.index < boundCoefficients_->storageLength() ? data[source.index]
+                                                                              : naValue;
+        }
         if (!ownCoefficients_ || source.index >= static_cast<int>(ownCoefficients_->size()))
             return naValue;
         return (*ownCoefficients_)[source.index];
@@ -216,6 +223,7 @@ void ARMAstruct::clearTerms()
     coefficients_->clear();
     sources_.clear();
     ownCoefficients_.reset();
+    boundCoefficients_.reset();
 }
 
 bool ARMAstruct::parseTerms(command &scan, RPNequation *equation)
@@ -359,6 +367,7 @@ bool ARMAstruct::bindTermValue(const vstring &valueText, double sign, RPNequatio
             return false;
         equation->setCoefElement(index, start);
         ownCoefficients_ = equation->sharedOwnCoefficients();
+        boundCoefficients_ = equation->sourceCoefficients();
         sources_.push_back({TermSourceKind::ownCoefficient, index, 1.0});
         return !errorPending();
     }

@@ -12,6 +12,7 @@
 
 namespace zolvin {
 
+class BaseMatrix;
 class coef_list;
 class command;
 class Matrix;
@@ -242,6 +243,9 @@ private:
     std::unique_ptr<coef_list> coefficients_;              // the followed coefficient elements
     std::vector<TermSource> sources_;                      // one per unexpanded term, AR SAR MA SMA
     std::shared_ptr<std::vector<double>> ownCoefficients_; // the formula's @COEF values
+    // The coefficient set a formula bound to another object's set reads its
+    // @COEF values from (a linked model equation); null: ownCoefficients_.
+    std::shared_ptr<BaseMatrix> boundCoefficients_;
     int maCount_ = 0;
     int smaCount_ = 0;
     int expandedMaCount_ = 0;

@@ -40,13 +40,15 @@ constexpr int panelsPerPump = 64;
 // Passes over at least this many rows share their work with the worker pool's
 // threads; shorter ones run on the calling thread alone.
 constexpr std::int64_t sharedPassRows = 65536;
-// Panels of rows one thread takes at a time in a shared pass: small, so that
-// a thread the system holds back (a busy machine) holds back little work.
+// Panels of rows of one part of a pass, the work one thread takes at a time:
+// small, so that a thread the system holds back (a busy machine) holds back
+// little work. The residual passes cut the rows into these parts whatever the
+// threads, so that their sums never depend on them.
 constexpr int panelsPerPart = 8;
 constexpr int rowsPerPart = panelsPerPart * panelRows;
-// Rows of one job of a shared pass that keeps its residuals in long double
-// (4 MB of them), and the bytes of the panel sums one job of the moment
-// matrix keeps: few jobs, since each waits for its slowest thread.
+// Rows of one job of a residual pass (64 parts), and the bytes of the panel
+// sums one job of the moment matrix keeps: few jobs, since each waits for its
+// slowest thread.
 constexpr std::int64_t rowsPerJob = 262144;
 constexpr std::size_t panelSumBytesPerJob = std::size_t{4} << 20;
 // Below this smallest pivot ratio the inverse of the moment matrix, and so
@@ -274,130 +276,198 @@ struct Design {
     bool *missingFound = nullptr;
 };
 
-// Adds X'e over the rows start .. start + length - 1 to the gradient, one
-// long double sum per column in row order; four columns at a time, so that
-// their sums, each a chain of additions, overlap.
-void addGradient(std::span<const double *const> x, const long double *residual, std::int64_t start,
-                 int length, long double *gradient)
+// --- Sums in double-double ---
+// A value carried as the unevaluated sum high + low of two doubles keeps about
+// 106 bits. The exact error of a product comes from one fused multiply-add and
+// that of a sum from Knuth's six additions, so that the passes below run in
+// vector registers instead of on the x87 unit. A fused multiply-add is one
+// IEEE operation, rounded once on every processor (the baseline version calls
+// the library's), so every version still gives the same bits.
+
+// high + low = a + b exactly, high the double nearest the sum.
+inline void twoSum(double a, double b, double &high, double &low)
 {
-    const int k = static_cast<int>(x.size());
-    int j = 0;
-    for (; j + 4 <= k; j += 4) {
-        const double *x0 = x[j] + start;
-        const double *x1 = x[j + 1] + start;
-        const double *x2 = x[j + 2] + start;
-        const double *x3 = x[j + 3] + start;
-        long double sum0 = gradient[j];
-        long double sum1 = gradient[j + 1];
-        long double sum2 = gradient[j + 2];
-        long double sum3 = gradient[j + 3];
-        for (int row = 0; row < length; ++row) {
-            const long double e = residual[row];
-            sum0 += e * x0[row];
-            sum1 += e * x1[row];
-            sum2 += e * x2[row];
-            sum3 += e * x3[row];
-        }
-        gradient[j] = sum0;
-        gradient[j + 1] = sum1;
-        gradient[j + 2] = sum2;
-        gradient[j + 3] = sum3;
-    }
-    for (; j < k; ++j) {
-        const double *column = x[j] + start;
-        long double sum = gradient[j];
-        for (int row = 0; row < length; ++row)
-            sum += residual[row] * column[row];
-        gradient[j] = sum;
-    }
+    const double sum = a + b;
+    const double back = sum - a;
+    low = (a - (sum - back)) + (b - back);
+    high = sum;
 }
 
-// The residuals e = y - X b of the rows start .. start + length - 1 into
-// residual, in long double, over the columns with their coefficients. Four
-// rows at a time, so that their independent sums overlap in the processor;
-// each row's sum is still the one sequence of operations over the columns.
-void residualRows(const double *y, std::span<const double *const> x, std::span<const long double> b,
-                  std::int64_t start, int length, long double *residual)
+// Adds a * b and the small term extra to the double-double (high, low): the
+// product's high part through the two-sum, its rounding error and extra to
+// the low part.
+inline void addProduct(double &high, double &low, double a, double b, double extra)
 {
-    const int k = static_cast<int>(x.size());
-    int row = 0;
-    for (; row + 4 <= length; row += 4) {
-        const std::int64_t obs = start + row;
-        long double e0 = y[obs];
-        long double e1 = y[obs + 1];
-        long double e2 = y[obs + 2];
-        long double e3 = y[obs + 3];
-        for (int j = 0; j < k; ++j) {
-            const long double coefficient = b[j];
-            const double *column = x[j] + obs;
-            e0 -= coefficient * column[0];
-            e1 -= coefficient * column[1];
-            e2 -= coefficient * column[2];
-            e3 -= coefficient * column[3];
-        }
-        residual[row] = e0;
-        residual[row + 1] = e1;
-        residual[row + 2] = e2;
-        residual[row + 3] = e3;
-    }
-    for (; row < length; ++row) {
-        const std::int64_t obs = start + row;
-        long double e = y[obs];
-        for (int j = 0; j < k; ++j)
-            e -= b[j] * x[j][obs];
-        residual[row] = e;
-    }
+    const double product = a * b;
+    const double productError = std::fma(a, b, -product);
+    const double sum = high + product;
+    const double back = sum - high;
+    const double sumError = (high - (sum - back)) + (product - back);
+    high = sum;
+    low += (sumError + productError) + extra;
 }
 
-// The kept columns and their coefficients (as long double) of a solve.
+// Adds (addHigh, addLow) to the double-double (high, low).
+inline void addWide(double &high, double &low, double addHigh, double addLow)
+{
+    double sum = 0.0;
+    double error = 0.0;
+    twoSum(high, addHigh, sum, error);
+    error += low + addLow;
+    high = sum + error;
+    low = error - (high - sum);
+}
+
+// The kept columns of a pass and their coefficients b = high + low.
 struct KeptColumns {
     std::vector<const double *> columns;
-    std::vector<long double> coefficients;
+    std::vector<double> high;
+    std::vector<double> low;
+    void add(const double *column, long double coefficient)
+    {
+        columns.push_back(column);
+        high.push_back(static_cast<double>(coefficient));
+        low.push_back(static_cast<double>(coefficient - static_cast<long double>(high.back())));
+    }
 };
 
-// The residuals w^2 (y - X b) of the rows start .. start + length - 1 into
-// residual, in long double.
-void weightedResidualRows(const Design &design, const KeptColumns &kept, std::int64_t start,
-                          int length, long double *residual)
+// The residuals e = y - X b of the rows start .. start + length - 1 as
+// double-doubles (high, low), high the double nearest e: each product's high
+// part taken from a running double with its rounding errors and the product's
+// low part gathered in a second double. A group of lanes rows at a time, its
+// sums held in registers while every column streams past, so that the
+// columns are read in one sweep; each row is the same operations whatever
+// group it falls in.
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "fma", "default")
+void wideResidualRows(const double *y, const KeptColumns &kept, std::int64_t start, int length,
+                      double *high, double *low)
 {
-    residualRows(design.dependent, kept.columns, kept.coefficients, start, length, residual);
-    if (design.weights.empty())
-        return;
-    for (int row = 0; row < length; ++row)
-        residual[row] *=
-            static_cast<long double>(design.weights[start + row]) * design.weights[start + row];
-}
-
-// The gradient of sumGradient on several threads, a chunk of rows at a time:
-// first the chunk's residuals, its rows shared out, then each column's sum
-// carried on over the chunk in row order by one thread, a column to a
-// thread. Every residual and every sum is the one thread's sequence of
-// operations, so the bits are the same. False after a user break.
-bool sumGradientShared(const Design &design, const KeptColumns &kept, PassThreads &threads,
-                       std::vector<long double> &gradient)
-{
-    const int k = static_cast<int>(design.regressors.size());
-    const std::int64_t chunkRows = std::min(rowsPerJob, design.n);
-    std::vector<long double> residual(static_cast<std::size_t>(chunkRows));
-    for (std::int64_t first = 0; first < design.n; first += chunkRows) {
-        if (pumpAndCheckBreak() != 0)
-            return false;
-        const int length = static_cast<int>(std::min(chunkRows, design.n - first));
-        threads.run((length + rowsPerPart - 1) / rowsPerPart, [&](int part, int) {
-            const int from = part * rowsPerPart;
-            weightedResidualRows(design, kept, first + from, std::min(rowsPerPart, length - from),
-                                 residual.data() + from);
-        });
-        threads.run(k, [&](int j, int) {
-            const std::span<const double *const> columns(design.regressors);
-            addGradient(columns.subspan(j, 1), residual.data(), first, length, gradient.data() + j);
-        });
+    const int k = static_cast<int>(kept.columns.size());
+    const double *const *columns = kept.columns.data();
+    const double *coefficientHigh = kept.high.data();
+    const double *coefficientLow = kept.low.data();
+    const auto step = [&](double &sumHigh, double &sumLow, double x, int j) {
+        const double b = coefficientHigh[j];
+        const double product = b * x;
+        const double productError = std::fma(b, x, -product);
+        const double sum = sumHigh - product;
+        const double back = sum - sumHigh;
+        const double sumError = (sumHigh - (sum - back)) - (product + back);
+        sumHigh = sum;
+        sumLow += (sumError - productError) - coefficientLow[j] * x;
+    };
+    const auto finish = [](double sumHigh, double sumLow, double &outHigh, double &outLow) {
+        twoSum(sumHigh, sumLow, outHigh, outLow);
+    };
+    const int whole = length - length % lanes;
+    for (int row = 0; row < whole; row += lanes) {
+        const std::int64_t obs = start + row;
+        double sumHigh[lanes];
+        double sumLow[lanes];
+        for (int u = 0; u < lanes; ++u) {
+            sumHigh[u] = y[obs + u];
+            sumLow[u] = 0.0;
+        }
+        for (int j = 0; j < k; ++j) {
+            const double *column = columns[j] + obs;
+            for (int u = 0; u < lanes; ++u)
+                step(sumHigh[u], sumLow[u], column[u], j);
+        }
+        for (int u = 0; u < lanes; ++u)
+            finish(sumHigh[u], sumLow[u], high[row + u], low[row + u]);
     }
-    return true;
+    for (int row = whole; row < length; ++row) {
+        const std::int64_t obs = start + row;
+        double sumHigh = y[obs];
+        double sumLow = 0.0;
+        for (int j = 0; j < k; ++j)
+            step(sumHigh, sumLow, columns[j][obs], j);
+        finish(sumHigh, sumLow, high[row], low[row]);
+    }
 }
 
-// The residuals e = w (y - X b) in long double and the gradient X'W e, on
-// the estimation's threads; false after a user break.
+// Multiplies the double-doubles (high, low) of the rows start .. start +
+// length - 1 by the weights, `times` times.
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "fma", "default")
+void weighWide(std::span<const double> weights, std::int64_t start, int length, int times,
+               double *high, double *low)
+{
+    for (int time = 0; time < times; ++time)
+        for (int row = 0; row < length; ++row) {
+            const double w = weights[start + row];
+            const double product = high[row] * w;
+            const double error = std::fma(high[row], w, -product) + low[row] * w;
+            high[row] = product + error;
+            low[row] = error - (high[row] - product);
+        }
+}
+
+// Adds x_j'e over the rows start .. start + length - 1 to each column's lanes
+// of double-double sums (lanes high sums of column j at high + j * lanes, the
+// low ones likewise), e the double-doubles (eHigh, eLow) of the rows.
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "fma", "default")
+void addWideGradient(std::span<const double *const> x, const double *eHigh, const double *eLow,
+                     std::int64_t start, int length, double *high, double *low)
+{
+    const int whole = length - length % lanes;
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        const double *column = x[j] + start;
+        double sumHigh[lanes];
+        double sumLow[lanes];
+        for (int u = 0; u < lanes; ++u) {
+            sumHigh[u] = high[j * lanes + u];
+            sumLow[u] = low[j * lanes + u];
+        }
+        const auto add = [&](int u, int row) {
+            addProduct(sumHigh[u], sumLow[u], column[row], eHigh[row], column[row] * eLow[row]);
+        };
+        for (int row = 0; row < whole; row += lanes)
+            for (int u = 0; u < lanes; ++u)
+                add(u, row + u);
+        for (int row = whole; row < length; ++row)
+            add(0, row);
+        for (int u = 0; u < lanes; ++u) {
+            high[j * lanes + u] = sumHigh[u];
+            low[j * lanes + u] = sumLow[u];
+        }
+    }
+}
+
+// Adds the squares of the double-doubles (eHigh, eLow) of length rows to the
+// lanes of one double-double sum.
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "fma", "default")
+void addWideSquares(const double *eHigh, const double *eLow, int length, double *high, double *low)
+{
+    const int whole = length - length % lanes;
+    const auto add = [&](int u, int row) {
+        addProduct(high[u], low[u], eHigh[row], eHigh[row], 2.0 * eHigh[row] * eLow[row]);
+    };
+    for (int row = 0; row < whole; row += lanes)
+        for (int u = 0; u < lanes; ++u)
+            add(u, row + u);
+    for (int row = whole; row < length; ++row)
+        add(0, row);
+}
+
+// The one double-double of a set of lanes, added lane by lane in order.
+void sumLanes(const double *high, const double *low, double &sumHigh, double &sumLow)
+{
+    sumHigh = 0.0;
+    sumLow = 0.0;
+    for (int u = 0; u < lanes; ++u)
+        addWide(sumHigh, sumLow, high[u], low[u]);
+}
+
+// The parts of the rows of a pass: parts of rowsPerPart rows, whatever the
+// threads, each summed from zero by one thread and the parts' sums added in
+// part order by the calling thread, a job of partsPerJob parts at a time (the
+// busy-time pump runs between jobs). So the bits never depend on the threads.
+constexpr int partsPerJob = static_cast<int>(rowsPerJob / rowsPerPart);
+
+// The gradient X'W e, e = w (y - X b), summed in double-double from the data
+// on the estimation's threads: each part's residuals formed a panel at a time
+// and their products with every column added in the same pass over the rows
+// while the panel is in cache. False after a user break.
 bool sumGradient(const Design &design, const PivotedCholesky &factor,
                  const std::vector<long double> &beta, PassThreads &threads,
                  std::vector<long double> &gradient)
@@ -405,24 +475,47 @@ bool sumGradient(const Design &design, const PivotedCholesky &factor,
     const int k = static_cast<int>(design.regressors.size());
     KeptColumns kept;
     for (int j = 0; j < k; ++j)
-        if (!factor.dropped[j]) {
-            kept.columns.push_back(design.regressors[j]);
-            kept.coefficients.push_back(beta[j]);
-        }
-    std::fill(gradient.begin(), gradient.end(), 0.0L);
-    if (threads.shared())
-        return sumGradientShared(design, kept, threads, gradient);
-    // A panel's w^2 e, formed once per observation; the sums below then keep
-    // one long double each in a register instead of updating all k in memory.
-    std::vector<long double> residual(panelRows);
-    std::int64_t panelNumber = 0;
-    for (std::int64_t start = 0; start < design.n; start += panelRows, ++panelNumber) {
-        if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
+        if (!factor.dropped[j])
+            kept.add(design.regressors[j], beta[j]);
+    const std::int64_t parts = (design.n + rowsPerPart - 1) / rowsPerPart;
+    const std::size_t laneSums = static_cast<std::size_t>(k) * lanes;
+    // Per part: k high sums, then k low ones; per thread: its lanes.
+    std::vector<double> partSums(static_cast<std::size_t>(partsPerJob) * 2 * k);
+    std::vector<double> threadLanes(static_cast<std::size_t>(threads.capacity()) * 2 * laneSums);
+    std::vector<double> totalHigh(static_cast<std::size_t>(k), 0.0);
+    std::vector<double> totalLow(static_cast<std::size_t>(k), 0.0);
+    for (std::int64_t first = 0; first < parts; first += partsPerJob) {
+        if (pumpAndCheckBreak() != 0)
             return false;
-        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, design.n - start));
-        weightedResidualRows(design, kept, start, length, residual.data());
-        addGradient(design.regressors, residual.data(), start, length, gradient.data());
+        const int count = static_cast<int>(std::min<std::int64_t>(partsPerJob, parts - first));
+        threads.run(count, [&](int index, int participant) {
+            double *laneHigh = threadLanes.data() + participant * 2 * laneSums;
+            double *laneLow = laneHigh + laneSums;
+            std::fill(laneHigh, laneHigh + 2 * laneSums, 0.0);
+            alignas(64) double eHigh[panelRows];
+            alignas(64) double eLow[panelRows];
+            const std::int64_t partStart = (first + index) * rowsPerPart;
+            const std::int64_t partEnd = std::min(design.n, partStart + rowsPerPart);
+            for (std::int64_t start = partStart; start < partEnd; start += panelRows) {
+                const int length =
+                    static_cast<int>(std::min<std::int64_t>(panelRows, partEnd - start));
+                wideResidualRows(design.dependent, kept, start, length, eHigh, eLow);
+                if (!design.weights.empty())
+                    weighWide(design.weights, start, length, 2, eHigh, eLow);
+                addWideGradient(design.regressors, eHigh, eLow, start, length, laneHigh, laneLow);
+            }
+            double *sums = partSums.data() + static_cast<std::size_t>(index) * 2 * k;
+            for (int j = 0; j < k; ++j)
+                sumLanes(laneHigh + j * lanes, laneLow + j * lanes, sums[j], sums[k + j]);
+        });
+        for (int index = 0; index < count; ++index) {
+            const double *sums = partSums.data() + static_cast<std::size_t>(index) * 2 * k;
+            for (int j = 0; j < k; ++j)
+                addWide(totalHigh[j], totalLow[j], sums[j], sums[k + j]);
+        }
     }
+    for (int j = 0; j < k; ++j)
+        gradient[j] = static_cast<long double>(totalHigh[j]) + totalLow[j];
     return true;
 }
 
@@ -572,12 +665,11 @@ struct ResidualSquares {
 
 // Adds the rows start .. start + length - 1 to the statistics' sums, in row
 // order: y, and the step between adjacent residuals rounded to double where a
-// row follows the one before directly. e holds the block's residuals, previous
-// the residual of the row before start, and takes that of the last row. A loop
-// of its own over the block just formed (still in cache), so that its sums
-// keep to registers.
+// row follows the one before directly. e holds the rows' rounded residuals,
+// previous the residual of the row before start, and takes that of the last
+// row.
 void addPassSums(ResidualPassSums &sums, std::span<const std::int64_t> positions, const double *y,
-                 const long double *e, std::int64_t start, int length, double &previous)
+                 const double *e, std::int64_t start, int length, double &previous)
 {
     long double sum = sums.dependentSum;
     long double squares = sums.dependentSquares;
@@ -589,7 +681,7 @@ void addPassSums(ResidualPassSums &sums, std::span<const std::int64_t> positions
         const double value = y[obs];
         sum += value;
         squares += static_cast<long double>(value) * value;
-        const auto rounded = static_cast<double>(e[row]);
+        const double rounded = e[row];
         if (obs > 0 && (positions.empty() || positions[obs] == positions[obs - 1] + 1)) {
             const long double step = static_cast<long double>(rounded) - before;
             differences += step * step;
@@ -604,80 +696,78 @@ void addPassSums(ResidualPassSums &sums, std::span<const std::int64_t> positions
     previous = before;
 }
 
-// The residuals of formResiduals on several threads, a chunk of rows at a
-// time: the chunk's rows shared out for e = y - X b (and its copy into
-// residuals), then the sums of squares added on the calling thread in row
-// order, the one thread's operations in the same order.
-ResidualSquares formResidualsShared(std::span<const double> y, const KeptColumns &kept,
-                                    std::span<const double> weights, double *residuals,
-                                    std::span<const std::int64_t> positions, ResidualPassSums *sums,
-                                    PassThreads &threads)
-{
-    ResidualSquares squares;
-    double previous = 0.0;
-    const auto n = static_cast<std::int64_t>(y.size());
-    const std::int64_t chunkRows = std::min(rowsPerJob, n);
-    std::vector<long double> chunk(static_cast<std::size_t>(chunkRows));
-    for (std::int64_t first = 0; first < n; first += chunkRows) {
-        const int length = static_cast<int>(std::min(chunkRows, n - first));
-        threads.run((length + rowsPerPart - 1) / rowsPerPart, [&](int part, int) {
-            const int from = part * rowsPerPart;
-            const int count = std::min(rowsPerPart, length - from);
-            long double *e = chunk.data() + from;
-            residualRows(y.data(), kept.columns, kept.coefficients, first + from, count, e);
-            if (residuals)
-                for (int row = 0; row < count; ++row)
-                    residuals[first + from + row] = static_cast<double>(e[row]);
-        });
-        for (int row = 0; row < length; ++row) {
-            const long double e = chunk[row];
-            squares.unweighted += e * e;
-            const long double we = weights.empty() ? e : weights[first + row] * e;
-            squares.weighted += we * we;
-        }
-        if (sums)
-            addPassSums(*sums, positions, y.data(), chunk.data(), first, length, previous);
-    }
-    return squares;
-}
-
-// e = y - X b over the kept regressors into residuals (when given), with the
-// sums of squares in long double, a panel of rows at a time, on the estimation's threads.
-// With sums, the statistics' sums over y and e (positions telling the gaps)
-// are added in the same pass, in row order.
+// e = y - X b over the kept regressors, in double-double, into residuals
+// (rounded to double, when given) with the sums of squares, on the
+// estimation's threads in the parts of sumGradient: each part's sums of
+// squares summed apart, the parts' added in order. With sums, the
+// statistics' sums over y and e (positions telling the gaps) are added by the
+// calling thread in row order after each job.
 ResidualSquares formResiduals(std::span<const double> y, std::span<const double *const> x,
                               const std::vector<char> &dropped, const std::vector<double> &beta,
                               std::span<const double> weights, double *residuals,
                               std::span<const std::int64_t> positions, ResidualPassSums *sums,
                               PassThreads &threads)
 {
-    ResidualSquares squares;
     KeptColumns kept;
     for (std::size_t j = 0, next = 0; j < x.size(); ++j)
-        if (!dropped[j]) {
-            kept.columns.push_back(x[j]);
-            kept.coefficients.push_back(beta[next++]);
-        }
-    if (threads.shared())
-        return formResidualsShared(y, kept, weights, residuals, positions, sums, threads);
-    std::vector<long double> panel(panelRows);
-    double previous = 0.0;
+        if (!dropped[j])
+            kept.add(x[j], beta[next++]);
     const auto n = static_cast<std::int64_t>(y.size());
-    for (std::int64_t start = 0; start < n; start += panelRows) {
-        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
-        residualRows(y.data(), kept.columns, kept.coefficients, start, length, panel.data());
-        for (int row = 0; row < length; ++row) {
-            const std::int64_t obs = start + row;
-            const long double e = panel[row];
-            if (residuals)
-                residuals[obs] = static_cast<double>(e);
-            squares.unweighted += e * e;
-            const long double we = weights.empty() ? e : weights[obs] * e;
-            squares.weighted += we * we;
+    const std::int64_t parts = (n + rowsPerPart - 1) / rowsPerPart;
+    // Per part: sum e^2 then sum (w e)^2, each high and low.
+    std::vector<double> partSums(static_cast<std::size_t>(partsPerJob) * 4);
+    // The statistics' sums read the rounded residuals of a job; without
+    // residual storage they go to a buffer of the job's rows.
+    std::vector<double> rounded(sums && !residuals ? static_cast<std::size_t>(rowsPerJob) : 0);
+    double *target = residuals ? residuals : rounded.empty() ? nullptr : rounded.data();
+    double unweightedHigh = 0.0;
+    double unweightedLow = 0.0;
+    double weightedHigh = 0.0;
+    double weightedLow = 0.0;
+    double previous = 0.0;
+    for (std::int64_t first = 0; first < parts; first += partsPerJob) {
+        const int count = static_cast<int>(std::min<std::int64_t>(partsPerJob, parts - first));
+        const std::int64_t jobStart = first * rowsPerPart;
+        threads.run(count, [&](int index, int) {
+            alignas(64) double eHigh[panelRows];
+            alignas(64) double eLow[panelRows];
+            double laneHigh[2][lanes] = {};
+            double laneLow[2][lanes] = {};
+            const std::int64_t partStart = (first + index) * rowsPerPart;
+            const std::int64_t partEnd = std::min(n, partStart + rowsPerPart);
+            for (std::int64_t start = partStart; start < partEnd; start += panelRows) {
+                const int length =
+                    static_cast<int>(std::min<std::int64_t>(panelRows, partEnd - start));
+                wideResidualRows(y.data(), kept, start, length, eHigh, eLow);
+                if (target) {
+                    double *out = residuals ? residuals + start : target + (start - jobStart);
+                    std::copy(eHigh, eHigh + length, out);
+                }
+                addWideSquares(eHigh, eLow, length, laneHigh[0], laneLow[0]);
+                if (!weights.empty()) {
+                    weighWide(weights, start, length, 1, eHigh, eLow);
+                    addWideSquares(eHigh, eLow, length, laneHigh[1], laneLow[1]);
+                }
+            }
+            double *partSum = partSums.data() + static_cast<std::size_t>(index) * 4;
+            sumLanes(laneHigh[0], laneLow[0], partSum[0], partSum[1]);
+            sumLanes(laneHigh[1], laneLow[1], partSum[2], partSum[3]);
+        });
+        for (int index = 0; index < count; ++index) {
+            const double *partSum = partSums.data() + static_cast<std::size_t>(index) * 4;
+            addWide(unweightedHigh, unweightedLow, partSum[0], partSum[1]);
+            addWide(weightedHigh, weightedLow, partSum[2], partSum[3]);
         }
-        if (sums)
-            addPassSums(*sums, positions, y.data(), panel.data(), start, length, previous);
+        if (sums) {
+            const int length = static_cast<int>(std::min(rowsPerJob, n - jobStart));
+            const double *e = residuals ? residuals + jobStart : rounded.data();
+            addPassSums(*sums, positions, y.data(), e, jobStart, length, previous);
+        }
     }
+    ResidualSquares squares;
+    squares.unweighted = static_cast<long double>(unweightedHigh) + unweightedLow;
+    squares.weighted =
+        weights.empty() ? squares.unweighted : static_cast<long double>(weightedHigh) + weightedLow;
     return squares;
 }
 
@@ -880,6 +970,32 @@ bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t
 {
     PassThreads threads(passWorkers(n, threadLimit));
     return accumulateMoments(columns, n, scale, threads, packed);
+}
+
+double linearResiduals(std::span<const double> y, std::span<const std::span<const double>> x,
+                       std::span<const double> b, std::span<const double> weights,
+                       std::span<double> residuals)
+{
+    KeptColumns kept;
+    for (std::size_t j = 0; j < x.size() && j < b.size(); ++j)
+        kept.add(x[j].data(), b[j]);
+    const auto n = static_cast<std::int64_t>(y.size());
+    alignas(64) double eHigh[panelRows];
+    alignas(64) double eLow[panelRows];
+    double laneHigh[lanes] = {};
+    double laneLow[lanes] = {};
+    for (std::int64_t start = 0; start < n; start += panelRows) {
+        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
+        wideResidualRows(y.data(), kept, start, length, eHigh, eLow);
+        if (!weights.empty())
+            weighWide(weights, start, length, 1, eHigh, eLow);
+        std::copy(eHigh, eHigh + length, residuals.begin() + start);
+        addWideSquares(eHigh, eLow, length, laneHigh, laneLow);
+    }
+    double sumHigh = 0.0;
+    double sumLow = 0.0;
+    sumLanes(laneHigh, laneLow, sumHigh, sumLow);
+    return sumHigh + sumLow;
 }
 
 bool estimateLinear(const LinearEstimationInput &input, LinearEstimationResults &results)

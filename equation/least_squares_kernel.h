@@ -83,8 +83,8 @@ struct LinearEstimationResults {
 // The linear estimation of Parts LS and TSLS: one moment matrix of the
 // (weighted, for TSLS projected) regressors and the dependent variable,
 // Cholesky with the pivot-ratio test, b = (X'WX)^-1 X'Wy, one refinement step
-// with X'We summed in long double where the pivot ratios show a loss of
-// digits, residuals and their sums of squares in long double, the summary
+// with the residuals and X'We summed in double-double (about 106 bits),
+// residuals and their sums of squares in double-double, the summary
 // statistics of both passes and the covariance chosen. False with the error
 // pending: 29 "Insufficient number of observations" with fewer observations
 // than regressors, or for White and Newey-West with no more observations than
@@ -114,5 +114,14 @@ struct LinearEstimationResults {
 [[nodiscard]] bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t n,
                                           std::span<const double> scale,
                                           std::vector<double> &packed, int threadLimit = 0);
+
+// The residuals y - Xb of n rows, each formed in double-double and rounded
+// to double as estimateLinear forms them (times the row's weight first, where
+// weights are given), into residuals (n values); returns the sum of their
+// squares before rounding. The columns of x, y, the weights and residuals
+// must all be n long.
+double linearResiduals(std::span<const double> y, std::span<const std::span<const double>> x,
+                       std::span<const double> b, std::span<const double> weights,
+                       std::span<double> residuals);
 
 } // namespace zolvin

@@ -380,21 +380,19 @@ double EquationEngine::fillResiduals(series &target, bool weighted)
     double *values = target.storage();
     const std::int64_t length = target.length();
     std::fill(values, values + length, naValue);
-    const std::vector<double> &b = results->values();
-    long double sum = 0.0L;
+    // The residuals of the estimation's own pass, in the same precision.
+    std::vector<double> residuals(data.rows.count);
+    const std::span<const double> b(results->values().data(), data.regressors.size());
+    const double sum =
+        linearResiduals(data.dependent, data.regressors, b,
+                        weighted ? data.weights : std::span<const double>(), residuals);
     for (std::size_t row = 0; row < data.rows.count; ++row) {
-        long double e = data.dependent[row];
-        for (std::size_t j = 0; j < data.regressors.size(); ++j)
-            e -= static_cast<long double>(b[j]) * data.regressors[j][row];
-        if (weighted && !data.weights.empty())
-            e *= data.weights[row];
         const std::int64_t t = data.rows.observation(row);
         if (t < length)
-            values[t] = static_cast<double>(e);
-        sum += e * e;
+            values[t] = residuals[row];
     }
     target.markModified();
-    return static_cast<double>(sum);
+    return sum;
 }
 
 bool EquationEngine::makeResiduals(std::unique_ptr<sample> &usedSample,

@@ -393,8 +393,16 @@ bool RPNequation::computeArmaBackcast(const sample &smpl, int flag)
         u[static_cast<std::size_t>(obs)] = isNA(value) ? naValue : value;
     }
     if (terms.largestMaLag() > 0) {
+        // An innovation needs the residual and its AR lags: the data's first
+        // observations (no lagged values before them) drop out with the gaps.
+        const auto missing = [&](int obs) {
+            for (int lag = 0; lag <= arLag; ++lag)
+                if (obs - lag < 0 || isNA(u[static_cast<std::size_t>(obs - lag)]))
+                    return true;
+            return false;
+        };
         for (int obs = innovation.first(); obs <= innovation.last() && obs < n; ++obs)
-            if (isNA(u[static_cast<std::size_t>(obs)]))
+            if (missing(obs))
                 innovation.setFlag(obs, false);
         innovation.countObs();
     }

@@ -496,6 +496,7 @@ private:
     friend double evaluateRpnAt(RPNequation &equation, int obs);
     friend class StripEvaluator;
     friend class RecurrenceLoop;
+    friend class ScalarProgram;
 
     // Empties what a compile fills.
     void clearCompiled();

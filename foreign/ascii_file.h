@@ -70,10 +70,10 @@ private:
     struct LineBlock {
         std::size_t begin = 0; // buffer bytes [begin, end)
         std::size_t end = 0;
-        std::int64_t lines = 0;       // the lines it counts (comment lines count none)
-        std::int64_t firstLine = 0;   // the line index of its first line
-        std::vector<LineSpan> others; // its lines left to the one-thread reader, in order
-        bool outOfMemory = false;     // others could not take a line
+        std::int64_t lines = 0;        // the lines it counts (comment lines count none)
+        std::int64_t firstLine = 0;    // the line index of its first line
+        std::vector<LineSpan> others;  // its lines left to the one-thread reader, in order
+        bool outOfMemory = false;      // others could not take a line
         std::int64_t lastDataRow = -1; // the last row past the target's that held a member's number
     };
 

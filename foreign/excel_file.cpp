@@ -110,7 +110,7 @@ const basedate &dayCounter()
 // A BIFF8 record body read on across its CONTINUE records (the shared strings).
 class ContinuedBody {
 public:
-    ContinuedBody(const std::vector<unsigned char> &stream, std::size_t at, std::size_t end)
+    ContinuedBody(std::span<const unsigned char> stream, std::size_t at, std::size_t end)
         : stream_(stream), at_(at), end_(end)
     {
     }
@@ -187,7 +187,7 @@ public:
     std::size_t end() const { return end_; }
 
 private:
-    const std::vector<unsigned char> &stream_;
+    std::span<const unsigned char> stream_;
     std::size_t at_;
     std::size_t end_;
 };
@@ -248,10 +248,7 @@ bool ExcelFile::needs(std::size_t length, const char *name)
 
 double ExcelFile::excelNumber(std::size_t at) const
 {
-    const unsigned char *value = body_.data() + at;
-    if (value[6] == 0xFF && value[7] == 0xFF)
-        return naValue;
-    return checkedSheetValue(bodyDouble(value));
+    return cellNumber(body_.data() + at);
 }
 
 void ExcelFile::compoundStart()
@@ -309,10 +306,68 @@ void ExcelFile::label()
 
 bool ExcelFile::readCells()
 {
-    if (!nextRecord())
-        return true;
+    // The records the buffer holds are read in one go; the read loop's
+    // progress line and break check come between pieces of the file.
+    do {
+        if (readNumberRun() || !nextRecord() || readRecord())
+            return true;
+    } while (nextRecordBuffered());
+    return false;
+}
+
+bool ExcelFile::readNumberRun()
+{
+    // The records' headers are compared whole, so that the walk goes on by
+    // the known length while the cells are stored.
+    constexpr std::uint32_t numberHeader = recNumber | (std::uint32_t{14} << 16);
+    constexpr std::size_t numberBytes = 4 + 14;
+    const unsigned char *const start = bufferedRecords();
+    const unsigned char *const end = start + bufferedBytes();
+    const unsigned char *at = start;
+    // Sheet rows and columns to rows and members (by observation: rows are rows).
+    const bool byObservation = info_.byObservation;
+    const std::int64_t firstRow = byObservation ? startRow() : startColumn();
+    const std::int64_t firstMember = byObservation ? startColumn() : startRow();
+    ColumnView view;
+    bool direct = columnView(view);
+    bool failed = false;
+    while (static_cast<std::size_t>(end - at) >= numberBytes && bodyDword(at) == numberHeader) {
+        const unsigned char *body = at + 4;
+        at += numberBytes;
+        const std::int64_t sheetRow = bodyWord(body);
+        const std::int64_t sheetColumn = bodyWord(body + 2);
+        const double value = cellNumber(body + 6);
+        const std::int64_t row = (byObservation ? sheetRow : sheetColumn) - firstRow;
+        const std::int64_t member = (byObservation ? sheetColumn : sheetRow) - firstMember;
+        // One unsigned comparison each tells a negative index too.
+        if (direct && static_cast<std::uint64_t>(row) < static_cast<std::uint64_t>(view.rows) &&
+            static_cast<std::uint64_t>(member) < static_cast<std::uint64_t>(view.members) &&
+            view.columns[member]) {
+            storeInColumns(view, member, row, value);
+            continue;
+        }
+        if (storeSheetNumber(sheetRow, sheetColumn, value)) {
+            failed = true;
+            break;
+        }
+        direct = columnView(view);
+    }
+    takeBufferedRecords(static_cast<std::size_t>(at - start));
+    return failed;
+}
+
+bool ExcelFile::readRecord()
+{
     const unsigned char *body = body_.data();
     switch (recordType_) {
+    case recNumber:
+    case recFormula3:
+    case recFormula4:
+        return !needs(14, recordType_ == recNumber ? "a NUMBER" : "a FORMULA") ||
+               storeSheetNumber(bodyWord(body), bodyWord(body + 2), excelNumber(6));
+    case recRk:
+        return !needs(10, "an RK") ||
+               storeSheetNumber(bodyWord(body), bodyWord(body + 2), decodeRk(bodyDword(body + 6)));
     case recEof:
         return true;
     case recBof2:
@@ -330,19 +385,9 @@ bool ExcelFile::readCells()
     case recFormula:
         biff2Number();
         break;
-    case recNumber:
-    case recFormula3:
-    case recFormula4:
-        if (needs(14, recordType_ == recNumber ? "a NUMBER" : "a FORMULA"))
-            storeSheetNumber(bodyWord(body), bodyWord(body + 2), excelNumber(6));
-        break;
     case recLabel2:
     case recLabel:
         label();
-        break;
-    case recRk:
-        if (needs(10, "an RK"))
-            storeSheetNumber(bodyWord(body), bodyWord(body + 2), decodeRk(bodyDword(body + 6)));
         break;
     case recMulRk: {
         if (!needs(6, "a MULRK"))
@@ -350,9 +395,10 @@ bool ExcelFile::readCells()
         const std::int64_t row = bodyWord(body);
         const std::int64_t first = bodyWord(body + 2);
         const std::size_t count = (body_.size() - 6) / 6;
-        for (std::size_t k = 0; k < count && !errorPending(); ++k)
-            storeSheetNumber(row, first + static_cast<std::int64_t>(k),
-                             decodeRk(bodyDword(body + 4 + 6 * k + 2)));
+        for (std::size_t k = 0; k < count; ++k)
+            if (storeSheetNumber(row, first + static_cast<std::int64_t>(k),
+                                 decodeRk(bodyDword(body + 4 + 6 * k + 2))))
+                break;
         break;
     }
     case recLabelSst:
@@ -362,7 +408,7 @@ bool ExcelFile::readCells()
         compoundStart();
         break;
     default:
-        break;
+        return false;
     }
     return errorPending();
 }
@@ -488,12 +534,13 @@ bool Excel5File::openWrite()
 
 std::size_t Excel5File::readRaw(unsigned char *to, std::size_t count)
 {
-    const std::size_t take = std::min(count, workbook_.size() - readAt_);
-    if (take == 0)
-        return 0; // nothing to copy: the buffer may be null at a zero count
-    std::memcpy(to, workbook_.data() + readAt_, take);
-    readAt_ += take;
-    return take;
+    const std::size_t got = workbook_.read(readAt_, to, count);
+    readAt_ += got;
+    noteBytesRead(static_cast<std::int64_t>(got));
+    if (got == 0 && count > 0 && readAt_ < workbook_.size() && !errorPending())
+        setErrorWithText(errReadingFile, info_.fileName,
+                         "(a damaged compound file: a read of the file that failed)");
+    return got;
 }
 
 void Excel5File::compoundStart()
@@ -527,21 +574,20 @@ bool Excel5File::openRead()
 {
     if (!ExcelFile::openRead())
         return false;
-    // The whole file, which the container's sectors address.
-    std::vector<unsigned char> image;
-    const std::int64_t size = info_.fileBytes > 0 ? info_.fileBytes : 0;
-    image.reserve(static_cast<std::size_t>(size));
-    unsigned char chunk[16384];
-    for (;;) {
-        const std::size_t got = SpreadSheetFile::readRaw(chunk, sizeof chunk);
-        if (errorPending())
-            return false;
-        if (got == 0)
-            break;
-        image.insert(image.end(), chunk, chunk + got);
-    }
+    // The file's first bytes, which the base's check left in the buffer.
+    const std::string_view head(
+        reinterpret_cast<const char *>(bufferPosition()),
+        std::min<std::size_t>(static_cast<std::size_t>(bufferEnd() - bufferPosition()), 64));
+    const std::int64_t size = stream_.size();
+    if (errorPending())
+        return false;
+    source_ = std::make_unique<CompoundFileSource>(
+        stream_, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)));
     std::string problem;
-    switch (readTopLevelStream(image, workbookNames, workbook_, problem)) {
+    const CompoundRead found = openTopLevelStream(*source_, workbookNames, workbook_, problem);
+    if (errorPending())
+        return false;
+    switch (found) {
     case CompoundRead::found:
         break;
     case CompoundRead::noStream:
@@ -553,22 +599,53 @@ bool Excel5File::openRead()
                          vstring("(a damaged compound file: ") + vstring(problem) + ")");
         return false;
     case CompoundRead::notCompound:
-        setErrorWithText(
-            errFileTypeNotRecognized, info_.fileName,
-            vstring("(an Excel workbook expected, found ") +
-                describeFileStart(std::string_view(reinterpret_cast<const char *>(image.data()),
-                                                   std::min<std::size_t>(image.size(), 64))) +
-                ")");
+        setErrorWithText(errFileTypeNotRecognized, info_.fileName,
+                         vstring("(an Excel workbook expected, found ") + describeFileStart(head) +
+                             ")");
         return false;
     }
-    image = {};
+    std::vector<unsigned char> globalsBytes;
+    if (!readGlobalsBytes(globalsBytes))
+        return false;
     WorkbookGlobals globals;
-    if (!readWorkbookGlobals(workbook_, info_.sheetName, info_.fileName, globals))
+    if (!readWorkbookGlobals(globalsBytes, workbook_.size(), info_.sheetName, info_.fileName,
+                             globals))
         return false;
     strings_ = std::move(globals.strings);
     readAt_ = globals.sheetPosition;
     streamOffset_ = static_cast<std::int64_t>(readAt_);
     return true;
+}
+
+bool Excel5File::readGlobalsBytes(std::vector<unsigned char> &bytes)
+{
+    // The stream is read in pieces until the records walked through reach a
+    // whole EOF record, or the stream ends.
+    constexpr std::size_t piece = std::size_t{1} << 16;
+    std::size_t at = 0;
+    for (;;) {
+        while (at + 4 <= bytes.size()) {
+            const std::size_t end = at + 4 + bodyWord(bytes.data() + at + 2);
+            if (end > bytes.size())
+                break;
+            if (bodyWord(bytes.data() + at) == recEof)
+                return true;
+            at = end;
+        }
+        const std::size_t held = bytes.size();
+        if (held >= workbook_.size())
+            return true;
+        bytes.resize(held + static_cast<std::size_t>(
+                                std::min<std::uint64_t>(piece, workbook_.size() - held)));
+        const std::size_t got = workbook_.read(held, bytes.data() + held, bytes.size() - held);
+        if (errorPending())
+            return false;
+        if (got != bytes.size() - held) {
+            setErrorWithText(errReadingFile, info_.fileName,
+                             "(a damaged compound file: a read of the file that failed)");
+            return false;
+        }
+    }
 }
 
 namespace {
@@ -584,7 +661,7 @@ bool badGlobalRecord(const vstring &fileName, const char *what, std::size_t offs
 
 // The shared strings of the SST record whose body is [bodyAt, bodyEnd),
 // read on across its CONTINUE records; next: the offset after the last one.
-bool readSharedStrings(const std::vector<unsigned char> &workbook, std::size_t bodyAt,
+bool readSharedStrings(std::span<const unsigned char> workbook, std::size_t bodyAt,
                        std::size_t bodyEnd, const vstring &fileName,
                        std::vector<std::string> &strings, std::size_t &next)
 {
@@ -629,8 +706,9 @@ bool readSharedStrings(const std::vector<unsigned char> &workbook, std::size_t b
 
 } // namespace
 
-bool readWorkbookGlobals(const std::vector<unsigned char> &workbook, const vstring &sheetName,
-                         const vstring &fileName, WorkbookGlobals &globals)
+bool readWorkbookGlobals(std::span<const unsigned char> workbook, std::uint64_t streamSize,
+                         const vstring &sheetName, const vstring &fileName,
+                         WorkbookGlobals &globals)
 {
     const std::string wanted = lowerAscii(sheetName.view());
     bool found = false;
@@ -694,7 +772,7 @@ bool readWorkbookGlobals(const std::vector<unsigned char> &workbook, const vstri
         setErrorWithText(errNoSuchSheet, vstring(), sheetName);
         return false;
     }
-    if (globals.sheetPosition + 4 > workbook.size()) {
+    if (globals.sheetPosition + 4 > streamSize) {
         setErrorWithText(errInternal, vstring(),
                          "(Unable to access sheet location in Excel 5 file)");
         return false;

@@ -3,9 +3,11 @@
 // compound-file container: sheet list, shared strings, then the wanted sheet's records.
 #pragma once
 
+#include "foreign/compound_file.h"
 #include "foreign/spreadsheet_file.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,8 +34,17 @@ struct WorkbookGlobals {
 // 617 naming a sheet not there, 500 for a sheet position outside the stream,
 // 280 for a record too short or shared strings past their records, 279 for
 // an unpaired surrogate, 49 for a record past the stream's end.
-bool readWorkbookGlobals(const std::vector<unsigned char> &workbook, const vstring &sheetName,
-                         const vstring &fileName, WorkbookGlobals &globals);
+// workbook: the stream's first bytes, through the globals' EOF record (or
+// the whole stream); streamSize: the whole stream's bytes.
+bool readWorkbookGlobals(std::span<const unsigned char> workbook, std::uint64_t streamSize,
+                         const vstring &sheetName, const vstring &fileName,
+                         WorkbookGlobals &globals);
+// The same over the whole stream.
+inline bool readWorkbookGlobals(std::span<const unsigned char> workbook, const vstring &sheetName,
+                                const vstring &fileName, WorkbookGlobals &globals)
+{
+    return readWorkbookGlobals(workbook, workbook.size(), sheetName, fileName, globals);
+}
 
 // A record file of Excel 2 to 4, or (Excel5File) a workbook's sheet.
 class ExcelFile : public SpreadSheetFile {
@@ -51,6 +62,10 @@ protected:
     const char *formatName() const override { return "an Excel worksheet"; }
     void writeDate(std::int64_t observation, const TransferCell &cell) override;
 
+    // The current record's cells stored; true at the sheet's end or with
+    // the error set.
+    bool readRecord();
+
     // The record kinds the two classes read differently.
     // A record stream starting with a compound file's signature: error 144.
     virtual void compoundStart();
@@ -62,6 +77,16 @@ protected:
 
     // The 8-byte value of a NUMBER or FORMULA at the body's offset.
     double excelNumber(std::size_t at) const;
+    // The 8-byte value at the bytes, checkedSheetValue: a FORMULA's
+    // non-number result (0xFFFF in its top bytes) is a NaN, so NA.
+    static double cellNumber(const unsigned char *value)
+    {
+        return checkedSheetValue(bodyDouble(value));
+    }
+    // The NUMBER records of 14 bytes (BIFF3 to BIFF8) at the start of the
+    // record buffer, while they follow one another, stored without the
+    // record loop's steps; true with an error pending.
+    bool readNumberRun();
     // The text of a LABEL record (0x0004, 0x0204) from its length field.
     void label();
 
@@ -71,9 +96,11 @@ protected:
     bool biff8_ = false; // the stream's BOF said Excel 8 (texts in BIFF8 strings)
 };
 
-// A compound-file workbook: the Workbook (or Book) stream is read whole into
-// memory (bounded by the file's size), its globals give the sheet's position
-// and the shared strings, and the record reader runs from the sheet's BOF.
+// A compound-file workbook: the Workbook (or Book) stream is read where it
+// lies in the file: its globals (read into memory, bounded by the file's
+// size) give the sheet's position and the shared strings, and the record
+// reader runs from the sheet's BOF, reading the stream's sectors in large
+// pieces straight into its record buffer.
 class Excel5File final : public ExcelFile {
 public:
     using ExcelFile::ExcelFile;
@@ -87,9 +114,14 @@ protected:
     void labelSst() override;
 
 private:
-    std::vector<unsigned char> workbook_; // the workbook stream
-    std::size_t readAt_ = 0;              // the reader's position in it
-    std::vector<std::string> strings_;    // the shared strings (UTF-8)
+    // The stream's first bytes, through its globals' EOF record; false with
+    // the error set.
+    bool readGlobalsBytes(std::vector<unsigned char> &bytes);
+
+    std::unique_ptr<CompoundFileSource> source_; // the open file as a container
+    CompoundStream workbook_;                    // the workbook stream in it
+    std::uint64_t readAt_ = 0;                   // the reader's position in the stream
+    std::vector<std::string> strings_;           // the shared strings (UTF-8)
 };
 
 // The Excel kinds' transfers (reader_registry.h): the record file, the compound workbook.

@@ -197,6 +197,9 @@ void ForeignFile::readAll()
         if (errorPending() || readCells())
             break;
     }
+    // The rows no cell reached (also after a failure, as a cleared range would be).
+    if (settingNAWhereNotRead_)
+        fillColumnsNA(&filledRows_);
     if (sample_)
         sample_->releaseObsMaps();
     clearStatusLine();
@@ -204,26 +207,38 @@ void ForeignFile::readAll()
         setErrorWithText(errUnexpectedEndOfFile, vstring(), "no data read from " + info_.fileName);
 }
 
-void ForeignFile::storeThroughTarget(double value, TransferCell cell)
+bool ForeignFile::storeThroughTarget(double value, TransferCell cell)
 {
+    const TransferCell read = cell;
     if (cell.member >= 0 && cell.member < memberCount_ && cell.observation >= rowCount_)
         noteDataRow(cell.observation);
     target_.mapReadCell(cell, *this);
     if (!target_.isDataCell(cell, *this))
-        return;
+        return errorPending();
     if (!dataCleared_) {
         // Cells the file leaves out stay NA; set only now, so that a file
         // without data leaves the target as it was.
         findColumns();
-        if (!clearColumns()) {
+        if (naOnlyWhereNotRead_ && columnsReady_ && everyMemberHasColumn()) {
+            settingNAWhereNotRead_ = true;
+            filledRows_.assign(static_cast<std::size_t>(memberCount_), 0);
+        } else if (!clearColumns()) {
             target_.fillTransferRange(naValue, *this);
             findColumns();
         }
         dataCleared_ = true;
+        anythingStored_ = true;
+        // A data cell of a member with its column is one of its rows.
+        if (settingNAWhereNotRead_ && read.observation >= 0 && read.observation < rowCount_) {
+            storeInColumn(columns_[static_cast<std::size_t>(read.member)], read.member,
+                          read.observation, value);
+            return errorPending();
+        }
     }
     touched_[static_cast<std::size_t>(cell.member)] = 1;
     anythingStored_ = true;
     target_.storeCellValue(value, cell);
+    return errorPending();
 }
 
 double *ForeignFile::memberColumn(std::int64_t member) const
@@ -247,12 +262,27 @@ double *ForeignFile::memberColumn(std::int64_t member) const
 void ForeignFile::findColumns()
 {
     columnsReady_ = false;
+    groupColumns_ = false;
     if (errorPending())
         return;
     columns_.assign(static_cast<std::size_t>(memberCount_), nullptr);
     for (std::int64_t member = 0; member < memberCount_; ++member)
         columns_[static_cast<std::size_t>(member)] = memberColumn(member);
+    // Only a group's members have columns.
+    groupColumns_ = std::any_of(columns_.begin(), columns_.end(),
+                                [](double *column) { return column != nullptr; });
     columnsReady_ = !errorPending();
+}
+
+bool ForeignFile::everyMemberHasColumn() const
+{
+    return !columns_.empty() &&
+           std::none_of(columns_.begin(), columns_.end(), [](double *column) { return !column; });
+}
+
+void ForeignFile::fillNA(double *from, double *to)
+{
+    std::fill(from, to, naValue);
 }
 
 bool ForeignFile::clearColumns()
@@ -260,16 +290,27 @@ bool ForeignFile::clearColumns()
     // The range the target's fillTransferRange sets: every member at the
     // transfer sample's included observations, here rows 0 .. rowCount_ - 1
     // of each column.
-    if (!columnsReady_ || columns_.empty() ||
-        std::any_of(columns_.begin(), columns_.end(), [](double *column) { return !column; }))
+    if (!columnsReady_ || !everyMemberHasColumn())
         return false;
+    fillColumnsNA(nullptr);
+    return true;
+}
+
+void ForeignFile::fillColumnsNA(const std::vector<std::int64_t> *from)
+{
     const std::int64_t rows = rowCount_;
-    const std::int64_t cells = rows * memberCount_;
+    const auto start = [&](std::size_t member) {
+        return from ? std::min((*from)[member], rows) : std::int64_t{0};
+    };
+    std::int64_t cells = 0;
+    for (std::size_t member = 0; member < columns_.size(); ++member)
+        cells += columns_[member] ? rows - start(member) : 0;
     const int threads = readThreading().threads;
     if (cells < clearCellsOnOneThread || threads == 1) {
-        for (double *column : columns_)
-            std::fill(column, column + rows, naValue);
-        return true;
+        for (std::size_t member = 0; member < columns_.size(); ++member)
+            if (double *column = columns_[member])
+                fillNA(column + start(member), column + rows);
+        return;
     }
     WorkerPool &pool = WorkerPool::shared();
     const int limit = threads == 0 ? pool.participants() : std::min(threads, pool.participants());
@@ -277,19 +318,20 @@ bool ForeignFile::clearColumns()
     constexpr std::int64_t stretch = std::int64_t{1} << 18;
     const std::int64_t perColumn = (rows + stretch - 1) / stretch;
     pool.run(static_cast<int>(perColumn * memberCount_), limit, [&](int part, int) {
-        double *column = columns_[static_cast<std::size_t>(part / perColumn)];
-        const std::int64_t from = (part % perColumn) * stretch;
-        std::fill(column + from, column + std::min(rows, from + stretch), naValue);
+        const auto member = static_cast<std::size_t>(part / perColumn);
+        double *column = columns_[member];
+        const std::int64_t first = std::max((part % perColumn) * stretch, start(member));
+        const std::int64_t last = std::min(rows, (part % perColumn + 1) * stretch);
+        if (column && first < last)
+            fillNA(column + first, column + last);
     });
-    return true;
 }
 
 void ForeignFile::storeText(const vstring &text, TransferCell cell)
 {
     if (info_.namesOffset == 0 || !info_.namesFromFile)
         return;
-    if (cell.member < 0 || cell.member >= memberCount_ ||
-        touched_[static_cast<std::size_t>(cell.member)] != 0)
+    if (cell.member < 0 || cell.member >= memberCount_ || touched(cell.member))
         return;
     if (!target_.isNameCell(cell, *this))
         return;

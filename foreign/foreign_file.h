@@ -58,23 +58,66 @@ public:
     void writeAll();
 
     // For the formats: a number or a text read at a file cell (relative to
-    // the first data cell).
-    void storeNumber(double value, TransferCell cell)
+    // the first data cell). The number's store answers true when an error is
+    // pending after it.
+    bool storeNumber(double value, TransferCell cell)
     {
-        // Once the transfer range is cleared, a row and member inside the
-        // target go straight to the member's column where it has one.
-        if (columnsReady_ && cell.member >= 0 && cell.member < memberCount_ &&
-            cell.observation >= 0 && cell.observation < rowCount_) {
-            const auto member = static_cast<std::size_t>(cell.member);
-            if (double *column = columns_[member]) {
-                column[cell.observation] = value;
-                touched_[member] = 1;
-                return;
+        // Once the first data cell is stored, a row and member inside the
+        // target go straight to the member's column where it has one; a
+        // group has no member outside its members.
+        if (columnsReady_) {
+            if (cell.member >= 0 && cell.member < memberCount_ && cell.observation >= 0 &&
+                cell.observation < rowCount_) {
+                if (double *column = columns_[static_cast<std::size_t>(cell.member)]) {
+                    storeInColumn(column, cell.member, cell.observation, value);
+                    return false;
+                }
+            } else if (groupColumns_ && (cell.member < 0 || cell.member >= memberCount_)) {
+                return false;
             }
         }
-        storeThroughTarget(value, cell);
+        return storeThroughTarget(value, cell);
     }
     void storeText(const vstring &text, TransferCell cell);
+
+    // The members' columns where storeNumber writes numbers straight into
+    // them and sets NA only the rows it passes over (setNAOnlyWhereNotRead,
+    // after the first data cell, every member with its column): a format's
+    // tight loop stores a row and member inside the target there itself,
+    // through storeInColumns, and takes the view again after any other store.
+    struct ColumnView {
+        double *const *columns = nullptr;   // per member
+        std::int64_t *filledRows = nullptr; // per member: rows [0, n) set by the read
+        std::int64_t members = 0;
+        std::int64_t rows = 0;
+    };
+    bool columnView(ColumnView &view)
+    {
+        if (!columnsReady_ || !settingNAWhereNotRead_)
+            return false;
+        view = ColumnView{columns_.data(), filledRows_.data(), memberCount_, rowCount_};
+        return true;
+    }
+    // NA into [from, to).
+    static void fillNA(double *from, double *to);
+    // A number at a row and member inside the view's target.
+    static void storeInColumns(const ColumnView &view, std::int64_t member, std::int64_t row,
+                               double value)
+    {
+        storeAtRow(view.columns[member], view.filledRows[member], row, value);
+    }
+    // A number at a row of a column whose rows [0, filled) the read has set:
+    // the rows it passes over become NA.
+    static void storeAtRow(double *column, std::int64_t &filled, std::int64_t row, double value)
+    {
+        if (row == filled) {
+            filled = row + 1;
+        } else if (row > filled) {
+            fillNA(column + filled, column + row);
+            filled = row + 1;
+        }
+        column[row] = value;
+    }
 
     // Whether storeNumber has the members' columns (after the first data cell).
     bool columnsReady() const { return columnsReady_; }
@@ -142,6 +185,12 @@ protected:
     void endReadWindow(std::size_t from, std::size_t to);
     // The bytes of the stream not yet in the buffer (0 when unknown).
     std::int64_t bytesNotBuffered() const { return bytesLeft_; }
+    // For a format that reads the stream past the buffer: count bytes of it
+    // read, for the progress line and its break check.
+    void noteBytesRead(std::int64_t count)
+    {
+        bytesLeft_ = bytesLeft_ > count ? bytesLeft_ - count : 0;
+    }
     // The members' columns once columnsReady(): per member its column, or null.
     const std::vector<double *> &memberColumns() const { return columns_; }
     // A data cell of a member at this row was read (rows past the target's
@@ -151,6 +200,12 @@ protected:
         if (row > lastDataRow_)
             lastDataRow_ = row;
     }
+    // For a format whose every number goes through storeNumber: the
+    // transfer range is not set NA at the first data cell where every member
+    // has its column; each column's rows are set NA only where the read
+    // leaves them out, as it passes them and at its end, so that the values
+    // are written once.
+    void setNAOnlyWhereNotRead() { naOnlyWhereNotRead_ = true; }
     // Appends a report line (when the report is on).
     void reportLine(const vstring &line);
     // Writes bytes to the stream through the output buffer.
@@ -170,8 +225,8 @@ private:
     // The progress line and the busy pump when the bytes left fell below the threshold.
     void showReadProgress();
     // storeNumber through the target's slots, clearing the transfer range at
-    // the first data cell.
-    void storeThroughTarget(double value, TransferCell cell);
+    // the first data cell; true when an error is pending after it.
+    bool storeThroughTarget(double value, TransferCell cell);
     // Where the member's values of read rows 0 to rowCount_ - 1 lie one
     // after another (a group over a transfer sample without gaps); null when
     // they do not, or for a matrix: its cells take the target's slots.
@@ -183,6 +238,29 @@ private:
     // rows when every member has one (a long range on threads); false, with
     // nothing done, when a member has none.
     bool clearColumns();
+    // Whether every member has its column.
+    bool everyMemberHasColumn() const;
+    // Each member's column set NA from its row in from (null: row 0) to the
+    // last transfer row, on threads for a long range.
+    void fillColumnsNA(const std::vector<std::int64_t> *from);
+    // A number at a member's row of its column; rows the read passed over
+    // before it become NA where the range was not cleared.
+    void storeInColumn(double *column, std::int64_t member, std::int64_t row, double value)
+    {
+        const auto index = static_cast<std::size_t>(member);
+        if (settingNAWhereNotRead_) {
+            storeAtRow(column, filledRows_[index], row, value);
+            return;
+        }
+        touched_[index] = 1;
+        column[row] = value;
+    }
+    // Whether a number of the member was stored.
+    bool touched(std::int64_t member) const
+    {
+        const auto index = static_cast<std::size_t>(member);
+        return touched_[index] != 0 || (settingNAWhereNotRead_ && filledRows_[index] > 0);
+    }
 
     std::unique_ptr<sample> ownedSample_;     // the transfer sample of a group; null for matrices
     std::unique_ptr<unsigned char[]> buffer_; // bufferSize_ bytes, [0, filled_) read
@@ -197,12 +275,16 @@ private:
     std::int64_t lastDataRow_ = -1;           // the last row a member's number was read at, or -1
     std::vector<RenamedColumn> renamed_;      // names of the names line made legal
     std::vector<double *> columns_;           // per member: its memberColumn, or null
-    bool columnsReady_ = false;               // columns_ is current and the range cleared
+    bool columnsReady_ = false;               // columns_ is current (after the first data cell)
     bool anythingStored_ = false;             // a data cell was stored
     bool windowOnly_ = false;                 // fillBuffer stays within the read window
-    bool dataCleared_ = false;                // the target's transfer range was set to NA
-    std::unique_ptr<TextObject> report_;      // READ.LOG; null without report
-    std::string output_;                      // bytes written but not yet handed to the stream
+    bool dataCleared_ = false;                // the first data cell was stored (range set NA)
+    bool groupColumns_ = false;               // columns_ are a group's (some member has one)
+    bool naOnlyWhereNotRead_ = false;         // the format asked for setNAOnlyWhereNotRead
+    bool settingNAWhereNotRead_ = false;      // the range was not cleared: filledRows_ kept
+    std::vector<std::int64_t> filledRows_; // per member: rows [0, n) of its column set by the read
+    std::unique_ptr<TextObject> report_;   // READ.LOG; null without report
+    std::string output_;                   // bytes written but not yet handed to the stream
 };
 
 } // namespace zolvin

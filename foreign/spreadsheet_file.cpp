@@ -46,15 +46,6 @@ bool parseUpperLeftCell(std::string_view text, std::int64_t &row, std::int64_t &
     return true;
 }
 
-double checkedSheetValue(double value)
-{
-    if (!std::isfinite(value) || std::fabs(value) > 1e100)
-        return naValue;
-    if (std::fabs(value) < 1e-100)
-        return 0;
-    return value;
-}
-
 double decodeRk(std::uint32_t rk)
 {
     double value = 0;
@@ -160,17 +151,13 @@ const char *describeFileStart(std::string_view head)
     return "no worksheet records";
 }
 
-double bodyDouble(const unsigned char *at)
-{
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | at[i];
-    return std::bit_cast<double>(bits);
-}
-
 // --- SpreadSheetFile ---
 
 namespace {
+
+// The record buffer: room for the longest record (4 + 65,535 bytes) and the
+// records read with it; the file is read in large pieces behind what is left.
+constexpr std::size_t recordBufferBytes = std::size_t{1} << 18;
 
 // The column letters of a zero-based column: A, ..., Z, AA, ...
 std::string columnLetters(std::int64_t column)
@@ -197,23 +184,11 @@ std::string_view cutAtCharacter(std::string_view text, std::size_t limit)
 SpreadSheetFile::SpreadSheetFile(nvMatrix &target, const FileInfo &info, IOSpecification &stream)
     : ForeignFile(target, info, stream)
 {
+    setNAOnlyWhereNotRead();
     if (errorPending())
         return;
     if (!parseUpperLeftCell(info_.upperLeftCell.view(), startRow_, startColumn_))
         setErrorWithText(errInvalidUpperLeftCell, vstring(), info_.upperLeftCell);
-}
-
-TransferCell SpreadSheetFile::sheetCellPosition(std::int64_t row, std::int64_t column) const
-{
-    TransferCell cell;
-    if (info_.byObservation) {
-        cell.observation = row - startRow_;
-        cell.member = column - startColumn_;
-    } else {
-        cell.member = row - startRow_;
-        cell.observation = column - startColumn_;
-    }
-    return cell;
 }
 
 bool SpreadSheetFile::toSheetPosition(const TransferCell &cell, std::int64_t &row,
@@ -332,36 +307,59 @@ std::size_t SpreadSheetFile::readRaw(unsigned char *to, std::size_t count)
     return done;
 }
 
+bool SpreadSheetFile::fillRecords(std::size_t wanted)
+{
+    if (!records_)
+        records_ = std::make_unique_for_overwrite<unsigned char[]>(recordBufferBytes);
+    const std::size_t held = recordsEnd_ - recordsAt_;
+    std::memmove(records_.get(), records_.get() + recordsAt_, held);
+    recordsAt_ = 0;
+    recordsEnd_ = held;
+    while (recordsEnd_ < wanted) {
+        const std::size_t got =
+            readRaw(records_.get() + recordsEnd_, recordBufferBytes - recordsEnd_);
+        if (errorPending())
+            return false;
+        if (got == 0)
+            break;
+        recordsEnd_ += got;
+    }
+    return true;
+}
+
 bool SpreadSheetFile::nextRecord()
 {
-    if (errorPending())
-        return false;
     recordOffset_ = streamOffset_;
-    unsigned char header[4];
-    const std::size_t got = readRaw(header, 4);
-    streamOffset_ += static_cast<std::int64_t>(got);
-    if (errorPending() || got == 0)
+    if (recordsEnd_ - recordsAt_ < 4 && !fillRecords(4))
         return false;
-    if (got < 4) {
+    const std::size_t held = recordsEnd_ - recordsAt_;
+    if (held == 0)
+        return false;
+    if (held < 4) {
         setErrorWithText(errUnexpectedEndOfFile, vstring(),
                          info_.fileName + ": a record header cut short at offset " +
                              formatLong(recordOffset_));
         return false;
     }
+    const unsigned char *header = records_.get() + recordsAt_;
     recordType_ = bodyWord(header);
-    const std::uint16_t length = bodyWord(header + 2);
-    body_.resize(length);
-    const std::size_t read = readRaw(body_.data(), length);
-    streamOffset_ += static_cast<std::int64_t>(read);
-    if (errorPending())
-        return false;
-    if (read < length) {
-        setErrorWithText(errUnexpectedEndOfFile, vstring(),
-                         info_.fileName + ": a record of " + formatInt(length) +
-                             " bytes at offset " + formatLong(recordOffset_) + " has " +
-                             formatLong(static_cast<std::int64_t>(read)));
-        return false;
+    const std::size_t length = bodyWord(header + 2);
+    if (held - 4 < length) {
+        if (!fillRecords(4 + length))
+            return false;
+        if (recordsEnd_ < 4 + length) {
+            setErrorWithText(errUnexpectedEndOfFile, vstring(),
+                             info_.fileName + ": a record of " +
+                                 formatLong(static_cast<std::int64_t>(length)) +
+                                 " bytes at offset " + formatLong(recordOffset_) + " has " +
+                                 formatLong(static_cast<std::int64_t>(recordsEnd_ - 4)));
+            return false;
+        }
+        header = records_.get();
     }
+    body_ = std::span<const unsigned char>(header + 4, length);
+    recordsAt_ += 4 + length;
+    streamOffset_ += static_cast<std::int64_t>(4 + length);
     return true;
 }
 
@@ -377,6 +375,8 @@ bool SpreadSheetFile::openRead()
 {
     if (!ForeignFile::openRead())
         return false;
+    recordsAt_ = recordsEnd_ = 0;
+    streamOffset_ = 0;
     if (!fillBuffer())
         return !errorPending(); // an empty file: the read finds no data
     const std::string_view head(
@@ -388,11 +388,6 @@ bool SpreadSheetFile::openRead()
                      vstring("(") + formatName() + " expected, found " + describeFileStart(head) +
                          ")");
     return false;
-}
-
-void SpreadSheetFile::storeSheetNumber(std::int64_t row, std::int64_t column, double value)
-{
-    storeNumber(value, sheetCellPosition(row, column));
 }
 
 void SpreadSheetFile::storeSheetText(std::int64_t row, std::int64_t column, std::string_view utf8)
@@ -446,7 +441,7 @@ namespace {
 
 // The label text of a body from offset at: to its zero byte or the body's
 // end, without its alignment prefix, as UTF-8.
-std::string lotusLabel(const std::vector<unsigned char> &body, std::size_t at)
+std::string lotusLabel(std::span<const unsigned char> body, std::size_t at)
 {
     if (at >= body.size())
         return {};

@@ -3,9 +3,15 @@
 // Lotus 1-2-3 worksheets `LotusFile` (WKS, WK1) and `Lotus3File` (WK3).
 #pragma once
 
+#include "core/text/na.h"
 #include "foreign/foreign_file.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +26,15 @@ bool parseUpperLeftCell(std::string_view text, std::int64_t &row, std::int64_t &
 
 // A number read from a sheet: an infinity or NaN and magnitudes above 1e100
 // are NA, magnitudes below 1e-100 are 0.
-double checkedSheetValue(double value);
+inline double checkedSheetValue(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude <= 1e100)) // an infinity or NaN too
+        return naValue;
+    if (magnitude < 1e-100)
+        return 0;
+    return value;
+}
 
 // An RK value: bit 1 set, the signed 30-bit integer of bits 2-31; else bits
 // 2-31 are the high bits of a double whose low 32 bits are 0; bit 0 set
@@ -60,7 +74,17 @@ inline std::uint32_t bodyDword(const unsigned char *at)
     return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
            (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
 }
-double bodyDouble(const unsigned char *at);
+inline double bodyDouble(const unsigned char *at)
+{
+    std::uint64_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, at, 8);
+    } else {
+        for (int i = 7; i >= 0; --i)
+            bits = (bits << 8) | at[i];
+    }
+    return std::bit_cast<double>(bits);
+}
 
 // --- The common base ---
 
@@ -77,7 +101,18 @@ public:
     std::int64_t startColumn() const { return startColumn_; }
 
     // The transfer cell of a sheet cell, by the orientation.
-    TransferCell sheetCellPosition(std::int64_t row, std::int64_t column) const;
+    TransferCell sheetCellPosition(std::int64_t row, std::int64_t column) const
+    {
+        TransferCell cell;
+        if (info_.byObservation) {
+            cell.observation = row - startRow_;
+            cell.member = column - startColumn_;
+        } else {
+            cell.member = row - startRow_;
+            cell.observation = column - startColumn_;
+        }
+        return cell;
+    }
     // The sheet cell of a written transfer cell; false when it lies before
     // the sheet's first row or column (such cells are not written).
     bool toSheetPosition(const TransferCell &cell, std::int64_t &row, std::int64_t &column) const;
@@ -109,11 +144,29 @@ protected:
     // Labels cut to fit: the first cell so cut (for the status note).
     void noteCutLabel(std::uint16_t row, std::uint16_t column);
 
-    // Reading. The next record into recordType_ and body_: false at the end
-    // of the data (a clean end, none left) or with the error set (a header
-    // or body cut short: 49 with the offset).
+    // Reading. The next record into recordType_ and body_ (a view of the
+    // record buffer, good until the next call): false at the end of the data
+    // (a clean end, none left) or with the error set (a header or body cut
+    // short: 49 with the offset). Called with no error pending.
     bool nextRecord();
-    // Raw bytes from the file (or the format's stream); fewer at its end.
+    // Whether the record after the current one lies whole in the record
+    // buffer, so that nextRecord takes it without reading the file.
+    bool nextRecordBuffered() const
+    {
+        const std::size_t left = recordsEnd_ - recordsAt_;
+        return left >= 4 && left - 4 >= bodyWord(records_.get() + recordsAt_ + 2);
+    }
+    // The unread bytes of the record buffer, for a format that walks whole
+    // records there itself, and taking count bytes of them as read.
+    const unsigned char *bufferedRecords() const { return records_.get() + recordsAt_; }
+    std::size_t bufferedBytes() const { return recordsEnd_ - recordsAt_; }
+    void takeBufferedRecords(std::size_t count)
+    {
+        recordsAt_ += count;
+        streamOffset_ += static_cast<std::int64_t>(count);
+    }
+    // Raw bytes from the file (or the format's stream) into the record
+    // buffer, fewer at its end: called for large counts.
     virtual std::size_t readRaw(unsigned char *to, std::size_t count);
     // The offset of the current record in its stream.
     std::int64_t recordOffset() const { return recordOffset_; }
@@ -126,8 +179,12 @@ protected:
     virtual bool startsLikeFormat(std::string_view head) const = 0;
     virtual const char *formatName() const = 0;
 
-    // A number or text at a sheet cell.
-    void storeSheetNumber(std::int64_t row, std::int64_t column, double value);
+    // A number or text at a sheet cell; the number's store answers true when
+    // an error is pending after it.
+    bool storeSheetNumber(std::int64_t row, std::int64_t column, double value)
+    {
+        return storeNumber(value, sheetCellPosition(row, column));
+    }
     void storeSheetText(std::int64_t row, std::int64_t column, std::string_view utf8);
 
     // Writers of the little-endian record fields.
@@ -137,11 +194,20 @@ protected:
     void putBytes(std::string_view bytes) { writeBytes(bytes); }
 
     std::uint16_t recordType_ = 0;
-    std::vector<unsigned char> body_; // the current record's body
-    std::int64_t streamOffset_ = 0;   // bytes read from the stream so far
-    std::int64_t recordOffset_ = 0;   // where the current record starts
+    std::span<const unsigned char> body_; // the current record's body, in records_
+    std::int64_t streamOffset_ = 0;       // bytes read from the stream so far
+    std::int64_t recordOffset_ = 0;       // where the current record starts
 
 private:
+    // Moves the unread records to the buffer's start and reads behind them
+    // until the buffer holds wanted bytes or the file ends; false with the
+    // read's error pending.
+    bool fillRecords(std::size_t wanted);
+
+    std::unique_ptr<unsigned char[]>
+        records_; // recordBufferBytes, [recordsAt_, recordsEnd_) unread
+    std::size_t recordsAt_ = 0;
+    std::size_t recordsEnd_ = 0;
     std::int64_t startRow_ = 0;
     std::int64_t startColumn_ = 0;
     bool cutNoted_ = false;

@@ -582,6 +582,87 @@ TEST_F(SheetTransfer, ByteBuiltRecordFilesOfEachFormat)
     }
 }
 
+// The rows a workbook leaves out, before, between and after its cells, are NA
+// over the transfer sample whatever order the cells come in (a cell read again
+// keeps its last value); observations outside the sample keep theirs.
+TEST_F(SheetTransfer, RowsTheFileLeavesOutAreNA)
+{
+    const auto number = [](unsigned row, unsigned column, double value) {
+        return Bytes().record(0x0203, Bytes().u16(row).u16(column).u16(0).f64(value)).data;
+    };
+    const auto rk = [](unsigned row, unsigned column, int value) {
+        return Bytes()
+            .record(0x027E, Bytes().u16(row).u16(column).u16(0).u32(
+                                static_cast<std::uint32_t>(value) << 2 | 2u))
+            .data;
+    };
+    struct Case {
+        const char *name;
+        std::string cells;
+        const char *sample; // a SMPL command, or null
+        const char *expectX;
+        const char *expectY;
+    };
+    const Case cases[] = {
+        {"out of order, an RK among them",
+         number(4, 0, 4.5) + number(1, 0, 1.5) + rk(5, 1, 7) + number(2, 1, 2.5), nullptr,
+         "NA 1.5 NA NA 4.5 NA", "NA NA 2.5 NA NA 7"},
+        {"a cell read again, then one before it",
+         number(3, 0, 3.5) + number(3, 0, -3) + number(0, 0, 0.25), nullptr, "0.25 NA NA -3 NA NA",
+         "NA NA NA NA NA NA"},
+        {"a sample inside the workfile", number(0, 0, 0.5) + number(2, 0, 2.5), "SMPL 2 5",
+         "20 0.5 NA 2.5 NA 20", "30 NA NA NA NA 30"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("gaps.xls", workbookOf(Bytes().raw(c.cells)));
+        ASSERT_TRUE(run("CREATE U 6"));
+        ASSERT_TRUE(run("GENR X = 20"));
+        ASSERT_TRUE(run("GENR Y = 30"));
+        if (c.sample)
+            ASSERT_TRUE(run(c.sample));
+        ASSERT_EQ(transfer(false, "gaps.xls X Y", {"NONAMES", "CELL=A1"}), 0) << message;
+        EXPECT_EQ(valuesOf("X"), c.expectX);
+        EXPECT_EQ(valuesOf("Y"), c.expectY);
+    }
+}
+
+// A workbook stream whose sectors lie in the file in reverse order (records
+// across every sector boundary) reads as the same stream in order.
+TEST_F(SheetTransfer, AStreamInSectorsOutOfOrderReadsTheSame)
+{
+    Bytes cells;
+    for (unsigned row = 1; row <= 300; ++row)
+        cells.record(0x0203, Bytes().u16(row).u16(1).u16(0).f64(row * 0.25));
+    const std::string inOrder = workbookOf(cells);
+    // compoundOf: sector 0 the table, 1 the directory, 2.. the stream in order.
+    const std::size_t sectors = inOrder.size() / 512 - 3;
+    ASSERT_GT(sectors, 10u);
+    ASSERT_LT(sectors, 126u);
+    std::string reversed = inOrder;
+    const auto putWord32 = [&reversed](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            reversed[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    for (std::size_t j = 0; j < sectors; ++j) {
+        const std::size_t placed = 2 + sectors - 1 - j; // the sector holding the stream's j-th
+        reversed.replace(512 * (1 + placed), 512, inOrder, 512 * (3 + j), 512);
+        putWord32(512 + 4 * placed,
+                  j + 1 == sectors ? 0xFFFFFFFEu : static_cast<std::uint32_t>(placed - 1));
+    }
+    putWord32(1024 + 128 + 116, static_cast<std::uint32_t>(2 + sectors - 1));
+    writeFile("in_order.xls", inOrder);
+    writeFile("reversed.xls", reversed);
+    ASSERT_TRUE(run("CREATE U 300"));
+    ASSERT_EQ(transfer(false, "in_order.xls X", {"NONAMES"}), 0) << message;
+    ASSERT_EQ(transfer(false, "reversed.xls Y", {"NONAMES"}), 0) << message;
+    const std::vector<std::uint64_t> x = bitsOf("X");
+    ASSERT_EQ(x.size(), 300u);
+    EXPECT_EQ(x.front(), std::bit_cast<std::uint64_t>(0.25));
+    EXPECT_EQ(x.back(), std::bit_cast<std::uint64_t>(75.0));
+    EXPECT_EQ(bitsOf("Y"), x);
+}
+
 TEST_F(SheetTransfer, KindsFollowTheNameAndTheContent)
 {
     writeFile("DATA.XLS", compoundOf(Bytes().record(0x0809, Bytes().u16(0x0600)).data));

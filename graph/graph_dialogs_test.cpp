@@ -204,7 +204,7 @@ TEST_F(GraphDialogsTest, ALabelInTheRecordFontOpensTheLegendPage)
     GrTextObject *label = graph->addTextObject(vstring("Title"), 0, false, 1);
     label->recordFont = 1;
     std::string shown;
-    driver.scriptDialog("Graph Options")
+    driver.scriptDialog("GraphOptions")
         .then([&](Dialog &d) {
             shown = dynamic_cast<platform::PropertySheet &>(d).activePage()->title();
         })

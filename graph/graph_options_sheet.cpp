@@ -282,7 +282,7 @@ std::string seriesLabelText(int number, const std::string &legend, bool none)
 // ---- The sheet and the page base ----------------------------------------------------------------
 
 GraphPropertySheet::GraphPropertySheet(platform::Window *parent, GraphSheetState &state)
-    : PropertySheet(parent, "Graph Options", !state.global), state_(state)
+    : PropertySheet(parent, "Graph Options", !state.global, "GraphOptions"), state_(state)
 {
 }
 
@@ -1652,7 +1652,8 @@ int Graph::showOptionsSheet(platform::Window *window, int pageCode)
 
 int Graph::showOptions()
 {
-    return showOptionsSheet(nullptr, graphSheetByType);
+    // The pane showing the graph is repainted after the sheet (none: the active window).
+    return showOptionsSheet(topGraph()->paneWindow, graphSheetByType);
 }
 
 } // namespace zolvin

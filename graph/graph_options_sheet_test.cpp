@@ -3,12 +3,15 @@
 // multiple graphs (apply to all, own settings, undo, cancel after Apply) and the global defaults.
 #include "graph/graph_options_sheet.h"
 
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "graph/axis_scales.h"
 #include "graph/date_axes.h"
 #include "graph/graph.h"
+#include "graph/graph_procedures.h"
 #include "graph/graph_services.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
@@ -32,7 +35,7 @@ using platform::Dialog;
 using platform::DropDownList;
 using platform::PropertySheet;
 
-const char *const sheetName = "Graph Options";
+const char *const sheetName = "GraphOptions";
 
 sample rangeOf(int frequency, const char *first, int count)
 {
@@ -220,6 +223,41 @@ TEST_F(GraphSheetTest, OpensOnThePageOfTheCallerOrTheGraphType)
                                                 "Lines & Symbols", "Bars & Pies", "Metafiles"}));
     EXPECT_FALSE(apply);
     EXPECT_EQ(shown, "General");
+}
+
+// OPTIONS without words, its option slots all empty as a command passes them, opens the sheet
+// where a dialog may show (here its General page answered by the page's template, then the
+// sheet's OK); any word applies the words and opens nothing; in a program nothing opens.
+TEST_F(GraphSheetTest, OptionsWithoutWordsOpenTheSheet)
+{
+    ProgramState &program = programState();
+    DialogState &dialogs = dialogState();
+    const bool savedCommand = program.commandInProgress, savedRunning = program.programRunning;
+    const bool savedAvailable = dialogs.dialogsAvailable;
+    program.commandInProgress = true;
+    program.programRunning = false;
+    dialogs.dialogsAvailable = true;
+    const std::vector<vstring> noOptions(20);
+    auto graph = makeGraph(graphTypeLine, 2);
+    ASSERT_EQ(graph->attributes().yellowBackground, 1);
+    driver.scriptDialog("OPTIONGENERAL").set(466, "0");
+    driver.scriptDialog(sheetName).press(platform::buttonOk);
+    int code = graphProcedureOptions;
+    (void)graph->runCommand(code, noOptions, vstring(""));
+    ASSERT_EQ(driver.dialogs().runs().size(), 2U);
+    EXPECT_EQ(driver.dialogs().runs()[0].templateName, "OPTIONGENERAL");
+    EXPECT_EQ(driver.dialogs().runs()[1].templateName, sheetName);
+    EXPECT_EQ(graph->attributes().yellowBackground, 0);
+
+    (void)graph->runCommand(code, noOptions, vstring("-inbox"));
+    EXPECT_EQ(graph->attributes().boxed, 0);
+    program.programRunning = true;
+    (void)graph->runCommand(code, noOptions, vstring(""));
+    EXPECT_EQ(driver.dialogs().runs().size(), 2U);
+    EXPECT_FALSE(errorPending());
+    program.commandInProgress = savedCommand;
+    program.programRunning = savedRunning;
+    dialogs.dialogsAvailable = savedAvailable;
 }
 
 TEST_F(GraphSheetTest, GraphObjectsOpenTheSheetOnTheirPage)

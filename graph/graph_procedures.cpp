@@ -201,8 +201,11 @@ viewObject *Graph::runCommand(int &code, std::span<const vstring> options, const
         (void)saveMetafile(arguments, options);
         break;
     case graphProcedureOptions:
-        // No words: the options sheet where the user can answer it (nothing in programs).
-        if (arguments.trimmed().length() == 0 && options.empty()) {
+        // No words: the options sheet where the user can answer it (nothing in programs). The
+        // option slots come as a fixed row, empty when no option was given.
+        if (arguments.trimmed().length() == 0 &&
+            std::all_of(options.begin(), options.end(),
+                        [](const vstring &option) { return option.length() == 0; })) {
             if (shouldShowDialog())
                 (void)showOptions();
         } else

@@ -153,8 +153,7 @@ DynamicMultipleGraph::DynamicMultipleGraph(series_list &group, int graphType, Gr
                                            const sample &over)
     : MultipleGraph(group, graphType, saved, over, false), group_(&group)
 {
-    if (dependencySpec *spec = group.ensureDependencySpec())
-        spec->setCurrentView(this);
+    (void)attachViewToGroup(*this, group);
 }
 
 DynamicMultipleGraph::~DynamicMultipleGraph()

@@ -96,22 +96,76 @@ void RPNsolver::rebind()
 {
     scenarioRow_ = model_.scenarioInSolve();
     data_.assign(equationCount_, nullptr);
+    lengths_.assign(equationCount_, 0);
+    leads_.assign(equationCount_, 0);
+    excluded_.assign(equationCount_, nullptr);
+    // The programs keep their storage from one binding to the next.
+    programs_.resize(equationCount_);
+    residualPrograms_.resize(equationCount_);
+    for (int e = 0; e < equationCount_; ++e) {
+        programs_[e].clear();
+        residualPrograms_[e].clear();
+    }
     for (int e = 0; e < equationCount_ && !errorPending(); ++e) {
         EqNode *node = nodes_[e];
-        if (node->endogenous)
-            data_[e] = node->endogenous->underlyingSeries()->storage();
+        excluded_[e] = node->excludeSamples[scenarioRow_].get();
+        if (node->endogenous) {
+            const series *values = node->endogenous->underlyingSeries();
+            data_[e] = values->storage();
+            lengths_[e] = values->length();
+            leads_[e] = node->endogenous->largestLead();
+        }
         if (!node->equation.bindData())
             return;
-        if (RPNequation *residual = node->equation.residualForm();
-            residual && residual != &node->equation && !residual->bindData())
+        RPNequation *residual = node->equation.residualForm();
+        if (residual && residual != &node->equation && !residual->bindData())
             return;
+        // Without an add factor or an innovation the add-factor instructions add 0.
+        const bool vanish = !node->addFactor && (node->innovationIndex < 0 || !node->innovations);
+        // Without an add factor the instructions add the innovation, read where
+        // the draws leave it (the vector stays for the stochastic run).
+        const double *shift =
+            !node->addFactor && !vanish ? node->innovations + node->innovationIndex : nullptr;
+        (void)programs_[e].build(node->equation, vanish, shift);
+        if (residual)
+            (void)residualPrograms_[e].build(*residual, vanish, shift);
     }
 }
 
 bool RPNsolver::isExcluded(int e, int t) const
 {
-    const sample *excluded = nodes_[e]->excludeSamples[scenarioRow_].get();
+    const sample *excluded = excluded_[e];
     return excluded && excluded->isIncluded(t);
+}
+
+void RPNsolver::setUpPeriod(int t)
+{
+    const SolveSpec &spec = model_.solveSpec();
+    const int terminal = spec.terminalCondition;
+    const sample *solved = model_.solveSample();
+    const int last = solved ? solved->last() : t;
+    for (int e = 0; e < equationCount_; ++e) {
+        double *x = data_[e];
+        const int length = lengths_[e];
+        if (!x || t >= length)
+            continue;
+        const double prev = x[t > 0 ? t - 1 : 0];
+        const double cur = x[t];
+        const bool excluded = isExcluded(e, t);
+        x[t] = excluded || spec.startFromActuals ? cur : prev;
+        if (!excluded) {
+            if (std::isnan(x[t]) || std::abs(x[t]) > 1e10) {
+                const double other = spec.startFromActuals ? prev : cur;
+                if (!std::isnan(other))
+                    x[t] = other;
+            }
+            if (std::isnan(x[t]) || std::abs(x[t]) > 1e20)
+                x[t] = 1e-05;
+        }
+        for (int j = 1; j <= leads_[e] && t + j < length; ++j)
+            if (std::isnan(x[t + j]) && (t + j <= last || terminal != 0))
+                x[t + j] = x[t];
+    }
 }
 
 void RPNsolver::activeEquations(std::vector<int> &out) const
@@ -147,21 +201,14 @@ void RPNsolver::updateEquation(int e, bool recursive)
         values_[e] = x;
         return;
     }
-    node->equation.setDrawFlag(iterations_ == 0 || recursive ? 1 : 0);
+    const ScalarProgram &program = programs_[e];
+    // A program draws no random numbers.
+    if (!program.ready())
+        node->equation.setDrawFlag(iterations_ == 0 || recursive ? 1 : 0);
     const double before = x;
-    const double v = evaluateRpnAt(node->equation, obs_);
-    if (!errorPending() && isNA(v)) {
-        naGenerated_ = 1;
-        if (logLevel_ >= 1 && (!isNA(before) || recursive))
-            writeLog(vstring("\t") + dateText(obs_) + "   NA generated for " +
-                         node->endogenous->nameText(),
-                     1);
-        if (stopOnMissing_)
-            setErrorCode(errMissingData);
-        x = naValue;
-        values_[e] = naValue;
-    }
-    if (!errorPending() && !isNA(v)) {
+    const double v = program.evaluate(node->equation, obs_);
+    if (!isNA(v)) {
+        // A failing evaluation answers NA: no error is pending here.
         lastStep_ = recursive ? 1.0 : relativeChange(v - values_[e], values_[e]);
         if (!recursive)
             change_ = std::max(change_, lastStep_);
@@ -171,6 +218,18 @@ void RPNsolver::updateEquation(int e, bool recursive)
         } else {
             values_[e] = v;
         }
+        return;
+    }
+    if (!errorPending()) {
+        naGenerated_ = 1;
+        if (logLevel_ >= 1 && (!isNA(before) || recursive))
+            writeLog(vstring("\t") + dateText(obs_) + "   NA generated for " +
+                         node->endogenous->nameText(),
+                     1);
+        if (stopOnMissing_)
+            setErrorCode(errMissingData);
+        x = naValue;
+        values_[e] = naValue;
     }
     if (errorPending()) {
         if (!recursive && iterations_ <= 1 && errorCode() != errUserBreak &&
@@ -197,7 +256,7 @@ void RPNsolver::solvePeriod(int t, bool setUp, int traceLevel)
 {
     obs_ = t;
     if (setUp)
-        model_.setUpPeriod(t);
+        setUpPeriod(t);
     for (block_ = 0; block_ < blocks_.count() && pumpAndCheckBreak() == 0; ++block_) {
         iterations_ = 0;
         change_ = 0.0;
@@ -452,7 +511,10 @@ void NewtonSolver::startBlock()
     sumOfSquares_ = 0.0;
     for (std::size_t i = 0; i < active_.size(); ++i) {
         z_[i] = values_[active_[i]];
-        r_[i] = evaluateRpnAt(*nodes_[active_[i]]->equation.residualForm(), obs_);
+        const int e = active_[i];
+        r_[i] = errorPending()
+                    ? naValue
+                    : residualPrograms_[e].evaluate(*nodes_[e]->equation.residualForm(), obs_);
         if (!isNA(r_[i]))
             sumOfSquares_ += r_[i] * r_[i];
     }
@@ -462,7 +524,17 @@ bool NewtonSolver::solveStep()
 {
     const int k = static_cast<int>(active_.size());
     const SetJacobian &jacobian = *set_.jacobian();
-    jacobianValues_ = jacobian.blockValues(active_);
+    // The block's elements are found once per list; each step gathers their values.
+    Factorisation &f = factors_[block_];
+    if (!f.gathered || f.list != active_) {
+        f.list = active_;
+        f.elements = jacobian.blockElements(active_);
+        f.gathered = true;
+        f.lu.reset();
+    }
+    jacobianValues_.resize(f.elements.size());
+    for (std::size_t p = 0; p < f.elements.size(); ++p)
+        jacobianValues_[p] = jacobian.value(f.elements[p]);
     if (std::any_of(jacobianValues_.begin(), jacobianValues_.end(),
                     [](double x) { return !std::isfinite(x); })) {
         setErrorCode(errNaInMatrix);
@@ -497,11 +569,9 @@ bool NewtonSolver::solveStep()
         }
         return true;
     }
-    Factorisation &f = factors_[block_];
-    if (!f.lu || f.list != active_) {
+    if (!f.lu) {
         f.lu = platform::makeSparseLu(k > denseBlockLimit ? platform::SparseLuKind::sparse
                                                           : platform::SparseLuKind::dense);
-        f.list = active_;
         if (f.lu->analyse(jacobian.blockPattern(active_)) != platform::SparseLuStatus::factored) {
             f.lu.reset();
             setErrorCode(errNearSingular);
@@ -551,7 +621,8 @@ int NewtonSolver::iterate()
         change_ = std::max(change_, g);
         sumOfSquares_ = 0.0;
         for (int i = 0; i < k && !errorPending(); ++i) {
-            r_[i] = evaluateRpnAt(*nodes_[active_[i]]->equation.residualForm(), obs_);
+            const int e = active_[i];
+            r_[i] = residualPrograms_[e].evaluate(*nodes_[e]->equation.residualForm(), obs_);
             sumOfSquares_ += r_[i] * r_[i];
         }
         const int code = errorCode();
@@ -713,8 +784,7 @@ double minimizeOnLine(const std::function<double(double)> &objective, double b, 
 
 double MinimizationSolver::minimizeAlongLine(double b, double tol)
 {
-    return minimizeOnLine([this](double t) { return objectiveAlong(t); }, b, tol,
-                          lineIterations_);
+    return minimizeOnLine([this](double t) { return objectiveAlong(t); }, b, tol, lineIterations_);
 }
 
 double MinimizationSolver::lineSearch()

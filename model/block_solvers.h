@@ -4,9 +4,11 @@
 #pragma once
 
 #include "core/text/vstring.h"
+#include "expr/scalar_program.h"
 #include "model/equation_set/block_structure.h"
 #include "platform/linalg/sparse_lu.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,6 +76,10 @@ protected:
     void updateEquation(int e, bool recursive);
     // The starting values of the current block's equations.
     void startingValues();
+    // The starting values of period t of every equation's variable: the
+    // actuals (or the previous period's values), NA and values beyond 1e10
+    // replaced, leads filled.
+    void setUpPeriod(int t);
     void reportBlock(int level);
     void writeLog(const vstring &text, int level);
     void traceIteration(int count);
@@ -87,8 +93,13 @@ protected:
 
     Model &model_;
     RPNArray &set_;
-    std::vector<EqNode *> nodes_; // by equation position
-    std::vector<double *> data_;  // each variable's values, by equation position
+    std::vector<EqNode *> nodes_;          // by equation position
+    std::vector<double *> data_;           // each variable's values, by equation position
+    std::vector<int> lengths_;             // their lengths
+    std::vector<int> leads_;               // each variable's largest lead
+    std::vector<const sample *> excluded_; // each equation's exclusion sample; null: none
+    // Each equation's and residual form's program, by equation position (bound with them).
+    std::vector<ScalarProgram> programs_, residualPrograms_;
     EqBlockArray blocks_;
     DenseTable *trace_ = nullptr; // null: nothing traced
     int traceRow_ = 0;
@@ -157,7 +168,9 @@ private:
     bool solveStep();
 
     struct Factorisation {
-        std::vector<int> list; // the active equations analysed
+        std::vector<int> list;              // the active equations analysed
+        std::vector<std::int32_t> elements; // the Jacobian's element of each pattern entry
+        bool gathered = false;              // elements read for list
         std::unique_ptr<platform::SparseLu> lu;
     };
     std::vector<Factorisation> factors_; // per block

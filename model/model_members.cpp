@@ -9,6 +9,7 @@
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/string_tools.h"
+#include "equation/arma_struct.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
 #include "numeric/matrix/base_matrix.h"
@@ -142,6 +143,51 @@ void EqNode::releaseSolveState()
     excludeSamples[1].reset();
     innovationIndex = -1;
     innovations = nullptr;
+    armaHistory.clear();
+}
+
+void EqNode::remakeArmaHistory()
+{
+    const ArmaTerms *terms = equation.armaTerms();
+    if (!terms) {
+        armaHistory.clear();
+        return;
+    }
+    const int rows = std::max({terms->largestArLag(), terms->largestMaLag(), 1}) + 1;
+    armaHistory.assign(static_cast<std::size_t>(2 * rows), 0.0);
+}
+
+void EqNode::restartArmaHistory()
+{
+    if (armaHistory.empty())
+        return;
+    if (auto *terms = dynamic_cast<ARMAstruct *>(equation.armaTerms()))
+        terms->expandCoefficients();
+    std::fill(armaHistory.begin(), armaHistory.end(), 0.0);
+}
+
+void EqNode::filterArmaInnovation()
+{
+    const auto *terms = dynamic_cast<const ARMAstruct *>(equation.armaTerms());
+    if (innovationIndex < 0 || !innovations || !terms || armaHistory.empty())
+        return;
+    double *history = armaHistory.data(); // row k: history[2k] = u, history[2k + 1] = e
+    const double e = innovations[innovationIndex];
+    double u = e;
+    for (int slot = 0; slot < terms->expandedArCount(); ++slot)
+        u += terms->value(slot) * history[2 * terms->lag(slot)];
+    for (int k = 0; k < terms->expandedMaCount(); ++k) {
+        const int slot = terms->maStart() + k;
+        u += terms->value(slot) * history[2 * terms->lag(slot) + 1];
+    }
+    innovations[innovationIndex] = u;
+    const std::size_t rows = armaHistory.size() / 2;
+    for (std::size_t k = rows - 1; k >= 1; --k) {
+        history[2 * k] = history[2 * k - 2];
+        history[2 * k + 1] = history[2 * k - 1];
+    }
+    history[2] = u;
+    history[3] = e;
 }
 
 coefficient *EqNode::simulationCoef() const

@@ -82,6 +82,17 @@ public:
     vstring addFactorLine() const;
     // The exclusion samples and ARMA history go; no innovation index.
     void releaseSolveState();
+    // A zeroed ARMA history of max(largest AR lag, largest MA lag) + 1 rows
+    // for an equation with ARMA terms; none otherwise.
+    void remakeArmaHistory();
+    // The expanded ARMA values from the (possibly drawn) coefficients and a
+    // zeroed history: each repetition starts from zero past innovations.
+    void restartArmaHistory();
+    // In a dynamic stochastic solve: the period's draw e of the equation
+    // becomes u = e + sum phi(k) u(t - lag k) + sum theta(k) e(t - lag k)
+    // over the expanded AR and MA terms, read from the history, which then
+    // moves on one period. Nothing without an innovation index or history.
+    void filterArmaInnovation();
 
     ModNode *owner;                            // the member holding the equation
     vstring sourceName;                        // the linked object; empty inline
@@ -97,10 +108,13 @@ public:
     ModSeries *addFactor = nullptr;            // the add-factor variable; null when none
     std::unique_ptr<sample> excludeSamples[2]; // of the first and second scenario; solve time
     int innovationIndex = -1;                  // in the innovation vector; -1 none
-    const double *innovations = nullptr;       // the stochastic solve's vector; null otherwise
-    double innovationSD = naValue;             // in use
-    double estimatedSE = naValue;              // of the source estimate; NA inline
-    int recursive = 0;                         // 1: in a recursive block of the solver
+    double *innovations = nullptr;             // the stochastic solve's vector; null otherwise
+    // Per lag row (row 0 unused): the past filtered innovation u and the past
+    // raw draw e; empty without ARMA terms or outside a dynamic stochastic solve.
+    std::vector<double> armaHistory;
+    double innovationSD = naValue; // in use
+    double estimatedSE = naValue;  // of the source estimate; NA inline
+    int recursive = 0;             // 1: in a recursive block of the solver
 };
 
 // One member of a model: a line of its specification (inline equation,

@@ -16,6 +16,7 @@
 namespace zolvin {
 
 class DenseTable;
+class coefficient;
 class EqNode;
 class MessageLog;
 class ModEqSpec;
@@ -25,6 +26,7 @@ class ModSeries;
 struct ModelResultRecords;
 class RPNsolver;
 class SimulationInnov;
+struct SimulationFactorMemo;
 class TriangularMatrix;
 class sample;
 class series;
@@ -380,8 +382,6 @@ public:
     RPNsolver *solver() const { return solver_.get(); }
     // 0 while the active scenario is solved, 1 the alternate.
     int scenarioInSolve() const { return scenarioInSolve_; }
-    // The starting values of period t of every equation's variable.
-    void setUpPeriod(int t);
     // Whether the model's window is open (the detailed block report needs one).
     bool hasOpenWindow() const;
     // MAKERESIDS: per equation the series NAME_R of its residuals over the
@@ -477,11 +477,15 @@ public:
     // say. Null with the error pending on failure.
     std::unique_ptr<TriangularMatrix> innovationCovariance(const sample &smpl, int n,
                                                            bool messages);
-    // The period's innovations into the vector.
+    // The period's innovations into the vector; in a dynamic solve passed
+    // through the equations' ARMA errors.
     void drawPeriodInnovations();
     // The start of a repetition: variables reset (exogenous shocks drawn),
-    // linked coefficients drawn when asked.
+    // linked coefficients drawn when asked, ARMA histories restarted.
     void drawRepetitionUncertainty();
+    // One draw of the node's linked coefficient set, unless coefficient
+    // uncertainty is off or the set is among those drawn this repetition.
+    void drawCoefficientsOnce(EqNode &node, std::vector<const coefficient *> &drawn);
     // The repetitions, their accumulation and the final statistics.
     void solveStochastic();
     void runRepetition();
@@ -555,6 +559,10 @@ private:
     // solution series lacks are taken from the actual series.
     void fillLagWindows();
     void releaseVariables();
+    // Residuals at actual values: endogenous variables read their actuals,
+    // the others their inputs (the base values of a shocked input); with
+    // false, every variable back to its active working series.
+    void useResidualData(bool actuals);
     void switchVariables(int kind);
     void buildExclusionSamples();
     void logSolveHeader();
@@ -572,7 +580,9 @@ private:
     std::unique_ptr<sample> solveSample_;
     std::unique_ptr<RPNsolver> solver_;
     std::unique_ptr<SimulationInnov> innovations_; // while a stochastic solve runs
-    std::vector<EqNode *> undrawnLogged_;          // coefficient sets reported as not drawn
+    // The last innovation covariance factored, and its factor (simulation_innov.h).
+    std::unique_ptr<SimulationFactorMemo> factorMemo_;
+    std::vector<EqNode *> undrawnLogged_; // coefficient sets reported as not drawn
     bool newtonDenseInverse_ = false;
     int forwardPasses_ = 0;
     std::unique_ptr<ModEqSpec> members_;

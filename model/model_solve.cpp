@@ -29,6 +29,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace zolvin {
 
@@ -94,6 +95,21 @@ void Model::fillLagWindows()
             for (int t = last + 1; t <= last + variable->largestLead(); ++t)
                 fill(t);
         }
+    }
+}
+
+void Model::useResidualData(bool actuals)
+{
+    for (int i = 0; i < variables_->count(); ++i) {
+        ModSeries *variable = variables_->variable(i);
+        if (!variable || variable->variableKind() == unusedVariable)
+            continue;
+        const int kind = !actuals                                         ? 0
+                         : variable->variableKind() == endogenousVariable ? actualSeriesKind
+                         : variable->heldSeries(1)                        ? 1
+                                                                          : 0;
+        if (variable->heldSeries(kind))
+            (void)variable->useSeriesKind(kind);
     }
 }
 
@@ -192,39 +208,6 @@ void Model::buildExclusionSamples()
 }
 
 // ---- Periods ------------------------------------------------------------------------------------
-
-void Model::setUpPeriod(int t)
-{
-    const int terminal = solveSpec_.terminalCondition;
-    const int last = solveSample_ ? solveSample_->last() : t;
-    for (EqNode *node : equationArray_) {
-        ModSeries *variable = node->endogenous;
-        if (!variable)
-            continue;
-        series *s = variable->underlyingSeries();
-        double *x = s->storage();
-        const int length = s->length();
-        if (!x || t >= length)
-            continue;
-        const double prev = x[t > 0 ? t - 1 : 0];
-        const double cur = x[t];
-        const sample *excluded = node->excludeSamples[scenarioInSolve_].get();
-        const bool isExcluded = excluded && excluded->isIncluded(t);
-        x[t] = isExcluded || solveSpec_.startFromActuals ? cur : prev;
-        if (!isExcluded) {
-            if (std::isnan(x[t]) || std::abs(x[t]) > 1e10) {
-                const double other = solveSpec_.startFromActuals ? prev : cur;
-                if (!std::isnan(other))
-                    x[t] = other;
-            }
-            if (std::isnan(x[t]) || std::abs(x[t]) > 1e20)
-                x[t] = 1e-05;
-        }
-        for (int j = 1; j <= variable->largestLead() && t + j < length; ++j)
-            if (std::isnan(x[t + j]) && (t + j <= last || terminal != 0))
-                x[t + j] = x[t];
-    }
-}
 
 void Model::setPeriodNA(int t, int kind)
 {
@@ -462,8 +445,14 @@ int Model::beginSolve()
             solveSpec_.stopOnMissing = stopOnMissing;
             if (auto *newton = dynamic_cast<NewtonSolver *>(solver_.get()))
                 newton->setDenseInverse(newtonDenseInverse_);
-            if (solver_ && solveSpec_.solverCode != solverGaussSeidel)
-                (void)equations().buildResidualForms();
+            if (solver_ && solveSpec_.solverCode != solverGaussSeidel) {
+                // Only the equations of simultaneous blocks are solved through
+                // their residual forms.
+                std::vector<char> simultaneous(equationArray_.size(), 0);
+                for (std::size_t e = 0; e < equationArray_.size(); ++e)
+                    simultaneous[e] = equationArray_[e]->recursive ? 0 : 1;
+                (void)equations().buildResidualForms(&simultaneous);
+            }
             if (solver_)
                 solver_->rebind();
         }
@@ -478,8 +467,15 @@ int Model::beginSolve()
     if (!errorPending() && armaCount_ > 0) {
         if (solveSpec_.ignoreArma)
             equations().resetArmaState();
-        else
+        else {
+            // The disturbance forecasts start from the residuals at actual
+            // values: the working series hold no history beyond the lags.
+            useResidualData(true);
             (void)equations().computeArmaBackcasts(*solveSample_, solveSpec_.dynamic);
+            useResidualData(false);
+            if (solver_)
+                solver_->rebind();
+        }
     }
     return errorPending() ? 0 : 1;
 }

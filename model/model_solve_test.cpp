@@ -9,11 +9,13 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/equation_services.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "model/message_log.h"
 #include "model/model_commands.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
+#include "numeric/matrix/vector.h"
 #include "numeric/misc/na_comparisons.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
@@ -548,6 +550,80 @@ TEST_F(ModelSolveTest, SingularBlocksAreErrorFifteenOnBothPaths)
             m->setNewtonDenseInverse(dense);
             m->solve();
             EXPECT_EQ(takeError().first, errNearSingular) << n << (dense ? " inverse" : " LU");
+        }
+    }
+}
+
+// ---- A linked equation with AR errors ----------------------------------------------------------
+
+// An estimated equation as a link reads it: its line with @COEF placeholders
+// (the AR term's among them) and its coefficient set.
+class ArErrorEquation : public nobject {
+public:
+    explicit ArErrorEquation(std::vector<double> values) : values_(std::move(values)) {}
+    int typeCode() const override { return typeEquation; }
+    nobject *makeRepresentationText(int) override
+    {
+        auto *text = new TextObject(0);
+        text->appendLine("YR = @COEF(1) + @COEF(2)*YR(-1) + @COEF(3)*XR + [AR(1) = @COEF(4)]");
+        return text;
+    }
+    nobject *makeSimulationCoef(int equation) override
+    {
+        if (equation != 0)
+            return nullptr;
+        auto *made = new coefficient(static_cast<int>(values_.size()));
+        for (int i = 0; i < static_cast<int>(values_.size()); ++i)
+            *made->elementAddress(0, i) = values_[static_cast<std::size_t>(i)];
+        return made;
+    }
+    double regressionStandardError(int) const override { return 0.5; }
+
+private:
+    std::vector<double> values_;
+};
+
+TEST_F(ModelSolveTest, LinkedEquationWithArErrorsSolvesStaticAndDynamic)
+{
+    // The AR coefficient comes from the linked equation's set like the
+    // others: the disturbance forecast u(t) = rho u(t-1) starts from the
+    // residual at actuals, one period back (static) or before the sample
+    // (dynamic), as the equation's own forecasts do.
+    struct Services {
+        Services() { installEquationServices(); }
+        ~Services() { uninstallEquationServices(); }
+    } services;
+    const double c1 = 1.0, c2 = 0.5, c3 = 2.0, rho = 0.6;
+    addSeriesOf("XR", [](int t) { return std::sin(0.7 * t) + 0.1 * t; });
+    addSeriesOf("YR", [](int t) { return 3.0 + std::cos(1.3 * t) + 0.2 * t; });
+    const auto x = [&](int year) { return value("xr", year); };
+    const auto y = [&](int year) { return value("yr", year); };
+    const auto residual = [&](int year) { return y(year) - c1 - c2 * y(year - 1) - c3 * x(year); };
+    auto *link = new ArErrorEquation({c1, c2, c3, rho});
+    ASSERT_TRUE(link->rename(vstring("EQAR"), true, true));
+    ASSERT_TRUE(wf->addObject(link));
+    Model *m = model("MAR", ":eqar\r\n");
+    m->solveSpec().convergence = 1e-12;
+    m->solveSpec().roundResults = 0;
+    m->solveSpec().sampleText = vstring("1925 1941");
+    for (const int dynamic : {0, 1}) {
+        m->solveSpec().dynamic = dynamic;
+        m->solve();
+        ASSERT_FALSE(errorPending()) << dynamic << " " << errorCode() << " "
+                                     << errorMessageText().toStdString() << logText(*m);
+        double previous = y(1924);
+        double u = residual(1924);
+        for (int year = 1925; year <= 1941; ++year) {
+            double want = 0.0;
+            if (dynamic) {
+                u *= rho;
+                want = c1 + c2 * previous + c3 * x(year) + u;
+                previous = want;
+            } else {
+                want = c1 + c2 * y(year - 1) + c3 * x(year) + rho * residual(year - 1);
+            }
+            EXPECT_NEAR(value("yr_0", year), want, 1e-10 * std::max(std::abs(want), 1.0))
+                << (dynamic ? "dynamic " : "static ") << year;
         }
     }
 }

@@ -96,24 +96,12 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
         return nullptr;
     const bool diagonal = solveSpec_.diagonalCovariance != 0;
     std::vector<int> counts(static_cast<std::size_t>(n), 0);
-    std::vector<double> current(static_cast<std::size_t>(n), naValue);
     auto S = std::make_unique<TriangularMatrix>(n);
     const auto at = [&S, n](int g, int f) -> double & {
         return S->storage()[symmetricPackedIndex(f, g, n)];
     };
 
-    // Residuals at actual values: endogenous variables read their actuals,
-    // the others their inputs (the base values of a shocked input).
-    for (int i = 0; i < variables_->count(); ++i) {
-        ModSeries *variable = variables_->variable(i);
-        if (!variable || variable->variableKind() == unusedVariable)
-            continue;
-        const int kind = variable->variableKind() == endogenousVariable ? actualSeriesKind
-                         : variable->heldSeries(1)                      ? 1
-                                                                        : 0;
-        if (variable->heldSeries(kind))
-            (void)variable->useSeriesKind(kind);
-    }
+    useResidualData(true);
     std::vector<RPNequation *> forms(equationArray_.size(), nullptr);
     for (std::size_t e = 0; e < equationArray_.size() && !errorPending(); ++e) {
         EqNode *node = equationArray_[e];
@@ -128,27 +116,10 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
         else if (!dropRecoverableError())
             break;
     }
-    for (int t = smpl.first(); t <= smpl.last() && !errorPending(); ++t) {
-        if (!smpl.isIncluded(t) || pumpAndCheckBreak() != 0)
-            continue;
-        for (std::size_t e = 0; e < equationArray_.size(); ++e) {
-            const int i = equationArray_[e]->innovationIndex;
-            if (i < 0 || !equationArray_[e]->endogenous ||
-                !equationArray_[e]->endogenous->heldSeries(actualSeriesKind))
-                continue;
-            double r = forms[e] ? evaluateRpnAt(*forms[e], t) : naValue;
-            if (errorPending()) {
-                if (!dropRecoverableError())
-                    break;
-                r = naValue;
-            }
-            if (!std::isnan(r))
-                ++counts[static_cast<std::size_t>(i)];
-            current[static_cast<std::size_t>(i)] = r;
-        }
-        // Column i of the packed lower triangle holds S[i][i], S[i+1][i], ...
-        double *packed = S->storage();
-        const double *c = current.data();
+    // The residual products, added observation by observation. Column i of
+    // the packed lower triangle holds S[i][i], S[i+1][i], ...
+    double *packed = S->storage();
+    const auto accumulate = [&](const double *c) {
         for (int i = 0; i < n; ++i) {
             const double ci = c[i];
             if (std::isnan(ci))
@@ -163,7 +134,98 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
                     column[j] += product;
             }
         }
+    };
+    // Four observations of residuals at a time: when all are finite, each
+    // element takes their four products in one pass, added in the same order.
+    constexpr int blockRows = 4;
+    std::vector<double> block(static_cast<std::size_t>(blockRows) * n, naValue);
+    int rows = 0;
+    const auto flush = [&] {
+        const bool finite = std::all_of(block.begin(), block.begin() + std::ptrdiff_t(rows) * n,
+                                        [](double x) { return std::isfinite(x); });
+        if (!finite || diagonal || rows < blockRows) {
+            for (int k = 0; k < rows; ++k)
+                accumulate(block.data() + std::ptrdiff_t(k) * n);
+            rows = 0;
+            return;
+        }
+        const double *b0 = block.data();
+        const double *b1 = b0 + n;
+        const double *b2 = b1 + n;
+        const double *b3 = b2 + n;
+        for (int i = 0; i < n; ++i) {
+            const double c0 = b0[i], c1 = b1[i], c2 = b2[i], c3 = b3[i];
+            double *column = packed + packedIndex(i, i, n) - i;
+            for (int j = i; j < n; ++j)
+                column[j] = column[j] + c0 * b0[j] + c1 * b1[j] + c2 * b2[j] + c3 * b3[j];
+        }
+        rows = 0;
+    };
+    // The residuals: a form whose values do not depend on the order of
+    // evaluation gives a run of observations in one call (the values
+    // evaluateRpnAt gives, its errors listed instead of raised); one that
+    // draws random numbers is evaluated observation by observation, in
+    // equation order, as the draws must come.
+    const bool inOrder = std::any_of(forms.begin(), forms.end(), [](const RPNequation *form) {
+        return form && form->drawsRandomNumbers();
+    });
+    constexpr int run = 64;
+    std::vector<double> runValues(inOrder ? 0 : static_cast<std::size_t>(run) * n, naValue);
+    std::vector<ObservationError> errors;
+    const auto evaluate = [&](std::size_t e, int t, int k) {
+        if (!inOrder)
+            return runValues[static_cast<std::size_t>(equationArray_[e]->innovationIndex) * run +
+                             static_cast<std::size_t>(k)];
+        double r = forms[e] ? evaluateRpnAt(*forms[e], t) : naValue;
+        if (errorPending())
+            r = naValue;
+        return r;
+    };
+    const auto hasResiduals = [&](std::size_t e) {
+        return equationArray_[e]->innovationIndex >= 0 && equationArray_[e]->endogenous &&
+               equationArray_[e]->endogenous->heldSeries(actualSeriesKind);
+    };
+    for (int from = smpl.first(); from <= smpl.last() && !errorPending(); from += run) {
+        const int count = std::min(run, smpl.last() - from + 1);
+        for (std::size_t e = 0; !inOrder && e < equationArray_.size(); ++e) {
+            if (!hasResiduals(e))
+                continue;
+            double *out = runValues.data() +
+                          static_cast<std::size_t>(equationArray_[e]->innovationIndex) * run;
+            if (!forms[e]) {
+                std::fill(out, out + count, naValue);
+                continue;
+            }
+            errors.clear();
+            if (!forms[e]->evaluateRange(from, count, out, errors)) {
+                if (!dropRecoverableError())
+                    break;
+                std::fill(out, out + count, naValue);
+            }
+            for (const ObservationError &error : errors)
+                out[error.obs - from] = naValue;
+        }
+        for (int k = 0; k < count && !errorPending(); ++k) {
+            const int t = from + k;
+            if (!smpl.isIncluded(t) || pumpAndCheckBreak() != 0)
+                continue;
+            double *current = block.data() + std::ptrdiff_t(rows) * n;
+            for (std::size_t e = 0; e < equationArray_.size(); ++e) {
+                if (!hasResiduals(e))
+                    continue;
+                const double r = evaluate(e, t, k);
+                if (errorPending() && !dropRecoverableError())
+                    break;
+                const int i = equationArray_[e]->innovationIndex;
+                if (!std::isnan(r))
+                    ++counts[static_cast<std::size_t>(i)];
+                current[i] = r;
+            }
+            if (++rows == blockRows)
+                flush();
+        }
     }
+    flush();
     for (const EqNode *node : equationArray_) {
         const int f = node->innovationIndex;
         if (f < 0)
@@ -177,12 +239,7 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
             at(g, f) = m > 1 ? at(g, f) / m : 0.0;
         }
     }
-    // Back to the working series.
-    for (int i = 0; i < variables_->count(); ++i) {
-        ModSeries *variable = variables_->variable(i);
-        if (variable && variable->variableKind() != unusedVariable && variable->heldSeries(0))
-            (void)variable->useSeriesKind(0);
-    }
+    useResidualData(false);
     if (errorPending())
         return nullptr;
     if (solveSpec_.scaleVariances) {
@@ -246,6 +303,8 @@ void Model::setUpStochastic()
             break;
         node->innovations = nullptr;
         node->innovationIndex = -1;
+        if (solveSpec_.dynamic)
+            node->remakeArmaHistory();
         ModSeries *variable = node->endogenous;
         if (!node->identity && variable) {
             const bool hasActuals = variable->heldSeries(actualSeriesKind) != nullptr;
@@ -296,7 +355,10 @@ void Model::setUpStochastic()
     std::unique_ptr<TriangularMatrix> S = innovationCovariance(covarianceSample, n, true);
     if (!S)
         return;
-    innovations_ = std::make_unique<SimulationInnov>(std::move(S));
+    if (!factorMemo_)
+        factorMemo_ = std::make_unique<SimulationFactorMemo>();
+    innovations_ = std::make_unique<SimulationInnov>(nullptr);
+    innovations_->setCovariance(std::move(S), *factorMemo_);
     for (EqNode *node : equationArray_)
         if (node->innovationIndex >= 0)
             node->innovations = innovations_->storage();
@@ -308,6 +370,12 @@ void Model::drawPeriodInnovations()
 {
     if (innovations_)
         (void)innovations_->draw();
+    // A dynamic solve passes the draws through the equations' ARMA errors; a
+    // static one adds them as drawn.
+    if (solveSpec_.dynamic && armaCount_ > 0)
+        for (EqNode *node : equationArray_)
+            if (!node->armaHistory.empty())
+                node->filterArmaInnovation();
 }
 
 void Model::drawRepetitionUncertainty()
@@ -319,24 +387,34 @@ void Model::drawRepetitionUncertainty()
     for (int i = 0; i < variables_->count(); ++i)
         if (ModSeries *variable = variables_->variable(i))
             variable->resetForRepetition(solveSample_->first(), solveSample_->last(), alternate);
-    if (errorPending() || !solveSpec_.coefficientUncertainty)
+    if (errorPending() || (!solveSpec_.coefficientUncertainty && armaCount_ == 0))
         return;
     std::vector<const coefficient *> drawn;
     for (EqNode *node : equationArray_) {
         if (errorPending())
             break;
-        const coefficient *set = node->simulationCoef();
-        if (!set || std::find(drawn.begin(), drawn.end(), set) != drawn.end())
-            continue;
-        drawn.push_back(set);
-        if (node->drawCoefficients() == 0 || errorPending())
-            continue;
-        // A covariance that is not positive definite: the estimates stay.
-        if (std::find(undrawnLogged_.begin(), undrawnLogged_.end(), node) == undrawnLogged_.end()) {
-            undrawnLogged_.push_back(node);
-            messages_->addLine(vstring("\tCoefficients of ") + node->sourceName +
-                               " not drawn - covariance not positive definite");
-        }
+        drawCoefficientsOnce(*node, drawn);
+        // The ARMA values follow the coefficients just drawn.
+        node->restartArmaHistory();
+    }
+}
+
+void Model::drawCoefficientsOnce(EqNode &node, std::vector<const coefficient *> &drawn)
+{
+    if (!solveSpec_.coefficientUncertainty)
+        return;
+    // Equations of one linked object share its set: one draw per set.
+    const coefficient *set = node.simulationCoef();
+    if (!set || std::find(drawn.begin(), drawn.end(), set) != drawn.end())
+        return;
+    drawn.push_back(set);
+    if (node.drawCoefficients() == 0 || errorPending())
+        return;
+    // A covariance that is not positive definite: the estimates stay.
+    if (std::find(undrawnLogged_.begin(), undrawnLogged_.end(), &node) == undrawnLogged_.end()) {
+        undrawnLogged_.push_back(&node);
+        messages_->addLine(vstring("\tCoefficients of ") + node.sourceName +
+                           " not drawn - covariance not positive definite");
     }
 }
 
@@ -388,6 +466,9 @@ void Model::accumulateRepetition()
     const int span = last - first + 1;
     const bool alternateGroup = stochasticAlternate();
     const bool alternateFlag = solveSpec_.trackGrid[trackRowAlternate + trackMean] != 0;
+    std::vector<char> included(static_cast<std::size_t>(span));
+    for (int t = first; t <= last; ++t)
+        included[static_cast<std::size_t>(t - first)] = solveSample_->isIncluded(t) ? 1 : 0;
     for (EqNode *node : equationArray_) {
         ModSeries *variable = node->endogenous;
         if (!node->tracked || !variable)
@@ -416,34 +497,33 @@ void Model::accumulateRepetition()
             r.filter = variable->quantileFilter(row);
             return r;
         };
-        const auto add = [first, span](const Row &r, int t, double x) {
+        // One row over the sample: x minus y (y null: x alone); the rows hold
+        // separate sums and filters, so they go one after the other.
+        const auto addRow = [&](const Row &r, const double *x, const double *y) {
             if (r.shift->empty())
                 r.shift->assign(static_cast<std::size_t>(span), naValue);
-            double &x0 = (*r.shift)[static_cast<std::size_t>(t - first)];
-            if (std::isnan(x0))
-                x0 = x;
-            const double d = x - x0;
-            if (r.sum && t < r.sumLength)
-                r.sum[t] += d;
-            if (r.squares && t < r.squaresLength)
-                r.squares[t] += d * d;
-            if (r.filter)
-                r.filter->addValue(t - first, x);
+            double *shift = r.shift->data();
+            for (int t = first; t <= last && t < length; ++t) {
+                if (!included[static_cast<std::size_t>(t - first)])
+                    continue;
+                const double value = y ? x[t] - y[t] : x[t];
+                double &x0 = shift[t - first];
+                if (std::isnan(x0))
+                    x0 = value;
+                const double d = value - x0;
+                if (r.sum && t < r.sumLength)
+                    r.sum[t] += d;
+                if (r.squares && t < r.squaresLength)
+                    r.squares[t] += d * d;
+                if (r.filter)
+                    r.filter->addValue(t - first, value);
+            }
         };
-        const Row active = rowOf(activeScenarioRow);
-        const bool alternateRow = w && alternateGroup;
-        const bool deviationRow = w && tracksMean(deviationsRow);
-        const Row alternate = alternateRow ? rowOf(alternateScenarioRow) : Row();
-        const Row deviation = deviationRow ? rowOf(deviationsRow) : Row();
-        for (int t = first; t <= last && t < length; ++t) {
-            if (!solveSample_->isIncluded(t))
-                continue;
-            add(active, t, v[t]);
-            if (alternateRow)
-                add(alternate, t, w[t]);
-            if (deviationRow)
-                add(deviation, t, v[t] - w[t]);
-        }
+        addRow(rowOf(activeScenarioRow), v, nullptr);
+        if (w && alternateGroup)
+            addRow(rowOf(alternateScenarioRow), w, nullptr);
+        if (w && tracksMean(deviationsRow))
+            addRow(rowOf(deviationsRow), v, w);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/equation_services.h"
 #include "equation/simulation_coef.h"
 #include "expr/testing/expr_test_fixture.h"
 #include "model/message_log.h"
@@ -322,6 +323,90 @@ TEST_F(ModelCovarianceTest, ResidualProductsOverTheLargerCount)
     }
 }
 
+TEST_F(ModelCovarianceTest, ProductsAddUpObservationByObservation)
+{
+    // Five equations over 1961-1990 (30 observations: blocks of four and two
+    // left over), residuals missing in 1975 and in 1983: each
+    // element is the sum of its products in the order of the observations,
+    // products with a missing factor left out, to the bit.
+    std::vector<std::vector<double>> r(5, std::vector<double>(40));
+    std::string text;
+    for (int e = 0; e < 5; ++e) {
+        std::vector<double> x(40), y(40);
+        for (int i = 0; i < 40; ++i) {
+            x[i] = i;
+            r[e][i] = std::sin(0.9 * i * (e + 1) + e);
+            y[i] = x[i] + r[e][i];
+        }
+        if (e == 2)
+            y[1975 - 1961] = naValue;
+        if (e == 4)
+            y[1983 - 1961] = naValue;
+        for (int i = 0; i < 40; ++i)
+            r[e][i] = y[i] - x[i]; // as the residual form computes it
+        const std::string k = std::to_string(e);
+        addSeries(("XP" + k).c_str(), x);
+        addSeries(("YP" + k).c_str(), y);
+        text += "yp" + k + " = xp" + k + "\r\n";
+    }
+    Model *m = model(text, "MP");
+    m->solveSpec().stochastic = 1;
+    m->solveSpec().scaleVariances = 0;
+    ASSERT_EQ(m->beginSolve(), 1) << errorCode();
+    sample smpl(wf->obsCount(), wf->dates());
+    ASSERT_TRUE(smpl.parse(vstring("1961 1990"), 0));
+    const std::unique_ptr<TriangularMatrix> s = m->innovationCovariance(smpl, 5, false);
+    ASSERT_NE(s, nullptr);
+    for (int f = 0; f < 5; ++f)
+        for (int g = f; g < 5; ++g) {
+            double sum = 0.0;
+            int nf = 0, ng = 0;
+            for (int i = 0; i < 30; ++i) {
+                nf += !std::isnan(r[f][i]);
+                ng += !std::isnan(r[g][i]);
+                const double product = r[f][i] * r[g][i];
+                if (!std::isnan(product))
+                    sum += product;
+            }
+            const double want = sum / std::max(nf, ng);
+            EXPECT_TRUE(expr_testing::sameBits(*s->elementAddress(f, g), want))
+                << f << " " << g << " " << *s->elementAddress(f, g) << " " << want;
+        }
+    m->endSolve();
+}
+
+TEST_F(ModelCovarianceTest, AFactorIsReusedOnlyForTheSameCovariance)
+{
+    Model *m = model("y1 = x1\r\ny2 = x2\r\n");
+    m->solveSpec().stochastic = 1;
+    m->solveSpec().scaleVariances = 0;
+    const auto factorOfASolve = [&] {
+        EXPECT_EQ(m->beginSolve(), 1) << errorCode();
+        std::vector<std::vector<double>> s;
+        if (const SimulationInnov *innov = m->simulationInnov())
+            s = product(*innov);
+        m->endSolve();
+        return s;
+    };
+    const auto first = factorOfASolve();
+    ASSERT_EQ(first.size(), 2u);
+    // The same residuals: the same bits.
+    const auto again = factorOfASolve();
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_TRUE(expr_testing::sameBits(again[i][j], first[i][j])) << i << j;
+    // Residuals of Y1 doubled: a new factor, variance four times, covariance twice.
+    series *y1 = find("Y1");
+    ASSERT_NE(y1, nullptr);
+    for (int i = 0; i < 40; ++i)
+        y1->storage()[i] = i + 2.0 * r1[i];
+    const auto changed = factorOfASolve();
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_NEAR(changed[0][0], 4 * first[0][0], 1e-12);
+    EXPECT_NEAR(changed[0][1], 2 * first[0][1], 1e-12);
+    EXPECT_NEAR(changed[1][1], first[1][1], 1e-12);
+}
+
 TEST_F(ModelCovarianceTest, IdenticalResidualsGiveOneColumnAndEqualDraws)
 {
     Model *m = model("y1 = x1\r\ny4 = x1\r\n");
@@ -587,6 +672,79 @@ TEST_F(KleinStochasticTest, MomentsAndBoundsAgreeWithR)
     EXPECT_LT(p2Errors[p2Errors.size() / 2], 0.05);
     EXPECT_LT(p2Errors[p2Errors.size() * 9 / 10], 0.10);
     EXPECT_LT(p2Errors.back(), 0.75);
+}
+
+// ---- ARMA errors --------------------------------------------------------------------------------
+
+// y = 1 + 0.5 y(-1) + x holds exactly in the data, so the ARMA terms add no
+// disturbance forecast and the solutions differ from the deterministic path
+// by the draws alone: filtered through the error process in a dynamic solve,
+// raw in a static one (model/testdata/stochastic_arma.py, the error process
+// multiplied out by hand there).
+TEST_F(ModelStochasticTest, DynamicSolvesFilterTheDrawsThroughArmaErrors)
+{
+    installEquationServices();
+    std::vector<double> x(40), y(40);
+    for (int i = 0; i < 40; ++i) {
+        x[i] = (i + 1) / 10.0 + std::sin(i + 1.0);
+        y[i] = i == 0 ? 1.0 : 1 + 0.5 * y[i - 1] + x[i];
+    }
+    addSeries("X", x);
+    addSeries("Y", y);
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1991 2000"), 0));
+    std::map<std::string, std::vector<double>> want; // case -> mean, S.D. by year
+    for (const auto &row : readRows("stochastic_arma.csv")) {
+        ASSERT_EQ(row.size(), 4u);
+        auto &values = want[row[0] + " " + row[1]];
+        values = {std::stod(row[2]), std::stod(row[3])};
+    }
+    struct Case {
+        const char *name;
+        const char *terms;
+        int dynamic;
+    };
+    const Case cases[] = {
+        {"ar1ma1", "[AR(1)=0.6, MA(1)=0.3]", 1},
+        {"ar1sar2ma2", "[AR(1)=0.5, SAR(2)=0.3, MA(2)=-0.4]", 1},
+        {"static", "[AR(1)=0.6, MA(1)=0.3]", 0},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        const std::string modelName = "ARMA" + std::to_string(k++);
+        Model *m = model(std::string("y = 1 + 0.5*y(-1) + x + ") + c.terms + "\r\n@innov y 0.5\r\n",
+                         modelName.c_str());
+        // Deterministic: the disturbance forecasts start from the residuals
+        // at actual values (all 0 here), so the solution is the data.
+        m->solveSpec().roundResults = 0;
+        m->solveSpec().dynamic = c.dynamic;
+        m->solve();
+        ASSERT_FALSE(errorPending()) << errorCode() << logText(*m);
+        for (int year = 1991; year <= 2000; ++year)
+            EXPECT_NEAR(value("Y_0", year), value("Y", year), 1e-12 * value("Y", year))
+                << c.name << " " << year;
+        m->solveSpec().stochastic = 1;
+        m->solveSpec().dynamic = c.dynamic;
+        m->solveSpec().repetitions = 20;
+        m->solveSpec().trackGrid = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+        selectRandomGenerator(mersenneTwisterType);
+        seedRandomGenerator(2024);
+        m->solve();
+        ASSERT_FALSE(errorPending()) << errorCode() << logText(*m);
+        EXPECT_TRUE(
+            logHas(*m, "\tInsufficient Y innovations - Cross equation covariances set to zero"))
+            << logText(*m);
+        for (int year = 1991; year <= 2000; ++year) {
+            const std::vector<double> &row =
+                want.at(std::string(c.name) + " " + std::to_string(year));
+            const std::string where = std::string(c.name) + " " + std::to_string(year);
+            expectRelative(value("Y_0M", year), row[0], 1e-12, where.c_str());
+            expectRelative(value("Y_0S", year), row[1], 1e-9, where.c_str());
+        }
+        // The histories go with the solve.
+        for (const EqNode *node : m->equationArray())
+            EXPECT_TRUE(node->armaHistory.empty());
+    }
+    uninstallEquationServices();
 }
 
 // ---- Coefficient and exogenous uncertainty ------------------------------------------------------

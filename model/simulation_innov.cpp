@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -72,6 +73,37 @@ void SimulationInnov::setCovariance(std::unique_ptr<TriangularMatrix> covariance
     made->transposeInPlace();
     if (!errorPending())
         factor_ = std::move(made);
+}
+
+SimulationFactorMemo::SimulationFactorMemo() = default;
+SimulationFactorMemo::~SimulationFactorMemo() = default;
+
+void SimulationInnov::setCovariance(std::unique_ptr<TriangularMatrix> covariance,
+                                    SimulationFactorMemo &memo)
+{
+    if (!covariance) {
+        setCovariance(nullptr);
+        return;
+    }
+    const int n = covariance->rowCount();
+    const std::size_t packed = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2;
+    const double *bits = covariance->storage();
+    if (memo.factor && memo.factor->columnCount() == n && memo.covariance.size() == packed &&
+        std::memcmp(memo.covariance.data(), bits, packed * sizeof(double)) == 0) {
+        factor_.reset();
+        resize(1, n, 0.0, false);
+        if (errorPending())
+            return;
+        factor_ = std::make_unique<Matrix>(*memo.factor);
+        return;
+    }
+    memo.factor.reset();
+    memo.covariance.assign(bits, bits + packed);
+    setCovariance(std::move(covariance));
+    if (factor_)
+        memo.factor = std::make_unique<Matrix>(*factor_);
+    else
+        memo.covariance.clear();
 }
 
 int SimulationInnov::rank() const

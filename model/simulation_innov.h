@@ -18,6 +18,16 @@ class TriangularMatrix;
 // error 500 with the subject "Matrix has rank 0\n". False on error.
 bool eigenSquareRootFactor(const TriangularMatrix &covariance, Matrix &factor);
 
+// The last covariance factored and its factor (r x n, as `SimulationInnov`
+// stores it), so that a model solved again over the same residuals skips the
+// decomposition.
+struct SimulationFactorMemo {
+    std::vector<double> covariance; // the packed lower triangle's bits
+    std::unique_ptr<Matrix> factor;
+    SimulationFactorMemo();
+    ~SimulationFactorMemo();
+};
+
 // One double per stochastic equation: the innovations of the period being
 // solved, element i belonging to the equation with innovation index i.
 // Owns the factor, stored transposed (r rows by n columns).
@@ -30,6 +40,11 @@ public:
     // The vector sized to the covariance's order and the eigen factor kept;
     // on an error no factor (the error stays pending). The covariance goes.
     void setCovariance(std::unique_ptr<TriangularMatrix> covariance);
+    // The same, except that a covariance holding the memo's bits takes a copy
+    // of the memo's factor (the decomposition gives the same bits again);
+    // another covariance is decomposed and becomes the memo (an error
+    // empties it).
+    void setCovariance(std::unique_ptr<TriangularMatrix> covariance, SimulationFactorMemo &memo);
     // element i = sum over j < r of F[i][j] z[j], z the next r standard
     // normal draws. 0, or -1 while an error is pending or without a factor.
     int draw();

@@ -178,10 +178,8 @@ GroupReport::GroupReport(series_list &group, workfile *wf, bool ownsGroup)
     valueCell_.setFormatBytes(-10, 0);
     setKindCode(reportKindCode);
     setDropsDependencyView(false);
-    if (dependencySpec *spec = group.ensureDependencySpec()) {
+    if (dependencySpec *spec = attachViewToGroup(*this, group))
         (void)spec->rebuildSources();
-        spec->setCurrentView(this);
-    }
     setRuleAfterRow(0);
     readSample();
     GrpReportSpec *spec = group.ensureReportSpec();

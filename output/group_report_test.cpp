@@ -2,6 +2,7 @@
 // against R's aggregate() on ts objects, the automatic formats and widths, and its edits.
 #include "output/group_report.h"
 
+#include "core/objects/dependency_spec.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "expr/expression_services.h"
@@ -149,6 +150,9 @@ TEST_F(GroupReportTest, DefaultLayoutHeadersLabelsAndWidths)
     std::unique_ptr<GroupReport> report(GroupReport::makeForGroup(g));
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->kindCode(), 10);
+    // The report is the group's dependent view.
+    ASSERT_NE(g.dependency(), nullptr);
+    EXPECT_EQ(g.dependency()->currentView(), report.get());
     const char *const header[] = {"", "Q1", "Q2", "Q3", "Q4", "", "Year"};
     for (int col = 0; col < 7; ++col)
         EXPECT_EQ(textOf(*report, col, 0), header[col]) << col;
@@ -278,6 +282,18 @@ TEST_F(GroupReportTest, EditsOfLevelsLabelsAndTitle)
     EXPECT_GT(report->columnWidth(0), before);
     report->setTitle(vstring("Output"));
     EXPECT_EQ(g.reportSpec()->rowLabel[0], vstring("Output"));
+
+    // The series' dependents are told of a typed level: X*2 follows X at that quarter.
+    series_list &both = group("X X*2");
+    std::unique_ptr<GroupReport> twice(GroupReport::makeForGroup(both));
+    ASSERT_NE(twice, nullptr);
+    const auto *doubled = dynamic_cast<const series *>(both.getMember(1));
+    ASSERT_NE(doubled, nullptr);
+    EXPECT_DOUBLE_EQ(doubled->storage()[2], 202); // X at 1990Q3 is 101
+    EXPECT_TRUE(twice->setCString(3, 2, "50"));
+    EXPECT_DOUBLE_EQ(x->storage()[2], 50);
+    EXPECT_DOUBLE_EQ(doubled->storage()[2], 100);
+    EXPECT_DOUBLE_EQ(doubled->storage()[3], 210);
 }
 
 } // namespace

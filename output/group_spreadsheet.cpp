@@ -44,8 +44,9 @@ bool showsSeries(const nobject *member, const series &edited)
         return false;
     if (member == &edited)
         return true;
+    // A member computed from nothing (a plain series) depends on nothing: no walk.
     const dependencySpec *spec = member->dependency();
-    return spec && spec->dependsOn(edited);
+    return spec && !spec->sources().empty() && spec->dependsOn(edited);
 }
 
 // The series' window and the windows of its dependents redraw.
@@ -67,10 +68,8 @@ GroupSpreadSheet::GroupSpreadSheet(series_list &group, workfile *wf, bool ownsGr
         return;
     setKindCode(groupSheetKindCode);
     setDropsDependencyView(false);
-    if (dependencySpec *spec = group.ensureDependencySpec()) {
+    if (dependencySpec *spec = attachViewToGroup(*this, group))
         (void)spec->rebuildSources();
-        spec->setCurrentView(this);
-    }
     if (ownsGroup)
         setTransposed(false);
     if (const workfile *shown = boundWorkfile())

@@ -3,6 +3,8 @@
 #include "output/group_spreadsheet.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/dependency_spec.h"
+#include "core/objects/modification_stamp.h"
 #include "core/objects/type_codes.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -77,7 +79,11 @@ protected:
 TEST_F(GroupSheetTest, LayoutsPlainTransposedAndSampleOnly)
 {
     {
-        GroupSpreadSheet sheet(group("X Y W"), &wf(), false);
+        series_list &g = group("X Y W");
+        GroupSpreadSheet sheet(g, &wf(), false);
+        // The sheet is the group's dependent view, so that the group's changes refresh it.
+        ASSERT_NE(g.dependency(), nullptr);
+        EXPECT_EQ(g.dependency()->currentView(), &sheet);
         EXPECT_EQ(sheet.columnCount(), 5);
         EXPECT_EQ(sheet.rowCount(), 11);
         EXPECT_EQ(textOf(sheet, 0, 0), "obs");
@@ -222,6 +228,19 @@ TEST_F(GroupSheetTest, LaggedAndExpressionMembers)
     EXPECT_DOUBLE_EQ(named("X")->storage()[3], 4);
 }
 
+TEST_F(GroupSheetTest, AnEditRefreshesTheNearbyMembersThatDependOnIt)
+{
+    // X*2 is member 2, next to X: an edit of X shows at once in its column.
+    GroupSpreadSheet sheet(group("X X*2 Y"), &wf(), false);
+    ASSERT_FALSE(errorPending());
+    EXPECT_DOUBLE_EQ(numberOf(sheet, 2, 3), 6);
+    ASSERT_TRUE(sheet.setCString(1, 3, "50"));
+    EXPECT_DOUBLE_EQ(named("X")->storage()[2], 50);
+    (void)sheet.refresh(nullptr);
+    EXPECT_DOUBLE_EQ(numberOf(sheet, 2, 3), 100);
+    EXPECT_DOUBLE_EQ(numberOf(sheet, 3, 3), 13);
+}
+
 TEST_F(GroupSheetTest, LargePastesAskFirst)
 {
     // Five series in columns 1 to 5; a block of 3 lines of 60 fields pasted
@@ -263,6 +282,7 @@ TEST_F(GroupSheetTest, InsertingAnObservationMovesEachSeriesOnce)
 {
     series_list &g = group("X X(-1) Y");
     GroupSpreadSheet sheet(g, &wf(), false);
+    const ModificationStamp before = named("Y")->modificationStamp();
     platform::DialogScript &script = platform::scriptedDialogs().script("InsDel");
     script.check(870).check(871, false).type(872, "1992").press(1);
     int col = 1;
@@ -274,6 +294,9 @@ TEST_F(GroupSheetTest, InsertingAnObservationMovesEachSeriesOnce)
     EXPECT_DOUBLE_EQ(x.storage()[3], 3);
     EXPECT_DOUBLE_EQ(x.storage()[9], 9);
     EXPECT_TRUE(isNA(named("Y")->storage()[2]));
+    // Every member is marked modified.
+    EXPECT_GT(named("Y")->modificationStamp(), before);
+    EXPECT_GT(x.modificationStamp(), before);
 }
 
 // The definition screen's text as the user leaves it, applied.

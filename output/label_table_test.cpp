@@ -10,6 +10,7 @@
 #include "output/dense_table.h"
 #include "output/output_test_fixtures_internal.h"
 #include "output/print_test_fixtures_internal.h"
+#include "platform/ui/ui.h"
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
@@ -132,9 +133,17 @@ TEST_F(OutputWorkfileTest, ARefusedNameInTheLabelViewKeepsTheOldOne)
     ASSERT_NE(x, nullptr);
     std::unique_ptr<DenseTable> table(makeLabelTable(*x));
     ASSERT_NE(table, nullptr);
-    // A name starting with a digit breaks the name rule: the error is shown, not left pending.
-    EXPECT_TRUE(table->setCString(1, 1, "1st"));
+    // A name starting with a digit breaks the name rule: error 17 is shown at once, not left
+    // pending.
+    platform::scriptedQuestions().clearAsked();
+    EXPECT_TRUE(table->setCString(1, 1, "1abc"));
     EXPECT_FALSE(errorPending());
+    const std::vector<platform::Question> &asked = platform::scriptedQuestions().asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].templateName, "ErrorBox");
+    EXPECT_NE(asked[0].text.find("1ABC"), std::string::npos) << asked[0].text;
+    EXPECT_NE(asked[0].text.find("is an illegal or reserved name"), std::string::npos)
+        << asked[0].text;
     EXPECT_EQ(std::string(x->name()), "RESID");
     EXPECT_EQ(textAt(*table, 1, 1), "RESID");
 }
@@ -174,6 +183,24 @@ TEST_F(OutputWorkfileTest, APrintedLabelViewLeavesOutTheEmptyRowsAtTheBottom)
         if (command.kind == platform::DrawKind::text)
             EXPECT_LT(command.points[0].x, 4800);
     }
+    // Printed, the value column is 650 tenths beside the caption column's 130: the table's rule
+    // runs across both, and the values start where the first sixth (130 / 780) of it ends (a
+    // little right of it: the cell's margin).
+    int ruleLeft = -1;
+    int ruleRight = -1;
+    int valueX = -1;
+    for (const platform::DrawCommand &command : page) {
+        if (command.kind == platform::DrawKind::line && ruleLeft < 0) {
+            ruleLeft = std::min(command.points[0].x, command.points[1].x);
+            ruleRight = std::max(command.points[0].x, command.points[1].x);
+        }
+        if (command.kind == platform::DrawKind::text && command.text == "CONS")
+            valueX = command.points[0].x;
+    }
+    ASSERT_GT(ruleRight, ruleLeft);
+    ASSERT_GT(valueX, ruleLeft);
+    const double share = double(valueX - ruleLeft) / double(ruleRight - ruleLeft);
+    EXPECT_NEAR(share, 130.0 / 780.0, 0.015) << valueX << " in " << ruleLeft << "-" << ruleRight;
     // The view on screen is as it was.
     EXPECT_EQ(table->rowFlags(22), 0);
     EXPECT_EQ(table->columnWidth(1), 2560);

@@ -168,7 +168,7 @@ int regressorEffect(const std::string &word, bool outlier)
     return -1;
 }
 
-void tramoDeleteMatching(const std::string &folder, const std::string &prefix,
+void deleteMatchingFiles(const std::string &folder, const std::string &prefix,
                          const std::string &suffix)
 {
     std::error_code ec;
@@ -422,8 +422,7 @@ bool tramoProgramsPresent(const std::string &programDirectory)
     return true;
 }
 
-bool runTramoProgram(const std::string &programDirectory, const std::string &tempDirectory,
-                     bool tramo)
+bool runProgram(const std::string &programDirectory, const std::string &tempDirectory, bool tramo)
 {
     platform::ProcessRequest request;
     request.program = findFileIgnoringCase(programDirectory, tramo ? "tramo" : "seats");
@@ -597,18 +596,18 @@ int readTramoSeatsTable(bool tramo, int index, const std::string &tempDirectory,
 
 // ---- The settings ------------------------------------------------------------------------------
 
-TramoSeatsOptions &tramoSeatsOptions()
+qzTramoSeatsOptions &tramoSeatsOptions()
 {
-    static TramoSeatsOptions options;
+    static qzTramoSeatsOptions options;
     return options;
 }
 
-bool TramoSeatsOptions::isSaved(int index) const
+bool qzTramoSeatsOptions::isSaved(int index) const
 {
     return index >= 0 && index < tramoSavedKinds && saveFlags[index];
 }
 
-int TramoSeatsOptions::savedSeriesCount() const
+int qzTramoSeatsOptions::savedSeriesCount() const
 {
     return static_cast<int>(std::count(std::begin(saveFlags), std::end(saveFlags), true));
 }
@@ -640,7 +639,7 @@ bool checkTramoSeatsSample(const sample &smpl)
     return true;
 }
 
-bool TramoSeatsOptions::setUpDirectories()
+bool qzTramoSeatsOptions::setUpDirectories()
 {
     std::string temp = zolvinIni().tempPath.toStdString();
     if (temp.compare(0, 2, "\\\\") == 0) {
@@ -675,17 +674,17 @@ bool TramoSeatsOptions::setUpDirectories()
     return true;
 }
 
-void TramoSeatsOptions::resetForCommand()
+void qzTramoSeatsOptions::resetForCommand()
 {
     nextRegressorFile = 1;
-    tramoDeleteMatching(tempDirectory + "tramo", "QZREG", ".DAT");
+    deleteMatchingFiles(tempDirectory + "tramo", "QZREG", ".DAT");
     std::fill(std::begin(saveFlags), std::end(saveFlags), false);
     runType = 2;
     namelistText.clear();
     regList.clear();
 }
 
-bool TramoSeatsOptions::parseOptions(const std::vector<vstring> &options, const sample &smpl)
+bool qzTramoSeatsOptions::parseOptions(const std::vector<vstring> &options, const sample &smpl)
 {
     resetForCommand();
     for (const vstring &slot : options) {
@@ -724,7 +723,7 @@ bool TramoSeatsOptions::parseOptions(const std::vector<vstring> &options, const 
     return checkBaseName();
 }
 
-bool TramoSeatsOptions::attachRegressorSeries(const vstring &name, const sample &smpl)
+bool qzTramoSeatsOptions::attachRegressorSeries(const vstring &name, const sample &smpl)
 {
     workfile *wf = currentWorkfile();
     const object *found = wf ? wf->findObject(name, 0, false) : nullptr;
@@ -770,8 +769,8 @@ bool TramoSeatsOptions::attachRegressorSeries(const vstring &name, const sample 
     return true;
 }
 
-bool TramoSeatsOptions::writeRegressorFile(const object &found, const sample &smpl, int lastObs,
-                                           std::string &path)
+bool qzTramoSeatsOptions::writeRegressorFile(const object &found, const sample &smpl, int lastObs,
+                                             std::string &path)
 {
     path = tempDirectory + "tramo/qzreg" + std::to_string(nextRegressorFile++) + ".dat";
     std::string text;
@@ -780,7 +779,7 @@ bool TramoSeatsOptions::writeRegressorFile(const object &found, const sample &sm
     return writeExchangeFile(path, text);
 }
 
-bool TramoSeatsOptions::checkBaseName() const
+bool qzTramoSeatsOptions::checkBaseName() const
 {
     if (baseName.isEmpty())
         return false;
@@ -803,7 +802,7 @@ bool TramoSeatsOptions::checkBaseName() const
     return true;
 }
 
-bool TramoSeatsOptions::acceptRecord(const series &source)
+bool qzTramoSeatsOptions::acceptRecord(const series &source)
 {
     workfile *wf = currentWorkfile();
     // The outliers' dates belong to the series they were chosen for.
@@ -829,7 +828,7 @@ bool TramoSeatsOptions::acceptRecord(const series &source)
     return true;
 }
 
-bool TramoSeatsOptions::checkOrders()
+bool qzTramoSeatsOptions::checkOrders()
 {
     if (regList.size() % 2 != 0) {
         setErrorCode(errTramoRegPairs);
@@ -856,7 +855,7 @@ bool TramoSeatsOptions::checkOrders()
 
 // ---- Input files -------------------------------------------------------------------------------
 
-std::string TramoSeatsOptions::seriesBlock(const series &source, const sample &smpl) const
+std::string qzTramoSeatsOptions::seriesBlock(const series &source, const sample &smpl) const
 {
     int year = 0;
     int period = 0;
@@ -872,7 +871,7 @@ std::string TramoSeatsOptions::seriesBlock(const series &source, const sample &s
     return text;
 }
 
-bool TramoSeatsOptions::tramoInput(const series &source, const sample &smpl, std::string &text)
+bool qzTramoSeatsOptions::tramoInput(const series &source, const sample &smpl, std::string &text)
 {
     text = seriesBlock(source, smpl);
     if (optionsGiven) {
@@ -889,7 +888,7 @@ bool TramoSeatsOptions::tramoInput(const series &source, const sample &smpl, std
     return true;
 }
 
-bool TramoSeatsOptions::inputNamelist(const sample &smpl, std::string &text)
+bool qzTramoSeatsOptions::inputNamelist(const sample &smpl, std::string &text)
 {
     std::string regressors;
     std::string outliers;
@@ -933,7 +932,7 @@ bool TramoSeatsOptions::inputNamelist(const sample &smpl, std::string &text)
     return true;
 }
 
-bool TramoSeatsOptions::regressorBlocks(const sample &smpl, std::string &text, int &total)
+bool qzTramoSeatsOptions::regressorBlocks(const sample &smpl, std::string &text, int &total)
 {
     nextRegressorFile = 1;
     for (const std::string &entry : regressorEntries)
@@ -945,8 +944,8 @@ bool TramoSeatsOptions::regressorBlocks(const sample &smpl, std::string &text, i
     return true;
 }
 
-bool TramoSeatsOptions::prepareRegressor(const std::string &entry, const sample &smpl,
-                                         std::string &text, int &total)
+bool qzTramoSeatsOptions::prepareRegressor(const std::string &entry, const sample &smpl,
+                                           std::string &text, int &total)
 {
     const std::size_t open = entry.rfind('(');
     const std::size_t close = entry.rfind(')');
@@ -1011,7 +1010,7 @@ bool TramoSeatsOptions::prepareRegressor(const std::string &entry, const sample 
     return true;
 }
 
-bool TramoSeatsOptions::outlierBlocks(const sample &smpl, std::string &text, int &total)
+bool qzTramoSeatsOptions::outlierBlocks(const sample &smpl, std::string &text, int &total)
 {
     for (const std::string &entry : outlierEntries) {
         const std::vector<std::string> words = tramoWords(tramoLower(entry));
@@ -1055,7 +1054,9 @@ bool TramoSeatsOptions::outlierBlocks(const sample &smpl, std::string &text, int
 
 namespace {
 
-void deleteTramoSeatsFiles(const std::string &temp)
+// The listings and table files of an earlier TRAMO run, then of an earlier SEATS run, every case
+// variant of each name, so that no stale table is read.
+void deleteAll(const std::string &temp)
 {
     for (int i = 0; i < 28 && !errorPending(); ++i) {
         const std::string name = tramoFiles[i];
@@ -1064,13 +1065,18 @@ void deleteTramoSeatsFiles(const std::string &temp)
         const std::string folder = temp + tramoSeatsFolder(true, i);
         const std::size_t star = name.find('*');
         if (star != std::string::npos)
-            tramoDeleteMatching(folder, name.substr(0, star), name.substr(star + 1));
+            deleteMatchingFiles(folder, name.substr(0, star), name.substr(star + 1));
         else
             (void)deleteIfPresent(folder, name);
     }
     for (int i = 0; i < 112 && !errorPending(); ++i)
         if (seatsFiles[i][0] != '\0')
             (void)deleteIfPresent(temp + tramoSeatsFolder(false, i), seatsFiles[i]);
+}
+
+// The input files of an earlier run (missing ones are no error).
+void deleteInputFiles(const std::string &temp)
+{
     (void)deleteIfPresent(temp + "tramo", "serie");
     (void)deleteIfPresent(temp + "tramo", "seats.itr");
     (void)deleteIfPresent(temp + "seats", "serie2");
@@ -1102,7 +1108,7 @@ void fillSavedSeries(int kind, int runType, const std::string &temp, const sampl
 
 } // namespace
 
-std::unique_ptr<series_list> tramoSavedSeries(const TramoSeatsOptions &o, const sample &smpl)
+std::unique_ptr<series_list> tramoSavedSeries(const qzTramoSeatsOptions &o, const sample &smpl)
 {
     auto group = std::make_unique<series_list>(30);
     for (int kind = 0; kind < tramoSavedKinds; ++kind) {
@@ -1127,7 +1133,7 @@ viewObject *runTramoSeatsProcedure(series &source, const std::vector<vstring> &o
     workfile *wf = currentWorkfile();
     if (errorPending() || !wf)
         return nullptr;
-    TramoSeatsOptions &o = tramoSeatsOptions();
+    qzTramoSeatsOptions &o = tramoSeatsOptions();
     if (!o.setUpDirectories())
         return nullptr;
     sample smpl(-1, nullptr);
@@ -1168,7 +1174,8 @@ viewObject *runTramoSeatsProcedure(series &source, const std::vector<vstring> &o
         return nullptr;
     }
     const std::string &temp = o.tempDirectory;
-    deleteTramoSeatsFiles(temp);
+    deleteAll(temp);
+    deleteInputFiles(temp);
     if (errorPending() || !tramoProgramsPresent(o.programDirectory))
         return nullptr;
     if (o.runType == 0 || o.runType == 2) {
@@ -1176,7 +1183,7 @@ viewObject *runTramoSeatsProcedure(series &source, const std::vector<vstring> &o
         if (!o.tramoInput(source, smpl, input) || !writeExchangeFile(temp + "tramo/serie", input))
             return nullptr;
         (void)deleteIfPresent(temp, "seats.itr");
-        if (!runTramoProgram(o.programDirectory, temp, true))
+        if (!runProgram(o.programDirectory, temp, true))
             return nullptr;
     }
     if (o.runType == 1 || o.runType == 2) {
@@ -1203,7 +1210,7 @@ viewObject *runTramoSeatsProcedure(series &source, const std::vector<vstring> &o
         if (!writeExchangeFile(temp + "seats/serie2", input))
             return nullptr;
         (void)deleteIfPresent(temp, "seats.itr");
-        if (!runTramoProgram(o.programDirectory, temp, false))
+        if (!runProgram(o.programDirectory, temp, false))
             return nullptr;
     }
     std::unique_ptr<TextObject> listing;

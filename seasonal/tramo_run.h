@@ -21,8 +21,8 @@ class series_list;
 inline constexpr int tramoSavedKinds = 8;
 
 // The TRAMO/SEATS settings, one record kept by the application between runs.
-struct TramoSeatsOptions {
-    virtual ~TramoSeatsOptions() = default;
+struct qzTramoSeatsOptions {
+    virtual ~qzTramoSeatsOptions() = default;
 
     const series *lastSeries = nullptr;
     const void *lastWorkfile = nullptr;
@@ -79,7 +79,7 @@ private:
     bool outlierBlocks(const sample &smpl, std::string &text, int &total);
 };
 
-TramoSeatsOptions &tramoSeatsOptions();
+qzTramoSeatsOptions &tramoSeatsOptions();
 
 // The frequency, gap, length and minimum checks of a sample: 1151, 99, 1150, 29.
 bool checkTramoSeatsSample(const sample &smpl);
@@ -95,7 +95,8 @@ std::string tramoSeatsFolder(bool tramo, int index);
 
 // The saved series of a finished run, in suffix order, read from the output files into a new
 // group (series made as needed); null with the error set (83 for a name taken by another type).
-std::unique_ptr<series_list> tramoSavedSeries(const TramoSeatsOptions &options, const sample &smpl);
+std::unique_ptr<series_list> tramoSavedSeries(const qzTramoSeatsOptions &options,
+                                              const sample &smpl);
 
 // The TRAMOSEATS procedure on the series: the option slots (upper case) and the argument text
 // (the base name). Returns the listing of both programs, or null.

@@ -72,7 +72,7 @@ protected:
             x[i] = from + static_cast<double>(i);
         makeSeries(name, x);
     }
-    TramoSeatsOptions savedOptions;
+    qzTramoSeatsOptions savedOptions;
 };
 
 TEST_F(TramoSession, SampleLengthFrequencyAndGaps)
@@ -122,7 +122,7 @@ TEST_F(TramoSession, OptionWordsAndChecks)
     auto matrix = std::make_unique<Matrix>(2, 2);
     ASSERT_TRUE(matrix->rename(vstring("XB_TRD"), true, true));
     (void)matrix.release();
-    TramoSeatsOptions &o = tramoSeatsOptions();
+    qzTramoSeatsOptions &o = tramoSeatsOptions();
     ASSERT_TRUE(o.setUpDirectories());
     struct Case {
         std::vector<std::string> options;
@@ -175,23 +175,23 @@ TEST_F(TramoSession, OptionWordsAndChecks)
     }
     // The orders and the horizon of the record, checked in every run.
     struct OrderCase {
-        int TramoSeatsOptions::*field;
+        int qzTramoSeatsOptions::*field;
         int value;
         int runType;
         int code;
     } const orders[] = {
-        {&TramoSeatsOptions::ar, -1, 0, 1153},
-        {&TramoSeatsOptions::sd, -1, 2, 1153},
-        {&TramoSeatsOptions::ar, 4, 2, 1155},
-        {&TramoSeatsOptions::ar, 4, 0, 0},
-        {&TramoSeatsOptions::sar, 2, 1, 1155},
-        {&TramoSeatsOptions::sd, 2, 2, 0},
-        {&TramoSeatsOptions::sd, 3, 2, 1155},
-        {&TramoSeatsOptions::ma, 3, 2, 0},
-        {&TramoSeatsOptions::forecastHorizon, -1, 2, 1154},
+        {&qzTramoSeatsOptions::ar, -1, 0, 1153},
+        {&qzTramoSeatsOptions::sd, -1, 2, 1153},
+        {&qzTramoSeatsOptions::ar, 4, 2, 1155},
+        {&qzTramoSeatsOptions::ar, 4, 0, 0},
+        {&qzTramoSeatsOptions::sar, 2, 1, 1155},
+        {&qzTramoSeatsOptions::sd, 2, 2, 0},
+        {&qzTramoSeatsOptions::sd, 3, 2, 1155},
+        {&qzTramoSeatsOptions::ma, 3, 2, 0},
+        {&qzTramoSeatsOptions::forecastHorizon, -1, 2, 1154},
     };
     for (const OrderCase &c : orders) {
-        TramoSeatsOptions copy = o;
+        qzTramoSeatsOptions copy = o;
         copy.regList.clear();
         copy.*c.field = c.value;
         copy.runType = c.runType;
@@ -215,7 +215,7 @@ TEST_F(TramoSession, OptionWordsAndChecks)
 
 TEST_F(TramoSession, InputFilesAgainstHandWrittenOnes)
 {
-    TramoSeatsOptions &o = tramoSeatsOptions();
+    qzTramoSeatsOptions &o = tramoSeatsOptions();
     // A command run: the series block from 1990Q3 with its NA, the OPT text and the REG pair.
     ASSERT_EQ(run("create q 1990:3 1996:4"), 0);
     ASSERT_EQ(run("smpl 1990:3 1994:2"), 0);
@@ -252,7 +252,7 @@ TEST_F(TramoSession, InputFilesAgainstHandWrittenOnes)
     counting("Z", 48, 200);
     ASSERT_EQ(run("group G X Z X"), 0);
     ASSERT_TRUE(o.setUpDirectories());
-    TramoSeatsOptions defaults;
+    qzTramoSeatsOptions defaults;
     o = defaults;
     ASSERT_TRUE(o.setUpDirectories());
     ASSERT_TRUE(o.inputNamelist(current(), text));
@@ -296,7 +296,7 @@ TEST_F(TramoSession, TableFilesIntoSeries)
     ASSERT_EQ(run("create q 1990 1994"), 0);
     ASSERT_EQ(run("smpl 1990:1 1993:4"), 0);
     makeSeries("T", std::vector<double>(20, 7));
-    TramoSeatsOptions &o = tramoSeatsOptions();
+    qzTramoSeatsOptions &o = tramoSeatsOptions();
     ASSERT_TRUE(o.setUpDirectories());
     const std::string temp = o.tempDirectory;
     const auto write = [&](const char *relative, const std::string &text) {
@@ -365,7 +365,7 @@ TEST_F(TramoSession, TablesThatAreNotSeries)
 {
     ASSERT_EQ(run("create q 1990 1994"), 0);
     makeSeries("T", std::vector<double>(20, 7));
-    TramoSeatsOptions &o = tramoSeatsOptions();
+    qzTramoSeatsOptions &o = tramoSeatsOptions();
     ASSERT_TRUE(o.setUpDirectories());
     const std::string temp = o.tempDirectory;
     series &t = *seriesNamed("T");
@@ -476,8 +476,8 @@ TEST_F(TramoSession, TheRecordWithoutOptionsAndTheFolders)
 {
     airWorkfile();
     ASSERT_EQ(run("smpl 1949:01 1960:12"), 0);
-    TramoSeatsOptions &o = tramoSeatsOptions();
-    o = TramoSeatsOptions();
+    qzTramoSeatsOptions &o = tramoSeatsOptions();
+    o = qzTramoSeatsOptions();
     o.outlierEntries = {"ao=1950.01, regeff=add"};
     o.saveFlags[3] = true;
     // Interactive, no options: the record's namelist, its outliers dropped for a new series.

@@ -626,6 +626,10 @@ bool TramoOutlierDialog::SetupWindow()
     tramoFill(dynamic_cast<DropDownList *>(control(3147)), periods, entry_.periodIndex);
     tramoFill(dynamic_cast<DropDownList *>(control(3140)), effects(), entry_.effect);
     tramoEnable(*this, {3140, 3141}, seats_);
+    // Annual data hide the period: every control is shown first, so that the screen shows all
+    // but the ones hidden here.
+    for (Window *child : children())
+        child->Show(ShowCommand::show);
     if (sample_.periods < 2)
         for (int id : {3147, 3148})
             if (Window *item = control(id))
@@ -635,7 +639,7 @@ bool TramoOutlierDialog::SetupWindow()
 
 // ---- The settings and the record ---------------------------------------------------------
 
-void tramoToDialogRecord(TramoSeatsOptions &o, const series &source, const sample &smpl,
+void tramoToDialogRecord(qzTramoSeatsOptions &o, const series &source, const sample &smpl,
                          TramoDialogTransfer &r)
 {
     r = TramoDialogTransfer{};
@@ -666,7 +670,7 @@ void tramoToDialogRecord(TramoSeatsOptions &o, const series &source, const sampl
     tramoSheetYearAndPeriod(smpl, smpl.last(), r.lastYear, r.lastPeriod);
 }
 
-void tramoFromDialogRecord(TramoSeatsOptions &o, const TramoDialogTransfer &r)
+void tramoFromDialogRecord(qzTramoSeatsOptions &o, const TramoDialogTransfer &r)
 {
     o.baseName = vstring(tramoSheetUpper(r.baseName).c_str());
     o.holidaySeries = tramoSheetUpper(r.holidaySeries);
@@ -688,7 +692,7 @@ void tramoFromDialogRecord(TramoSeatsOptions &o, const TramoDialogTransfer &r)
     o.outlierEntries = r.outliers;
 }
 
-int runTramoSeatsDialog(Window *parent, TramoDialogTransfer &record, TramoSeatsOptions &options)
+int runTramoSeatsDialog(Window *parent, TramoDialogTransfer &record, qzTramoSeatsOptions &options)
 {
     (void)options;
     registerTramoSheetTemplates();

@@ -9,7 +9,7 @@
 
 namespace zolvin {
 
-struct TramoSeatsOptions;
+struct qzTramoSeatsOptions;
 class series;
 class sample;
 
@@ -87,14 +87,14 @@ private:
 };
 
 // The options into the record (the outliers emptied for another series or workfile).
-void tramoToDialogRecord(TramoSeatsOptions &options, const series &source, const sample &smpl,
+void tramoToDialogRecord(qzTramoSeatsOptions &options, const series &source, const sample &smpl,
                          TramoDialogTransfer &record);
 // The record back into the options.
-void tramoFromDialogRecord(TramoSeatsOptions &options, const TramoDialogTransfer &record);
+void tramoFromDialogRecord(qzTramoSeatsOptions &options, const TramoDialogTransfer &record);
 
 // Runs the sheet modally (null parent: the frame window); answers the button (1 OK).
 int runTramoSeatsDialog(platform::Window *parent, TramoDialogTransfer &record,
-                        TramoSeatsOptions &options);
+                        qzTramoSeatsOptions &options);
 
 void registerTramoSheetTemplates();
 

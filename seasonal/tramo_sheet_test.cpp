@@ -59,7 +59,7 @@ protected:
         return list ? list->items() : std::vector<std::string>{"(none)"};
     }
     platform::TestDriver driver;
-    TramoSeatsOptions savedOptions;
+    qzTramoSeatsOptions savedOptions;
 };
 
 TEST_F(TramoSheetSession, PagesEnableByTheirChoices)
@@ -115,7 +115,7 @@ TEST_F(TramoSheetSession, RegressorAndOutlierLists)
     ASSERT_EQ(run("smpl @all"), 0);
     ASSERT_EQ(run("series X1 = 1 + @trend"), 0);
     ASSERT_EQ(run("smpl 1985:01 1994:12"), 0);
-    TramoSeatsOptions &o = tramoSeatsOptions();
+    qzTramoSeatsOptions &o = tramoSeatsOptions();
     o.regressorEntries.clear();
     o.outlierEntries.clear();
     o.runType = 2;
@@ -161,16 +161,19 @@ TEST_F(TramoSheetSession, RegressorAndOutlierLists)
             period = dynamic_cast<DropDownList *>(dialog.control(3147))->selected();
         })
         .press(2);
-    driver.scriptDialog("YNQuestion").press(7);
+    std::string question;
+    driver.scriptDialog("YNQuestion")
+        .then([&](Dialog &dialog) {
+            if (const auto *text = dynamic_cast<const platform::Control *>(dialog.control(101)))
+                question = text->text();
+        })
+        .press(7);
     driver.scriptDialog("TramoSeatsOptions").page(2).press(3137).page(1).press(3130).press(1);
     ASSERT_EQ(tramo("X"), 0);
     EXPECT_EQ(year, 5);
     EXPECT_EQ(period, 9);
     EXPECT_EQ(o.regressorEntries.size(), 2u);
-    bool askedRight = false;
-    for (const auto &r : driver.dialogs().runs())
-        askedRight |= r.templateName == "YNQuestion";
-    EXPECT_TRUE(askedRight);
+    EXPECT_EQ(question, "Remove X1(holiday, regeff=trd) from list?");
 
     // Another series: the outliers emptied, the regressors kept.
     makeSeries("Y", std::vector<double>(120, 5.0));
@@ -184,6 +187,35 @@ TEST_F(TramoSheetSession, RegressorAndOutlierLists)
     EXPECT_EQ(tramo("Y"), 0);
     EXPECT_TRUE(outliers.empty());
     EXPECT_EQ(regressors.size(), 2u);
+}
+
+// On annual data the outlier dialog hides its period, the other controls still shown, and the
+// entry names the year alone.
+TEST_F(TramoSheetSession, AnnualOutliersNameTheYearAlone)
+{
+    ASSERT_EQ(run("create a 1980 2019"), 0);
+    ASSERT_EQ(run("smpl 1980 2009"), 0);
+    std::vector<double> x(40);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = 100 + 0.5 * static_cast<double>(i) + static_cast<double>(i % 3);
+    makeSeries("X", x);
+    qzTramoSeatsOptions &o = tramoSeatsOptions();
+    o.outlierEntries.clear();
+    o.runType = 2;
+    bool periodShown = true, yearShown = false;
+    driver.scriptDialog("TramoOutlierChild")
+        .then([&](Dialog &dialog) {
+            periodShown = dialog.control(3147) && dialog.control(3147)->isVisible();
+            yearShown = dialog.control(3146) && dialog.control(3146)->isVisible() &&
+                        dialog.control(3142)->isVisible() && dialog.control(1)->isVisible();
+        })
+        .set(3146, "5")
+        .press(1);
+    driver.scriptDialog("TramoSeatsOptions").page(2).press(3136).press(1);
+    ASSERT_EQ(tramo("X"), 0);
+    EXPECT_FALSE(periodShown);
+    EXPECT_TRUE(yearShown);
+    EXPECT_EQ(o.outlierEntries, (std::vector<std::string>{"ao=1985, regeff=add"}));
 }
 
 TEST_F(TramoSheetSession, AnUnknownHolidaySeriesOpensTheSheetAgain)

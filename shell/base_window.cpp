@@ -12,8 +12,6 @@
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
 #include "graph/graph.h"
-#include "output/group_report.h"
-#include "output/group_report_dialogs.h"
 #include "output/table.h"
 #include "output/view_display.h"
 #include "platform/draw/device_context.h"
@@ -790,38 +788,18 @@ bool TBaseWindow::saveAs(const vstring &)
     return false;
 }
 
-// The group report the pane shows; null for any other pane.
-static GroupReport *shownGroupReport(TSubWindow *pane)
-{
-    auto *grid = dynamic_cast<TTableWindow *>(pane);
-    return grid ? dynamic_cast<GroupReport *>(grid->table()) : nullptr;
-}
-
 void TBaseWindow::tableOptions()
 {
-    if (GroupReport *report = shownGroupReport(pane_)) {
-        if (runReportTableDialog(report->group()) == 1) {
-            report->layout(true);
-            pane_->redraw();
-        }
+    if (auto *grid = dynamic_cast<TTableWindow *>(pane_); grid && grid->groupReportTableOptions())
         return;
-    }
     if (paneKind() == tablePane)
         setErrorWithText(errNotAvailable, vstring("Table options"), vstring());
 }
 
 void TBaseWindow::rowOptions()
 {
-    if (GroupReport *report = shownGroupReport(pane_)) {
-        auto *grid = static_cast<TTableWindow *>(pane_);
-        const int row = std::max(report->visibleRowToRow(std::max(grid->currentRow(), 0), 0), 1);
-        report->locate(0, row);
-        if (runReportEntryDialog(report->group(), std::max(report->cursorMember(), 0)) == 1) {
-            report->layout(true);
-            pane_->redraw();
-        }
+    if (auto *grid = dynamic_cast<TTableWindow *>(pane_); grid && grid->groupReportRowOptions())
         return;
-    }
     if (paneKind() == tablePane)
         setErrorWithText(errNotAvailable, vstring("Row options"), vstring());
 }

@@ -92,6 +92,11 @@ public:
         auto *window = new TDBWindow(*frame->mdiClient(), database);
         return TBaseWindow::openForObject(window, &database) != nullptr && !errorPending();
     }
+    ObjectPane *makePane(qzDatabase &database, ObjectWindow &window) override
+    {
+        auto *owner = dynamic_cast<TBaseWindow *>(&window);
+        return owner ? new TDatabaseSub(owner, database) : nullptr;
+    }
     void listChanged(qzDatabase &database) override
     {
         if (TDBWindow *window = databaseWindowOf(database)) {
@@ -522,6 +527,13 @@ TDBWindow *databaseWindowOf(const qzDatabase &database)
     return nullptr;
 }
 
+bool TDBWindow::dropRecords(TDBWindow &source, std::span<const vstring> names)
+{
+    if (!database_ || !source.database())
+        return false;
+    return database_->dropRecords(*source.database(), names);
+}
+
 bool dropObjectNames(TBaseWindow &source, TBaseWindow &target, const std::vector<vstring> &names)
 {
     if (errorPending() || names.empty() || &source == &target)
@@ -551,7 +563,7 @@ bool dropObjectNames(TBaseWindow &source, TBaseWindow &target, const std::vector
         fetchObjectNames(names, 0, fromDatabase->database()->alias(), 102, false);
     } else if (fromDatabase && intoDatabase && fromDatabase->database() &&
                intoDatabase->database()) {
-        (void)intoDatabase->database()->dropRecords(*fromDatabase->database(), names);
+        (void)intoDatabase->dropRecords(*fromDatabase, names);
     } else {
         return false;
     }

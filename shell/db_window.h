@@ -6,6 +6,7 @@
 #include "shell/sub_window.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,11 @@ public:
     void renameSelected();
     void deleteSelected();
     void deleteDatabase();
+    // Entries dragged from another database window: copied record by record
+    // into this window's database (`qzDatabase::dropRecords`). False with the
+    // error pending when something failed, or when either window has lost
+    // its database.
+    [[nodiscard]] bool dropRecords(TDBWindow &source, std::span<const vstring> names);
     // Prints the list on the terminal as a shown view is.
     void printList();
     // The database is going: the window forgets it and closes.

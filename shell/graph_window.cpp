@@ -237,7 +237,7 @@ void TGraphSubWindow::copyGraph()
     (void)graph_->exportMetafile(false);
 }
 
-void TGraphSubWindow::rightClick(int, platform::Point point)
+void TGraphSubWindow::rightButton(platform::Point point)
 {
     GraphObject *before = selection_.selected;
     // The paint is stopped before the frame is drawn; the frame comes with the next paint.

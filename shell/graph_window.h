@@ -43,9 +43,11 @@ public:
     // 474 Zoom +/- (the wide margin flipped), 475 Remove selected; other
     // codes go to the graph's view commands. The pane is invalidated.
     void paneCommand(int n) override;
+    // The pane's right click: `rightButton`.
+    void rightClick(int keyFlags, platform::Point point) override { rightButton(point); }
     // The object under the point selected with its frame shown (the paint
     // stopped first), then the graph's context menu (`Graph::contextMenuCode`).
-    void rightClick(int keyFlags, platform::Point point) override;
+    void rightButton(platform::Point point);
     const GraphSelection &selection() const { return selection_; }
     GraphSelection &selection() { return selection_; }
     // The code of the context menu shown last; 0 before the first.

@@ -314,9 +314,9 @@ TEST_F(GraphWindowTest, ViewItemsOpenTheDialogsOnTheNamedGraph)
     (void)window->runViewMenuItem(7);
     EXPECT_EQ(labels()[0]->text.toStdString(), "Trough");
     graphPane->selection().selected = nullptr;
-    driver.scriptDialog("Graph Options").press(platform::buttonCancel);
+    driver.scriptDialog("GraphOptions").press(platform::buttonCancel);
     (void)window->runViewMenuItem(7);
-    EXPECT_EQ(driver.dialogs().runs().back().templateName, "Graph Options");
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "GraphOptions");
 
     // 6 and 3: a line or shade; 4: the template dialog; 2 does nothing on a plain graph.
     driver.scriptDialog("SHADEDLG").press(platform::buttonOk);
@@ -401,7 +401,7 @@ TEST_F(GraphWindowTest, DoubleClicksOpenTheDialogOfWhatIsUnderTheCursor)
 
     (void)driver.paintOf(*graphPane);
     std::string page;
-    driver.scriptDialog("Graph Options")
+    driver.scriptDialog("GraphOptions")
         .then([&](platform::Dialog &d) {
             page = dynamic_cast<platform::PropertySheet &>(d).activePage()->title();
         })

@@ -21,6 +21,7 @@
 #include "shell/start_up.h"
 #include "shell/table_window.h"
 #include "shell/text_sub_window.h"
+#include "shell/window_list.h"
 #include "workfile/store/workfile.h"
 
 #include <string>
@@ -158,6 +159,14 @@ TEST_F(GroupWindows, TheSeriesWindowRedrawsItsSheetAndRemakesItsGraphs)
     window->refresh();
     EXPECT_NE(shownView(*x), spike);
     EXPECT_EQ(x->currentViewCode(), seriesSpike);
+
+    // After the range grows, X in its window is lengthened (NA at the new observations).
+    ASSERT_NE(window->runViewItem(seriesSheet, 1), nullptr);
+    ASSERT_TRUE(run("EXPAND 1990 1995"));
+    window->refresh();
+    EXPECT_EQ(x->length(), 6);
+    EXPECT_TRUE(isNA(x->storage()[4]));
+    EXPECT_TRUE(isNA(x->storage()[5]));
 }
 
 TEST_F(GroupWindows, TypingIntoTheSheetPaneMakesAndRenamesSeries)
@@ -186,11 +195,21 @@ TEST_F(GroupWindows, TypingIntoTheSheetPaneMakesAndRenamesSeries)
     ASSERT_NE(made, nullptr);
     EXPECT_DOUBLE_EQ(made->storage()[1], 1.5);
     EXPECT_EQ(g->count(), 3);
+    // X's own window follows the rename.
+    ASSERT_TRUE(run("SHOW X"));
+    TBaseWindow *xWindow = windowOf(*x);
+    ASSERT_NE(xWindow, nullptr);
+    EXPECT_EQ(xWindow->caption().rfind("Series: X ", 0), 0u) << xWindow->caption();
     platform::scriptedQuestions().queueAnswer(6);
     typeAt(1, 0, "z");
     EXPECT_EQ(seriesNamed("X"), nullptr);
     EXPECT_NE(seriesNamed("Z"), nullptr);
     EXPECT_EQ(g->getMemberText(0), "Z");
+    // As the desktop's loop does after each input.
+    driver.pump();
+    bringWindowsUpToDate();
+    EXPECT_EQ(windowOf(*x), xWindow);
+    EXPECT_EQ(xWindow->caption().rfind("Series: Z ", 0), 0u) << xWindow->caption();
 }
 
 TEST_F(GroupWindows, UpdateGroupAppliesTheEditedDefinitionAndLeavingAsksFirst)

@@ -847,10 +847,10 @@ TEST_F(ObjectWindowTest, EveryRowOfTheCommandTableReachesItsCommand)
     }
 
     // 245 opens the options sheet on the defaults of new graphs.
-    driver.scriptDialog("Graph Options").press(2);
+    driver.scriptDialog("GraphOptions").press(2);
     EXPECT_TRUE(window->dispatchCommand(245));
     ASSERT_FALSE(driver.dialogs().runs().empty());
-    EXPECT_EQ(driver.dialogs().runs().back().templateName, "Graph Options");
+    EXPECT_EQ(driver.dialogs().runs().back().templateName, "GraphOptions");
     EXPECT_EQ(driver.dialogs().runs().back().result, 2);
     // 286 edits the default storage options and writes them to the settings,
     // where a restart reads them; Cancel changes nothing.

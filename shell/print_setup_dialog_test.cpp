@@ -123,6 +123,10 @@ TEST_F(PrintSetupTest, TheDestinationChosenRoutesPrintedOutput)
         EXPECT_EQ(routing.fileFlag, c.file);
         if (*c.status)
             EXPECT_EQ(platform::statusText(), c.status);
+        // A refused destination leaves output at the printer and shows no redirection.
+        if (c.printer && *c.errorShown)
+            EXPECT_EQ(platform::statusText().find("Output"), std::string::npos)
+                << platform::statusText();
         const std::vector<std::string> errors = asked("ErrorBox");
         if (*c.errorShown) {
             ASSERT_EQ(errors.size(), 1u);

@@ -10,6 +10,8 @@
 #include "output/cell.h"
 #include "output/dense_table.h"
 #include "output/display_units_dialog.h"
+#include "output/group_report.h"
+#include "output/group_report_dialogs.h"
 #include "output/screen_font.h"
 #include "output/spreadsheet.h"
 #include "output/table.h"
@@ -744,6 +746,31 @@ void TTableWindow::transposeTable()
         return;
     table_->transpose();
     relayout();
+}
+
+bool TTableWindow::groupReportTableOptions()
+{
+    auto *report = dynamic_cast<GroupReport *>(table_);
+    if (!report)
+        return false;
+    if (runReportTableDialog(report->group()) == 1) {
+        report->layout(true);
+        redraw();
+    }
+    return true;
+}
+
+bool TTableWindow::groupReportRowOptions()
+{
+    auto *report = dynamic_cast<GroupReport *>(table_);
+    if (!report)
+        return false;
+    report->locate(0, std::max(report->visibleRowToRow(std::max(currentRow_, 0), 0), 1));
+    if (runReportEntryDialog(report->group(), std::max(report->cursorMember(), 0)) == 1) {
+        report->layout(true);
+        redraw();
+    }
+    return true;
 }
 
 // ---- Headers ----------------------------------------------------------------------------

@@ -202,6 +202,15 @@ public:
     // Sheets: only the sample's rows or all rows.
     void toggleSample();
     void transposeTable();
+    // Group reports (menus 2900 and 2910): the "GRS_Table" dialog on the
+    // report's specification; on OK the report is laid out anew and the pane
+    // redraws. False when the pane shows no group report.
+    bool groupReportTableOptions();
+    // The report locates the member of the current row (row 1 at least) and
+    // the "GRS_Entry" dialog edits that member's rows (opened again on the
+    // member chosen in its list); on OK the report is laid out anew and the
+    // pane redraws. False when the pane shows no group report.
+    bool groupReportRowOptions();
 
     // --- Painting (the grid pane's and the headers' own paint) ---
     void paintGrid(platform::DeviceContext &dc, const platform::Rect &clip);

@@ -494,10 +494,11 @@ void queueDialogAnswer(const std::string &text)
         steps.emplace_back(id, std::string());
         presses.push_back(true);
     }
-    // The last step ends the dialog: a button.
-    if (!understood || presses.empty() || !presses.back()) {
+    // Usually the last step ends the dialog: a button. A property sheet's page is answered
+    // without one, its sheet's own answer ending the sheet.
+    if (!understood || steps.empty()) {
         setErrorWithCStrings(errIllegalCommand, "_DIALOG",
-                             "needs a template, id=value answers and a button");
+                             "needs a template and id=value answers or a button");
         showCommandError();
         return;
     }

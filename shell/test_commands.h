@@ -33,13 +33,16 @@ namespace zolvin {
 // each clipboard format, then the text format's lines with tabs as \t;
 // "_SETCLIPBOARD text" puts the text (\t a tab, \n a line end) on the clipboard.
 // "_DIALOG TEMPLATE ANSWER... BUTTON" queues a scripted answer for the next
-// dialog of the template (a property sheet by its caption): each ANSWER
+// dialog of the template (a property sheet by its name, else its caption; a
+// page of a sheet by the page's template, answered on that page before the
+// sheet's own answer): each ANSWER
 // "id=value" answers the control of the id by its kind (an edit takes the value
 // as typed, a check box or radio button is checked by 1 and cleared by 0, a
 // drop-down list chooses the item of the index; a property sheet's control on
 // any page, that page chosen first), a value with blanks in double quotes;
 // each other word presses a button: "ok", "cancel", "yes", "no" or a control
-// id (on any page of a sheet, as above). The steps run in their order when the dialog opens; one
+// id (on any page of a sheet, as above); a page's answer needs no button. The steps run in their
+// order when the dialog opens; one
 // refused (no such control, a text over the field's limit) is reported on standard error after the
 // line that ran the dialog. A dialog left running after them is cancelled. Dialogs of templates
 // with no answer queued go to the installed driver (terminal, batch or desktop) as before

@@ -142,8 +142,7 @@ TEST_F(DialogAnswers, MalformedLinesQueueNothing)
 {
     const char *lines[] = {
         "_dialog",                           // no template
-        "_dialog TestAnswers",               // no button
-        "_dialog TestAnswers 1811=x",        // the last word is no button
+        "_dialog TestAnswers",               // neither an answer nor a button
         "_dialog TestAnswers x1=2 ok",       // an id that is no number
         "_dialog TestAnswers 1811=\"x y ok", // a quote not closed
         "_dialog TestAnswers 1811=x okay",   // a word that is no button
@@ -194,6 +193,17 @@ TEST_F(DialogAnswers, APropertySheetIsAnsweredByItsCaptionWithIdsOfAnyPage)
     EXPECT_EQ(sheet.Execute(), 1);
     EXPECT_EQ(record.text, "typed");
     EXPECT_EQ(record.flag, 1);
+
+    // A page answered by its template needs no button: the sheet's own answer ends the sheet,
+    // the page's answer kept (OK) or dropped (Cancel).
+    for (const char *button : {"ok", "cancel"}) {
+        ASSERT_TRUE(runTestCommand(vstring("_DIALOG TestAnswerPageB 501=paged")));
+        ASSERT_TRUE(
+            runTestCommand(vstring((std::string("_DIALOG \"Answer Sheet\" ") + button).c_str())));
+        record.text = "before";
+        EXPECT_EQ(sheet.Execute(), std::string(button) == "ok" ? 1 : 2) << button;
+        EXPECT_EQ(record.text, std::string(button) == "ok" ? "paged" : "before") << button;
+    }
 }
 
 } // namespace

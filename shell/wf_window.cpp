@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace zolvin {
@@ -201,9 +202,16 @@ private:
 
 TSubWindow *makeListPaneFor(viewObject &view, TBaseWindow &window)
 {
-    if (auto *databaseWindow = dynamic_cast<TDBWindow *>(&window))
-        return databaseWindow->database() == &view ? new TDatabaseSub(&window, *databaseWindow->database())
-                                                   : nullptr;
+    if (auto *databaseWindow = dynamic_cast<TDBWindow *>(&window)) {
+        qzDatabase *database = databaseWindow->database();
+        if (database != &view)
+            return nullptr;
+        std::unique_ptr<ObjectPane> made(database->makePane(&view, &window));
+        auto *pane = dynamic_cast<TSubWindow *>(made.get());
+        if (pane)
+            (void)made.release();
+        return pane;
+    }
     auto *wfWindow = dynamic_cast<TWFWindow *>(&window);
     if (!wfWindow || wfWindow->holder() != &view)
         return nullptr;
@@ -441,8 +449,7 @@ std::string TWFWindow::textForm() const
     std::map<int, std::string> lines; // by y
     for (const PaintedText &text : paintedTexts()) {
         std::string &line = lines[text.y];
-        std::size_t column =
-            static_cast<std::size_t>(text.x / WorkfileListLayout::listCharWidth());
+        std::size_t column = static_cast<std::size_t>(text.x / WorkfileListLayout::listCharWidth());
         // Proportional text may end past where the next text's column
         // begins: that text then follows one blank after it.
         const std::size_t used = line.find_last_not_of(' ');

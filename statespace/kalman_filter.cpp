@@ -1021,6 +1021,113 @@ double kalman_filter::observationLogLikelihood(int t, int stored)
     return 0.5 * (logDetInverse - k * logTwoPi - q);
 }
 
+bool kalman_filter::scalarRoad(int t) const
+{
+    return m_ == 1 && n_ == 1 && t > runFirst_ && computedKinds == 0 && !timeVarying_ && !recheck_;
+}
+
+int kalman_filter::scalarLikelihood(int t, double *out, double &sum)
+{
+    const double c = c_[0], d = d_[0], tt = t_[0], q = q_[0], z = z_[0], h = h_[0], g = g_[0];
+    // The entry loops of the general step skip exact zeros of T, Z and Q.
+    const bool hasT = tt != 0, hasZ = z != 0, hasQ = q != 0, covariance = spec_.hasCovariance;
+    double a = a_[0], p = p_[0];
+    double w = w_[0], signalVariance = signalVariance_[0], predicted = predictedSignal_[0];
+    double v = v_[0], f = f_[0], fInverse = fInverse_[0], gain = k_[0], l = l_[0], lf = lf_[0];
+    double logDet = logDetF_;
+    bool steady = steady_;
+    const int pumpEvery = 1000;
+    const int *missing = missingCount.data();
+    for (; t < observations_; ++t) {
+        if (t % pumpEvery == 0 && pump_() != 0) {
+            t = -1;
+            break;
+        }
+        const bool allMissing = missing[t] != 0;
+        if (allMissing)
+            steady = false;
+        predicted = d;
+        if (hasZ)
+            predicted += z * a;
+        v = allMissing ? 0.0 : handler_.signalValue(t, 0) - predicted;
+        if (!steady) {
+            w = 0.0;
+            if (hasZ)
+                w += z * p;
+            signalVariance = h;
+            if (hasZ)
+                signalVariance += z * w;
+            if (allMissing) {
+                f = fInverse = gain = l = lf = 0.0;
+                logDet = naValue;
+            } else {
+                f = signalVariance;
+                if (f == 0 || isNA(f))
+                    break; // step() sets the error
+                fInverse = 1.0 / f;
+                logDet = f > 0 ? std::log(f) : naValue;
+                gain = 0.0;
+                gain += w * fInverse;
+                l = 0.0;
+                lf = 0.0;
+                if (hasT) {
+                    l += tt * gain;
+                    lf += tt * w;
+                }
+                if (covariance) {
+                    double s = 0.0;
+                    s += g * fInverse;
+                    l += s;
+                    lf += g;
+                }
+            }
+        }
+        double next = c;
+        if (hasT)
+            next += tt * a;
+        if (!allMissing)
+            next += l * v;
+        a = next;
+        if (!steady) {
+            double y = tt * (tt * p);
+            if (hasQ)
+                y += q;
+            if (!allMissing)
+                y -= l * lf;
+            steady = !allMissing && std::memcmp(&y, &p, sizeof(double)) == 0;
+            p = y;
+        }
+        double contribution = naValue;
+        if (!allMissing) {
+            if (!isNA(logDet)) {
+                double s = 0.0;
+                s += fInverse * v;
+                double form = 0.0;
+                form += s * v;
+                contribution = 0.5 * (-logDet - logTwoPi - form);
+            }
+            sum += contribution;
+        }
+        if (out != nullptr)
+            out[t + 1] = contribution;
+    }
+    a_[0] = a;
+    p_[0] = p;
+    w_[0] = w;
+    signalVariance_[0] = signalVariance;
+    predictedSignal_[0] = predicted;
+    v_[0] = v;
+    f_[0] = f;
+    fInverse_[0] = fInverse;
+    k_[0] = gain;
+    l_[0] = l;
+    lf_[0] = lf;
+    logDetF_ = logDet;
+    steady_ = steady;
+    availableCount = 1;
+    return t;
+}
+
 double kalman_filter::logLikelihood(Vector *contributions)
 {
     if (errorPending())
@@ -1037,8 +1144,13 @@ double kalman_filter::logLikelihood(Vector *contributions)
     const int p = 1000 / (m_ * m_);
     double sum = 0;
     for (int t = 0; t < observations_ && !errorPending(); ++t) {
-        if ((p == 0 || t % p == 0) && pump_() != 0)
+        if (stored == 0 && scalarRoad(t)) {
+            t = scalarLikelihood(t, out, sum);
+            if (t < 0 || t >= observations_)
+                break;
+        } else if ((p == 0 || t % p == 0) && pump_() != 0) {
             break;
+        }
         const double c = observationLogLikelihood(t, stored);
         if (errorPending())
             break;

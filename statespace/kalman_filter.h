@@ -191,6 +191,15 @@ private:
     void storeGainResult(int t);
     void storeStateResults(int t);
     bool storedInverseLogDet(const TriangularMatrix &inverse, double &logDet) const;
+    // True when observations from t on can go through scalarLikelihood: one state and one
+    // signal, time-invariant matrices already copied, nothing stored, nothing to recheck.
+    bool scalarRoad(int t) const;
+    // The recursion and the contributions of step() and observationLogLikelihood() for one
+    // state and one signal on scalars, the same operations in the same order, from
+    // observation t on; adds to sum, writes out[t + 1] when out is given. Returns the
+    // observation it stopped before: the end, one whose F cannot be inverted (left to step()
+    // for the error), or -1 after a break from the pump.
+    int scalarLikelihood(int t, double *out, double &sum);
 
     const SignalData &handler_; // not owned
     ss_spec &spec_;             // not owned

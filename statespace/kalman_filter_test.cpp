@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -1066,6 +1067,99 @@ TEST_F(KalmanFilter, PumpBreakEndsTheRun)
     EXPECT_EQ(filtered.filter->stale, 1);
     EXPECT_NE(filtered.entry(kalmanPredictedState, 50)[0], 0);
     EXPECT_EQ(filtered.entry(kalmanPredictedState, 51)[0], 0);
+}
+
+int breakAt = 0;
+int countingPump()
+{
+    if (++pumpCalls == breakAt)
+        setErrorCode(errUserBreak);
+    return errorCode();
+}
+
+// One state and one signal take a scalar road through the likelihood when nothing is stored;
+// with a kind stored the general step runs. Both must give the same bits: the value, every
+// contribution, the error left and the running prediction, through diffuse starts, missing
+// stretches that break and restart the steady state, a model whose F reaches 0 (error 15 at
+// each later observation, dropped), correlated errors and a pump break.
+TEST_F(KalmanFilter, ScalarRoadMatchesTheGeneralStep)
+{
+    // A long local level: the steady state is reached, lost in the gaps and found again.
+    std::vector<double> walk(3000);
+    for (int t = 0; t < 3000; ++t)
+        walk[t] = 1000 + 300 * std::sin(0.01 * t) + 120 * (std::fmod(t * 0.41421356, 1.0) - 0.5);
+    std::vector<double> gaps = walk;
+    for (int t : {0, 1, 2, 700, 1500, 2998})
+        gaps[t] = naValue;
+    for (int t = 1000; t < 1200; ++t)
+        gaps[t] = naValue;
+    Model damped = emptyModel(1, 1);
+    damped.t = {0.5};
+    damped.c = {3};
+    damped.z = {-2};
+    damped.d = {1.5};
+    damped.h = {4};
+    Model collapsing = emptyModel(1, 1); // T = Q = H = 0: P = 0, F = 0 from observation 1
+    collapsing.z = {1};
+    Model correlated = localLevel(2, 0.7);
+    correlated.g = {0.4};
+    Model noLoading = localLevel(3, 1);
+    noLoading.z = {0};
+    struct Case {
+        const char *name;
+        Model model;
+        const std::vector<double> *signals;
+        std::vector<double> p0; // NA: diffuse
+        int breakAt;            // the pump call that breaks, 0 for none
+    };
+    const std::vector<Case> cases = {
+        {"Nile variances, diffuse", localLevel(15099, 1469.1), &walk, {naValue}, 0},
+        {"Nile variances, gaps", localLevel(15099, 1469.1), &gaps, {naValue}, 0},
+        {"damped, Q = 0, gaps", damped, &gaps, {10}, 0},
+        {"F reaches 0", collapsing, &walk, {1}, 0},
+        {"G non-zero, gaps", correlated, &gaps, {naValue}, 0},
+        {"Z = 0", noLoading, &walk, {5}, 0},
+        {"pump break", localLevel(15099, 1469.1), &gaps, {naValue}, 3},
+    };
+    for (const Case &c : cases) {
+        const Matrix signals = signalColumn(*c.signals);
+        const int count = static_cast<int>(c.signals->size());
+        Filtered scalar(c.model, signals), general(c.model, signals);
+        general.filter->run(kalmanPredictedSignal); // a stored kind: the general step
+        clearError(); // error 15 from the default prior where F reaches 0
+        for (Filtered *filtered : {&scalar, &general}) {
+            filtered->usePrior({100}, c.p0);
+            filtered->filter->setPump(&countingPump);
+        }
+        Vector scalarOut(count + 1), generalOut(count + 1);
+        pumpCalls = 0;
+        breakAt = c.breakAt;
+        const double scalarValue = scalar.logLikelihood(&scalarOut);
+        const int scalarError = errorCode();
+        const int scalarCalls = pumpCalls;
+        clearError();
+        pumpCalls = 0;
+        const double generalValue = general.logLikelihood(&generalOut);
+        const int generalError = errorCode();
+        clearError();
+        EXPECT_EQ(scalarError, generalError) << c.name;
+        EXPECT_EQ(scalarCalls, pumpCalls) << c.name;
+        EXPECT_EQ(scalarError, c.breakAt != 0 ? errUserBreak : 0) << c.name;
+        EXPECT_EQ(std::memcmp(&scalarValue, &generalValue, sizeof(double)), 0)
+            << c.name << ": " << scalarValue << " " << generalValue;
+        EXPECT_EQ(std::memcmp(scalarOut.storage(), generalOut.storage(),
+                              sizeof(double) * static_cast<std::size_t>(count + 1)),
+                  0)
+            << c.name;
+        EXPECT_EQ(scalar.filter->runningMean()[0], general.filter->runningMean()[0]) << c.name;
+        EXPECT_EQ(scalar.filter->runningVariance()[0], general.filter->runningVariance()[0])
+            << c.name;
+    }
+    // F = 0 is the lowest finite double with the error state clear, as for order 2.
+    const Matrix signals = signalColumn(walk);
+    Filtered collapsed(collapsing, signals);
+    collapsed.usePrior({0}, {1});
+    EXPECT_EQ(collapsed.logLikelihood(), -std::numeric_limits<double>::max());
 }
 
 // --- Element equations: coefficients and series in the system ---

@@ -1,6 +1,6 @@
-// kalman_kernels_internal.h: the column loops of the Kalman filter's variance step, built once
-// per processor kind (kalman_kernels.cpp); every version runs the same operations in the same
-// order, so the choice never changes a bit.
+// kalman_kernels_internal.h: the column loops of the Kalman filter's and smoother's variance
+// steps, built once per processor kind (kalman_kernels.cpp); every version runs the same operations
+// in the same order, so the choice never changes a bit.
 #pragma once
 
 #include <algorithm>
@@ -37,5 +37,16 @@ void kalmanScaledCopy(int count, const double *scale, double factor, const doubl
 
 // y(i) -= a x(i) for i < count.
 void kalmanSubtractMultiple(int count, double a, const double *x, double *y);
+
+// y = P x for k vectors x (m elements each, one after the other), P symmetric with its lower
+// triangle packed by columns: each column of the triangle read once for all k.
+void kalmanPackedSymmetricProduct(int m, const double *packed, int k, const double *x, double *y);
+
+// The same for S held in the lower triangle of a square column-major array of order m.
+void kalmanLowerSymmetricProduct(int m, const double *lower, int k, const double *x, double *y);
+
+// out(i) = scale(i) source(i) factor + g(i) d + values(i) h for i < count.
+void kalmanShiftedColumn(int count, const double *scale, const double *source, double factor,
+                         const double *g, double d, const double *values, double h, double *out);
 
 } // namespace zolvin

@@ -56,55 +56,6 @@ bool isSingleBit(std::uint32_t kind)
     return kind != 0 && (kind & (kind - 1)) == 0;
 }
 
-// y = P x for k vectors x (m elements each, one after the other), P symmetric with its lower
-// triangle packed by columns: each column of the triangle read once for all k.
-void packedSymmetricProduct(int m, const double *packed, int k, const double *x, double *y)
-{
-    const std::size_t size = static_cast<std::size_t>(m);
-    std::fill(y, y + size * static_cast<std::size_t>(k), 0.0);
-    const double *column = packed;
-    for (int j = 0; j < m; ++j) {
-        const int length = m - j;
-        const double *__restrict below = column + 1;
-        for (int v = 0; v < k; ++v) {
-            const double *__restrict xv = x + size * v + j + 1;
-            double *__restrict yv = y + size * v + j + 1;
-            const double xj = xv[-1];
-            // P(j + 1 .., j)' x(j + 1 ..) in four partial sums.
-            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            int i = 0;
-            for (; i + 4 <= length - 1; i += 4) {
-                s0 += below[i] * xv[i];
-                s1 += below[i + 1] * xv[i + 1];
-                s2 += below[i + 2] * xv[i + 2];
-                s3 += below[i + 3] * xv[i + 3];
-            }
-            for (; i < length - 1; ++i)
-                s0 += below[i] * xv[i];
-            if (xj != 0)
-                for (int row = 0; row < length - 1; ++row)
-                    yv[row] += below[row] * xj;
-            yv[-1] += column[0] * xj + ((s0 + s1) + (s2 + s3));
-        }
-        column += length;
-    }
-}
-
-// y = A x for A square of order m (column-major), skipping the zero elements of x.
-void productSkippingZeros(int m, const double *matrix, const double *x, double *y)
-{
-    std::fill(y, y + m, 0.0);
-    for (int j = 0; j < m; ++j) {
-        const double xj = x[j];
-        if (xj == 0)
-            continue;
-        const double *__restrict column = matrix + static_cast<std::size_t>(j) * m;
-        double *__restrict target = y;
-        for (int row = 0; row < m; ++row)
-            target[row] += column[row] * xj;
-    }
-}
-
 } // namespace
 
 kalman_smoother::kalman_smoother(kalman_filter &filter) : filter_(filter)
@@ -465,7 +416,6 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
     productOut_.assign(static_cast<std::size_t>(m) * (m + 1), 0.0);
     copyRowsValid_ = false;
     openGathered_ = false;
-    openProductsReady_ = false;
     vNextPacked_ = nullptr;
     // Entry N of the state kinds: the filter's prediction after the sample; P_N also starts the
     // state variances (V_N = P_N).
@@ -506,6 +456,19 @@ void kalman_smoother::runPass(std::uint32_t kinds, bool statesByRecursion)
         const bool variances = variance_ && (computedKinds & (64 | 128 | 0x2000 | 0x4000));
         if (variances)
             gatherOpenColumns(t);
+        // The next observation's P (read by its products) and V (written) come from memory
+        // while this one's N is formed in the cache.
+        prefetchRead_ = prefetchWrite_ = nullptr;
+        if (variances && t > 0) {
+            const auto *p = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t - 1));
+            if (p != nullptr)
+                prefetchRead_ = p->storage();
+            prefetchWrite_ =
+                (computedKinds & 0x2000)
+                    ? static_cast<BaseMatrix *>(lists_[smootherListIndex(0x2000)][t - 1].get())
+                          ->storage()
+                    : vPacked_[(t - 1) & 1].data();
+        }
         if (variance_)
             varianceStep(t);
         if (computedKinds & (256u | 0x8000u | disturbanceVarianceKinds))
@@ -702,11 +665,9 @@ void kalman_smoother::varianceStep(int t)
 {
     const int m = m_, n = n_;
     n_t_.swap(nRunning_); // N_t is the running variance of the step before
-    // N L and D = F^-1 + L' N L.
-    for (int col = 0; col < n; ++col) {
-        productSkippingZeros(m, n_t_.data(), &gain_[smootherCell(0, col, m)],
-                             &nl_[smootherCell(0, col, m)]);
-    }
+    // N L and D = F^-1 + L' N L; N is read from its lower triangle throughout (the structured
+    // recursion below forms only that one).
+    kalmanLowerSymmetricProduct(m, n_t_.data(), n, gain_.data(), nl_.data());
     for (int col = 0; col < n; ++col)
         for (int row = 0; row < n; ++row) {
             double x = fInverse_[smootherCell(row, col, n)];
@@ -809,32 +770,51 @@ void kalman_smoother::varianceStep(int t)
         if (dense > 0 && productOut_.size() < size * dense)
             productOut_.resize(size * dense);
         gathered = productOut_.data();
-        for (int k = 0; k < dense; ++k)
-            lastEntriesTimes(&n_t_[smootherCell(0, denseExtraRows_[k], m)], gathered + size * k);
-        if (openGathered_)
-            std::fill(openProducts_.begin(), openProducts_.end(), 0.0);
-        // N_(t-1) P(:, c) for the open columns c, while column col of N_(t-1) is at hand.
-        auto addOpenProducts = [&](int col, const double *__restrict column) {
-            for (std::size_t open = 0; open < openColumns_.size() && openGathered_; ++open) {
-                const double pj = openValues_[open * size + col];
-                if (!openNonZero_[open] || pj == 0)
-                    continue;
-                double *__restrict y = &openProducts_[open * size];
-                for (int row = 0; row < m; ++row)
-                    y[row] += column[row] * pj;
+        // A share of the lines of the next P and V per column.
+        const std::size_t packedSize = size * (size + 1) / 2;
+        const std::size_t lineDoubles = 8;
+        const std::size_t share = (packedSize / lineDoubles + size) / size;
+        auto prefetchSlice = [&](int col) {
+            if (prefetchRead_ == nullptr)
+                return;
+            const std::size_t first = static_cast<std::size_t>(col) * share * lineDoubles;
+            const std::size_t end = std::min(packedSize, first + share * lineDoubles);
+            for (std::size_t i = first; i < end; i += lineDoubles) {
+                __builtin_prefetch(prefetchRead_ + i, 0, 3);
+                __builtin_prefetch(prefetchWrite_ + i, 1, 3);
             }
+        };
+        const double *__restrict nLower = n_t_.data();
+        // N(i, j) from the lower triangle.
+        auto nAt = [nLower, m](int i, int j) {
+            return i >= j ? nLower[smootherCell(i, j, m)] : nLower[smootherCell(j, i, m)];
+        };
+        for (int k = 0; k < dense; ++k) {
+            double *column = scratch_.data();
+            for (int row = 0; row < m; ++row)
+                column[row] = nAt(row, denseExtraRows_[k]);
+            lastEntriesTimes(column, gathered + size * k);
+        }
+        // x += value N(:, r), its rows above r from row r of the lower triangle.
+        auto addColumn = [nLower, m](int r, double value, double *__restrict x) {
+            for (int row = 0; row < r; ++row)
+                x[row] += value * nLower[smootherCell(r, row, m)];
+            const double *__restrict column = nLower + smootherCell(0, r, m);
+            for (int row = r; row < m; ++row)
+                x[row] += value * column[row];
         };
         for (int col = 0; col < m; ++col) {
             double *__restrict out = &next[smootherCell(0, col, m)];
+            prefetchSlice(col);
             if (plainColumn_[col]) {
+                // Rows col .. m - 1 only: N is kept as its lower triangle.
                 const int last = lastRow_[col];
                 const double scale = last < 0 ? 0.0 : lastValue[col];
                 // x(q) = t_col N(q, last_col) + N(q, Xi) D(:, col) for a row q.
                 auto productAt = [&](int q) {
-                    double value = scale == 0 ? 0.0 : scale * n_t_[smootherCell(q, last, m)];
+                    double value = scale == 0 ? 0.0 : scale * nAt(q, last);
                     for (int k = 0; k < dense; ++k)
-                        value += n_t_[smootherCell(q, denseExtraRows_[k], m)] *
-                                 denseExtraValues_[size * k + col];
+                        value += nAt(q, denseExtraRows_[k]) * denseExtraValues_[size * k + col];
                     return value;
                 };
                 double d0 = 0, h0 = 0;
@@ -848,52 +828,56 @@ void kalman_smoother::varianceStep(int t)
                 }
                 // One pass for the last entries and one dense row; further dense rows after.
                 const double *__restrict nColumn =
-                    scale == 0 ? zeroColumn_.data() : &n_t_[smootherCell(0, last, m)];
+                    scale == 0 ? zeroColumn_.data() : nLower + smootherCell(0, last, m);
                 for (const ColumnRun &run : columnRuns_) {
+                    const int begin = std::max(run.firstColumn, col);
+                    if (begin >= run.endColumn)
+                        continue;
                     if (run.firstRow < 0) {
-                        for (int row = run.firstColumn; row < run.endColumn; ++row)
+                        for (int row = begin; row < run.endColumn; ++row)
                             out[row] = g0[row] * d0 + values0[row] * h0;
                         continue;
                     }
-                    const double *__restrict source =
-                        scale == 0 ? nColumn : nColumn + (run.firstRow - run.firstColumn);
-                    for (int row = run.firstColumn; row < run.endColumn; ++row)
-                        out[row] =
-                            lastValue[row] * source[row] * scale + g0[row] * d0 + values0[row] * h0;
+                    // Source rows below last lie in N's row last, the rest in its column.
+                    const int offset = run.firstRow - run.firstColumn;
+                    int row = begin;
+                    if (scale != 0)
+                        for (; row < run.endColumn && row + offset < last; ++row)
+                            out[row] = lastValue[row] * nAt(row + offset, last) * scale +
+                                       g0[row] * d0 + values0[row] * h0;
+                    const double *__restrict source = scale == 0 ? nColumn : nColumn + offset;
+                    kalmanShiftedColumn(run.endColumn - row, lastValue + row, source + row, scale,
+                                        g0 + row, d0, values0 + row, h0, out + row);
                 }
                 for (int k = 0; dense > 1 && k < dense; ++k) {
                     const double dk = denseExtraValues_[size * k + col];
                     const double *__restrict g = gathered + size * k;
                     if (dk != 0)
-                        for (int row = 0; row < m; ++row)
+                        for (int row = col; row < m; ++row)
                             out[row] += g[row] * dk;
                     const double h = productAt(denseExtraRows_[k]);
                     if (h == 0)
                         continue;
                     const double *__restrict values = &denseExtraValues_[size * k];
-                    for (int row = 0; row < m; ++row)
+                    for (int row = col; row < m; ++row)
                         out[row] += values[row] * h;
                 }
                 for (int row : longColumns_) {
+                    if (row < col)
+                        continue;
                     double value = out[row];
                     for (int e = extraStart_[row]; e < extraStart_[row + 1]; ++e)
                         value += extraValue_[e] * productAt(extraRow_[e]);
                     out[row] = value;
                 }
-                for (int row : touchedColumns_)
-                    out[row] = next[smootherCell(col, row, m)];
-                addOpenProducts(col, out);
+                // The columns Z loads lie left of col: their rows here are in the upper part.
                 continue;
             }
             std::fill(x, x + m, 0.0);
             if (touched[col]) {
                 // N M(:, col) = N T(:, col) - (N L) Z(:, col): T's few entries and N L at hand.
-                for (int e = tStart_[col]; e < tStart_[col + 1]; ++e) {
-                    const double value = tValue_[e];
-                    const double *__restrict nColumn = &n_t_[smootherCell(0, tRow_[e], m)];
-                    for (int row = 0; row < m; ++row)
-                        x[row] += value * nColumn[row];
-                }
+                for (int e = tStart_[col]; e < tStart_[col + 1]; ++e)
+                    addColumn(tRow_[e], tValue_[e], x);
                 for (int i = 0; i < n; ++i) {
                     const double z = z_[smootherCell(i, col, n)];
                     if (z == 0)
@@ -903,12 +887,8 @@ void kalman_smoother::varianceStep(int t)
                         x[row] -= nl[row] * z;
                 }
             } else
-                for (int e = mStart_[col]; e < mStart_[col + 1]; ++e) {
-                    const double value = mValue_[e];
-                    const double *__restrict nColumn = &n_t_[smootherCell(0, mRow_[e], m)];
-                    for (int row = 0; row < m; ++row)
-                        x[row] += value * nColumn[row];
-                }
+                for (int e = mStart_[col]; e < mStart_[col + 1]; ++e)
+                    addColumn(mRow_[e], mValue_[e], x);
             lastEntriesTimes(x, out);
             for (std::size_t k = 0; k < denseExtraRows_.size(); ++k) {
                 const double xk = x[denseExtraRows_[k]];
@@ -937,10 +917,9 @@ void kalman_smoother::varianceStep(int t)
             }
             if (touched[col])
                 addSignalInformation(col);
-            addOpenProducts(col, out);
         }
-        openProductsReady_ = openGathered_;
     } else {
+        kalmanMirrorLower(m, n_t_.data()); // the structured recursion left N's lower triangle
         platform::lapack::multiply(false, false, m, m, m, 1.0, n_t_.data(), m, mt, m, 0.0,
                                    work_.data(), m);
         platform::lapack::multiply(true, false, m, m, m, 1.0, mt, m, work_.data(), m, 0.0, next, m);
@@ -954,7 +933,8 @@ void kalman_smoother::varianceStep(int t)
         double *s = s_.data();
         for (int col = 0; col < m; ++col)
             for (int row = 0; row < m; ++row)
-                s[smootherCell(row, col, order)] = n_t_[smootherCell(row, col, m)];
+                s[smootherCell(row, col, order)] =
+                    n_t_[row >= col ? smootherCell(row, col, m) : smootherCell(col, row, m)];
         for (int col = 0; col < n; ++col) {
             for (int row = 0; row < m; ++row) {
                 const double x = -nl_[smootherCell(row, col, m)];
@@ -1059,11 +1039,10 @@ void kalman_smoother::findCopyRows()
 }
 
 // The open columns P_t(:, c) from the filter's packed P_t when V_t is moved along the copying
-// rows of T (at most a quarter of the columns open); N_(t-1) P_t(:, c) is formed beside N_(t-1).
+// rows of T (at most a quarter of the columns open).
 void kalman_smoother::gatherOpenColumns(int t)
 {
     openGathered_ = false;
-    openProductsReady_ = false;
     const auto *p = static_cast<const TriangularMatrix *>(filter_.result(0x8000, t));
     if (p == nullptr || errorPending())
         return;
@@ -1075,7 +1054,6 @@ void kalman_smoother::gatherOpenColumns(int t)
     const double *packed = p->storage();
     const std::size_t mSize = static_cast<std::size_t>(m);
     openNonZero_.assign(openColumns_.size(), 0);
-    openProducts_.resize(openColumns_.size() * mSize);
     for (std::size_t open = 0; open < openColumns_.size(); ++open) {
         const int col = openColumns_[open];
         double *pColumn = &openValues_[open * mSize];
@@ -1108,7 +1086,7 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
     const bool copies = variances && openGathered_;
     const std::size_t mSize = static_cast<std::size_t>(m);
     // The vectors P multiplies: r_(t-1), then N_(t-1) P(:, c) for each open column c whose
-    // P(:, c) is not zero (formed with N_(t-1) when its recursion went column by column).
+    // P(:, c) is not zero (N_(t-1) read from its lower triangle).
     int vectors = 0;
     if (means) {
         std::memcpy(productIn_.data(), running_.data(), sizeof(double) * mSize);
@@ -1122,18 +1100,13 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
                 continue;
             const double *pColumn = &openValues_[open * mSize];
             double *__restrict y = &productIn_[static_cast<std::size_t>(vectors) * mSize];
-            if (openProductsReady_) {
-                std::memcpy(y, &openProducts_[open * mSize], sizeof(double) * mSize);
-            } else {
-                productSkippingZeros(m, nPrev, pColumn, y);
-            }
+            kalmanLowerSymmetricProduct(m, nPrev, 1, pColumn, y);
             openSlot_[open] = vectors++;
         }
     }
     openGathered_ = false;
-    openProductsReady_ = false;
     if (vectors > 0)
-        packedSymmetricProduct(m, packed, vectors, productIn_.data(), productOut_.data());
+        kalmanPackedSymmetricProduct(m, packed, vectors, productIn_.data(), productOut_.data());
     if (means) {
         const double *pr = productOut_.data();
         for (int i = 0; i < m; ++i)
@@ -1206,6 +1179,7 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
             std::memcpy(full + smootherCell(col, col, m), packed + packedIndex(col, col, m),
                         sizeof(double) * static_cast<std::size_t>(m - col));
         kalmanMirrorLower(m, full);
+        kalmanMirrorLower(m, nRunning_.data()); // N_(t-1) was formed as its lower triangle
         platform::lapack::multiply(false, false, m, m, m, 1.0, nRunning_.data(), m, full, m, 0.0,
                                    work_.data(), m);
         double *v = v_t_.data();
@@ -1232,7 +1206,7 @@ void kalman_smoother::smoothedStateStep(int t, bool means, bool variances)
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < m; ++j)
                 zRows[static_cast<std::size_t>(i) * mSize + j] = z_[smootherCell(i, j, n)];
-        packedSymmetricProduct(m, target, n, zRows, vz);
+        kalmanPackedSymmetricProduct(m, target, n, zRows, vz);
         for (int col = 0; col < n; ++col)
             for (int row = 0; row < n; ++row) {
                 double x = 0;

@@ -136,6 +136,9 @@ private:
     // V_t packed, for the observations' parities when the kind is not kept, and V_(t+1).
     std::array<std::vector<double>, 2> vPacked_;
     const double *vNextPacked_ = nullptr;
+    // The next observation's P_t and V_t, fetched ahead while N is formed (null: none).
+    const double *prefetchRead_ = nullptr;
+    double *prefetchWrite_ = nullptr;
     std::vector<double> work_, m_t_; // m x m work; M = T - L Z
     std::vector<double> scratch_;
     std::vector<int> mStart_, mRow_; // M's non-zeros by columns
@@ -174,12 +177,10 @@ private:
         int firstSource;
     };
     std::vector<CopyRun> copyRuns_;
-    std::vector<char> openNonZero_;    // per open column: P_t(:, c) has a non-zero
-    std::vector<double> openProducts_; // per open column: N_(t-1) P_t(:, c)
-    bool openGathered_ = false;        // the open columns of P_t are in openValues_
-    bool openProductsReady_ = false;   // and their products with N_(t-1) in openProducts_
-    std::vector<int> openSlot_;        // per open column: its vector among P_t's, or -1
-    std::vector<double> openValues_;   // per open column: P(:, c), then V(:, c) (m each)
+    std::vector<char> openNonZero_;  // per open column: P_t(:, c) has a non-zero
+    bool openGathered_ = false;      // the open columns of P_t are in openValues_
+    std::vector<int> openSlot_;      // per open column: its vector among P_t's, or -1
+    std::vector<double> openValues_; // per open column: P(:, c), then V(:, c) (m each)
     bool copyRowsValid_ = false;
 
     std::array<std::vector<std::unique_ptr<nvMatrix>>, 20> lists_;

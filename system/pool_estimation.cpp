@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -100,88 +101,133 @@ Square choleskyInverse(const Square &l)
 
 // The row kernels of one cross section over its own rows, with the column
 // count fixed at compile time for the common small models (so that the sums
-// stay in registers) and a general form for the rest. Each keeps the order of
-// the arithmetic of the general form, so both give the same bits.
+// stay in registers) and a general form for the rest. The sums run two rows
+// at a time: the even rows' in the first lane of a pair of doubles, the odd
+// rows' in the second, the two added at the end; the general forms keep the
+// same two sums in the same order, so both give the same bits. A row off the
+// sample takes part times 0, which asks it to hold a finite value (the
+// stacked data hold 0 there, or the values of a lag).
 // Columns beyond this take the general form.
 constexpr int largestKernelColumns = 6;
 
-// Column sums of the own rows into sums.
-template <int C>
-void sumColumns(const double *const *source, const std::uint8_t *own, int periods, double *sums)
+// Two rows' values of one column.
+using RowPair = double __attribute__((vector_size(16)));
+
+inline RowPair loadPair(const double *p)
 {
-    double acc[C] = {};
+    RowPair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// A value in both lanes.
+inline RowPair pairOf(double value)
+{
+    return RowPair{value, value};
+}
+// Lane masks of two rows' flags: 1 where set.
+inline RowPair maskPair(bool first, bool second)
+{
+    static constexpr RowPair masks[4] = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}};
+    return masks[static_cast<int>(first) | static_cast<int>(second) << 1];
+}
+
+// Column sums of the own rows into sums.
+template <int C, bool AllOwn>
+void sumColumnsOf(const double *const *source, const std::uint8_t *own, int periods, double *sums)
+{
+    RowPair acc[C] = {};
     const double *x[C];
 #pragma GCC unroll 16
     for (int c = 0; c < C; ++c)
         x[c] = source[c];
-    for (int t = 0; t < periods; ++t) {
-        if (!own[t])
-            continue;
+    int t = 0;
+    for (; t + 1 < periods; t += 2) {
+        const RowPair m = AllOwn ? pairOf(1.0) : maskPair(own[t] != 0, own[t + 1] != 0);
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c)
-            acc[c] += x[c][t];
+            acc[c] += loadPair(x[c] + t) * m;
     }
+    if (t < periods && (AllOwn || own[t]))
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            acc[c][0] += x[c][t];
 #pragma GCC unroll 16
     for (int c = 0; c < C; ++c)
-        sums[c] = acc[c];
+        sums[c] = acc[c][0] + acc[c][1];
 }
 
 void sumColumnsAny(int columns, const double *const *source, const std::uint8_t *own, int periods,
                    double *sums)
 {
     for (int c = 0; c < columns; ++c) {
-        double sum = 0;
+        double sum[2] = {};
         for (int t = 0; t < periods; ++t)
             if (own[t])
-                sum += source[c][t];
-        sums[c] = sum;
+                sum[t % 2] += source[c][t];
+        sums[c] = sum[0] + sum[1];
     }
 }
 
 // The lower triangle of the products of (source - shift), each row's times
 // its factor squared when factors are given, into block (columns x columns,
 // row-major; block[a * columns + b] for b <= a), zeroed first.
-template <int C, bool Factors>
-void sumProducts(const double *const *source, const double *shift, const std::uint8_t *own,
-                 const double *factors, int periods, double *block)
+template <int C, bool Factors, bool AllOwn>
+void sumProductsOf(const double *const *source, const double *shift, const std::uint8_t *own,
+                   const double *factors, int periods, double *block)
 {
     constexpr int triangle = C * (C + 1) / 2;
-    double acc[triangle] = {};
-    // Local copies: the writes below cannot then be taken to change them.
+    RowPair acc[triangle] = {};
     const double *x[C];
-    double sh[C];
+    RowPair sh[C];
 #pragma GCC unroll 16
     for (int c = 0; c < C; ++c) {
         x[c] = source[c];
-        sh[c] = shift[c];
+        sh[c] = pairOf(shift[c]);
     }
-    for (int t = 0; t < periods; ++t) {
-        if (!own[t])
-            continue;
-        double v[C];
-#pragma GCC unroll 16
-        for (int c = 0; c < C; ++c)
-            v[c] = x[c][t] - sh[c];
-        const double f2 = Factors ? factors[t] * factors[t] : 1.0;
+    const auto add = [&](const RowPair *v, RowPair w) {
         int k = 0;
 #pragma GCC unroll 16
         for (int a = 0; a < C; ++a) {
-            const double va = v[a] * f2;
+            const RowPair va = v[a] * w;
 #pragma GCC unroll 16
             for (int b = 0; b <= a; ++b)
                 acc[k++] += va * v[b];
         }
+    };
+    int t = 0;
+    for (; t + 1 < periods; t += 2) {
+        RowPair w = AllOwn ? pairOf(1.0) : maskPair(own[t] != 0, own[t + 1] != 0);
+        if (Factors) {
+            const RowPair f = loadPair(factors + t);
+            w *= f * f;
+        }
+        RowPair v[C];
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            v[c] = loadPair(x[c] + t) - sh[c];
+        add(v, w);
+    }
+    if (t < periods && (AllOwn || own[t])) {
+        const RowPair w = {Factors ? factors[t] * factors[t] : 1.0, 0.0};
+        RowPair v[C];
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            v[c] = RowPair{x[c][t], 0.0} - sh[c];
+        add(v, w);
     }
     int k = 0;
     for (int a = 0; a < C; ++a)
-        for (int b = 0; b < C; ++b)
-            block[a * C + b] = b <= a ? acc[k++] : 0.0;
+        for (int b = 0; b < C; ++b) {
+            block[a * C + b] = b <= a ? acc[k][0] + acc[k][1] : 0.0;
+            k += b <= a;
+        }
 }
 
 void sumProductsAny(int columns, const double *const *source, const double *shift,
                     const std::uint8_t *own, const double *factors, int periods, double *block)
 {
     std::vector<double> value(static_cast<std::size_t>(columns));
+    std::vector<double> odd(static_cast<std::size_t>(columns) * columns, 0.0);
     std::fill(block, block + columns * columns, 0.0);
     for (int t = 0; t < periods; ++t) {
         if (!own[t])
@@ -189,13 +235,94 @@ void sumProductsAny(int columns, const double *const *source, const double *shif
         const double f2 = factors ? factors[t] * factors[t] : 1.0;
         for (int c = 0; c < columns; ++c)
             value[static_cast<std::size_t>(c)] = source[c][t] - shift[c];
+        double *lane = t % 2 ? odd.data() : block;
         for (int a = 0; a < columns; ++a) {
             const double va = value[static_cast<std::size_t>(a)] * f2;
-            double *line = block + a * columns;
+            double *line = lane + a * columns;
             for (int b = 0; b <= a; ++b)
                 line[b] += va * value[static_cast<std::size_t>(b)];
         }
     }
+    for (int a = 0; a < columns; ++a)
+        for (int b = 0; b <= a; ++b)
+            block[a * columns + b] += odd[static_cast<std::size_t>(a * columns + b)];
+}
+
+// The lower triangle of the products of the differences of consecutive own
+// rows into block, as sumProducts, and the count of those differences (the
+// first lane those ending at an odd row).
+template <int C, bool AllOwn>
+void sumDifferenceProductsOf(const double *const *source, const std::uint8_t *own, int periods,
+                             double *block, int &pairs)
+{
+    constexpr int triangle = C * (C + 1) / 2;
+    RowPair acc[triangle] = {};
+    const double *x[C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c)
+        x[c] = source[c];
+    const auto add = [&](const RowPair *v, RowPair w) {
+        int k = 0;
+#pragma GCC unroll 16
+        for (int a = 0; a < C; ++a) {
+            const RowPair va = v[a] * w;
+#pragma GCC unroll 16
+            for (int b = 0; b <= a; ++b)
+                acc[k++] += va * v[b];
+        }
+    };
+    int count = 0;
+    int t = 1;
+    for (; t + 1 < periods; t += 2) {
+        const bool first = AllOwn || (own[t] && own[t - 1]);
+        const bool second = AllOwn || (own[t + 1] && own[t]);
+        count += first + second;
+        RowPair v[C];
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            v[c] = loadPair(x[c] + t) - loadPair(x[c] + t - 1);
+        add(v, maskPair(first, second));
+    }
+    if (t < periods && (AllOwn || (own[t] && own[t - 1]))) {
+        ++count;
+        RowPair v[C];
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+            v[c] = RowPair{x[c][t] - x[c][t - 1], 0.0};
+        add(v, RowPair{1.0, 0.0});
+    }
+    int k = 0;
+    for (int a = 0; a < C; ++a)
+        for (int b = 0; b < C; ++b) {
+            block[a * C + b] = b <= a ? acc[k][0] + acc[k][1] : 0.0;
+            k += b <= a;
+        }
+    pairs = count;
+}
+
+void sumDifferenceProductsAny(int columns, const double *const *source, const std::uint8_t *own,
+                              int periods, double *block, int &pairs)
+{
+    std::vector<double> value(static_cast<std::size_t>(columns));
+    std::vector<double> even(static_cast<std::size_t>(columns) * columns, 0.0);
+    std::fill(block, block + columns * columns, 0.0);
+    pairs = 0;
+    for (int t = 1; t < periods; ++t) {
+        if (!own[t] || !own[t - 1])
+            continue;
+        ++pairs;
+        for (int c = 0; c < columns; ++c)
+            value[static_cast<std::size_t>(c)] = source[c][t] - source[c][t - 1];
+        double *lane = t % 2 ? block : even.data();
+        for (int a = 0; a < columns; ++a) {
+            double *line = lane + a * columns;
+            for (int b = 0; b <= a; ++b)
+                line[b] += value[static_cast<std::size_t>(a)] * value[static_cast<std::size_t>(b)];
+        }
+    }
+    for (int a = 0; a < columns; ++a)
+        for (int b = 0; b <= a; ++b)
+            block[a * columns + b] += even[static_cast<std::size_t>(a * columns + b)];
 }
 
 // out := -(constant + sum of b (source - shift)) on own rows, 0 elsewhere
@@ -236,6 +363,41 @@ void fitResidualsAny(int columns, const double *const *source, const double *shi
     }
 }
 
+// Every row own: the kernels then need no flags (the same sums).
+bool allOwn(const std::uint8_t *own, int periods)
+{
+    return periods == 0 || std::memchr(own, 0, static_cast<std::size_t>(periods)) == nullptr;
+}
+
+template <int C>
+void sumColumns(const double *const *source, const std::uint8_t *own, int periods, double *sums)
+{
+    if (allOwn(own, periods))
+        sumColumnsOf<C, true>(source, own, periods, sums);
+    else
+        sumColumnsOf<C, false>(source, own, periods, sums);
+}
+
+template <int C, bool Factors>
+void sumProducts(const double *const *source, const double *shift, const std::uint8_t *own,
+                 const double *factors, int periods, double *block)
+{
+    if (allOwn(own, periods))
+        sumProductsOf<C, Factors, true>(source, shift, own, factors, periods, block);
+    else
+        sumProductsOf<C, Factors, false>(source, shift, own, factors, periods, block);
+}
+
+template <int C>
+void sumDifferenceProducts(const double *const *source, const std::uint8_t *own, int periods,
+                           double *block, int &pairs)
+{
+    if (allOwn(own, periods))
+        sumDifferenceProductsOf<C, true>(source, own, periods, block, pairs);
+    else
+        sumDifferenceProductsOf<C, false>(source, own, periods, block, pairs);
+}
+
 template <int... C>
 void sumColumnsFor(std::integer_sequence<int, C...>, int columns, const double *const *source,
                    const std::uint8_t *own, int periods, double *sums)
@@ -263,6 +425,18 @@ void sumProductsFor(std::integer_sequence<int, C...>, int columns, const double 
 }
 
 template <int... C>
+void sumDifferenceProductsFor(std::integer_sequence<int, C...>, int columns,
+                              const double *const *source, const std::uint8_t *own, int periods,
+                              double *block, int &pairs)
+{
+    if (!((columns == C + 1
+               ? (sumDifferenceProducts<C + 1>(source, own, periods, block, pairs), true)
+               : false) ||
+          ...))
+        sumDifferenceProductsAny(columns, source, own, periods, block, pairs);
+}
+
+template <int... C>
 void fitResidualsFor(std::integer_sequence<int, C...>, int columns, const double *const *source,
                      const double *shift, const double *b, double constant, const std::uint8_t *own,
                      int periods, double *out)
@@ -275,6 +449,51 @@ void fitResidualsFor(std::integer_sequence<int, C...>, int columns, const double
 }
 
 constexpr auto kernelSizes = std::make_integer_sequence<int, largestKernelColumns>{};
+
+// The least share of its sum of magnitudes a sum of squared residuals taken
+// from moments may keep: below it the residuals themselves are summed (the
+// moments' rounding, some 1e-13 of the magnitudes, would then show beyond
+// the ninth digit).
+constexpr double momentCancellation = 1e-4;
+
+// The running sums of the summary statistics over the cross sections' own
+// rows, in row order: of the squared residuals, the dependent variable and
+// its squares, each weighted, and the squared differences of consecutive
+// residuals with their count plus one.
+struct StatisticSums {
+    double ssr = 0;
+    double sy = 0;
+    double syy = 0;
+    double dw = 0;
+    int dwCount = 1;
+};
+
+// Adds one cross section's rows, with the weight b, to the sums; returns the
+// sum of its unweighted squared residuals. The sums run in locals, so that
+// they stay in registers.
+double addStatisticSums(StatisticSums &sums, const double *e, const double *y,
+                        const std::uint8_t *own, int periods, double b)
+{
+    double ssr = sums.ssr, sy = sums.sy, syy = sums.syy, dw = sums.dw, squares = 0;
+    int dwCount = sums.dwCount;
+    for (int t = 0; t < periods; ++t) {
+        if (!own[t])
+            continue;
+        const double be = b * e[t];
+        const double by = b * y[t];
+        ssr += be * be;
+        sy += by;
+        syy += by * by;
+        squares += e[t] * e[t];
+        if (t > 0 && own[t - 1]) {
+            const double diff = be - b * e[t - 1];
+            dw += diff * diff;
+            ++dwCount;
+        }
+    }
+    sums = {ssr, sy, syy, dw, dwCount};
+    return squares;
+}
 
 // One estimation over the data: the work columns, the coefficients, the
 // weights and the residuals, with the pieces of the estimation routine.
@@ -289,6 +508,8 @@ public:
         if (d_.means.size() == static_cast<std::size_t>(d_.m + d_.o) * d_.n) {
             means_ = d_.means;
             meansReady_ = true;
+            storedMoments_ =
+                d_.withinMoments.size() == static_cast<std::size_t>(d_.withinMomentCount()) * d_.n;
         }
         // The residual buffers of the thread's last estimation, handed back
         // by the destructor: fresh pages cost more than the arithmetic.
@@ -366,10 +587,32 @@ private:
     // columns (mode 1); 0 outside own rows.
     // The same into a buffer kept for reuse: 0 (first residuals) or 1.
     const std::vector<double> &residuals(bool fromWork, bool withEffects, int buffer) const;
+    // Cross section i's residuals, as residuals() writes them, into out (T'
+    // values).
+    void crossSectionResiduals(int i, bool fromWork, bool withEffects, double *out) const;
     void computeWeights();
     // The summary statistics of the residuals into stats.
     void computeStatistics(std::vector<double> &stats, const std::vector<double> &e,
                            bool weightsApply, bool full) const;
+    // The same of the residuals from the data, with the effects when asked,
+    // each cross section's taken while its statistics are summed, so that
+    // none are written in full.
+    void fittedStatistics(std::vector<double> &stats, bool withEffects) const;
+    // The statistics from the sums addSums(sums, variance) adds (and the
+    // variances of the cross sections it writes); whole: the residuals, for
+    // the SUR log likelihood (null without SUR).
+    template <class Sums>
+    void statistics(std::vector<double> &stats, const Sums &addSums,
+                    const std::vector<double> *whole, bool weightsApply, bool full) const;
+    // The sums of the residuals of each cross section, which residualsOf(i)
+    // gives (a pointer to its T' values, 0 off its own rows).
+    template <class Residuals>
+    void addResidualSums(const Residuals &residualsOf, bool weightsApply, StatisticSums &sums,
+                         std::vector<double> &variance) const;
+    // The same of the residuals with the fixed effects, unweighted, from the
+    // stacking's within and difference moments: false where the fit leaves
+    // too little of their sums of squares for the digits wanted.
+    bool addMomentSums(StatisticSums &sums, std::vector<double> &variance) const;
     // Sigma_ij = sum e_i e_j / max(n_i, n_j) over common periods.
     Square residualCrossProducts(const std::vector<double> &e) const;
     double crossSectionWeight(int i) const
@@ -405,10 +648,17 @@ private:
     mutable std::vector<double> means_; // (m + o) x n own-sample means of the data
     mutable bool meansReady_ = false;
     mutable std::vector<double> columnScratch_; // column sums of one cross section
-    std::vector<double> workMeans_;             // columnsInUse_ x n means of the Gauss-Newton data
-    std::vector<double> coefficients_;          // k, then n effects
-    std::vector<double> weights_;               // cross-section weights; empty before the first
-    Square surInverse_;                         // SUR: the inverse residual covariance
+    bool storedMoments_ = false;                // the data's within moments go with means_
+    // Per cross section in residuals: its coefficients, columns and shifts,
+    // and its residuals in fittedStatistics.
+    mutable std::vector<double> rowCoefficients_;
+    mutable std::vector<const double *> rowSources_;
+    mutable std::vector<double> rowShifts_;
+    mutable std::vector<double> rowResiduals_;
+    std::vector<double> workMeans_;    // columnsInUse_ x n means of the Gauss-Newton data
+    std::vector<double> coefficients_; // k, then n effects
+    std::vector<double> weights_;      // cross-section weights; empty before the first
+    Square surInverse_;                // SUR: the inverse residual covariance
     bool surWeighted_ = false;
 };
 
@@ -466,6 +716,9 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
     const bool takeMeans = transformed && !meansReady_;
     if (takeMeans)
         means_.assign(static_cast<std::size_t>(d_.m + d_.o) * d_.n, 0.0);
+    // The within moments the stacking took are these sums.
+    const bool stored = storedMoments_ && transformed && demeanFactor_ == 1.0 && !rowFactors &&
+                        columns == d_.m + d_.o;
     for (int i = 0; i < d_.n; ++i) {
         const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
         const double weight = crossSectionWeight(i);
@@ -479,8 +732,16 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
             shift[static_cast<std::size_t>(c)] = transformed ? demeanFactor_ * mean(i, c) : 0.0;
         const std::uint8_t *own = d_.own.data() + start;
         const double *factors = rowFactors ? rowFactors->data() + start : nullptr;
-        sumProductsFor(kernelSizes, columns, source.data(), shift.data(), own, factors, d_.periods,
-                       block.data());
+        if (stored) {
+            const double *triangle =
+                d_.withinMoments.data() + static_cast<std::size_t>(i) * d_.withinMomentCount();
+            for (int a = 0; a < columns; ++a)
+                for (int b = 0; b <= a; ++b)
+                    block[static_cast<std::size_t>(a * columns + b)] = *triangle++;
+        } else {
+            sumProductsFor(kernelSizes, columns, source.data(), shift.data(), own, factors,
+                           d_.periods, block.data());
+        }
         const double w2 = weight * weight;
         for (int a = 0; a < columns; ++a)
             for (int b = 0; b <= a; ++b) {
@@ -598,36 +859,43 @@ const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, i
     // The buffers are written in full each time.
     std::vector<double> &e = residualBuffers_[static_cast<std::size_t>(buffer)];
     e.resize(static_cast<std::size_t>(rows));
+    for (int i = 0; i < d_.n; ++i)
+        crossSectionResiduals(i, fromWork, withEffects,
+                              e.data() + static_cast<std::int64_t>(i) * d_.periods);
+    return e;
+}
+
+void PoolRun::crossSectionResiduals(int i, bool fromWork, bool withEffects, double *out) const
+{
+    const std::int64_t rows = d_.rows();
     const int columns = d_.m + d_.o;
     const bool ar = !fromWork && !d_.arLags.empty();
-    // Cross section by cross section: its coefficients and its columns' rows.
-    std::vector<double> b(static_cast<std::size_t>(columns));
-    std::vector<const double *> source(static_cast<std::size_t>(columns));
-    std::vector<double> shift(static_cast<std::size_t>(columns));
+    // Its coefficients and its columns' rows.
+    std::vector<double> &b = rowCoefficients_;
+    std::vector<const double *> &source = rowSources_;
+    std::vector<double> &shift = rowShifts_;
+    b.resize(static_cast<std::size_t>(columns));
+    source.resize(static_cast<std::size_t>(columns));
+    shift.resize(static_cast<std::size_t>(columns));
     const bool transformed = fromWork && work_.empty() && demeanFactor_ != 0;
     if (transformed)
         ensureMeans();
-    for (int i = 0; i < d_.n; ++i) {
-        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
-        const double constant =
-            withEffects ? coefficients_[static_cast<std::size_t>(bigK_ + i)] : 0.0;
-        for (int c = 0; c < columns; ++c) {
-            const auto at = static_cast<std::size_t>(c);
-            b[at] = c == 0 ? -1.0 : coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)];
-            source[at] = (fromWork ? work() : d_.columns.data()) + c * rows + start;
-            shift[at] = transformed ? demeanFactor_ * mean(i, c) : 0.0;
-        }
-        const std::uint8_t *own = d_.own.data() + start;
-        double *out = e.data() + start;
-        fitResidualsFor(kernelSizes, columns, source.data(), shift.data(), b.data(), constant, own,
-                        d_.periods, out);
-        // With AR terms the residuals of the series are the innovations.
-        if (ar)
-            for (int t = 0; t < d_.periods; ++t)
-                if (own[t])
-                    out[t] -= laggedResidualSum(start + t, withEffects);
+    const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+    const double constant = withEffects ? coefficients_[static_cast<std::size_t>(bigK_ + i)] : 0.0;
+    for (int c = 0; c < columns; ++c) {
+        const auto at = static_cast<std::size_t>(c);
+        b[at] = c == 0 ? -1.0 : coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)];
+        source[at] = (fromWork ? work() : d_.columns.data()) + c * rows + start;
+        shift[at] = transformed ? demeanFactor_ * mean(i, c) : 0.0;
     }
-    return e;
+    const std::uint8_t *own = d_.own.data() + start;
+    fitResidualsFor(kernelSizes, columns, source.data(), shift.data(), b.data(), constant, own,
+                    d_.periods, out);
+    // With AR terms the residuals of the series are the innovations.
+    if (ar)
+        for (int t = 0; t < d_.periods; ++t)
+            if (own[t])
+                out[t] -= laggedResidualSum(start + t, withEffects);
 }
 
 double PoolRun::structuralResidual(std::int64_t row, bool withEffects) const
@@ -763,6 +1031,107 @@ void PoolRun::computeWeights()
 void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<double> &e,
                                 bool weightsApply, bool full) const
 {
+    const auto residualsOf = [&](int i) {
+        return e.data() + static_cast<std::int64_t>(i) * d_.periods;
+    };
+    statistics(
+        stats,
+        [&](StatisticSums &sums, std::vector<double> &variance) {
+            addResidualSums(residualsOf, weightsApply, sums, variance);
+        },
+        &e, weightsApply, full);
+}
+
+void PoolRun::fittedStatistics(std::vector<double> &stats, bool withEffects) const
+{
+    // With the fixed effects the stacking's moments give the sums, unless
+    // too few digits would be left.
+    if (withEffects && storedMoments_ && weights_.empty() &&
+        d_.differenceMoments.size() == d_.withinMoments.size() &&
+        d_.differenceCounts.size() == static_cast<std::size_t>(d_.n)) {
+        bool enough = false;
+        statistics(
+            stats,
+            [&](StatisticSums &sums, std::vector<double> &variance) {
+                enough = addMomentSums(sums, variance);
+            },
+            nullptr, true, true);
+        if (enough)
+            return;
+    }
+    rowResiduals_.resize(static_cast<std::size_t>(d_.periods));
+    const auto residualsOf = [&](int i) {
+        crossSectionResiduals(i, false, withEffects, rowResiduals_.data());
+        return static_cast<const double *>(rowResiduals_.data());
+    };
+    statistics(
+        stats,
+        [&](StatisticSums &sums, std::vector<double> &variance) {
+            addResidualSums(residualsOf, true, sums, variance);
+        },
+        nullptr, true, true);
+}
+
+template <class Residuals>
+void PoolRun::addResidualSums(const Residuals &residualsOf, bool weightsApply, StatisticSums &sums,
+                              std::vector<double> &variance) const
+{
+    for (int i = 0; i < d_.n; ++i) {
+        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
+        const double b = weightsApply ? crossSectionWeight(i) : 1.0;
+        const double squares = addStatisticSums(sums, residualsOf(i), d_.columns.data() + start,
+                                                d_.own.data() + start, d_.periods, b);
+        const int count = d_.counts[static_cast<std::size_t>(i)];
+        if (count > 0)
+            variance[static_cast<std::size_t>(i)] = squares / count;
+    }
+}
+
+bool PoolRun::addMomentSums(StatisticSums &sums, std::vector<double> &variance) const
+{
+    const int columns = d_.m + d_.o;
+    const int size = d_.withinMomentCount();
+    std::vector<double> &v = rowCoefficients_;
+    v.resize(static_cast<std::size_t>(columns));
+    // The quadratic form of a block in v, and its sum of magnitudes.
+    const auto form = [&](const double *block, double &scale) {
+        double sum = 0;
+        for (int a = 0; a < columns; ++a)
+            for (int b = 0; b <= a; ++b) {
+                const double term = (a == b ? 1.0 : 2.0) * v[static_cast<std::size_t>(a)] *
+                                    block[a * (a + 1) / 2 + b] * v[static_cast<std::size_t>(b)];
+                sum += term;
+                scale += std::fabs(term);
+            }
+        return sum;
+    };
+    double ssrScale = 0, dwScale = 0;
+    for (int i = 0; i < d_.n; ++i) {
+        v[0] = 1.0;
+        for (int c = 1; c < columns; ++c)
+            v[static_cast<std::size_t>(c)] =
+                -coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)];
+        const double *within = d_.withinMoments.data() + static_cast<std::size_t>(i) * size;
+        const double squares = form(within, ssrScale);
+        sums.ssr += squares;
+        sums.dw += form(d_.differenceMoments.data() + static_cast<std::size_t>(i) * size, dwScale);
+        sums.dwCount += d_.differenceCounts[static_cast<std::size_t>(i)];
+        const int count = d_.counts[static_cast<std::size_t>(i)];
+        const double m = mean(i, 0);
+        sums.sy += count * m;
+        sums.syy += within[0] + count * m * m;
+        if (count > 0)
+            variance[static_cast<std::size_t>(i)] = squares / count;
+    }
+    // Where the fit leaves little of the sums of squares, the forms lose
+    // the digits the moments' rounding takes: those take the residuals.
+    return sums.ssr >= momentCancellation * ssrScale && sums.dw >= momentCancellation * dwScale;
+}
+
+template <class Sums>
+void PoolRun::statistics(std::vector<double> &stats, const Sums &addSums,
+                         const std::vector<double> *whole, bool weightsApply, bool full) const
+{
     stats.assign(summaryFixedCount, naValue);
     const int n = d_.n;
     const int bigN = d_.observationCount();
@@ -771,30 +1140,14 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
     stats[16] = bigN;
     const bool sur = weightsApply && surWeighted_;
     const double df = bigN - kTilde;
-    double ssr = 0, sy = 0, syy = 0, dw = 0;
-    int dwCount = 1;
+    StatisticSums sums;
+    // The variances of the cross sections, for the log likelihood: the
+    // diagonal of the residual cross products.
+    std::vector<double> variance(static_cast<std::size_t>(n), naValue);
     if (!sur) {
-        for (int i = 0; i < n; ++i) {
-            const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
-            const std::uint8_t *own = d_.own.data() + start;
-            const double *ei = e.data() + start;
-            const double *yi = d_.columns.data() + start;
-            const double b = weightsApply ? crossSectionWeight(i) : 1.0;
-            for (int t = 0; t < d_.periods; ++t) {
-                if (!own[t])
-                    continue;
-                const double be = b * ei[t];
-                const double by = b * yi[t];
-                ssr += be * be;
-                sy += by;
-                syy += by * by;
-                if (t > 0 && own[t - 1]) {
-                    const double diff = be - b * ei[t - 1];
-                    dw += diff * diff;
-                    ++dwCount;
-                }
-            }
-        }
+        addSums(sums, variance);
+        const double ssr = sums.ssr, sy = sums.sy, syy = sums.syy, dw = sums.dw;
+        const int dwCount = sums.dwCount;
         stats[6] = ssr;
         double tss = naValue;
         if (syy > 0) {
@@ -831,7 +1184,8 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
     if (!full || n >= d_.unionPeriods())
         return;
     if (sur) {
-        const Square sigma = residualCrossProducts(e);
+        // SUR weights come with residuals written in full.
+        const Square sigma = residualCrossProducts(*whole);
         bool balanced = true;
         for (int i = 1; i < n; ++i)
             balanced = balanced && d_.counts[static_cast<std::size_t>(i)] == d_.counts[0];
@@ -845,20 +1199,6 @@ void PoolRun::computeStatistics(std::vector<double> &stats, const std::vector<do
             logDet += 2 * std::log(l(i, i));
         stats[8] = -(bigN * logLikelihoodConstant + d_.unionPeriods() * logDet) / 2;
         return;
-    }
-    // The variances of the cross sections: the diagonal of the residual
-    // cross products.
-    std::vector<double> variance(static_cast<std::size_t>(n), naValue);
-    for (int i = 0; i < n; ++i) {
-        const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
-        double sum = 0;
-        for (int t = 0; t < d_.periods; ++t)
-            if (d_.own[static_cast<std::size_t>(start + t)])
-                sum +=
-                    e[static_cast<std::size_t>(start + t)] * e[static_cast<std::size_t>(start + t)];
-        const int count = d_.counts[static_cast<std::size_t>(i)];
-        if (count > 0)
-            variance[static_cast<std::size_t>(i)] = sum / count;
     }
     if (weightsApply && !weights_.empty()) {
         double sum = 0;
@@ -1028,9 +1368,15 @@ bool PoolRun::run(PoolEstimates &out)
                                       (iteration >= 2 ? "s" : ""));
     }
 
-    // Statistics and covariance.
-    const std::vector<double> &e = residuals(random, fixed, 0);
-    computeStatistics(out.statistics, e, true, !random);
+    // Statistics and covariance. The residuals are written in full only
+    // when more than the statistics use them.
+    const bool residualsKept = random || weighted || ar || s_.white;
+    static const std::vector<double> noResiduals;
+    const std::vector<double> &e = residualsKept ? residuals(random, fixed, 0) : noResiduals;
+    if (residualsKept)
+        computeStatistics(out.statistics, e, true, !random);
+    else
+        fittedStatistics(out.statistics, fixed);
     const double se = out.statistics[4];
     const int k = bigK_;
     out.covariance.assign(static_cast<std::size_t>(k) * k, 0.0);
@@ -1071,6 +1417,44 @@ int PoolData::observationCount() const
     for (const int count : counts)
         total += count;
     return total;
+}
+
+void takeCrossSectionMoments(PoolData &data, int i, bool within)
+{
+    const int columns = data.m + data.o;
+    const std::int64_t start = static_cast<std::int64_t>(i) * data.periods;
+    const std::uint8_t *own = data.own.data() + start;
+    static thread_local std::vector<const double *> source;
+    static thread_local std::vector<double> values;
+    source.resize(static_cast<std::size_t>(columns));
+    values.resize(static_cast<std::size_t>(columns) * (columns + 1));
+    for (int c = 0; c < columns; ++c)
+        source[static_cast<std::size_t>(c)] = data.columns.data() + c * data.rows() + start;
+    // The sums, then the means in their place, then the products' block.
+    double *means = values.data();
+    sumColumnsFor(kernelSizes, columns, source.data(), own, data.periods, means);
+    const int count = data.counts[static_cast<std::size_t>(i)];
+    for (int c = 0; c < columns; ++c) {
+        // The within transformation's shift: 1 times the mean.
+        means[c] = count > 0 ? means[c] / count : 0.0;
+        data.means[static_cast<std::size_t>(c) * data.n + i] = means[c];
+    }
+    if (!within)
+        return;
+    double *block = means + columns;
+    sumProductsFor(kernelSizes, columns, source.data(), means, own, nullptr, data.periods, block);
+    const auto keep = [&](std::vector<double> &blocks) {
+        double *triangle = blocks.data() + static_cast<std::size_t>(i) * data.withinMomentCount();
+        for (int a = 0; a < columns; ++a)
+            for (int b = 0; b <= a; ++b)
+                *triangle++ = block[a * columns + b];
+    };
+    keep(data.withinMoments);
+    if (data.differenceMoments.empty())
+        return;
+    sumDifferenceProductsFor(kernelSizes, columns, source.data(), own, data.periods, block,
+                             data.differenceCounts[static_cast<std::size_t>(i)]);
+    keep(data.differenceMoments);
 }
 
 bool estimatePoolData(const PoolData &data, const PoolSettings &settings, PoolEstimates &out)

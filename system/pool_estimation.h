@@ -45,9 +45,18 @@ struct PoolData {
     // Every own row finds its lags among the rows of its cross section.
     std::vector<int> lagPeriods;
     // The own-row means of each column by cross section, at c·n + i, when
-    // the stacking took them on the way (summed in row order); empty: the
-    // estimation takes them.
+    // the stacking took them on the way (takeCrossSectionMoments); empty:
+    // the estimation takes them.
     std::vector<double> means;
+    // With the means, when the stacking took them, of each cross section's
+    // own rows: the within moments, the lower triangle of the products of
+    // the rows less their means, row by row (a·(a+1)/2 + b for b <= a),
+    // withinMomentCount() values from i times that; the same of the
+    // differences of consecutive own rows, and the count of those. Empty:
+    // the estimation works from the rows.
+    std::vector<double> withinMoments;
+    std::vector<double> differenceMoments;
+    std::vector<int> differenceCounts;
 
     std::int64_t rows() const { return static_cast<std::int64_t>(n) * periods; }
     double &at(int column, std::int64_t row)
@@ -75,7 +84,16 @@ struct PoolData {
     int observationCount() const;
     // T, or T' when T was not set.
     int unionPeriods() const { return estimationPeriods > 0 ? estimationPeriods : periods; }
+    // The values of one cross section's block of withinMoments.
+    int withinMomentCount() const { return (m + o) * (m + o + 1) / 2; }
 };
+
+// Takes cross section i's means, its within moments when asked and its
+// difference moments when those are sized, from its rows, own flags and count, which are written,
+// into data.means, withinMoments, differenceMoments and differenceCounts (sized for n cross
+// sections): the sums the estimation would take, the means and within moments with the same bits,
+// while the stacking has the rows at hand.
+void takeCrossSectionMoments(PoolData &data, int i, bool within);
 
 // What a pooled estimation gives: coefficients (the k regression ones, the
 // AR ones, then n effects with fixed or random effects), their covariance

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace zolvin {
 
@@ -669,6 +670,16 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
     data.own.resize(static_cast<std::size_t>(data.rows()));
     data.means.assign(static_cast<std::size_t>(m + o) * n, 0.0);
+    // The within transformation's moments, of each cross section while its
+    // rows are at hand.
+    const bool within = pool.effects == poolEffectsFixed || pool.effects == poolEffectsRandom;
+    if (within)
+        data.withinMoments.resize(static_cast<std::size_t>(data.withinMomentCount()) * n);
+    // With fixed effects those of the differences too, for the statistics.
+    if (pool.effects == poolEffectsFixed) {
+        data.differenceMoments.resize(data.withinMoments.size());
+        data.differenceCounts.resize(static_cast<std::size_t>(n));
+    }
     // Each cross section's sample in use over the grid: 1 its estimation
     // sample; with AR terms 2 the largestLag observations before each of
     // those at which its series all have values (its lags, which the
@@ -683,8 +694,29 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     std::vector<vstring> keptIds;
     std::vector<std::uint8_t> unionFlags(static_cast<std::size_t>(obsCount), 0);
     std::vector<std::uint8_t> inUse(static_cast<std::size_t>(gridPeriods), 0);
-    std::vector<int> counts(static_cast<std::size_t>(n), 0);
+    std::vector<int> &counts = data.counts;
+    counts.assign(static_cast<std::size_t>(n), 0);
     bool balanced = true;
+    // The estimation sample over the grid: the flags of every cross section
+    // whose series have all their values there.
+    std::vector<std::uint8_t> sampleFlags(static_cast<std::size_t>(gridPeriods));
+    int sampleCount = 0;
+    for (int t = 0; t < gridPeriods; ++t) {
+        sampleFlags[static_cast<std::size_t>(t)] =
+            inSample[static_cast<std::size_t>(grid[static_cast<std::size_t>(t)])];
+        sampleCount += sampleFlags[static_cast<std::size_t>(t)];
+    }
+    // Its runs of consecutive periods, [from, to).
+    std::vector<std::pair<int, int>> sampleRuns;
+    for (int t = 0; t < gridPeriods; ++t) {
+        if (!sampleFlags[static_cast<std::size_t>(t)])
+            continue;
+        if (sampleRuns.empty() || sampleRuns.back().second < t)
+            sampleRuns.emplace_back(t, t + 1);
+        else
+            sampleRuns.back().second = t + 1;
+    }
+    bool sampleMarked = false; // inUse and unionFlags hold the sample's flags
     std::vector<std::uint8_t> flags(static_cast<std::size_t>(gridPeriods));
     std::vector<std::uint8_t> firstFlags;
     // Without AR terms over a grid of consecutive observations, a series'
@@ -694,85 +726,113 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     const int firstObs = gridPeriods > 0 ? grid.front() : 0;
     for (int i = 0; i < n; ++i) {
         int &count = counts[static_cast<std::size_t>(i)];
-        if (stretch) {
-            for (int t = 0; t < gridPeriods; ++t)
-                flags[static_cast<std::size_t>(t)] =
-                    inSample[static_cast<std::size_t>(firstObs + t)];
-            for (const SeriesValues &s : values[static_cast<std::size_t>(i)]) {
-                if (!s.values)
-                    continue;
-                if (s.length < firstObs + gridPeriods) {
-                    for (int t = 0; t < gridPeriods; ++t)
-                        flags[static_cast<std::size_t>(t)] &= isNA(s.at(firstObs + t)) ? 0 : 1;
-                    continue;
-                }
-                const double *x = s.values + firstObs;
-                std::uint8_t *f = flags.data();
-                // x - x is 0 exactly when x is finite, that is not NA.
-                for (int t = 0; t < gridPeriods; ++t)
-                    f[t] &= static_cast<std::uint8_t>(x[t] - x[t] == 0.0);
-            }
-            for (int t = 0; t < gridPeriods; ++t)
-                count += flags[static_cast<std::size_t>(t)];
-        } else {
-            for (int t = 0; t < gridPeriods; ++t) {
-                const int obs = grid[static_cast<std::size_t>(t)];
-                const bool in = inSample[static_cast<std::size_t>(obs)] && available(i, obs);
-                flags[static_cast<std::size_t>(t)] = in ? 1 : 0;
-                count += in ? 1 : 0;
-            }
-        }
-        if (largestLag > 0)
-            for (int t = 0; t < gridPeriods; ++t) {
-                if (flags[static_cast<std::size_t>(t)] != 1)
-                    continue;
-                const int obs = grid[static_cast<std::size_t>(t)];
-                for (int lag = 1; lag <= largestLag && obs - lag >= 0; ++lag) {
-                    const int before = gridIndex[static_cast<std::size_t>(obs - lag)];
-                    std::uint8_t &flag = flags[static_cast<std::size_t>(before)];
-                    if (flag == 0 && allValues(i, obs - lag))
-                        flag = 2;
-                }
-            }
         const std::int64_t start = static_cast<std::int64_t>(i) * gridPeriods;
-        for (int c = 0; c < m + o; ++c) {
+        std::uint8_t *own = data.own.data() + start;
+        // Over a stretch each series is read once: its runs in the sample
+        // copied, 0 elsewhere. Its sum over them, which the means take, is
+        // finite unless a value there is missing (NA is not finite): only a
+        // cross section with one takes flags of its own, below.
+        bool copied = stretch;
+        for (int c = 0; c < m + o && copied; ++c) {
             const SeriesValues &s =
                 values[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+            if (s.values && s.length < firstObs + gridPeriods) {
+                copied = false;
+                break;
+            }
             double *column = &data.at(c, start);
-            const std::uint8_t *f = flags.data();
-            // The estimation sample's sum, in row order, for the means.
-            double sum = 0;
-            if (stretch && (!s.values || s.length >= firstObs + gridPeriods)) {
-                const double *x = s.values ? s.values + firstObs : nullptr;
-                for (int t = 0; t < gridPeriods; ++t) {
-                    const double value = f[t] ? (x ? x[t] : 1.0) : 0.0;
-                    column[t] = value;
-                    if (f[t] == 1)
-                        sum += value;
+            int done = 0;
+            for (const auto &[from, to] : sampleRuns) {
+                std::fill(column + done, column + from, 0.0);
+                if (s.values)
+                    std::copy(s.values + firstObs + from, s.values + firstObs + to, column + from);
+                else
+                    std::fill(column + from, column + to, 1.0);
+                done = to;
+            }
+            std::fill(column + done, column + gridPeriods, 0.0);
+        }
+        if (copied) {
+            std::copy(sampleFlags.begin(), sampleFlags.end(), own);
+            count = sampleCount;
+            takeCrossSectionMoments(data, i, within);
+            for (int c = 0; c < m + o; ++c)
+                copied = copied && std::isfinite(data.means[static_cast<std::size_t>(c) * n + i]);
+        }
+        const std::vector<std::uint8_t> &crossFlags = copied ? sampleFlags : flags;
+        if (!copied) {
+            count = 0;
+            if (stretch) {
+                flags = sampleFlags;
+                for (const SeriesValues &s : values[static_cast<std::size_t>(i)]) {
+                    if (!s.values)
+                        continue;
+                    if (s.length < firstObs + gridPeriods) {
+                        for (int t = 0; t < gridPeriods; ++t)
+                            flags[static_cast<std::size_t>(t)] &= isNA(s.at(firstObs + t)) ? 0 : 1;
+                        continue;
+                    }
+                    const double *x = s.values + firstObs;
+                    std::uint8_t *f = flags.data();
+                    for (int t = 0; t < gridPeriods; ++t)
+                        f[t] &= static_cast<std::uint8_t>(x[t] - x[t] == 0.0);
                 }
+                for (int t = 0; t < gridPeriods; ++t)
+                    count += flags[static_cast<std::size_t>(t)];
             } else {
                 for (int t = 0; t < gridPeriods; ++t) {
-                    const double value = f[t] ? s.at(grid[static_cast<std::size_t>(t)]) : 0.0;
-                    column[t] = value;
-                    if (f[t] == 1)
-                        sum += value;
+                    const int obs = grid[static_cast<std::size_t>(t)];
+                    const bool in = inSample[static_cast<std::size_t>(obs)] && available(i, obs);
+                    flags[static_cast<std::size_t>(t)] = in ? 1 : 0;
+                    count += in ? 1 : 0;
                 }
             }
-            data.means[static_cast<std::size_t>(c) * n + i] = count > 0 ? sum / count : 0.0;
+            if (largestLag > 0)
+                for (int t = 0; t < gridPeriods; ++t) {
+                    if (flags[static_cast<std::size_t>(t)] != 1)
+                        continue;
+                    const int obs = grid[static_cast<std::size_t>(t)];
+                    for (int lag = 1; lag <= largestLag && obs - lag >= 0; ++lag) {
+                        const int before = gridIndex[static_cast<std::size_t>(obs - lag)];
+                        std::uint8_t &flag = flags[static_cast<std::size_t>(before)];
+                        if (flag == 0 && allValues(i, obs - lag))
+                            flag = 2;
+                    }
+                }
+            for (int c = 0; c < m + o; ++c) {
+                const SeriesValues &s =
+                    values[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+                double *column = &data.at(c, start);
+                const std::uint8_t *f = flags.data();
+                if (stretch && (!s.values || s.length >= firstObs + gridPeriods)) {
+                    const double *x = s.values ? s.values + firstObs : nullptr;
+                    for (int t = 0; t < gridPeriods; ++t)
+                        column[t] = f[t] ? (x ? x[t] : 1.0) : 0.0;
+                } else {
+                    for (int t = 0; t < gridPeriods; ++t)
+                        column[t] = f[t] ? s.at(grid[static_cast<std::size_t>(t)]) : 0.0;
+                }
+            }
+            for (int t = 0; t < gridPeriods; ++t)
+                own[t] = flags[static_cast<std::size_t>(t)] == 1 ? 1 : 0;
+            takeCrossSectionMoments(data, i, within);
         }
-        for (int t = 0; t < gridPeriods; ++t) {
-            const std::uint8_t flag = flags[static_cast<std::size_t>(t)];
-            data.own[static_cast<std::size_t>(start + t)] = flag == 1 ? 1 : 0;
-            inUse[static_cast<std::size_t>(t)] |= flag != 0 ? 1 : 0;
-            if (flag == 1)
-                unionFlags[static_cast<std::size_t>(grid[static_cast<std::size_t>(t)])] = 1;
-        }
+        // The sample in use and the union of the estimation samples; those
+        // of cross sections with the sample's flags only once.
+        if (!copied || !sampleMarked)
+            for (int t = 0; t < gridPeriods; ++t) {
+                const std::uint8_t flag = crossFlags[static_cast<std::size_t>(t)];
+                inUse[static_cast<std::size_t>(t)] |= flag != 0 ? 1 : 0;
+                if (flag == 1)
+                    unionFlags[static_cast<std::size_t>(grid[static_cast<std::size_t>(t)])] = 1;
+            }
+        sampleMarked = sampleMarked || copied;
         if (count == 0)
             continue;
         keptIds.push_back(ids[static_cast<std::size_t>(i)]);
         if (firstFlags.empty())
-            firstFlags = flags;
-        else if (flags != firstFlags)
+            firstFlags = crossFlags;
+        else if (crossFlags != firstFlags)
             balanced = false;
     }
     if (static_cast<int>(keptIds.size()) < n) {
@@ -805,6 +865,9 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                     data.own[static_cast<std::size_t>(to++)] = data.own[static_cast<std::size_t>(
                         static_cast<std::int64_t>(i) * gridPeriods + t)];
         data.periods = extendedPeriods;
+        // Rows on either side of a period dropped are consecutive now.
+        data.differenceMoments.clear();
+        data.differenceCounts.clear();
         data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
         data.own.resize(static_cast<std::size_t>(data.rows()));
     }
@@ -815,7 +878,6 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     for (int obs = 0; obs < obsCount; ++obs)
         estimationPeriods += unionFlags[static_cast<std::size_t>(obs)];
     data.estimationPeriods = estimationPeriods;
-    data.counts = counts;
     const std::size_t q = spec.arLags.size();
     data.lagPeriods.assign(q * static_cast<std::size_t>(extendedPeriods), -1);
     for (std::size_t a = 0; a < q; ++a)

@@ -51,10 +51,8 @@ PanelSpreadSheet::PanelSpreadSheet(PanelList &list, workfile *wf)
     if (errorPending())
         return;
     setKindCode(poolSheetKindCode);
-    if (dependencySpec *spec = list.ensureDependencySpec()) {
+    if (dependencySpec *spec = attachViewToGroup(*this, list))
         (void)spec->rebuildSources();
-        spec->setCurrentView(this);
-    }
     observationCount_ = observationsOf(boundWorkfile());
     observationsShown_ = observationCount_;
     observationMap_.reserve(static_cast<std::size_t>(observationCount_));

@@ -35,6 +35,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zolvin {
@@ -140,6 +141,79 @@ TEST_F(PoolTest, IteratedWeightsAndUnbalancedRandomEffectsAgainstTheScript)
         expectRelative(pool.results()->values()[static_cast<std::size_t>(3 + i)],
                        ref("unbalanced_random_effect" + std::to_string(i + 1)), 1e-9,
                        "unbalanced effect " + std::to_string(i + 1));
+}
+
+// Fixed effects on the unbalanced panel (missing values at the start of one
+// firm and the end of another, read with the rest of each series): plm's
+// within estimates and effects, lm's statistics with the firm dummies.
+TEST_F(PoolTest, UnbalancedFixedEffectsAgainstPlmAndLm)
+{
+    for (const auto &[name, from, to] :
+         {std::tuple{"INVF2", 1935, 1937}, std::tuple{"VALUEF5", 1953, 1954}}) {
+        auto *s = dynamic_cast<series *>(wf->findObject(vstring(name), 0, false));
+        for (int year = from; year <= to; ++year)
+            s->storage()[year - 1935] = naValue;
+    }
+    Panel pool{vstring(tenFirms)};
+    ASSERT_TRUE(ls(pool, {"F"}, grunfeld)) << errorCode();
+    EXPECT_NE(message(pool).find("Total panel (unbalanced) observations: 195|"), std::string::npos)
+        << message(pool);
+    const std::vector<double> &b = pool.results()->values();
+    ASSERT_EQ(b.size(), 12U);
+    for (int i = 0; i < 2; ++i) {
+        const std::string index = std::to_string(i + 1);
+        expectRelative(b[static_cast<std::size_t>(i)], ref("unbalanced_within_coef" + index), 1e-10,
+                       "coefficient " + index);
+        expectRelative(se(pool, i), ref("unbalanced_within_se" + index), 1e-9, "s.e. " + index);
+    }
+    for (int i = 0; i < 10; ++i)
+        expectRelative(b[static_cast<std::size_t>(2 + i)],
+                       ref("unbalanced_within_effect" + std::to_string(i + 1)), 1e-9,
+                       "effect " + std::to_string(i + 1));
+    const summary_stat &s = *pool.results()->statistics;
+    const struct {
+        int statistic;
+        const char *reference;
+        double tolerance;
+    } statistics[] = {
+        {statSumSquaredResid, "unbalanced_within_ssr", 1e-10},
+        {statR2, "unbalanced_within_r2", 1e-10},
+        {statAdjustedR2, "unbalanced_within_adjr2", 1e-10},
+        {statRegressionSe, "unbalanced_within_se_reg", 1e-10},
+        {statDurbinWatson, "unbalanced_within_dw", 1e-10},
+        {statF, "unbalanced_within_f", 1e-9},
+        {statLogLikelihood, "unbalanced_within_loglik", 1e-11},
+        {statMeanDependent, "unbalanced_mean_dep", 1e-12},
+        {statSdDependent, "unbalanced_sd_dep", 1e-12},
+    };
+    for (const auto &c : statistics)
+        expectRelative(s.value(c.statistic), ref(c.reference), c.tolerance, c.reference);
+}
+
+// A fit that leaves 1e-10 of the sums of squares: the statistics from the
+// residuals themselves (sums from the moments would keep some six digits),
+// against lm with the cross-section dummies (pool_near_fit_reference.R).
+TEST_F(PoolTest, NearPerfectFixedEffectsFitAgainstLm)
+{
+    std::string ids;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string id = "N" + std::to_string(i);
+        ids += id + " ";
+        addSeriesOf(("X" + id).c_str(), [i](int t) { return std::sin(0.7 * t + i); });
+        addSeriesOf(("Y" + id).c_str(), [i](int t) {
+            return i + 2 * std::sin(0.7 * t + i) + 1e-5 * std::cos(1.3 * t * i);
+        });
+    }
+    const auto expected = referenceValues("pool_near_fit_reference.csv");
+    Panel pool{vstring(ids)};
+    ASSERT_TRUE(ls(pool, {"F"}, "y? x?")) << errorCode();
+    expectRelative(pool.results()->values()[0], expected.at("slope"), 1e-12, "slope");
+    const summary_stat &s = *pool.results()->statistics;
+    expectRelative(s.value(statSumSquaredResid), expected.at("ssr"), 1e-8, "ssr");
+    expectRelative(s.value(statR2), expected.at("r2"), 1e-14, "r2");
+    expectRelative(s.value(statRegressionSe), expected.at("se_reg"), 1e-8, "s.e.");
+    expectRelative(s.value(statDurbinWatson), expected.at("dw"), 1e-8, "Durbin-Watson");
+    expectRelative(s.value(statLogLikelihood), expected.at("loglik"), 1e-11, "log L");
 }
 
 // AR(1) errors with fixed effects or a common intercept, against nls on the
@@ -341,6 +415,41 @@ PoolData grunfeldData()
             data.at(3, i * 20 + t) = std::stod(row[static_cast<std::size_t>(3 + 3 * i)]);
         }
     return data;
+}
+
+// The command's stacking takes each cross section's means and within
+// moments while it writes the rows: the estimates are those of the same data
+// stacked without them, to the bit, and so are the statistics, which with
+// fixed effects come from the moments, to rounding.
+TEST_F(PoolTest, StackedMomentsGiveTheEstimatesOfTheRows)
+{
+    for (const int effects : {poolEffectsFixed, poolEffectsRandom}) {
+        const bool fixed = effects == poolEffectsFixed;
+        Panel pool{vstring(tenFirms)};
+        ASSERT_TRUE(ls(pool, {fixed ? "F" : "R"}, grunfeld)) << errorCode();
+        // The rows alone: with fixed effects, without the intercept column.
+        PoolData rows = grunfeldData();
+        if (fixed) {
+            rows.m = 3;
+            rows.columns.erase(rows.columns.begin() + 200, rows.columns.begin() + 400);
+        }
+        PoolSettings settings;
+        settings.effects = effects;
+        PoolEstimates out;
+        ASSERT_TRUE(estimatePoolData(rows, settings, out)) << errorCode();
+        const std::vector<double> &b = pool.results()->values();
+        ASSERT_EQ(b.size(), out.coefficients.size());
+        for (std::size_t j = 0; j < b.size(); ++j)
+            EXPECT_EQ(b[j], out.coefficients[j]) << effects << " " << j;
+        for (int j = 0; j < summaryFixedCount; ++j) {
+            const double value = pool.results()->statistics->value(j);
+            if (isNA(out.statistics[static_cast<std::size_t>(j)]))
+                EXPECT_TRUE(isNA(value)) << effects << " " << j;
+            else
+                expectRelative(value, out.statistics[static_cast<std::size_t>(j)], 1e-13,
+                               std::to_string(effects) + " statistic " + std::to_string(j));
+        }
+    }
 }
 
 TEST_F(PoolTest, RandomEffectsVariancesAgainstPlm)

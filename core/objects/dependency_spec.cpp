@@ -447,4 +447,12 @@ void resolvePlaceholderFor(nobject &obj)
         placeholder->resolve(obj);
 }
 
+dependencySpec *attachViewToGroup(viewObject &view, nobject &group)
+{
+    dependencySpec *spec = group.ensureDependencySpec();
+    if (spec)
+        spec->setCurrentView(&view);
+    return spec;
+}
+
 } // namespace zolvin

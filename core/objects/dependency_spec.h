@@ -171,5 +171,10 @@ phantomDep *placeholderForName(const vstring &name, int expectedType, nobject &w
 // When a placeholder has the object's name, its waiting objects are handed
 // over to the object (rename and creation of a series).
 void resolvePlaceholderFor(nobject &obj);
+// Makes the view the current dependent view of the group's specification
+// (made on demand), so that the group's changes refresh the window showing
+// it. The specification, or null with the error pending when it could not be
+// made.
+dependencySpec *attachViewToGroup(viewObject &view, nobject &group);
 
 } // namespace zolvin

@@ -500,6 +500,14 @@ TEST_F(CBOCCommand, FetchDialogListsDatabasesAndOpensTheOtherDialogs)
     EXPECT_EQ(run("cboc"), errFtpConfiguration);
     EXPECT_EQ(server.recordedLines().size(), requests);
     EXPECT_EQ(privateFiles(), std::vector<std::string>{});
+
+    // So does an FTP user name emptied there, the host given again.
+    configure(server, "CBProject=proj\n");
+    driver.scriptDialog("FTPFETCHDLG").press(999).type(1302, "gdp").press(platform::buttonOk);
+    driver.scriptDialog("FTPCONFIGDLG").type(1311, "").press(platform::buttonOk);
+    EXPECT_EQ(run("cboc"), errFtpConfiguration);
+    EXPECT_EQ(server.recordedLines().size(), requests);
+    EXPECT_EQ(privateFiles(), std::vector<std::string>{});
 }
 
 // With logging on the status file opens in a window of its own, and the frame's data-transfer

@@ -111,8 +111,8 @@ void SparseGraph::findBlocks()
                     component.push_back(w);
                     visitNumber[w] = n_;
                 } while (w != v);
-                const bool selfReferring =
-                    equations_ && component.size() == 1 && equations_->equation(v)->refersToTarget();
+                const bool selfReferring = equations_ && component.size() == 1 &&
+                                           equations_->equation(v)->refersToTarget();
                 blocks_.addComponent(component, component.size() > 1 || selfReferring);
             }
             calls.pop_back();
@@ -145,8 +145,8 @@ void RPNArray::contemporaneousReads(int i, std::vector<int> &out)
     if (!references)
         return;
     for (int k = 0; k < references->count(); ++k) {
-        const auto found = variableIndex_.find(
-            VariableKey{references->getMember(k), references->memberLag(k)});
+        const auto found =
+            variableIndex_.find(VariableKey{references->getMember(k), references->memberLag(k)});
         if (found != variableIndex_.end() && found->second != i)
             out.push_back(found->second);
     }
@@ -189,8 +189,7 @@ bool RPNArray::buildDependencyGraph(SparseGraph &graph)
             if (!target || target != targetOf(order[k - 1]))
                 continue;
             const vstring detail = vstring(".  Duplicates are in equations ") +
-                                   formatInt(order[k - 1] + 1) + " and " +
-                                   formatInt(order[k] + 1);
+                                   formatInt(order[k - 1] + 1) + " and " + formatInt(order[k] + 1);
             vstring name = target->name();
             if (name.length() >= 5) {
                 std::string prefix(name.text(), 5);

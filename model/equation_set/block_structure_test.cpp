@@ -30,7 +30,8 @@ protected:
         addSeriesOf("X", [](int obs) { return obs + 1.0; });
         for (int i = static_cast<int>(made_.size()); i < n; ++i) {
             const std::string name = "Y" + std::to_string(i + 1);
-            made_.push_back(addSeriesOf(name.c_str(), [i](int obs) { return 1.0 + 0.01 * i + obs; }));
+            made_.push_back(
+                addSeriesOf(name.c_str(), [i](int obs) { return 1.0 + 0.01 * i + obs; }));
         }
     }
     void fill(RPNArray &set, const std::vector<std::string> &texts)
@@ -111,9 +112,13 @@ TEST_F(BlockStructureTest, DuplicateTargetsNameTheVariableAndTheEquations)
         std::string detail;
     } const cases[] = {
         // One target at two lags: two variables, one target.
-        {{"CONS = X", "Y1 = CONS", "CONS(-1) = Y1"}, errDuplicateDependent, "CONS",
+        {{"CONS = X", "Y1 = CONS", "CONS(-1) = Y1"},
+         errDuplicateDependent,
+         "CONS",
          ".  Duplicates are in equations 1 and 3"},
-        {{"TEMP_GDP = X", "TEMP_GDP(-1) = Y1", "Y1 = X"}, errDuplicateDependent, "GDP",
+        {{"TEMP_GDP = X", "TEMP_GDP(-1) = Y1", "Y1 = X"},
+         errDuplicateDependent,
+         "GDP",
          ".  Duplicates are in equations 1 and 2"},
         // One variable twice: the variable list stops it first.
         {{"Y1 = X", "Y1 = Y2"}, errBadEndogenousList, "", ""},
@@ -217,7 +222,8 @@ TEST_F(BlockStructureTest, BlocksAreSciPysComponentsInSolutionOrder)
                 ++simultaneous;
                 // One component, complete, of several equations or one reading itself.
                 EXPECT_EQ(labels.size(), 1u) << graphId;
-                const int size = static_cast<int>(std::count(label.begin(), label.end(), *labels.begin()));
+                const int size =
+                    static_cast<int>(std::count(label.begin(), label.end(), *labels.begin()));
                 EXPECT_EQ(size, blocks.blockSize(b)) << graphId;
                 EXPECT_TRUE(size > 1 || self[blocks.equationAt(b, 0)]) << graphId;
                 EXPECT_TRUE(std::is_sorted(blocks.block(b).equations.begin(),
@@ -297,8 +303,8 @@ TEST_F(BlockStructureTest, BlockPatternsAreTheNonzerosOfTheDenseJacobian)
             const std::vector<double> values = set.jacobian()->blockValues(list);
             for (int col = 0; col < k; ++col)
                 for (int p = pattern.columnStarts[col]; p < pattern.columnStarts[col + 1]; ++p)
-                    EXPECT_EQ(values[p], set.jacobian()->valueAt(list[pattern.rowIndices[p]],
-                                                                 list[col]));
+                    EXPECT_EQ(values[p],
+                              set.jacobian()->valueAt(list[pattern.rowIndices[p]], list[col]));
         }
         ++checked;
     }

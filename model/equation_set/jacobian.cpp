@@ -177,13 +177,30 @@ bool RPNArray::evaluateElements(const std::vector<int> *list, int obs, bool fixe
                 return false;
         return true;
     }
-    std::vector<char> inList(static_cast<std::size_t>(jacobian.order()), 0);
+    const std::vector<char> &inList = markBlock(*list);
+    bool evaluated = true;
     for (const int i : *list)
-        inList[i] = 1;
-    for (const int i : *list)
-        if (!evaluateRow(i, &inList))
-            return false;
-    return true;
+        if (!evaluateRow(i, &inList)) {
+            evaluated = false;
+            break;
+        }
+    unmarkBlock(*list);
+    return evaluated;
+}
+
+const std::vector<char> &RPNArray::markBlock(const std::vector<int> &list)
+{
+    if (inList_.size() != static_cast<std::size_t>(jacobian_->order()))
+        inList_.assign(static_cast<std::size_t>(jacobian_->order()), 0);
+    for (const int i : list)
+        inList_[i] = 1;
+    return inList_;
+}
+
+void RPNArray::unmarkBlock(const std::vector<int> &list)
+{
+    for (const int i : list)
+        inList_[i] = 0;
 }
 
 bool RPNArray::numericElement(int i, int j, int e, int obs, double relativeStep, double minimumStep,
@@ -309,21 +326,28 @@ bool RPNArray::computeBlockJacobian(const std::vector<int> &list, int obs, doubl
         return false;
     if (blockNeedsNumeric_ == 0)
         return true;
-    if (!buildResidualForms())
-        return false;
     SetJacobian &jacobian = *jacobian_;
-    std::vector<char> inList(static_cast<std::size_t>(jacobian.order()), 0);
-    for (const int i : list)
-        inList[i] = 1;
+    const std::vector<char> &inList = markBlock(list);
+    // The block's residual forms; those of other equations are not needed.
+    if (!buildResidualForms(&inList)) {
+        unmarkBlock(list);
+        return false;
+    }
+    bool computed = true;
     for (const int i : list) {
-        if (pumpAndCheckBreak() != 0)
-            return false;
-        for (int e = jacobian.rowBegin(i); e < jacobian.rowEnd(i); ++e)
+        if (pumpAndCheckBreak() != 0) {
+            computed = false;
+            break;
+        }
+        for (int e = jacobian.rowBegin(i); e < jacobian.rowEnd(i) && computed; ++e)
             if (inList[jacobian.column(e)] && jacobian.kind(e) == elementUnspecified &&
                 !numericElement(i, jacobian.column(e), e, obs, relativeStep, minimumStep, fast))
-                return false;
+                computed = false;
+        if (!computed)
+            break;
     }
-    return !errorPending();
+    unmarkBlock(list);
+    return computed && !errorPending();
 }
 
 void RPNArray::copyBlockJacobian(Matrix &target, const std::vector<int> &list) const
@@ -382,7 +406,11 @@ bool RPNArray::prepareBlockGradient(const std::vector<int> &list, int allDerivat
 bool RPNArray::computeBlockGradient(const std::vector<int> &list, int obs, double relativeStep,
                                     double minimumStep, int fast)
 {
-    if (!computeBlockJacobian(list, obs, relativeStep, minimumStep, fast) || !buildResidualForms())
+    if (!computeBlockJacobian(list, obs, relativeStep, minimumStep, fast))
+        return false;
+    const bool built = buildResidualForms(&markBlock(list));
+    unmarkBlock(list);
+    if (!built)
         return false;
     gradient_.assign(list.size(), 0.0);
     for (std::size_t k = 0; k < list.size(); ++k) {

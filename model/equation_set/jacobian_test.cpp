@@ -223,9 +223,8 @@ TEST_F(JacobianTest, ValuesAndDeterminantsEqualSymPys)
     makeWorkfile(freqAnnual, "1901", "2000");
     const char *names[] = {"Y1", "Y2", "Y3", "Y4", "X"};
     for (int v = 0; v < 5; ++v)
-        addSeriesOf(names[v], [&, v](int obs) {
-            return obs < 75 ? std::stod(points[obs][v + 1]) : 1.0;
-        });
+        addSeriesOf(names[v],
+                    [&, v](int obs) { return obs < 75 ? std::stod(points[obs][v + 1]) : 1.0; });
     std::map<std::pair<int, int>, double> sympy;
     for (const auto &row : expected)
         sympy[{std::stoi(row[0]) * 4 + std::stoi(row[1]), std::stoi(row[2])}] = std::stod(row[3]);
@@ -248,8 +247,8 @@ TEST_F(JacobianTest, ValuesAndDeterminantsEqualSymPys)
                     const int e = jacobian.find(i, j);
                     const bool isNumeric = e >= 0 && jacobian.kind(e) == elementUnspecified;
                     // Analytic elements to 1e-12, numeric ones to 1e-8, relative.
-                    const double tolerance = (isNumeric ? 1e-8 : 1e-12) *
-                                             std::max(1.0, std::fabs(reference));
+                    const double tolerance =
+                        (isNumeric ? 1e-8 : 1e-12) * std::max(1.0, std::fabs(reference));
                     EXPECT_NEAR(jacobian.valueAt(i, j), reference, tolerance)
                         << "set " << s << " (" << i << ", " << j << ") all " << allDerivatives
                         << ": " << texts[i];

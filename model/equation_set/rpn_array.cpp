@@ -247,22 +247,27 @@ bool RPNArray::bindTargets()
     return !errorPending();
 }
 
-bool RPNArray::buildResidualForms()
+bool RPNArray::buildResidualForms(const std::vector<char> *only)
 {
     if (errorPending())
         return false;
+    const auto skipped = [only](std::size_t e) { return only && !(*only)[e]; };
     // A residual form built now may move what earlier ones were bound to:
     // when one had to be built, every form is bound once more.
     for (int pass = 0; pass < 2; ++pass) {
         bool built = false;
-        for (const Entry &entry : equations_) {
-            if (entry.equation->residualForm())
+        for (std::size_t e = 0; e < equations_.size(); ++e) {
+            const Entry &entry = equations_[e];
+            if (skipped(e) || entry.equation->residualForm())
                 continue;
             if (!entry.equation->buildResidualForm(compileContext_))
                 return false;
             built = true;
         }
-        for (const Entry &entry : equations_) {
+        for (std::size_t e = 0; e < equations_.size(); ++e) {
+            if (skipped(e))
+                continue;
+            const Entry &entry = equations_[e];
             RPNequation *form = entry.equation->residualForm();
             if (!form || !form->bindData())
                 return false;

@@ -121,8 +121,9 @@ public:
     // Binds every equation's data pointers. False on error.
     bool bindTargets();
     // Builds every missing residual form (with the compile context) and binds
-    // them all. False on error.
-    bool buildResidualForms();
+    // them all; with only, those of the equations flagged in it (one flag per
+    // equation) and no others. False on error.
+    bool buildResidualForms(const std::vector<char> *only = nullptr);
     // Evaluates the equations into their targets over the sample's included
     // observations. byEquation 0: every equation at one observation before the
     // next, so an equation reads what earlier equations stored at the same
@@ -296,6 +297,12 @@ private:
     // (object, lag) of each variable -> its position; built on first need.
     std::unordered_map<VariableKey, int, VariableKeyHash> variableIndex_;
     bool variableIndexBuilt_ = false;
+    // Scratch of the block operations: 1 for the equations of the list, one
+    // entry per equation, all 0 between uses.
+    std::vector<char> inList_;
+    // Marks the list in inList_ (sized to the Jacobian's order) / clears the marks.
+    const std::vector<char> &markBlock(const std::vector<int> &list);
+    void unmarkBlock(const std::vector<int> &list);
 };
 
 } // namespace zolvin

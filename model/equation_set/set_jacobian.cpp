@@ -55,9 +55,8 @@ bool SetJacobian::isFullySpecified() const
 
 bool SetJacobian::isAnalytic() const
 {
-    return std::all_of(kinds_.begin(), kinds_.end(), [](std::int8_t k) {
-        return k == elementConstant || k == elementFixed;
-    });
+    return std::all_of(kinds_.begin(), kinds_.end(),
+                       [](std::int8_t k) { return k == elementConstant || k == elementFixed; });
 }
 
 bool SetJacobian::hasRandomElements() const
@@ -119,12 +118,21 @@ platform::SparsePattern SetJacobian::blockPattern(const std::vector<int> &list) 
 
 std::vector<double> SetJacobian::blockValues(const std::vector<int> &list) const
 {
+    const std::vector<std::int32_t> elements = blockElements(list);
+    std::vector<double> values(elements.size(), 0.0);
+    for (std::size_t p = 0; p < elements.size(); ++p)
+        values[p] = values_[elements[p]];
+    return values;
+}
+
+std::vector<std::int32_t> SetJacobian::blockElements(const std::vector<int> &list) const
+{
     const platform::SparsePattern pattern = blockPattern(list);
-    std::vector<double> values(pattern.rowIndices.size(), 0.0);
+    std::vector<std::int32_t> elements(pattern.rowIndices.size(), 0);
     for (int b = 0; b < pattern.order; ++b)
         for (int p = pattern.columnStarts[b]; p < pattern.columnStarts[b + 1]; ++p)
-            values[p] = valueAt(list[pattern.rowIndices[p]], list[b]);
-    return values;
+            elements[p] = find(list[pattern.rowIndices[p]], list[b]);
+    return elements;
 }
 
 } // namespace zolvin

@@ -65,6 +65,9 @@ public:
     // factorisation; `blockValues` gives its values in the same order.
     platform::SparsePattern blockPattern(const std::vector<int> &list) const;
     std::vector<double> blockValues(const std::vector<int> &list) const;
+    // The element of each entry of `blockPattern(list)`, in its order: the
+    // block's values are then value(elements[p]), gathered without a search.
+    std::vector<std::int32_t> blockElements(const std::vector<int> &list) const;
 
 private:
     // Position in the list of each equation of the list, -1 for the others
@@ -78,7 +81,7 @@ private:
     std::vector<std::int8_t> kinds_;      // per element
     std::vector<double> values_;          // per element
     std::vector<std::unique_ptr<RPNequation>> elementEquations_; // per element; mostly null
-    mutable std::vector<std::int32_t> listPosition_; // scratch: n entries of -1
+    mutable std::vector<std::int32_t> listPosition_;             // scratch: n entries of -1
 };
 
 } // namespace zolvin

@@ -31,7 +31,10 @@ std::string runSqliteShell(const std::string &path, const std::string &statement
     // The shell's output goes to a file beside the database, read and removed here.
     ProcessRequest request;
     request.program = shellPath;
-    request.arguments = {"-batch", path, statements};
+    // A reader can meet the file's lock for a moment while the program's connection
+    // checkpoints or closes its log on a loaded machine: the shell waits up to two seconds
+    // for it, as the program's own connections wait.
+    request.arguments = {"-batch", "-cmd", ".timeout 2000", path, statements};
     request.outputFile = path + ".shell-output";
     const ProcessOutcome outcome = processRunner().run(request);
     const std::string output = file_testing::fileText(request.outputFile);

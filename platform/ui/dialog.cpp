@@ -221,7 +221,7 @@ int Dialog::Execute()
         return buttonCancel;
     }
     Show(ShowCommand::normal);
-    if (queuedAnswers && queuedAnswers->hasScript(templateName_))
+    if (queuedAnswers && queuedAnswers->hasScriptFor(*this))
         queuedAnswers->runDialog(*this);
     else
         dialogDriver().runDialog(*this);
@@ -494,8 +494,41 @@ bool ScriptedDialogs::hasScript(const std::string &templateName) const
     return queued != scripts_.end() && !queued->second.empty();
 }
 
+bool ScriptedDialogs::hasScriptFor(const Dialog &dialog) const
+{
+    if (hasScript(dialog.templateName()))
+        return true;
+    if (const auto *sheet = dynamic_cast<const PropertySheet *>(&dialog))
+        for (int i = 0; i < sheet->pageCount(); ++i)
+            if (hasScript(sheet->page(i)->templateName()))
+                return true;
+    return false;
+}
+
 void ScriptedDialogs::runDialog(Dialog &dialog)
 {
+    // A property sheet's pages answered by their own templates first, in the pages' order, each
+    // page chosen before its steps; then the sheet's own answer.
+    std::vector<Run> pageRuns;
+    if (auto *sheet = dynamic_cast<PropertySheet *>(&dialog)) {
+        for (int i = 0; i < sheet->pageCount() && !dialog.isEnded(); ++i) {
+            auto queued = scripts_.find(sheet->page(i)->templateName());
+            if (queued == scripts_.end() || queued->second.empty())
+                continue;
+            const DialogScript script = std::move(queued->second.front());
+            queued->second.pop_front();
+            Run pageRun{queued->first, 0, 0};
+            if (!sheet->selectPage(i))
+                ++pageRun.refusedSteps;
+            for (const auto &step : script.steps_) {
+                if (dialog.isEnded())
+                    break;
+                if (!step(dialog))
+                    ++pageRun.refusedSteps;
+            }
+            pageRuns.push_back(pageRun);
+        }
+    }
     Run run{dialog.templateName(), 0, 0};
     auto queued = scripts_.find(dialog.templateName());
     if (queued != scripts_.end() && !queued->second.empty()) {
@@ -517,6 +550,10 @@ void ScriptedDialogs::runDialog(Dialog &dialog)
     if (!dialog.isEnded())
         dialog.EndDialog(buttonCancel);
     run.result = dialog.result();
+    for (Run &pageRun : pageRuns) {
+        pageRun.result = run.result;
+        runs_.push_back(pageRun);
+    }
     runs_.push_back(run);
 }
 

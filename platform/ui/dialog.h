@@ -189,8 +189,9 @@ private:
 };
 
 // The driver of tests: each run takes the oldest script queued for the
-// template and works its steps; a text longer than an edit's limit is refused
-// (the field keeps its text) and recorded. A question box with no script is
+// template and works its steps (a property sheet also takes, before its own,
+// the oldest script queued for each page's template, on that page); a text longer than an edit's
+// limit is refused (the field keeps its text) and recorded. A question box with no script is
 // answered by the question service (by default the scripted one, which
 // records it); any other
 // dialog with no script, or left running after its steps, is cancelled (2).
@@ -210,6 +211,9 @@ public:
     const std::vector<Run> &runs() const { return runs_; }
     // Whether a script waits for the next run of the template.
     bool hasScript(const std::string &templateName) const;
+    // Whether a script waits for the dialog: for its template or, in a property sheet, for the
+    // template of one of its pages (a page's script runs on that page, before the sheet's own).
+    bool hasScriptFor(const Dialog &dialog) const;
 
 private:
     std::map<std::string, std::deque<DialogScript>> scripts_; // by template name

@@ -238,5 +238,35 @@ TEST(PropertySheet, ApplyWaitsForAChangeAndCancelTellsEveryPage)
     EXPECT_EQ(second->activations, 1);
 }
 
+// A page answered by its own template: its steps run on that page before the sheet's answer,
+// and the sheet's name ends it. A page script alone leaves the sheet cancelled, nothing moved;
+// without a script for the sheet or its pages none is found for it.
+TEST(PropertySheet, PageTemplatesAnswerTheirPagesBeforeTheSheet)
+{
+    TestDriver driver;
+    registerPageTemplates();
+    SheetRecord record;
+    {
+        Sheet made(record);
+        driver.scriptDialog("TestPageB").type(501, "page b");
+        driver.scriptDialog("Test Sheet").press(1);
+        EXPECT_TRUE(driver.dialogs().hasScriptFor(made.sheet));
+        EXPECT_EQ(made.sheet.Execute(), 1);
+    }
+    EXPECT_EQ(record.other, "page b");
+    ASSERT_EQ(driver.dialogs().runs().size(), 2U);
+    EXPECT_EQ(driver.dialogs().runs()[0].templateName, "TestPageB");
+    EXPECT_EQ(driver.dialogs().runs()[0].refusedSteps, 0);
+    EXPECT_EQ(driver.dialogs().runs()[1].templateName, "Test Sheet");
+    {
+        Sheet made(record);
+        driver.scriptDialog("TestPageA").check(500);
+        EXPECT_EQ(made.sheet.Execute(), 2);
+    }
+    EXPECT_EQ(record.flag, 0);
+    Sheet made(record);
+    EXPECT_FALSE(driver.dialogs().hasScriptFor(made.sheet));
+}
+
 } // namespace
 } // namespace zolvin::platform

@@ -151,5 +151,23 @@ putv("unbalanced_random_coef", coef(gls))
 e_u <- u$inv - as.vector(cbind(1, u$value, u$capital) %*% coef(gls))
 putv("unbalanced_random_effect", s2u / a * 20 * tapply(e_u, u$firm, sum) / tapply(e_u, u$firm, length))
 
+# Fixed effects on the same unbalanced panel: plm's within estimator and its
+# effects, and the statistics of lm with the firm dummies by the pool's
+# definitions (K with the effects; the missing years are at the ends, so each
+# firm's rows are consecutive years).
+uw <- plm(inv ~ value + capital, data = pdata.frame(u, index = c("firm", "year")), model = "within")
+putv("unbalanced_within_coef", coef(uw)); putv("unbalanced_within_se", sqrt(diag(vcov(uw))))
+putv("unbalanced_within_effect", fixef(uw))
+ud <- lm(inv ~ value + capital + factor(firm), data = u)
+e_w <- resid(ud); y_u <- u$inv; N_u <- nrow(u); ssr_u <- sum(e_w^2)
+tss_u <- sum((y_u - mean(y_u))^2); d_u <- unlist(tapply(e_w, u$firm, diff))
+put("unbalanced_within_ssr", ssr_u); put("unbalanced_within_r2", 1 - ssr_u / tss_u)
+put("unbalanced_within_adjr2", 1 - (ssr_u / (N_u - 12)) / (tss_u / (N_u - 1)))
+put("unbalanced_within_se_reg", sqrt(ssr_u / (N_u - 12)))
+put("unbalanced_within_dw", sum(d_u^2) / ssr_u * N_u / (1 + length(d_u)))
+put("unbalanced_within_f", summary(ud)$fstatistic[[1]])
+put("unbalanced_within_loglik", as.numeric(logLik(ud)))
+put("unbalanced_mean_dep", mean(y_u)); put("unbalanced_sd_dep", sd(y_u))
+
 res <- data.frame(name = names(out), value = formatC(unlist(out), digits = 17, format = "g"))
 write.csv(res, "pool_grunfeld_reference.csv", row.names = FALSE, quote = FALSE)

@@ -16,7 +16,7 @@ value() {
     tr -d '\r' < "$ini" | sed -n "s/^$1=//p"
 }
 
-ZOLVIN_TEST_COMMANDS=1 "$zolvin" -e 'create a 1990 1999' -e '_dialog "Graph Options" 580=1 ok' \
+ZOLVIN_TEST_COMMANDS=1 "$zolvin" -e 'create a 1990 1999' -e '_dialog GraphOptions 580=1 ok' \
     -e '_menu 245' -e exit < /dev/null > out1 2> err1 || fail "first run: $(cat err1)"
 [ -f "$ini" ] || fail "no settings file after the first run: $(cat out1 err1)"
 [ "$(value 'Metafile Type')" = 0 ] || fail "Metafile Type '$(value 'Metafile Type')'"
@@ -27,7 +27,7 @@ ZOLVIN_TEST_COMMANDS=1 "$zolvin" -e 'create a 1990 1999' -e '_dialog "Graph Opti
 [ -s "$XDG_CONFIG_HOME/zolvin/Graph.ini" ] || fail "no Graph.ini: $(ls "$XDG_CONFIG_HOME/zolvin")"
 
 sed -i 's/^GLableH=-1200/GLableH=-1600/; s/^GLabelW=400/GLabelW=700/; s/^GLabel Font=Arial/GLabel Font=Courier New/' "$ini"
-ZOLVIN_TEST_COMMANDS=1 "$zolvin" -e 'create a 1990 1999' -e '_dialog "Graph Options" ok' \
+ZOLVIN_TEST_COMMANDS=1 "$zolvin" -e 'create a 1990 1999' -e '_dialog GraphOptions ok' \
     -e '_menu 245' -e exit < /dev/null > out2 2> err2 || fail "second run: $(cat err2)"
 [ "$(value 'Metafile Type')" = 0 ] || fail "Metafile Type after the second run '$(value 'Metafile Type')'"
 [ "$(value GLableH) $(value GLabelW) $(value 'GLabel Font')" = "-1600 700 Courier New" ] ||

@@ -3,7 +3,7 @@
 # window's view 0 (menu id 1250) opens the sheet on a line graph's Lines & Symbols page, a bar
 # graph's Bars & Pies page and a scatter's Type page, whose Axes & Scaling and Legend pages are
 # pictured as well; the Options menu's graphics defaults (menu id 245) open the global sheet on
-# its General page. "_GRABMODAL" pictures each sheet and answers Cancel, which leaves each graph
+# its General and Metafiles pages. "_GRABMODAL" pictures each sheet and answers Cancel, which leaves each graph
 # as it was. Each picture must match the committed reference (at most 0.5 % of its pixels
 # differing by more than 48 in a channel); a mismatch keeps the picture and a difference image
 # in KEEP. Then the graph's options answered on the General page and Cancel leave the graph's
@@ -31,11 +31,12 @@ QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create a 1990 1999' 
     -e 'show g3' -e '_grabmodal type.png Cancel' -e '_menu 1250' \
     -e '_grabmodal axes.png Axes & Scaling|Cancel' -e '_menu 1250' \
     -e '_grabmodal legend.png Legend|Cancel' -e '_menu 1250' \
-    -e '_grabmodal general.png Cancel' -e '_menu 245' -e exit > out 2> err
+    -e '_grabmodal general.png Cancel' -e '_menu 245' \
+    -e '_grabmodal metafiles.png Metafiles|Cancel' -e '_menu 245' -e exit > out 2> err
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
-for picture in lines bars type axes legend general; do
+for picture in lines bars type axes legend general metafiles; do
     [ -s "$picture.png" ] || fail "the $picture page was not pictured: $(cat err)"
 done
 compare_picture lines.png "$here/graph_options_lines.png"
@@ -44,6 +45,7 @@ compare_picture type.png "$here/graph_options_type.png"
 compare_picture axes.png "$here/graph_options_axes.png"
 compare_picture legend.png "$here/graph_options_legend.png"
 compare_picture general.png "$here/graph_options_general.png"
+compare_picture metafiles.png "$here/graph_options_metafiles.png"
 
 # share A B: the share of pixels of two pictures of this run that differ.
 share() {
@@ -70,12 +72,15 @@ grab_graph() {
     [ -s g.png ] && mv g.png "$picture" || fail "$picture was not grabbed: $(cat err)"
 }
 
-# The graph's options (view 0, menu id 1250) answered on the General page with "Yellow
-# background" and "Use color if possible" cleared: Cancel leaves the graph's picture as it was,
-# OK changes it (black lines on white).
+# The graph's options (the OPTIONS command without words) answered on the General page, by the
+# page's own template, with "Yellow background" and "Use color if possible" cleared (a new graph
+# has both): the sheet's Cancel leaves the graph's picture as it was, OK changes it (black lines
+# on white).
 grab_graph before.png
-grab_graph cancelled.png -e '_dialog "Graph Options" 466=0 366=0 cancel' -e '_menu 1250'
-grab_graph changed.png -e '_dialog "Graph Options" 466=0 366=0 ok' -e '_menu 1250'
+grab_graph cancelled.png -e '_dialog OPTIONGENERAL 466=0 366=0' -e '_dialog GraphOptions cancel' \
+    -e 'g1.options'
+grab_graph changed.png -e '_dialog OPTIONGENERAL 466=0 366=0' -e '_dialog GraphOptions ok' \
+    -e 'g1.options'
 cancelled=$(share before.png cancelled.png)
 [ "$cancelled" = 0.000000 ] || fail "Cancel changed the graph's picture (share $cancelled)"
 changed=$(share before.png changed.png)
@@ -85,13 +90,13 @@ differs "$changed" || fail "OK left the graph's picture as it was (share $change
 # (373) cleared writes Graph.ini; a graph of the next run then looks like one whose box its own
 # sheet cleared in a run without Graph.ini, and unlike one that keeps it.
 QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create a 1990 1999' \
-    -e '_dialog "Graph Options" 373=0 ok' -e '_menu 245' -e '_grabmodal question.png No' \
+    -e '_dialog GraphOptions 373=0 ok' -e '_menu 245' -e '_grabmodal question.png No' \
     -e exit > out 2> err || fail "defaults session: $(cat err)"
 [ -s "$XDG_CONFIG_HOME/zolvin/Graph.ini" ] || fail "no Graph.ini: $(ls "$XDG_CONFIG_HOME/zolvin")"
 grab_graph unboxed.png
 mv "$XDG_CONFIG_HOME/zolvin/Graph.ini" kept.ini
 grab_graph boxed.png
-grab_graph cleared.png -e '_dialog "Graph Options" 373=0 ok' -e '_menu 1250'
+grab_graph cleared.png -e '_dialog GraphOptions 373=0 ok' -e '_menu 1250'
 same=$(share unboxed.png cleared.png)
 [ "$same" = 0.000000 ] || fail "the next run's graph is not the unboxed one (share $same)"
 boxed=$(share unboxed.png boxed.png)

@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
 QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create a 1990 1999' \
     -e 'series x = @trend' -e 'graph g1.line x' -e 'show g1' -e 'g1.addtext hello' \
-    -e 'g1.options -inbox' -e '_dialog "Graph Options" cancel' -e 'g1.options' \
+    -e 'g1.options -inbox' -e '_dialog GraphOptions cancel' -e 'g1.options' \
     -e 'g1.legend -display' -e '_window' -e '_grabmodal question.png No' -e exit > out 2> err
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
