@@ -5,6 +5,7 @@
 #include "output/cell.h"
 #include "output/table.h"
 #include "platform/draw/device_context.h"
+#include "platform/ui/backend.h"
 #include "shell/edit_field.h"
 
 #include <algorithm>
@@ -123,6 +124,14 @@ int textWidth(const DeviceContext &dc, const std::string &text)
     return dc.textExtent(text).width;
 }
 
+// The title as the band draws it, in bold: measured as a window's device draws text, since the
+// font table's extents are those of the regular weight and a bold title is wider.
+int titleTextWidth(const Table &table)
+{
+    return platform::measureTextWidth(table.title().toStdString(),
+                                      screenFont(table.font(), true, 96));
+}
+
 } // namespace
 
 struct TTableWindow::PaintState {
@@ -157,9 +166,7 @@ int TTableWindow::titleWidth() const
     const int right = windowRect().right;
     if (!table_->editable())
         return right;
-    platform::RecordingDevice measure;
-    measure.selectFont(screenFont(table_->font(), true, measure.pixelsPerInch()));
-    const int t = textWidth(measure, table_->title().toStdString()) + charWidth_ + 4;
+    const int t = titleTextWidth(*table_) + charWidth_ + 4;
     int w = std::max(right / 9 + 4 * charWidth_, t);
     if (right - w < 200)
         w = right > 200 ? right - 200 : 0;
@@ -183,7 +190,7 @@ void TTableWindow::paintTitleBand(DeviceContext &dc)
             dc.selectFont(screenFont(table_->font(), true, dc.pixelsPerInch()));
         const Colour oldColour = dc.setTextColour(platform::systemColour(SystemColour::buttonText));
         const auto oldMode = dc.setBackgroundMode(platform::BackgroundMode::transparent);
-        const int x = right - w + std::max(charWidth_ / 2 + 2, (w - textWidth(dc, title)) / 2);
+        const int x = right - w + std::max(charWidth_ / 2 + 2, (w - titleTextWidth(*table_)) / 2);
         dc.textOut({x, bandTop + 2}, title);
         drawBevelFrame(dc, right - w, bandTop, right + 1, bandTop + band);
         dc.selectFont(oldFont);

@@ -13,6 +13,7 @@
 #include "output/spreadsheet.h"
 #include "output/table_window_hook.h"
 #include "platform/draw/device_context.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/message.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
@@ -255,6 +256,22 @@ TEST_F(TableWindows, EditModeRebuildsThePaneOnTheSameTable)
     window->moveWindow(0, 0, 700, 300);
     EXPECT_GT(second->titleWidth(), 0);
     EXPECT_GE(second->windowRect().right - second->titleWidth(), 200);
+    // A title longer than the band's least width (a label view's) is drawn in bold whole inside
+    // the band: its frame is sized by the bold text as the window draws it.
+    for (const char *title : {"A title", "Series Description", "Coefficient Covariance Matrix"}) {
+        table->setTitle(vstring(title));
+        platform::RecordingDevice dc;
+        second->paintTitleBand(dc);
+        const auto drawn = std::find_if(dc.commands().begin(), dc.commands().end(),
+                                        [](const DrawCommand &c) { return c.kind == DrawKind::text; });
+        ASSERT_NE(drawn, dc.commands().end()) << title;
+        EXPECT_EQ(drawn->text, title);
+        const int right = second->windowRect().right;
+        EXPECT_GE(drawn->points[0].x, right - second->titleWidth()) << title;
+        EXPECT_LE(drawn->points[0].x + platform::measureTextWidth(title, drawn->font), right)
+            << title;
+    }
+    table->setTitle(vstring("A title"));
     window->moveWindow(0, 0, 230, 300);
     EXPECT_EQ(second->titleWidth(), 0);
     second->toggleEdit();
