@@ -164,7 +164,7 @@ DialogTemplate storageOptionsTemplate(const std::string &name, const std::string
     if (name != "DBDefaultOpt")
         made.controls.push_back({ControlKind::staticText,
                                  -1,
-                                 "Options\\\\Default DB Storage - sets default options",
+                                 "Options\\Default DB Storage - sets default options",
                                  {6, y, 290, y + 10}});
     made.controls.push_back(
         {ControlKind::defaultButton, platform::buttonOk, "OK", {160, 206, 220, 222}});

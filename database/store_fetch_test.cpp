@@ -29,6 +29,7 @@
 #include "platform/testing/test_files.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
@@ -1123,6 +1124,36 @@ TEST_F(StoreFetchDialogTest, TheStorageOptionsPresetAndRebuildTheWord)
         .press(1);
     EXPECT_EQ(editStorageOptions(word, "DBGroupStore"), 1);
     EXPECT_EQ(word, 6 | 0x40 | 0x80 | 0x100);
+
+    // The texts of the prompt boxes, and the note that points the user to the defaults: one
+    // backslash between the menu and its entry, as the menu bar names them.
+    const struct {
+        const char *name;
+        const char *storePrompt;
+        const char *fetchPrompt;
+        bool note;
+    } texts[] = {
+        {"DBDefaultOpt", "Prompt on each group store", "Prompt on each group fetch", false},
+        {"DBGroupStore", "Display this dialog on future group stores", "Prompt on each group fetch",
+         true},
+        {"DBGroupFetch", "Prompt on each group store", "Display this dialog on future group fetches",
+         true},
+    };
+    for (const auto &t : texts) {
+        const platform::DialogTemplate *made = platform::findDialogTemplate(t.name);
+        ASSERT_NE(made, nullptr) << t.name;
+        ASSERT_NE(made->control(1887), nullptr) << t.name;
+        ASSERT_NE(made->control(1888), nullptr) << t.name;
+        EXPECT_EQ(made->control(1887)->text, t.storePrompt) << t.name;
+        EXPECT_EQ(made->control(1888)->text, t.fetchPrompt) << t.name;
+        int notes = 0;
+        for (const platform::ControlTemplate &control : made->controls)
+            if (control.text.find("Default DB Storage") != std::string::npos) {
+                ++notes;
+                EXPECT_EQ(control.text, "Options\\Default DB Storage - sets default options");
+            }
+        EXPECT_EQ(notes, t.note ? 1 : 0) << t.name;
+    }
 }
 
 TEST_F(StoreFetchDialogTest, GroupPromptsAskOncePerRunUntilSwitchedOff)
