@@ -1136,8 +1136,8 @@ TEST_F(StoreFetchDialogTest, TheStorageOptionsPresetAndRebuildTheWord)
         {"DBDefaultOpt", "Prompt on each group store", "Prompt on each group fetch", false},
         {"DBGroupStore", "Display this dialog on future group stores", "Prompt on each group fetch",
          true},
-        {"DBGroupFetch", "Prompt on each group store", "Display this dialog on future group fetches",
-         true},
+        {"DBGroupFetch", "Prompt on each group store",
+         "Display this dialog on future group fetches", true},
     };
     for (const auto &t : texts) {
         const platform::DialogTemplate *made = platform::findDialogTemplate(t.name);

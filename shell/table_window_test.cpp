@@ -262,8 +262,9 @@ TEST_F(TableWindows, EditModeRebuildsThePaneOnTheSameTable)
         table->setTitle(vstring(title));
         platform::RecordingDevice dc;
         second->paintTitleBand(dc);
-        const auto drawn = std::find_if(dc.commands().begin(), dc.commands().end(),
-                                        [](const DrawCommand &c) { return c.kind == DrawKind::text; });
+        const auto drawn =
+            std::find_if(dc.commands().begin(), dc.commands().end(),
+                         [](const DrawCommand &c) { return c.kind == DrawKind::text; });
         ASSERT_NE(drawn, dc.commands().end()) << title;
         EXPECT_EQ(drawn->text, title);
         const int right = second->windowRect().right;
