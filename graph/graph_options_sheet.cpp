@@ -50,16 +50,20 @@ constexpr ControlKind push = ControlKind::pushButton;
 
 const char *const applyText = "Apply page to all graphs   ( local options used if unchecked )";
 
+// Every page's size in dialog units: wide enough for the longest texts on one line (the apply
+// box, the Metafiles page's label choice).
+constexpr platform::Size pageSize{360, 190};
+
 // The apply box and undo button of group index k at the page's foot.
 void addGroupControls(DialogTemplate &form, int k)
 {
-    form.controls.push_back(item(check, 1000 + k, applyText, 6, 174, 226));
-    form.controls.push_back(item(push, 1020 + k, "Undo Edits", 236, 172, 50, 14));
+    form.controls.push_back(item(check, 1000 + k, applyText, 6, 174, 290));
+    form.controls.push_back(item(push, 1020 + k, "Undo Edits", 306, 172, 50, 14));
 }
 
 DialogTemplate typeTemplate()
 {
-    DialogTemplate form{"OPTIONTYPE", "Type", {290, 190}, {}};
+    DialogTemplate form{"OPTIONTYPE", "Type", pageSize, {}};
     auto &c = form.controls;
     c.push_back(item(label, -1, "Basic graph type", 6, 4, 140));
     c.push_back(item(list, 350, "", 6, 16, 140, 70));
@@ -74,7 +78,7 @@ DialogTemplate typeTemplate()
 DialogTemplate generalTemplate(bool global)
 {
     DialogTemplate form{
-        global ? "GLOBALOPTIONGENERAL" : "OPTIONGENERAL", "General", {290, 190}, {}};
+        global ? "GLOBALOPTIONGENERAL" : "OPTIONGENERAL", "General", pageSize, {}};
     auto &c = form.controls;
     c.push_back(item(label, -1, "Frame size", 6, 4, 100));
     const char *sizes[5] = {"8\" x 2\"", "4\" x 2\"", "4\" x 3\"", "3\" x 3\"", "3\" x 4\""};
@@ -100,15 +104,15 @@ DialogTemplate generalTemplate(bool global)
 
 DialogTemplate scaleTemplate(bool global)
 {
-    DialogTemplate form{global ? "GLOBALSCALE" : "OPTIONSCALE", "Axes & Scaling", {290, 190}, {}};
+    DialogTemplate form{global ? "GLOBALSCALE" : "OPTIONSCALE", "Axes & Scaling", pageSize, {}};
     auto &c = form.controls;
     c.push_back(item(label, -1, "Edit Axis:", 6, 4, 40));
     c.push_back(item(list, 444, "", 50, 2, 130, 60));
     c.push_back(item(list, 2005, "", 6, 20, 70, 70));
-    c.push_back(item(radio, 430, "&Left", 80, 20, 40));
-    c.push_back(item(radio, 440, "Right", 80, 32, 40));
-    c.push_back(item(radio, 441, "Bottom", 80, 44, 40));
-    c.push_back(item(radio, 442, "Top", 80, 56, 40));
+    c.push_back(item(radio, 430, "&Left", 80, 20, 48));
+    c.push_back(item(radio, 440, "Right", 80, 32, 48));
+    c.push_back(item(radio, 441, "Bottom", 80, 44, 48));
+    c.push_back(item(radio, 442, "Top", 80, 56, 48));
     c.push_back(item(label, 475, "", 130, 20, 160));
     c.push_back(item(list, 470, "", 130, 32, 160, 90));
     c.push_back(item(label, 476, "", 130, 48, 160));
@@ -127,10 +131,11 @@ DialogTemplate scaleTemplate(bool global)
     c.push_back(item(label, 474, "", 130, 122, 160));
     c.push_back(item(check, 364, "&Grid lines ", 130, 134, 80));
     c.push_back(item(check, 489, "&Show text labels", 210, 134, 80));
-    c.push_back(item(radio, 352, "&No Overlap (no cross)", 130, 148, 100));
-    c.push_back(item(radio, 353, "Overlap  (lines cross)", 130, 160, 100));
-    c.push_back(item(check, 378, "Label both axes", 210, 148, 80));
-    c.push_back(item(label, 379, "Duplicate left && right labels", 210, 160, 90));
+    // The crossing of dual scales beside the labels of both axes: the global sheet shows both.
+    c.push_back(item(radio, 352, "&No Overlap (no cross)", 130, 148, 104));
+    c.push_back(item(radio, 353, "Overlap  (lines cross)", 130, 160, 104));
+    c.push_back(item(check, 378, "Label both axes", 238, 148, 110));
+    c.push_back(item(label, 379, "Duplicate left && right labels", 238, 160, 118));
     c.push_back(item(push, 158, "", 6, 159, 110, 13));
     addGroupControls(form, 3);
     return form;
@@ -138,12 +143,12 @@ DialogTemplate scaleTemplate(bool global)
 
 DialogTemplate legendTemplate(bool multiple)
 {
-    DialogTemplate form{multiple ? "OPTIONLEGENDMULT" : "OPTIONLEGEND", "Legend", {290, 190}, {}};
+    DialogTemplate form{multiple ? "OPTIONLEGENDMULT" : "OPTIONLEGEND", "Legend", pageSize, {}};
     auto &c = form.controls;
     c.push_back(item(check, 363, "Display legend", 6, 4, 100));
     c.push_back(item(check, 396, "Legend in &Box", 6, 18, 100));
-    c.push_back(item(label, 398, "Columns ( A = auto )", 6, 34, 80));
-    c.push_back(item(edit, 397, "", 90, 32, 16));
+    c.push_back(item(label, 398, "Columns ( A = auto )", 6, 34, 94));
+    c.push_back(item(edit, 397, "", 102, 32, 16));
     c.push_back(item(radio, 392, "&Bottom Center", 6, 50, 80));
     c.push_back(item(radio, 390, "Bottom Le&ft", 6, 62, 80));
     c.push_back(item(radio, 391, "Bottom Ri&ght", 6, 74, 80));
@@ -163,17 +168,17 @@ DialogTemplate legendTemplate(bool multiple)
 
 DialogTemplate linesTemplate()
 {
-    DialogTemplate form{"OPTIONLINES", "Lines & Symbols", {290, 190}, {}};
+    DialogTemplate form{"OPTIONLINES", "Lines & Symbols", pageSize, {}};
     auto &c = form.controls;
     c.push_back(item(label, -1, "#        Color              B&&W", 6, 4, 150));
     c.push_back(item(list, 2001, "", 6, 16, 150, 114));
-    c.push_back(item(radio, 367, "&Auto choice:", 6, 134, 70));
-    c.push_back(item(radio, 368, "&Solid always", 6, 146, 70));
-    c.push_back(item(radio, 369, "&Pattern always", 6, 158, 70));
+    c.push_back(item(radio, 367, "&Auto choice:", 6, 134, 90));
+    c.push_back(item(radio, 368, "&Solid always", 6, 146, 90));
+    c.push_back(item(radio, 369, "&Pattern always", 6, 158, 90));
     c.push_back(item(label, 443, "", 164, 4, 130));
-    c.push_back(item(radio, 370, "&Line only", 164, 18, 70));
-    c.push_back(item(radio, 371, "S&ymbol only", 164, 30, 70));
-    c.push_back(item(radio, 372, "Line && Sy&mbol", 164, 42, 70));
+    c.push_back(item(radio, 370, "&Line only", 164, 18, 100));
+    c.push_back(item(radio, 371, "S&ymbol only", 164, 30, 100));
+    c.push_back(item(radio, 372, "Line && Sy&mbol", 164, 42, 100));
     c.push_back(item(list, 2002, "", 164, 58, 120, 90));
     c.push_back(item(list, 2003, "", 164, 76, 120, 90));
     c.push_back(item(list, 2005, "", 164, 94, 120, 90));
@@ -184,7 +189,7 @@ DialogTemplate linesTemplate()
 
 DialogTemplate barsTemplate()
 {
-    DialogTemplate form{"OPTIONBARS", "Bars & Pies", {290, 190}, {}};
+    DialogTemplate form{"OPTIONBARS", "Bars & Pies", pageSize, {}};
     auto &c = form.controls;
     c.push_back(item(list, 2001, "", 6, 4, 150, 120));
     c.push_back(item(radio, 376, "Label &above bar", 6, 130, 80));
@@ -202,7 +207,7 @@ DialogTemplate barsTemplate()
 
 DialogTemplate metafileTemplate()
 {
-    DialogTemplate form{"GLOBALMETAFILE", "Metafiles", {290, 190}, {}};
+    DialogTemplate form{"GLOBALMETAFILE", "Metafiles", pageSize, {}};
     auto &c = form.controls;
     c.push_back(item(radio, 580, "WMF - Windows Metafile (placeable)", 6, 6, 200));
     c.push_back(item(radio, 581, "EMF - Windows Enhanced Metafile", 6, 18, 200));
@@ -211,7 +216,7 @@ DialogTemplate metafileTemplate()
     c.push_back(item(radio, 583,
                      "Keep label as a single block of text so that it can be edited in other "
                      "programs",
-                     6, 52, 290));
+                     6, 52, 350));
     c.push_back(item(check, 578, "&Use color in metafile", 6, 74, 200));
     c.push_back(item(check, 584, "Display options dialog on all metafile operations", 6, 88, 260));
     return form;

@@ -331,6 +331,27 @@ TEST_F(X12SheetSession, OutlierEntriesAndTheirDates)
     ASSERT_EQ(x12("Y", "y"), 0);
     EXPECT_TRUE(empty);
     EXPECT_TRUE(o.arimaOutliers.empty());
+
+    // Nor does a series of the same name in another workfile inherit the outliers chosen in
+    // the first.
+    driver.scriptDialog("X12OptOutlierDate")
+        .set(x12DateFirstYear, "5")
+        .set(x12DateFirstPeriod, "9")
+        .press(1);
+    driver.scriptDialog("X12Options").page(3).press(x12ArimaAdd).press(1);
+    ASSERT_EQ(x12("X", "x"), 0);
+    ASSERT_EQ(o.arimaOutliers.size(), 1u);
+    monthly();
+    std::size_t shown = 99;
+    driver.scriptDialog("X12Options")
+        .page(3)
+        .then([&](Dialog &sheet) {
+            const auto *a = dynamic_cast<DropDownList *>(sheet.control(x12ArimaOutliers));
+            shown = a ? a->items().size() : 98;
+        })
+        .press(2);
+    ASSERT_EQ(x12("X", "x"), 0);
+    EXPECT_EQ(shown, 0u);
 }
 
 TEST(X12OutlierDates, EntriesParseAndCheckAgainstTheSample)

@@ -167,6 +167,17 @@ TEST_F(DatabaseWindowTest, PaneShowsQueryCountsAndEntryColours)
         std::find_if(all.begin(), all.end(), [](const auto &t) { return t.text == "gnpw"; });
     ASSERT_NE(aliased, all.end());
     EXPECT_EQ(aliased->textColour, platform::rgb(0, 0, 255));
+
+    // A file with free pages: their share of all pages, as the sqlite3 shell counts them.
+    EXPECT_EQ(shell(macroFile, "CREATE TABLE pad(x); INSERT INTO pad VALUES(zeroblob(200000)); "
+                               "DROP TABLE pad;"),
+              "");
+    const int pages = std::stoi(shell(macroFile, "PRAGMA page_count;"));
+    const int freePages = std::stoi(shell(macroFile, "PRAGMA freelist_count;"));
+    ASSERT_GT(freePages, 0);
+    const std::vector<platform::DrawCommand> packed = paintedTexts(window);
+    ASSERT_GE(packed.size(), 3u);
+    EXPECT_EQ(packed[2].text, "Packable space: " + std::to_string(100 * freePages / pages) + "%");
 }
 
 TEST_F(DatabaseWindowTest, FocusMakesTheDatabaseTheDefault)

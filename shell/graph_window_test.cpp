@@ -379,6 +379,26 @@ TEST_F(GraphWindowTest, DraggedLabelsSnapToTheGrid)
     click(*graphPane, middleOf(label->selectionRect(0)));
     EXPECT_EQ(label->x, x);
     EXPECT_EQ(graphPane->selection().selected, label);
+
+    // So does a move of one unit, and the label stays where the program placed it.
+    GrTextObject *placed = g1->addTextAt(vstring("other"), 1800, 5400, 0, false, 8, 1);
+    placed->user = 0;
+    placed->bottom = 1;
+    g1->invalidateLayout();
+    graphPane->invalidate();
+    (void)driver.paintOf(*graphPane);
+    const platform::Point from = middleOf(placed->selectionRect(0));
+    const int placedX = placed->x, placedY = placed->y;
+    driver.pressMouse(*graphPane, from);
+    driver.moveMouse(*graphPane, {from.x + 1, from.y});
+    driver.pump();
+    EXPECT_FALSE(graphPane->isDragging());
+    driver.releaseMouse(*graphPane, {from.x + 1, from.y});
+    driver.pump();
+    EXPECT_EQ(placed->x, placedX);
+    EXPECT_EQ(placed->y, placedY);
+    EXPECT_EQ(placed->user, 0);
+    EXPECT_EQ(graphPane->selection().selected, placed);
 }
 
 TEST_F(GraphWindowTest, DoubleClicksOpenTheDialogOfWhatIsUnderTheCursor)
