@@ -42,6 +42,10 @@
 //                                                        median 2.50; before 2.77 to 3.08,
 //                                                        median 2.96)
 //   poolFixedEffects, poolRandomEffects: unchanged (4.4-6.6 and 19.7-21.5 ms on either side).
+// A second set of five pairs at 01:14 UTC, beside another session's test programs on the same
+// core (load average 16-17): 2.66 to 3.10 times, median 2.77, against 2.96 to 3.38, median
+// 3.10, for the previous binary. Under that contention the target is met in most pairs, not
+// with the margin asked.
 // What changed: without weights over a stretch of consecutive observations the stacking does
 // not copy a cross section whose series hold every value of the sample: the estimation reads
 // its rows where the series keep them (the intercept from one column of ones), and only a
