@@ -33,6 +33,29 @@
 // the results, the coefficient names and the table. The yardstick is a latency-bound loop of
 // two passes over data already stacked; the command reads the series and writes the block
 // besides, which alone takes about the yardstick's time on this machine.
+// Figures of 2026-12-17, 01:00 UTC (the same build settings without -g, taskset -c 7 beside a
+// two-job build on cores 6-7, load average 16-17; the previous and the present binary in turn,
+// five pairs, each the median of 3 repetitions; processor time):
+//                              before        after
+//   plainWithinLoop            2.16-2.36 ms  2.15-2.79 ms (the yardstick)
+//   poolFixedEffectsCommand    6.12-6.99 ms  4.84-7.90 ms (2.25 to 2.83 times the yardstick,
+//                                                        median 2.50; before 2.77 to 3.08,
+//                                                        median 2.96)
+//   poolFixedEffects, poolRandomEffects: unchanged (4.4-6.6 and 19.7-21.5 ms on either side).
+// A second set of five pairs at 01:14 UTC, beside another session's test programs on the same
+// core (load average 16-17): 2.66 to 3.10 times, median 2.77, against 2.96 to 3.38, median
+// 3.10, for the previous binary. Under that contention the target is met in most pairs, not
+// with the margin asked.
+// What changed: without weights over a stretch of consecutive observations the stacking does
+// not copy a cross section whose series hold every value of the sample: the estimation reads
+// its rows where the series keep them (the intercept from one column of ones), and only a
+// cross section with a missing value, or a weighted estimation, writes the stacked block; the
+// coefficient list written to C is not searched for duplicates as its names are added.
+// Where the time goes now (perf, the command): 31% the column sums, which bring each cross
+// section's series into the cache (memory: the other kernels then find them there), 32% the
+// within and difference moments, 12% finding the 3,000 series by name, 6% the coefficient
+// list of C, the rest the results, the names and the table. The yardstick reads data already
+// stacked in three long arrays; the command reads 3,000 series of 8 KB each.
 // plm on core 4 (bench/peer/pool_panel.R, one run of 2026-12-15): within with fixef 13.7 s,
 // random effects 18.6 s; the command is 0.0005 of plm's within time.
 #include "bench/app_session.h"

@@ -131,6 +131,21 @@ inline RowPair maskPair(bool first, bool second)
     return masks[static_cast<int>(first) | static_cast<int>(second) << 1];
 }
 
+// Adds the lower triangle of the products of two rows' values v, times the
+// lanes' weights w, to acc (row by row: a·(a+1)/2 + b for b <= a).
+template <int C>
+inline void addProducts(RowPair *acc, const RowPair *v, RowPair w)
+{
+    int k = 0;
+#pragma GCC unroll 16
+    for (int a = 0; a < C; ++a) {
+        const RowPair va = v[a] * w;
+#pragma GCC unroll 16
+        for (int b = 0; b <= a; ++b)
+            acc[k++] += va * v[b];
+    }
+}
+
 // Column sums of the own rows into sums.
 template <int C, bool AllOwn>
 void sumColumnsOf(const double *const *source, const std::uint8_t *own, int periods, double *sums)
@@ -184,16 +199,6 @@ void sumProductsOf(const double *const *source, const double *shift, const std::
         x[c] = source[c];
         sh[c] = pairOf(shift[c]);
     }
-    const auto add = [&](const RowPair *v, RowPair w) {
-        int k = 0;
-#pragma GCC unroll 16
-        for (int a = 0; a < C; ++a) {
-            const RowPair va = v[a] * w;
-#pragma GCC unroll 16
-            for (int b = 0; b <= a; ++b)
-                acc[k++] += va * v[b];
-        }
-    };
     int t = 0;
     for (; t + 1 < periods; t += 2) {
         RowPair w = AllOwn ? pairOf(1.0) : maskPair(own[t] != 0, own[t + 1] != 0);
@@ -205,7 +210,7 @@ void sumProductsOf(const double *const *source, const double *shift, const std::
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c)
             v[c] = loadPair(x[c] + t) - sh[c];
-        add(v, w);
+        addProducts<C>(acc, v, w);
     }
     if (t < periods && (AllOwn || own[t])) {
         const RowPair w = {Factors ? factors[t] * factors[t] : 1.0, 0.0};
@@ -213,7 +218,7 @@ void sumProductsOf(const double *const *source, const double *shift, const std::
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c)
             v[c] = RowPair{x[c][t], 0.0} - sh[c];
-        add(v, w);
+        addProducts<C>(acc, v, w);
     }
     int k = 0;
     for (int a = 0; a < C; ++a)
@@ -261,16 +266,6 @@ void sumDifferenceProductsOf(const double *const *source, const std::uint8_t *ow
 #pragma GCC unroll 16
     for (int c = 0; c < C; ++c)
         x[c] = source[c];
-    const auto add = [&](const RowPair *v, RowPair w) {
-        int k = 0;
-#pragma GCC unroll 16
-        for (int a = 0; a < C; ++a) {
-            const RowPair va = v[a] * w;
-#pragma GCC unroll 16
-            for (int b = 0; b <= a; ++b)
-                acc[k++] += va * v[b];
-        }
-    };
     int count = 0;
     int t = 1;
     for (; t + 1 < periods; t += 2) {
@@ -281,7 +276,7 @@ void sumDifferenceProductsOf(const double *const *source, const std::uint8_t *ow
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c)
             v[c] = loadPair(x[c] + t) - loadPair(x[c] + t - 1);
-        add(v, maskPair(first, second));
+        addProducts<C>(acc, v, maskPair(first, second));
     }
     if (t < periods && (AllOwn || (own[t] && own[t - 1]))) {
         ++count;
@@ -289,7 +284,7 @@ void sumDifferenceProductsOf(const double *const *source, const std::uint8_t *ow
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c)
             v[c] = RowPair{x[c][t] - x[c][t - 1], 0.0};
-        add(v, RowPair{1.0, 0.0});
+        addProducts<C>(acc, v, RowPair{1.0, 0.0});
     }
     int k = 0;
     for (int a = 0; a < C; ++a)
@@ -629,14 +624,21 @@ private:
     bool gaussNewton_ = false; // solutions are steps added to the coefficients
     std::vector<double> work_; // the transformed columns, as data.columns; empty:
                                // the data themselves
-    const double *work() const { return work_.empty() ? d_.columns.data() : work_.data(); }
+    // Cross section i's rows of work column c.
+    const double *workRows(int c, int i) const
+    {
+        if (work_.empty())
+            return d_.rowsOf(c, i);
+        return work_.data() + c * d_.rows() + static_cast<std::int64_t>(i) * d_.periods;
+    }
     // The work value of column c at a row of cross section i: the Gauss-Newton
     // data when built, else the data less the factor times the means.
     double workValue(int c, std::int64_t row, int i) const
     {
         if (!work_.empty())
             return work_[static_cast<std::size_t>(c * d_.rows() + row)];
-        return d_.at(c, row) - (demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0);
+        const double value = d_.rowsOf(c, i)[row - static_cast<std::int64_t>(i) * d_.periods];
+        return value - (demeanFactor_ != 0 ? demeanFactor_ * mean(i, c) : 0.0);
     }
     mutable std::array<std::vector<double>, 2> residualBuffers_; // see residuals
     static std::vector<double> &keptResiduals(int buffer)
@@ -683,8 +685,7 @@ void PoolRun::computeMeans() const
     std::vector<const double *> source(static_cast<std::size_t>(columns));
     for (int i = 0; i < d_.n; ++i) {
         for (int c = 0; c < columns; ++c)
-            source[static_cast<std::size_t>(c)] =
-                d_.columns.data() + c * d_.rows() + static_cast<std::int64_t>(i) * d_.periods;
+            source[static_cast<std::size_t>(c)] = d_.rowsOf(c, i);
         crossSectionMeans(i, source.data());
     }
     meansReady_ = true;
@@ -703,7 +704,6 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
     const int order = activeK_ + 1;
     Square m(order);
     const int columns = columnsInUse_;
-    const std::int64_t rows = d_.rows();
     // Each cross section's products are summed apart over its rows (its
     // variables are fixed), then added in at their variables.
     std::vector<int> vars(static_cast<std::size_t>(columns));
@@ -724,7 +724,7 @@ Square PoolRun::moments(int skip, const std::vector<double> *rowFactors) const
         const double weight = crossSectionWeight(i);
         for (int c = 0; c < columns; ++c) {
             vars[static_cast<std::size_t>(c)] = variableOf(c, i);
-            source[static_cast<std::size_t>(c)] = work() + c * rows + start;
+            source[static_cast<std::size_t>(c)] = workRows(c, i);
         }
         if (takeMeans)
             crossSectionMeans(i, source.data());
@@ -867,7 +867,6 @@ const std::vector<double> &PoolRun::residuals(bool fromWork, bool withEffects, i
 
 void PoolRun::crossSectionResiduals(int i, bool fromWork, bool withEffects, double *out) const
 {
-    const std::int64_t rows = d_.rows();
     const int columns = d_.m + d_.o;
     const bool ar = !fromWork && !d_.arLags.empty();
     // Its coefficients and its columns' rows.
@@ -885,7 +884,7 @@ void PoolRun::crossSectionResiduals(int i, bool fromWork, bool withEffects, doub
     for (int c = 0; c < columns; ++c) {
         const auto at = static_cast<std::size_t>(c);
         b[at] = c == 0 ? -1.0 : coefficients_[static_cast<std::size_t>(variableOf(c, i) - 1)];
-        source[at] = (fromWork ? work() : d_.columns.data()) + c * rows + start;
+        source[at] = fromWork ? workRows(c, i) : d_.rowsOf(c, i);
         shift[at] = transformed ? demeanFactor_ * mean(i, c) : 0.0;
     }
     const std::uint8_t *own = d_.own.data() + start;
@@ -1079,7 +1078,7 @@ void PoolRun::addResidualSums(const Residuals &residualsOf, bool weightsApply, S
     for (int i = 0; i < d_.n; ++i) {
         const std::int64_t start = static_cast<std::int64_t>(i) * d_.periods;
         const double b = weightsApply ? crossSectionWeight(i) : 1.0;
-        const double squares = addStatisticSums(sums, residualsOf(i), d_.columns.data() + start,
+        const double squares = addStatisticSums(sums, residualsOf(i), d_.rowsOf(0, i),
                                                 d_.own.data() + start, d_.periods, b);
         const int count = d_.counts[static_cast<std::size_t>(i)];
         if (count > 0)
@@ -1429,7 +1428,7 @@ void takeCrossSectionMoments(PoolData &data, int i, bool within)
     source.resize(static_cast<std::size_t>(columns));
     values.resize(static_cast<std::size_t>(columns) * (columns + 1));
     for (int c = 0; c < columns; ++c)
-        source[static_cast<std::size_t>(c)] = data.columns.data() + c * data.rows() + start;
+        source[static_cast<std::size_t>(c)] = data.rowsOf(c, i);
     // The sums, then the means in their place, then the products' block.
     double *means = values.data();
     sumColumnsFor(kernelSizes, columns, source.data(), own, data.periods, means);

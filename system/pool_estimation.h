@@ -36,6 +36,11 @@ struct PoolData {
     int m = 1;                     // dependent plus common regressors
     int o = 0;                     // specific regressors
     std::vector<double> columns;   // (m + o) columns of n·T' values, column-major
+    // Empty, or where each cross section's columns are (i·(m + o) + c): in
+    // columns, or in place in the series they are read from when their
+    // values there are the stacked rows (no AR terms); rowsOf reads either.
+    // at() and lagRow read columns alone, which with AR terms hold them all.
+    std::vector<const double *> sources;
     std::vector<std::uint8_t> own; // n·T': 1 where the row is in its estimation sample
     std::vector<int> counts;       // n: observations of each cross section
     std::vector<int> arLags;       // AR orders, in order; empty without AR terms
@@ -59,6 +64,13 @@ struct PoolData {
     std::vector<int> differenceCounts;
 
     std::int64_t rows() const { return static_cast<std::int64_t>(n) * periods; }
+    // Cross section i's T' rows of column c.
+    const double *rowsOf(int column, int i) const
+    {
+        if (!sources.empty())
+            return sources[static_cast<std::size_t>(i) * (m + o) + column];
+        return columns.data() + column * rows() + static_cast<std::int64_t>(i) * periods;
+    }
     double &at(int column, std::int64_t row)
     {
         return columns[static_cast<std::size_t>(column * rows() + row)];

@@ -664,10 +664,9 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     data.arLags = spec.arLags;
     data.arSpecific = spec.arSpecific;
     // The stacked data take the memory of the thread's last estimation, so
-    // that one of the same size writes no fresh pages; every element is
-    // written below.
+    // that one of the same size writes no fresh pages; every element read
+    // is written below (in place, those of the cross sections put there).
     const KeptStackedData keptMemory(data);
-    data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
     data.own.resize(static_cast<std::size_t>(data.rows()));
     data.means.assign(static_cast<std::size_t>(m + o) * n, 0.0);
     // The within transformation's moments, of each cross section while its
@@ -724,6 +723,42 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     const bool stretch =
         largestLag == 0 && gridPeriods > 0 && grid.back() - grid.front() + 1 == gridPeriods;
     const int firstObs = gridPeriods > 0 ? grid.front() : 0;
+    // Over a stretch in the sample throughout, a cross section whose series
+    // hold all their values there is not copied: the estimation reads its
+    // rows where the series keep them (through data.sources), the intercept
+    // from a column of ones. Weighted estimations, whose loop lets the
+    // program take its messages, read copies.
+    const bool inPlace = stretch && sampleCount == gridPeriods &&
+                         (pool.weighting & 0x0f) == poolWeightingNone;
+    std::vector<double> ones;
+    if (inPlace) {
+        // Every cross section's where its series reach over the stretch;
+        // those that do not, or that miss a value there, are put in the
+        // block below.
+        data.sources.assign(static_cast<std::size_t>(n) * (m + o), nullptr);
+        ones.assign(static_cast<std::size_t>(gridPeriods), 1.0);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < m + o; ++c) {
+                const SeriesValues &s =
+                    values[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+                if (!s.values || s.length >= firstObs + gridPeriods)
+                    data.sources[static_cast<std::size_t>(i) * (m + o) + c] =
+                        s.values ? s.values + firstObs : ones.data();
+            }
+    } else {
+        data.columns.resize(static_cast<std::size_t>(m + o) * data.rows());
+    }
+    // Column c of cross section i in the stacked block, which in place is
+    // made on the first cross section that needs it and is then read there.
+    const auto blockColumn = [&](int c, int i) {
+        const std::size_t size = static_cast<std::size_t>(m + o) * data.rows();
+        if (data.columns.size() != size)
+            data.columns.resize(size);
+        double *column = &data.at(c, static_cast<std::int64_t>(i) * gridPeriods);
+        if (inPlace)
+            data.sources[static_cast<std::size_t>(i) * (m + o) + c] = column;
+        return column;
+    };
     for (int i = 0; i < n; ++i) {
         int &count = counts[static_cast<std::size_t>(i)];
         const std::int64_t start = static_cast<std::int64_t>(i) * gridPeriods;
@@ -740,7 +775,9 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
                 copied = false;
                 break;
             }
-            double *column = &data.at(c, start);
+            if (inPlace)
+                continue;
+            double *column = blockColumn(c, i);
             int done = 0;
             for (const auto &[from, to] : sampleRuns) {
                 std::fill(column + done, column + from, 0.0);
@@ -802,7 +839,7 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
             for (int c = 0; c < m + o; ++c) {
                 const SeriesValues &s =
                     values[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
-                double *column = &data.at(c, start);
+                double *column = blockColumn(c, i);
                 const std::uint8_t *f = flags.data();
                 if (stretch && (!s.values || s.length >= firstObs + gridPeriods)) {
                     const double *x = s.values ? s.values + firstObs : nullptr;
@@ -847,6 +884,18 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
             periods.push_back(grid[static_cast<std::size_t>(t)]);
     const int extendedPeriods = static_cast<int>(periods.size());
     if (extendedPeriods < gridPeriods) {
+        // Every cross section's rows into the block first.
+        if (!data.sources.empty()) {
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < m + o; ++c) {
+                    const double *from =
+                        data.sources[static_cast<std::size_t>(i) * (m + o) + c];
+                    double *to = blockColumn(c, i);
+                    if (from != to)
+                        std::copy(from, from + gridPeriods, to);
+                }
+            data.sources.clear();
+        }
         // Pack each cross section's rows down to the union, in place: a
         // kept row never moves up.
         const std::int64_t oldRows = data.rows();
@@ -945,8 +994,13 @@ bool estimateOnce(Panel &pool, const std::vector<vstring> &ids, vstring &kept)
     // the effects may number more than C's elements, and they stay in the
     // results (@EFFECTS) without failing the estimation.
     const int room = wf->coefs() ? wf->coefs()->length() : u;
-    coef_list written(u <= room ? *pool.coefficientNames
-                                : vstring(std::string_view(coefficientNamesText(room))).trimmed());
+    // The names are distinct: the list is not searched for each before it
+    // is added.
+    coef_list written(std::min(u, room));
+    written.addNameList(u <= room
+                            ? *pool.coefficientNames
+                            : vstring(std::string_view(coefficientNamesText(room))).trimmed(),
+                        false, true, 1);
     std::unique_ptr<coef_list> savedList;
     std::unique_ptr<Vector> savedValues;
     if (!errorPending())

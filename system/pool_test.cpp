@@ -101,6 +101,40 @@ TEST_F(PoolTest, GrunfeldAgainstPlmSandwichAndLm)
     }
 }
 
+// Without weights the estimation reads each cross section's rows where its
+// series keep them. A weighted estimation of another specification of the
+// same shape first leaves its own rows in the thread's stacked block: the
+// estimates are still those of the Grunfeld data, not of the rows left there.
+TEST_F(PoolTest, RowsReadFromTheSeriesNotFromAnEarlierStacking)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char *coefficients;
+        const char *errors;
+        int k;
+    } cases[] = {
+        {{}, "pooled_coef", "pooled_se", 3},
+        {{"H"}, "pooled_coef", "pooled_white_se", 3},
+        {{"F"}, "within_coef", "within_se", 2},
+        {{"F", "H"}, "within_coef", "within_white_se", 2},
+        {{"R"}, "random_coef", "random_se", 3},
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.errors);
+        Panel other{vstring(tenFirms)};
+        ASSERT_TRUE(ls(other, {"W"}, "value? capital? inv?")) << what << " " << errorCode();
+        Panel pool{vstring(tenFirms)};
+        ASSERT_TRUE(ls(pool, c.options, grunfeld)) << what << " " << errorCode();
+        ASSERT_EQ(pool.results()->coefficientCount(), c.k) << what;
+        for (int i = 0; i < c.k; ++i) {
+            const std::string index = std::to_string(i + 1);
+            expectRelative(pool.results()->values()[static_cast<std::size_t>(i)],
+                           ref(c.coefficients + index), 1e-10, what + " coefficient " + index);
+            expectRelative(se(pool, i), ref(c.errors + index), 1e-9, what + " s.e. " + index);
+        }
+    }
+}
+
 TEST_F(PoolTest, IteratedWeightsAndUnbalancedRandomEffectsAgainstTheScript)
 {
     // The reference script iterates by the same convergence rule to 1e-10.
