@@ -10,7 +10,9 @@
 // ratio 1.11 (the build before: 1.29); bench/README.md has the runs and where the time goes.
 // With the compiled equations (cores 1-3 building, load average 5 to 12, core 3): 806 to 959 ms
 // against 569 to 685 ms, ratios 1.31 to 1.67, mostly 1.33 to 1.43 (the same tree before: 1.66 to
-// 1.78).
+// 1.78). With the repetitions' paths added sixteen at a time and the resets read from one block
+// per variable (cores 4 and 5 side by side, load average 17 to 18, interleaved medians of 7):
+// 1,163 against 895 ms and 1,164 against 903 ms, 1.30 and 1.29.
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/series_generation_commands.h"

@@ -489,7 +489,10 @@ public:
     // The repetitions, their accumulation and the final statistics.
     void solveStochastic();
     void runRepetition();
+    // A successful repetition's paths join the buffer; a full buffer (or the
+    // end of the run) goes into the sums and filters, repetitions in order.
     void accumulateRepetition();
+    void flushRepetitions();
     void finishStochasticStatistics(int successes);
     void clearStochasticStatistics();
     SimulationInnov *simulationInnov() const { return innovations_.get(); }
@@ -583,6 +586,11 @@ private:
     // The last innovation covariance factored, and its factor (simulation_innov.h).
     std::unique_ptr<SimulationFactorMemo> factorMemo_;
     std::vector<EqNode *> undrawnLogged_; // coefficient sets reported as not drawn
+    // Paths of successful repetitions not yet accumulated, one repetition
+    // after the other (accumulateRepetition).
+    std::vector<double> repetitionPaths_;
+    int bufferedRepetitions_ = 0;
+    std::size_t repetitionStride_ = 0; // values a repetition stores
     bool newtonDenseInverse_ = false;
     int forwardPasses_ = 0;
     std::unique_ptr<ModEqSpec> members_;

@@ -507,6 +507,8 @@ void Model::endSolve()
     GlobalErrorHolder keep;
     solver_.reset();
     innovations_.reset();
+    repetitionPaths_ = {};
+    bufferedRepetitions_ = 0;
     for (EqNode *node : equationArray_) {
         node->restoreCoefficients();
         node->releaseSolveState();

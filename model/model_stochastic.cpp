@@ -135,29 +135,29 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
             }
         }
     };
-    // Four observations of residuals at a time: when all are finite, each
-    // element takes their four products in one pass, added in the same order.
-    constexpr int blockRows = 4;
+    // Sixteen observations of residuals at a time: when all are finite, each
+    // column takes their products one observation after the other while it
+    // stays in the cache, each element adding them in the same order.
+    constexpr int blockRows = 16;
     std::vector<double> block(static_cast<std::size_t>(blockRows) * n, naValue);
     int rows = 0;
     const auto flush = [&] {
         const bool finite = std::all_of(block.begin(), block.begin() + std::ptrdiff_t(rows) * n,
                                         [](double x) { return std::isfinite(x); });
-        if (!finite || diagonal || rows < blockRows) {
+        if (!finite || diagonal) {
             for (int k = 0; k < rows; ++k)
                 accumulate(block.data() + std::ptrdiff_t(k) * n);
             rows = 0;
             return;
         }
-        const double *b0 = block.data();
-        const double *b1 = b0 + n;
-        const double *b2 = b1 + n;
-        const double *b3 = b2 + n;
         for (int i = 0; i < n; ++i) {
-            const double c0 = b0[i], c1 = b1[i], c2 = b2[i], c3 = b3[i];
             double *column = packed + packedIndex(i, i, n) - i;
-            for (int j = i; j < n; ++j)
-                column[j] = column[j] + c0 * b0[j] + c1 * b1[j] + c2 * b2[j] + c3 * b3[j];
+            for (int k = 0; k < rows; ++k) {
+                const double *b = block.data() + std::ptrdiff_t(k) * n;
+                const double c = b[i];
+                for (int j = i; j < n; ++j)
+                    column[j] += c * b[j];
+            }
         }
         rows = 0;
     };
@@ -287,6 +287,8 @@ void Model::setUpStochastic()
 {
     innovations_.reset();
     undrawnLogged_.clear();
+    bufferedRepetitions_ = 0;
+    repetitionStride_ = 0;
     if (errorPending() || !solveSample_)
         return;
     const int first = solveSample_->first();
@@ -457,18 +459,78 @@ void Model::runRepetition()
     }
 }
 
+namespace {
+
+// Repetitions whose paths wait in the buffer before they are added: each
+// channel's sums and filter markers are then fetched once for them all
+// instead of once per repetition. Fewer when the paths of that many would
+// pass 4 MB.
+constexpr int repetitionBatch = 16;
+constexpr std::size_t bufferedValues = std::size_t(1) << 19;
+
+} // namespace
+
+// The rows a repetition adds, per tracked variable in equation order: the
+// active values, the alternate ones, and active minus alternate.
 void Model::accumulateRepetition()
 {
     if (errorPending() || !solveSample_)
         return;
     const int first = solveSample_->first();
     const int last = solveSample_->last();
+    const bool alternateGroup = stochasticAlternate();
+    const bool alternateFlag = solveSpec_.trackGrid[trackRowAlternate + trackMean] != 0;
+    const std::size_t span = static_cast<std::size_t>(last - first + 1);
+    const std::size_t begin = static_cast<std::size_t>(bufferedRepetitions_) * repetitionStride_;
+    std::size_t at = begin;
+    for (EqNode *node : equationArray_) {
+        ModSeries *variable = node->endogenous;
+        if (!node->tracked || !variable)
+            continue;
+        int length = 0;
+        const double *v = valuesOf(variable, 0, length);
+        const double *w = alternateFlag ? valuesOf(variable, seriesKindsPerRow, length) : nullptr;
+        if (!v)
+            continue;
+        // One row over the sample: x minus y (y null: x alone).
+        const auto store = [&](const double *x, const double *y) {
+            if (repetitionPaths_.size() < at + span)
+                repetitionPaths_.resize(at + span, naValue);
+            double *out = repetitionPaths_.data() + at;
+            for (int t = first; t <= last && t < length; ++t)
+                out[t - first] = y ? x[t] - y[t] : x[t];
+            at += span;
+        };
+        store(v, nullptr);
+        if (w && alternateGroup)
+            store(w, nullptr);
+        if (w && tracksMean(deviationsRow))
+            store(v, w);
+    }
+    repetitionStride_ = at - begin;
+    ++bufferedRepetitions_;
+    if (bufferedRepetitions_ == repetitionBatch ||
+        (static_cast<std::size_t>(bufferedRepetitions_) + 1) * repetitionStride_ > bufferedValues)
+        flushRepetitions();
+}
+
+void Model::flushRepetitions()
+{
+    const int count = bufferedRepetitions_;
+    bufferedRepetitions_ = 0;
+    if (count == 0 || !solveSample_)
+        return;
+    const int first = solveSample_->first();
+    const int last = solveSample_->last();
     const int span = last - first + 1;
+    const std::size_t stride = repetitionStride_;
     const bool alternateGroup = stochasticAlternate();
     const bool alternateFlag = solveSpec_.trackGrid[trackRowAlternate + trackMean] != 0;
     std::vector<char> included(static_cast<std::size_t>(span));
     for (int t = first; t <= last; ++t)
         included[static_cast<std::size_t>(t - first)] = solveSample_->isIncluded(t) ? 1 : 0;
+    double values[repetitionBatch];
+    std::size_t offset = 0; // the row's place within a repetition's paths
     for (EqNode *node : equationArray_) {
         ModSeries *variable = node->endogenous;
         if (!node->tracked || !variable)
@@ -479,51 +541,47 @@ void Model::accumulateRepetition()
         if (!v)
             continue;
         // One row: the sums relative to the first success's values, the
-        // row's places looked up once for the variable.
-        struct Row {
-            std::vector<double> *shift = nullptr;
-            double *sum = nullptr;
-            int sumLength = 0;
-            double *squares = nullptr;
-            int squaresLength = 0;
-            QuantileFilter *filter = nullptr;
-        };
-        const auto rowOf = [&](int row) {
-            Row r;
-            r.shift = &variable->statisticShift(row);
-            r.sum = valuesOf(variable, row * seriesKindsPerRow + 1, r.sumLength);
-            if (tracksStandardDeviation(row))
-                r.squares = valuesOf(variable, row * seriesKindsPerRow + 2, r.squaresLength);
-            r.filter = variable->quantileFilter(row);
-            return r;
-        };
-        // One row over the sample: x minus y (y null: x alone); the rows hold
-        // separate sums and filters, so they go one after the other.
-        const auto addRow = [&](const Row &r, const double *x, const double *y) {
-            if (r.shift->empty())
-                r.shift->assign(static_cast<std::size_t>(span), naValue);
-            double *shift = r.shift->data();
+        // buffered repetitions in order for each observation.
+        const auto addRow = [&](int row) {
+            std::vector<double> &shifts = variable->statisticShift(row);
+            int sumLength = 0, squaresLength = 0;
+            double *sum = valuesOf(variable, row * seriesKindsPerRow + 1, sumLength);
+            double *squares = tracksStandardDeviation(row)
+                                  ? valuesOf(variable, row * seriesKindsPerRow + 2, squaresLength)
+                                  : nullptr;
+            QuantileFilter *filter = variable->quantileFilter(row);
+            if (shifts.empty())
+                shifts.assign(static_cast<std::size_t>(span), naValue);
+            const double *paths = repetitionPaths_.data() + offset;
+            offset += static_cast<std::size_t>(span);
             for (int t = first; t <= last && t < length; ++t) {
                 if (!included[static_cast<std::size_t>(t - first)])
                     continue;
-                const double value = y ? x[t] - y[t] : x[t];
-                double &x0 = shift[t - first];
-                if (std::isnan(x0))
-                    x0 = value;
-                const double d = value - x0;
-                if (r.sum && t < r.sumLength)
-                    r.sum[t] += d;
-                if (r.squares && t < r.squaresLength)
-                    r.squares[t] += d * d;
-                if (r.filter)
-                    r.filter->addValue(t - first, value);
+                double &x0 = shifts[static_cast<std::size_t>(t - first)];
+                double s = sum && t < sumLength ? sum[t] : 0.0;
+                double q = squares && t < squaresLength ? squares[t] : 0.0;
+                for (int k = 0; k < count; ++k) {
+                    const double value = paths[static_cast<std::size_t>(k) * stride + static_cast<std::size_t>(t - first)];
+                    if (std::isnan(x0))
+                        x0 = value;
+                    const double d = value - x0;
+                    s += d;
+                    q += d * d;
+                    values[k] = value;
+                }
+                if (sum && t < sumLength)
+                    sum[t] = s;
+                if (squares && t < squaresLength)
+                    squares[t] = q;
+                if (filter)
+                    filter->addValues(t - first, values, count);
             }
         };
-        addRow(rowOf(activeScenarioRow), v, nullptr);
+        addRow(activeScenarioRow);
         if (w && alternateGroup)
-            addRow(rowOf(alternateScenarioRow), w, nullptr);
+            addRow(alternateScenarioRow);
         if (w && tracksMean(deviationsRow))
-            addRow(rowOf(deviationsRow), v, w);
+            addRow(deviationsRow);
     }
 }
 
@@ -661,6 +719,10 @@ void Model::solveStochastic()
                 blockSize *= 2;
             }
         }
+    }
+    {
+        GlobalErrorHolder keep;
+        flushRepetitions();
     }
     if (blockAttempts > 0)
         messages_->addLine(formatRepetitionReport(blockAttempts, blockSuccesses, attempts));

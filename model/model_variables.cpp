@@ -348,6 +348,7 @@ void ModSeries::reset()
         filter.reset();
     for (auto &shift : shifts_)
         shift.clear();
+    resetValues_.clear();
 }
 
 void ModSeries::setQuantileFilter(int row, std::unique_ptr<QuantileFilter> filter)
@@ -383,9 +384,34 @@ void ModSeries::resetForRepetition(int first, int last, bool alternate)
         const sample *exclusion = equationLink_ ? equationLink_->exclusionSample(0) : nullptr;
         if (model_->initExcludedFromActuals())
             exclusion = nullptr;
-        copyAll(slots_[0], actual, exclusion);
+        if (exclusion) {
+            copyAll(slots_[0], actual, exclusion);
+            if (alternate)
+                copyAll(slots_[seriesKindsPerRow], actual, nullptr);
+            return;
+        }
+        // Without exclusions: the actual values over the window, taken once
+        // into one block, are read from there by every repetition.
+        const series *source = actual->underlyingSeries();
+        const int sourceLength = std::min(source->length(), last + 1);
+        const std::size_t count = static_cast<std::size_t>(std::max(sourceLength - from0, 0));
+        if (resetFrom_ != from0 || resetValues_.size() != count) {
+            resetFrom_ = from0;
+            resetValues_.assign(source->storage() + from0, source->storage() + from0 + count);
+        }
+        const auto restore = [&](series *to) {
+            if (!to)
+                return;
+            series *target = to->underlyingSeries();
+            if (target == source)
+                return;
+            const int length = std::min(target->length(), sourceLength);
+            if (length > from0)
+                std::copy_n(resetValues_.data(), length - from0, target->storage() + from0);
+        };
+        restore(slots_[0]);
         if (alternate)
-            copyAll(slots_[seriesKindsPerRow], actual, nullptr);
+            restore(slots_[seriesKindsPerRow]);
         return;
     }
     series *error = slots_[2];
@@ -419,6 +445,7 @@ void ModSeries::releaseSeriesSlot(int kind)
 {
     series *held = slots_[kind];
     slots_[kind] = nullptr;
+    resetValues_.clear();
     if (held)
         (void)releaseReference(held);
 }

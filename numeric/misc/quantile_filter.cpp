@@ -114,12 +114,12 @@ UpdateQuantileFilter::UpdateQuantileFilter(int channels, double p)
 {
 }
 
-void UpdateQuantileFilter::addValue(int channel, double x)
+namespace {
+
+// One value x into the seven markers (heights H, positions P) of a channel
+// that has seen count values.
+inline void addMarkerValue(double *H, int *P, int count, const double *increments, double x)
 {
-    const std::size_t base = static_cast<std::size_t>(7) * static_cast<std::size_t>(channel);
-    double *H = &heights_[base];
-    int *P = &positions_[base];
-    int &count = counts_[static_cast<std::size_t>(channel)];
     if (count < 7) {
         if (count == 0) {
             H[0] = x;
@@ -134,7 +134,7 @@ void UpdateQuantileFilter::addValue(int channel, double x)
             P[count] = count + 1;
         }
         if (count == 6) {
-            const double p = increments_[2];
+            const double p = increments[2];
             double w = (0.5 - p) * 2.331002331002331;
             if (w > 0.99)
                 w = 0.99;
@@ -143,7 +143,6 @@ void UpdateQuantileFilter::addValue(int channel, double x)
             H[4] = w * H[6] + (1 - w) * H[3];
             H[5] = (H[4] + H[6]) / 2;
         }
-        ++count;
         return;
     }
     int j = 0;
@@ -161,7 +160,7 @@ void UpdateQuantileFilter::addValue(int channel, double x)
             ++P[i];
     }
     for (int i = 1; i <= 5; ++i) {
-        const double d = (i + 1) + (count - 6) * increments_[i] - P[i];
+        const double d = (i + 1) + (count - 6) * increments[i] - P[i];
         if (!((d >= 1 && P[i + 1] - P[i] > 1) || (d <= -1 && P[i] - P[i - 1] > 1)))
             continue;
         const int s = d > 0 ? 1 : -1;
@@ -174,7 +173,30 @@ void UpdateQuantileFilter::addValue(int channel, double x)
         H[i] = q;
         P[i] += s;
     }
+}
+
+} // namespace
+
+void UpdateQuantileFilter::addValue(int channel, double x)
+{
+    const std::size_t base = static_cast<std::size_t>(7) * static_cast<std::size_t>(channel);
+    int &count = counts_[static_cast<std::size_t>(channel)];
+    addMarkerValue(&heights_[base], &positions_[base], count, increments_, x);
     ++count;
+}
+
+void UpdateQuantileFilter::addValues(int channel, const double *values, int n)
+{
+    const std::size_t base = static_cast<std::size_t>(7) * static_cast<std::size_t>(channel);
+    double H[7];
+    int P[7];
+    std::copy_n(&heights_[base], 7, H);
+    std::copy_n(&positions_[base], 7, P);
+    int &count = counts_[static_cast<std::size_t>(channel)];
+    for (int k = 0; k < n; ++k, ++count)
+        addMarkerValue(H, P, count, increments_, values[k]);
+    std::copy_n(H, 7, &heights_[base]);
+    std::copy_n(P, 7, &positions_[base]);
 }
 
 void UpdateQuantileFilter::getBounds(int channel, double &upper, double &lower)

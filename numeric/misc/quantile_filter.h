@@ -15,6 +15,13 @@ public:
     virtual ~QuantileFilter() {}
     // Adds a value (never NA) to the channel (in [0, channel count)).
     virtual void addValue(int channel, double value) = 0;
+    // Adds count values to the channel, in order: the same as count calls of
+    // addValue.
+    virtual void addValues(int channel, const double *values, int count)
+    {
+        for (int k = 0; k < count; ++k)
+            addValue(channel, values[k]);
+    }
     // The 1 - p quantile into upper and the p quantile into lower; NA into
     // both while the channel holds too few values. The channel is unchanged.
     virtual void getBounds(int channel, double &upper, double &lower) = 0;
@@ -48,6 +55,8 @@ class UpdateQuantileFilter final : public QuantileFilter {
 public:
     UpdateQuantileFilter(int channels, double p);
     void addValue(int channel, double value) override;
+    // The channel's markers held in registers over the values.
+    void addValues(int channel, const double *values, int count) override;
     void getBounds(int channel, double &upper, double &lower) override;
     // The channel's seven marker heights (for inspection).
     const double *heights(int channel) const { return &heights_[7 * channel]; }

@@ -207,5 +207,37 @@ TEST(UpdateQuantileFilter, MarkersFollowTheStandardLibraryTranscription)
               nullptr);
 }
 
+TEST(QuantileFilters, ValuesAddedInChunksEqualValuesAddedOneByOne)
+{
+    // Chunks of 1 to 16 values, the first ones crossing the P-square
+    // start-up at the seventh value: channel 0 takes them one at a time,
+    // channel 1 in chunks; both kinds must end with the same bits.
+    std::vector<double> stream;
+    for (int i = 1; i <= 300; ++i)
+        stream.push_back(std::sin(static_cast<double>(i * i) * 0.37) * 10 + i / 100.0);
+    for (const int reduced : {1, 0}) {
+        auto filter = makeQuantileFilter(reduced, 2, 0.05, 300);
+        for (const double x : stream)
+            filter->addValue(0, x);
+        std::size_t at = 0;
+        for (int chunk = 1; at < stream.size(); chunk = chunk % 16 + 1) {
+            const int count = static_cast<int>(std::min<std::size_t>(chunk, stream.size() - at));
+            filter->addValues(1, stream.data() + at, count);
+            at += static_cast<std::size_t>(count);
+        }
+        if (auto *update = dynamic_cast<UpdateQuantileFilter *>(filter.get()))
+            for (int m = 0; m < 7; ++m) {
+                EXPECT_EQ(update->heights(1)[m], update->heights(0)[m]) << m;
+                EXPECT_EQ(update->positions(1)[m], update->positions(0)[m]) << m;
+            }
+        double upper[2], lower[2];
+        for (int channel = 0; channel < 2; ++channel)
+            filter->getBounds(channel, upper[channel], lower[channel]);
+        EXPECT_EQ(upper[1], upper[0]) << reduced;
+        EXPECT_EQ(lower[1], lower[0]) << reduced;
+        EXPECT_FALSE(std::isnan(upper[0])) << reduced;
+    }
+}
+
 } // namespace
 } // namespace zolvin
