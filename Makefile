@@ -46,6 +46,9 @@ FUZZ_WALL := 120
 # or when a stage fails.
 STAGE_TIMES := build/stage_times.txt
 STAGE := tests/stage_time.sh $(STAGE_TIMES)
+# The CTest stages keep their tests' working folders in memory (tests/in_memory.sh): the
+# database tests sync every store, which on a disk waits for the device.
+IN_MEMORY := tests/in_memory.sh
 
 .PHONY: run test build deps bench bench-deps clean tsan
 
@@ -59,11 +62,11 @@ test: deps
 	@mkdir -p build && : > $(STAGE_TIMES)
 	$(STAGE) "build release" cmake -S . -B $(BUILD) -G Ninja $(RELEASE_FLAGS)
 	$(STAGE) "build release" cmake --build $(BUILD) -j $(JOBS)
-	$(STAGE) "ctest release" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(STAGE) "ctest release" $(IN_MEMORY) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@grep -qs 'CMAKE_CXX_COMPILER:[A-Z]*=.*clang' $(ASAN_BUILD)/CMakeCache.txt || rm -rf $(ASAN_BUILD)
 	$(STAGE) "build checking" env CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja $(CHECK_FLAGS)
 	$(STAGE) "build checking" cmake --build $(ASAN_BUILD) -j $(JOBS)
-	$(STAGE) "ctest checking" env ASAN_OPTIONS=detect_leaks=1 \
+	$(STAGE) "ctest checking" $(IN_MEMORY) env ASAN_OPTIONS=detect_leaks=1 \
 	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	$(STAGE) "fuzz" env FUZZ_BUDGET=$(FUZZ_BUDGET) FUZZ_WALL=$(FUZZ_WALL) FUZZ_BUILD=$(ASAN_BUILD) \
 	    tests/fuzz/run_fuzz.sh

@@ -74,9 +74,12 @@ while [ "$seed" -le 30 ]; do
     printf 'run check.prg\n' | "$zolvin" > check.out 2>&1 || fail "seed $seed: reading back: $(tail -3 check.out)"
     awk '$1 ~ /^x[0-9]+$/ && !(($2 == 1 && $3 == 1) || ($2 == 2 && $3 == 3)) { print; bad = 1 }
          END { exit bad }' check.out > torn.out || fail "seed $seed: torn records: $(head -3 torn.out)"
-    for name in $(awk '$1 == "stored" { print $2 }' killed.out); do
-        grep -qx "$name 2 3" check.out || fail "seed $seed: $name reported stored but not new"
-    done
+    # Every X the killed run reported stored reads back new: one pass over both files (a grep
+    # for each of up to 300 names cost the test more processes than its own stores).
+    awk 'FNR == NR { read[$0] = 1; next }
+         $1 == "stored" && !(($2 " 2 3") in read) { print $2; bad = 1 }
+         END { exit bad }' check.out killed.out > unstored.out ||
+        fail "seed $seed: reported stored but not new: $(head -3 unstored.out | tr '\n' ' ')"
     [ -n "$STORE_KILL_TRACE" ] && echo "seed $seed: $(grep -c '^stored' killed.out) reported, $(grep -c ' 2 3$' check.out) new"
     seed=$((seed + 1))
 done
