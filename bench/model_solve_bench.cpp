@@ -47,6 +47,32 @@
 // scattered series cells; in the first solve of a model just made, its compile (about a third of
 // the difference to a later solve) and the 7,000 solution series made and filled; for Newton,
 // KLU's condition estimate (as costly as the refactor, for the near-singularity rule).
+//
+// Figures of 2026-12-17 (taskset -c 3, load average 16-18, processor time, median of 5
+// repetitions; the build before and after one after the other, twice):
+//                              before     after      before     after
+//   floorGaussSeidel           190 ms     218 ms     210 ms     135 ms
+//   modelGaussSeidel/first     704 ms     627 ms     913 ms     665 ms   3.7 / 2.9 / 4.3 / 4.9
+//   modelGaussSeidel/second    423 ms     663 ms     670 ms     418 ms   2.2 / 3.0 / 3.2 / 3.1
+//   floorNewton                 76 ms     124 ms     108 ms     121 ms
+//   modelNewton/first          456 ms     535 ms     609 ms     351 ms   6.0 / 4.3 / 5.6 / 2.9
+//   modelNewton/second         268 ms     409 ms     339 ms     239 ms   3.5 / 3.3 / 3.1 / 2.0
+// At this load the floors themselves move by a factor of 1.6 from run to run: the ratios of
+// the first solves lie on both sides of 5 and the change below is smaller than the spread.
+// What changed: a Gauss-Seidel solve binds its equations once (the solver binds them when it
+// is made; only Newton's residual forms, read after that, need a second binding) and a
+// compact program reserves its steps in one allocation. Where the first solve goes (perf
+// with DWARF call graphs): Gauss-Seidel, the periods 52 %, the set-up 47 % (the compile of
+// the 7,000 equations 27 %, making and filling the output series 14 %, blocks and programs
+// 5 %); Newton, the set-up 70 % (compile 43 %, output series 16 %, blocks and programs 7 %,
+// residual forms 2 %), the periods 28 %. About two fifths of the set-up are first touches of
+// fresh pages in the object pools (SingleBlockListAllocator::carveChunk and the kernel): on
+// this machine a small C probe measures 22 to 48 us for the first touch of a newly
+// committed 4 KB page (mprotect alone 3 to 5 us; MADV_POPULATE_WRITE is no cheaper), so the
+// 7,000 new output series (about 2 KB each, some 3,500 pages) cost about 90 ms in faults
+// alone, while the floor reuses its arrays. Within the compile: the model's variables made
+// at their first reference (seriesProxy made with one element and shrunk, the label copied
+// from the workfile's series) a fifth, each variable's list of dependents a tenth.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

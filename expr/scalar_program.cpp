@@ -109,6 +109,8 @@ bool ScalarProgram::readSteps(const RPNequation &equation, bool contextTermsVani
     long long first = INT_MIN;
     long long last = INT_MAX;
     std::vector<Step> &steps = steps_;
+    // About one step per instruction: one allocation, not one per doubling.
+    steps.reserve(equation.code_.size());
     int entries = 0; // entries below the top
     int deepest = 0;
     // A leaf not yet emitted: fused into the operator after it, or loaded.

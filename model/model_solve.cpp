@@ -452,9 +452,10 @@ int Model::beginSolve()
                 for (std::size_t e = 0; e < equationArray_.size(); ++e)
                     simultaneous[e] = equationArray_[e]->recursive ? 0 : 1;
                 (void)equations().buildResidualForms(&simultaneous);
-            }
-            if (solver_)
+                // The solver bound the equations when it was made; the
+                // residual forms are read now.
                 solver_->rebind();
+            }
         }
     }
     if (!errorPending())
