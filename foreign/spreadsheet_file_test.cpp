@@ -930,6 +930,22 @@ TEST_F(SheetTransfer, HostileFilesGiveClearErrors)
         EXPECT_NE(message.find(c.detail), std::string::npos) << message;
         EXPECT_EQ(seriesNamed("SER01"), nullptr);
     }
+    // The same containers from a memory image, as the fuzz target reads them.
+    static constexpr std::u16string_view workbookNames[] = {u"Workbook", u"Book"};
+    for (const Case &c : cases) {
+        if (c.code != errReadingFile)
+            continue;
+        SCOPED_TRACE(std::string("image ") + c.file);
+        std::vector<unsigned char> held;
+        std::string problem;
+        EXPECT_EQ(
+            readTopLevelStream(
+                std::span(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size()),
+                workbookNames, held, problem),
+            CompoundRead::damaged);
+        EXPECT_NE(problem.find(c.detail), std::string::npos) << problem;
+        clearError();
+    }
     // A BOUNDSHEET position outside the stream.
     std::vector<unsigned char> stream = {0x09, 0x08, 2, 0, 0, 6, 0x85, 0,    9, 0, 0xFF, 0xFF,
                                          0,    0,    0, 0, 1, 0, 'A',  0x0A, 0, 0, 0};
