@@ -5,12 +5,17 @@
 // in a compound file of 4096-byte sectors; the READ takes the file from disk, its container,
 // its globals and the sheet's records.
 //
-// Figures: bench/README.md (1.3 to 2.1 times the floor on a loaded machine, by core: the target
-// is met on the quieter cores only).
+// The READ starts at cell A2, so that all 16 columns go to the series (the default B2 would
+// take the first column for dates and leave the 16th series NA).
+//
+// Figures: bench/README.md.
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "platform/ui/ui.h"
+#include "series/series.h"
+#include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
 
 #include "bench/transfer_session.h"
@@ -204,6 +209,17 @@ bool run(const std::string &text)
     return executeCommandText(vstring(text.c_str()));
 }
 
+// Whether the last column's series holds the file's first and last values.
+bool lastColumnRead()
+{
+    workfile *file = currentWorkfile();
+    auto *last = file ? dynamic_cast<series *>(file->findObject(
+                            vstring(("X" + std::to_string(columns - 1)).c_str()), 0, false))
+                      : nullptr;
+    return last && last->length() == rows && !isNA(*last->elementAddress(0, 0)) &&
+           !isNA(*last->elementAddress(0, rows - 1));
+}
+
 void BM_ReadWorkbook(benchmark::State &state)
 {
     installTransferSession();
@@ -216,11 +232,13 @@ void BM_ReadWorkbook(benchmark::State &state)
             break;
         }
         state.ResumeTiming();
-        if (!run("READ book.xls 16")) {
+        if (!run("READ(A2) book.xls 16")) {
             state.SkipWithError("READ failed");
             break;
         }
     }
+    if (!lastColumnRead())
+        state.SkipWithError("the last column was not read");
     openWorkfiles().removeAll();
     clearError();
 }

@@ -182,6 +182,9 @@ void ForeignFile::readAll()
 {
     if (errorPending() || !openRead())
         return;
+    target_.prepareRead(*this);
+    if (errorPending())
+        return;
     if (info_.report || info_.debug) {
         report_ = std::make_unique<TextObject>();
         writeReadReport();

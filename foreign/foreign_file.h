@@ -52,6 +52,7 @@ public:
     // or an error; the progress on the status line, the busy pump at each
     // step. The target's values in the transfer sample become NA at the first
     // data cell, so a file without one changes nothing: error 49 naming the file.
+    // The target's prepareRead runs first, once the reader is positioned.
     void readAll();
     // The write loop: every cell of the target's layout that it calls data
     // or header, then the trailer. Failures stay in the error state.

@@ -20,6 +20,7 @@
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
 
 #include <gtest/gtest.h>
 
@@ -317,12 +318,13 @@ protected:
     std::string message;
 };
 
-// The expected numbers of book.xls as xlrd read them (book_cells.txt):
-// sheet -> column -> row -> the value's bits (NA as naValue's).
-std::map<std::string, std::map<int, std::map<int, std::uint64_t>>> bookCells()
+// The expected numbers of a peer-written workbook as xlrd read them (book_cells.txt
+// for book.xls, book7_cells.txt for book7.xls): sheet -> column -> row -> the value's
+// bits (NA as naValue's).
+std::map<std::string, std::map<int, std::map<int, std::uint64_t>>> bookCells(const char *file)
 {
     std::map<std::string, std::map<int, std::map<int, std::uint64_t>>> cells;
-    std::ifstream in(testdata / "book_cells.txt");
+    std::ifstream in(testdata / file);
     std::string sheet;
     int row = 0;
     int column = 0;
@@ -334,27 +336,37 @@ std::map<std::string, std::map<int, std::map<int, std::uint64_t>>> bookCells()
     return cells;
 }
 
-TEST_F(SheetTransfer, ReadsThePeerWrittenWorkbookBitForBit)
+// book.xls is BIFF8 in a "Workbook" stream (xlwt); book7.xls is BIFF7 in a "Book" stream
+// small enough to lie in the container's 64-byte sectors (ssconvert).
+TEST_F(SheetTransfer, ReadsThePeerWrittenWorkbooksBitForBit)
 {
-    const auto cells = bookCells();
-    ASSERT_FALSE(cells.empty());
     fs::copy_file(testdata / "book.xls", folder / "book.xls");
+    fs::copy_file(testdata / "book7.xls", folder / "book7.xls");
     struct Case {
+        const char *file;        // the workbook
+        const char *cells;       // its expected numbers
         const char *sheetOption; // the S= option, or null
         const char *sheet;       // the sheet the expectation comes from
         std::vector<const char *> names;
     };
     const Case cases[] = {
-        {nullptr, "Sheet1", {"X", "Y"}},
-        {"S=data", "DATA", {"A", "B"}},
-        {"S=Δέλτα", "Δέλτα", {"DV"}},
+        {"book.xls", "book_cells.txt", nullptr, "Sheet1", {"X", "Y"}},
+        {"book.xls", "book_cells.txt", "S=data", "DATA", {"A", "B"}},
+        {"book.xls", "book_cells.txt", "S=Δέλτα", "Δέλτα", {"DV"}},
+        {"book7.xls", "book7_cells.txt", nullptr, "Sheet1", {"X", "Y"}},
+        {"book7.xls", "book7_cells.txt", "S=data", "DATA", {"A", "B"}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto cells = bookCells(c.cells);
+        ASSERT_FALSE(cells.empty());
         ASSERT_TRUE(run("CREATE Q 1990:1 1991:4"));
-        const int code = c.sheetOption ? transfer(false, "book.xls 2", {c.sheetOption})
-                                       : transfer(false, "book.xls 2", {});
+        const std::string command = std::string(c.file) + " 2";
+        const int code = c.sheetOption ? transfer(false, command.c_str(), {c.sheetOption})
+                                       : transfer(false, command.c_str(), {});
         ASSERT_EQ(code, 0) << c.sheet << ": " << message;
         for (std::size_t j = 0; j < c.names.size(); ++j) {
+            ASSERT_NE(seriesNamed(c.names[j]), nullptr) << c.names[j];
             const std::vector<std::uint64_t> bits = bitsOf(c.names[j]);
             ASSERT_EQ(bits.size(), 8u) << c.names[j];
             const auto &column = cells.at(c.sheet).at(static_cast<int>(j) + 1);
@@ -627,6 +639,42 @@ TEST_F(SheetTransfer, RowsTheFileLeavesOutAreNA)
     }
 }
 
+// The series a count makes are NA wherever the read puts no number: rows the file leaves
+// out, and observations outside the transfer sample, before, between and after its ranges.
+// The workfile closed just before leaves its series' blocks, full of numbers, for the new ones.
+TEST_F(SheetTransfer, SeriesFromACountAreNAWhereTheReadPutsNothing)
+{
+    Bytes cells;
+    for (unsigned row = 0; row < 4; ++row)
+        cells.record(0x0203, Bytes().u16(row).u16(0).u16(0).f64(row + 0.5));
+    cells.record(0x0203, Bytes().u16(1).u16(1).u16(0).f64(-1));
+    writeFile("count.xls", workbookOf(cells));
+    struct Case {
+        const char *sample; // a SMPL command, or null
+        const char *expect1;
+        const char *expect2;
+    };
+    const Case cases[] = {
+        {nullptr, "0.5 1.5 2.5 3.5 NA NA NA NA", "NA -1 NA NA NA NA NA NA"},
+        {"SMPL 3 6", "NA NA 0.5 1.5 2.5 3.5 NA NA", "NA NA NA -1 NA NA NA NA"},
+        {"SMPL 2 3 6 8", "NA 0.5 1.5 NA NA 2.5 3.5 NA", "NA NA -1 NA NA NA NA NA"},
+        {"SMPL 1 1 4 4 8 8", "0.5 NA NA 1.5 NA NA NA 2.5", "NA NA NA -1 NA NA NA NA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sample ? c.sample : "the whole workfile");
+        ASSERT_TRUE(run("CREATE U 8"));
+        ASSERT_TRUE(run("GENR A = 1234.5"));
+        ASSERT_TRUE(run("GENR B = -9876"));
+        openWorkfiles().removeAll();
+        ASSERT_TRUE(run("CREATE U 8"));
+        if (c.sample)
+            ASSERT_TRUE(run(c.sample));
+        ASSERT_EQ(transfer(false, "count.xls 2", {"NONAMES", "CELL=A1"}), 0) << message;
+        EXPECT_EQ(valuesOf("SER01"), c.expect1);
+        EXPECT_EQ(valuesOf("SER02"), c.expect2);
+    }
+}
+
 // A workbook stream whose sectors lie in the file in reverse order (records
 // across every sector boundary) reads as the same stream in order.
 TEST_F(SheetTransfer, AStreamInSectorsOutOfOrderReadsTheSame)
@@ -881,6 +929,22 @@ TEST_F(SheetTransfer, HostileFilesGiveClearErrors)
         EXPECT_EQ(transfer(false, (std::string(c.file) + " 2").c_str(), {}), c.code);
         EXPECT_NE(message.find(c.detail), std::string::npos) << message;
         EXPECT_EQ(seriesNamed("SER01"), nullptr);
+    }
+    // The same containers from a memory image, as the fuzz target reads them.
+    static constexpr std::u16string_view workbookNames[] = {u"Workbook", u"Book"};
+    for (const Case &c : cases) {
+        if (c.code != errReadingFile)
+            continue;
+        SCOPED_TRACE(std::string("image ") + c.file);
+        std::vector<unsigned char> held;
+        std::string problem;
+        EXPECT_EQ(
+            readTopLevelStream(
+                std::span(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size()),
+                workbookNames, held, problem),
+            CompoundRead::damaged);
+        EXPECT_NE(problem.find(c.detail), std::string::npos) << problem;
+        clearError();
     }
     // A BOUNDSHEET position outside the stream.
     std::vector<unsigned char> stream = {0x09, 0x08, 2, 0, 0, 6, 0x85, 0,    9, 0, 0xFF, 0xFF,

@@ -64,6 +64,13 @@ series::series(bool placeholder)
     setOptionByte(0, displayFormat());
 }
 
+series::series(UnsetValues unset) : Vector(workfileLength(), unset)
+{
+    if (!errorPending())
+        markModified();
+    setOptionByte(0, displayFormat());
+}
+
 series::series(const object &source) : Vector(workfileLength())
 {
     fill(naValue);

@@ -45,6 +45,9 @@ public:
     // format. With placeholder: one element, neither filled nor formatted,
     // for where an object is needed before the range is known.
     explicit series(bool placeholder = false);
+    // An unnamed series as series(false) makes it but with its values unset:
+    // for a maker that writes every observation before anything reads them.
+    explicit series(UnsetValues unset);
     // An unnamed series of the source's values: a series is copied whole;
     // any other object is assigned over the current workfile sample (NA
     // elsewhere), errors of the assignment left pending. The display format

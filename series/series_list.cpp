@@ -307,19 +307,30 @@ int series_list::findConstant() const
     return found;
 }
 
-void series_list::appendEmptySeries(int n)
+void series_list::appendNewSeries(int n, bool unset)
 {
     // The busy pump between blocks of series: a break stops the making.
     constexpr int seriesPerPump = 500;
+    if (unset && n > 0) {
+        // Room for every entry first, so that no series made is left off the list.
+        try {
+            unsetSeries_.reserve(unsetSeries_.size() + static_cast<std::size_t>(n));
+        } catch (const std::bad_alloc &) {
+            setErrorCode(errOutOfMemory);
+            return;
+        }
+    }
     for (int k = 0; k < n && !errorPending(); ++k) {
         if (k % seriesPerPump == seriesPerPump - 1 && pumpAndCheckBreak() != 0)
             return;
-        auto *made = new series(false);
+        auto *made = unset ? new series(UnsetValues()) : new series(false);
         if (errorPending()) {
             delete made;
             return;
         }
         (void)insertMember(made, 0, true, listAppendPosition, true);
+        if (unset && !errorPending())
+            unsetSeries_.push_back(made);
     }
 }
 

@@ -111,7 +111,7 @@ public:
     int findConstant() const;
     // Appends n new unnamed NA series, shared (owned by the group). A user
     // break (error 1, through the busy pump) stops it with those made so far.
-    void appendEmptySeries(int n);
+    void appendEmptySeries(int n) { appendNewSeries(n, false); }
     // Writes the matrix into the members: row r goes to the r-th included
     // observation of the sample, column k to member k at its lag (positions
     // outside the range are skipped); the members are marked modified. Error
@@ -137,11 +137,18 @@ public:
     // each with the detail of the file operation. A count is checked before
     // any series is made: beyond the items the file can hold (its bytes plus
     // one, info.fileBytes) error 3, beyond the machine's memory error 4. A
-    // user break (error 1) stops the making of the series.
+    // user break (error 1) stops the making of the series. The series made
+    // from a count start with their values unset: the read writes each
+    // observation of the transfer sample once (a value, or NA where the file
+    // has none), prepareRead the others.
     void prepareTransfer(FileInfo &info) override;
+    // The series made unset from a count: NA at every observation outside
+    // the transfer sample's included ones.
+    void prepareRead(const TransferFile &file) override;
     // Unnamed members take the name read for them, else SER01, SER02, ...
     // (the first free); every member is marked modified. A user break (error
-    // 1) stops it with the members named so far.
+    // 1) stops it with the members named so far. Series made unset whose read
+    // never started are set NA whole.
     void finishTransfer() override;
     // Releases the unnamed members made from a count (nothing else is touched).
     void discardUnreadSeries() override;
@@ -177,8 +184,15 @@ private:
     // The address of member's value at the observation; null outside its
     // data. Through the transfer's columns, else the member looked up.
     double *transferAddress(std::int64_t member, std::int64_t observation) const;
+    // appendEmptySeries, the series' values left unset with unset (each
+    // then listed in unsetSeries_).
+    void appendNewSeries(int n, bool unset);
+    // NA into every value of the listed unset series outside the sample's
+    // included observations (all of them without a sample); the list emptied.
+    void settleUnsetSeries(const sample *smpl);
 
     std::vector<MemberColumn> transferColumns_; // one per member while a transfer runs
+    std::vector<const nobject *> unsetSeries_;  // made by a count read, values not yet set
 };
 
 // A group an object's procedure made (MAKEENDOG and the like): with a name

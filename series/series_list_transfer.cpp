@@ -103,6 +103,7 @@ int seriesCountToRead(const vstring &text, const FileInfo &info)
 void series_list::prepareTransfer(FileInfo &info)
 {
     transferColumns_.clear();
+    unsetSeries_.clear();
     if (errorPending())
         return;
     info.seriesText = transferUpperCased(info.seriesText.trimmed());
@@ -120,7 +121,8 @@ void series_list::prepareTransfer(FileInfo &info)
         if (n < 1)
             return;
         info.namesFromFile = true;
-        appendEmptySeries(n);
+        // Left unset: the read writes each value once (prepareRead and the read).
+        appendNewSeries(n, true);
         refreshTransferColumns();
         return;
     }
@@ -147,6 +149,39 @@ void series_list::prepareTransfer(FileInfo &info)
         }
     }
     refreshTransferColumns();
+}
+
+void series_list::prepareRead(const TransferFile &file)
+{
+    settleUnsetSeries(file.transferSample());
+}
+
+void series_list::settleUnsetSeries(const sample *smpl)
+{
+    for (int i = 0; i < count() && !unsetSeries_.empty(); ++i) {
+        nobject *member = getMember(i);
+        if (!member ||
+            std::find(unsetSeries_.begin(), unsetSeries_.end(), member) == unsetSeries_.end())
+            continue;
+        auto &made = static_cast<series &>(*member);
+        double *values = made.storage();
+        const int length = made.length();
+        if (!values || length <= 0)
+            continue;
+        if (!smpl) {
+            std::fill(values, values + length, naValue);
+            continue;
+        }
+        const int first = std::clamp(smpl->first(), 0, length);
+        const int last = std::clamp(smpl->last() + 1, first, length);
+        std::fill(values, values + first, naValue);
+        std::fill(values + last, values + length, naValue);
+        if (smpl->included() != last - first)
+            for (int obs = first; obs < last; ++obs)
+                if (!smpl->isIncluded(obs))
+                    values[obs] = naValue;
+    }
+    unsetSeries_.clear();
 }
 
 void series_list::refreshTransferColumns()
@@ -178,6 +213,8 @@ void series_list::finishTransfer()
     transferColumns_.clear();
     if (errorPending() || !currentWorkfile())
         return;
+    // A read that never started leaves no value of its series unset.
+    settleUnsetSeries(nullptr);
     int counter = 1;
     for (int i = 0; i < count() && !errorPending(); ++i) {
         // The busy pump between blocks of members: a break leaves the members
@@ -205,6 +242,7 @@ void series_list::discardUnreadSeries()
     // Runs after a failed read too: the failure stays pending meanwhile.
     GlobalErrorHolder failure;
     transferColumns_.clear();
+    unsetSeries_.clear();
     for (int i = count() - 1; i >= 0; --i) {
         nobject *member = getMember(i);
         if (member && member->name()[0] == '\0')

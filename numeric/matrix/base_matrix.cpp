@@ -126,6 +126,14 @@ BaseMatrix *makeCopyOfKind(int code, const BaseMatrix &source)
 
 BaseMatrix::BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extraBytes,
                        int rowOrigin, double initialValue)
+    : BaseMatrix(elementCount, flags, extraBytes, rowOrigin, UnsetValues())
+{
+    if (isValidSize(elementCount, extraBytes) && fitsInBlock(elementCount, extraBytes) && data())
+        fillShared(storage(), std::max<std::int64_t>(elementCount, 0), initialValue);
+}
+
+BaseMatrix::BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extraBytes,
+                       int rowOrigin, UnsetValues)
     : nvMatrix(constructionPayload(std::max<std::int64_t>(elementCount, 0), extraBytes))
 {
     if (!isValidSize(elementCount, extraBytes)) {
@@ -140,9 +148,8 @@ BaseMatrix::BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extra
         return; // the allocator has set error 4
     flags_ = flags;
     rowOrigin_ = rowOrigin;
-    // The doubles, then every byte after them zero.
+    // Every byte after the doubles zero.
     const std::int64_t count = std::max<std::int64_t>(elementCount, 0);
-    fillShared(storage(), count, initialValue);
     std::memset(storage() + count, 0,
                 static_cast<std::size_t>(byteSize() - objectHeaderBytes) -
                     static_cast<std::size_t>(count) * sizeof(double));

@@ -10,6 +10,12 @@ namespace zolvin {
 
 class sample;
 
+// Asks a matrix constructor to leave the new doubles as the allocator gives
+// them, for a maker that writes every one of them before anything reads them.
+struct UnsetValues {
+    explicit UnsetValues() = default;
+};
+
 // The matrix kinds that keep their own doubles (matrix, vector, coefficient
 // vector, sym; series through the vector). The doubles are the payload of the
 // object's block from the object allocator; the shape is kept in five header
@@ -26,6 +32,9 @@ public:
     // 4. The shape words are set by the derived classes.
     BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extraBytes, int rowOrigin,
                double initialValue = 0.0);
+    // The same with the doubles unset (the extra bytes still zero).
+    BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extraBytes, int rowOrigin,
+               UnsetValues);
 
     // --- Named-object operations ---
     // 0 <= column < columns and 0 <= row < rows; otherwise false and, with

@@ -43,6 +43,12 @@ Matrix::Matrix(int columns, int rows, int rowOrigin, std::uint16_t flags, double
     setDimensions(columns, rows, 0);
 }
 
+Matrix::Matrix(int columns, int rows, int rowOrigin, std::uint16_t flags, UnsetValues unset)
+    : BaseMatrix(fullCount(columns, rows), flags, 0, rowOrigin, unset)
+{
+    setDimensions(columns, rows, 0);
+}
+
 Matrix::Matrix() : Matrix(0, 0) {}
 
 Matrix::Matrix(const nvMatrix &source)

@@ -23,6 +23,8 @@ public:
     // dimension sets error 19 and leaves a 0 x 0 matrix.
     Matrix(int columns, int rows, int rowOrigin = 0, std::uint16_t flags = 0,
            double initialValue = 0.0);
+    // The same shape with the elements unset, for a maker that writes each.
+    Matrix(int columns, int rows, int rowOrigin, std::uint16_t flags, UnsetValues);
     // An empty 0 x 0 matrix.
     Matrix();
     // The shape, row origin and flags of a matrix-like source, its contents

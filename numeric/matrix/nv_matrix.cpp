@@ -270,6 +270,8 @@ void installForeignFileHook(ForeignFileHook hook)
 
 void nvMatrix::prepareTransfer(FileInfo &) {}
 
+void nvMatrix::prepareRead(const TransferFile &) {}
+
 void nvMatrix::finishTransfer() {}
 
 void nvMatrix::discardUnreadSeries() {}

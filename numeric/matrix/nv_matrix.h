@@ -106,6 +106,9 @@ public:
     //
     // Before a loop: finds or makes what the transfer fills; nothing here.
     virtual void prepareTransfer(FileInfo &info);
+    // At the start of a read, the transfer sample made, before any cell is
+    // stored: sets what the read itself never writes; nothing here.
+    virtual void prepareRead(const TransferFile &file);
     // After a loop: names and marks what was filled; nothing here.
     virtual void finishTransfer();
     // After a read that stored nothing from a count: releases what

@@ -29,6 +29,11 @@ Vector::Vector(int n, int rowOrigin, bool column, double initialValue)
     setOrientation(column);
 }
 
+Vector::Vector(int n, UnsetValues unset) : Matrix(1, n, 0, 0, unset)
+{
+    setOrientation(true);
+}
+
 Vector::Vector() : Vector(0) {}
 
 Vector::Vector(const nvMatrix &source)

@@ -17,6 +17,8 @@ public:
     // n elements, each initialValue: n rows x 1 column with column set, else
     // 1 row x n columns. A negative n sets error 19 (an empty vector remains).
     explicit Vector(int n, int rowOrigin = 0, bool column = true, double initialValue = 0.0);
+    // A column vector of n elements left unset, for a maker that writes each.
+    Vector(int n, UnsetValues unset);
     // An empty column vector (0 rows).
     Vector();
     // The shape, row origin and flags of a matrix-like source, its contents
