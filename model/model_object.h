@@ -493,6 +493,11 @@ public:
     // end of the run) goes into the sums and filters, repetitions in order.
     void accumulateRepetition();
     void flushRepetitions();
+    // Calls visit(variable, row, x, y) for each row a repetition buffers, per
+    // tracked variable in equation order: the active values (row 0, y null),
+    // the alternate ones, and active minus alternate (x - y); both the buffer's
+    // writer and its reader walk the rows through this one order.
+    template <typename Visit> void visitTrackedRows(Visit &&visit);
     void finishStochasticStatistics(int successes);
     void clearStochasticStatistics();
     SimulationInnov *simulationInnov() const { return innovations_.get(); }

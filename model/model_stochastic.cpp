@@ -470,19 +470,10 @@ constexpr std::size_t bufferedValues = std::size_t(1) << 19;
 
 } // namespace
 
-// The rows a repetition adds, per tracked variable in equation order: the
-// active values, the alternate ones, and active minus alternate.
-void Model::accumulateRepetition()
+template <typename Visit> void Model::visitTrackedRows(Visit &&visit)
 {
-    if (errorPending() || !solveSample_)
-        return;
-    const int first = solveSample_->first();
-    const int last = solveSample_->last();
     const bool alternateGroup = stochasticAlternate();
     const bool alternateFlag = solveSpec_.trackGrid[trackRowAlternate + trackMean] != 0;
-    const std::size_t span = static_cast<std::size_t>(last - first + 1);
-    const std::size_t begin = static_cast<std::size_t>(bufferedRepetitions_) * repetitionStride_;
-    std::size_t at = begin;
     for (EqNode *node : equationArray_) {
         ModSeries *variable = node->endogenous;
         if (!node->tracked || !variable)
@@ -492,21 +483,34 @@ void Model::accumulateRepetition()
         const double *w = alternateFlag ? valuesOf(variable, seriesKindsPerRow, length) : nullptr;
         if (!v)
             continue;
-        // One row over the sample: x minus y (y null: x alone).
-        const auto store = [&](const double *x, const double *y) {
-            if (repetitionPaths_.size() < at + span)
-                repetitionPaths_.resize(at + span, naValue);
-            double *out = repetitionPaths_.data() + at;
-            for (int t = first; t <= last && t < length; ++t)
-                out[t - first] = y ? x[t] - y[t] : x[t];
-            at += span;
-        };
-        store(v, nullptr);
+        visit(variable, activeScenarioRow, v, nullptr, length);
         if (w && alternateGroup)
-            store(w, nullptr);
+            visit(variable, alternateScenarioRow, w, nullptr, length);
         if (w && tracksMean(deviationsRow))
-            store(v, w);
+            visit(variable, deviationsRow, v, w, length);
     }
+}
+
+// Buffers the rows a repetition adds (visitTrackedRows); a full buffer is
+// added to the statistics.
+void Model::accumulateRepetition()
+{
+    if (errorPending() || !solveSample_)
+        return;
+    const int first = solveSample_->first();
+    const int last = solveSample_->last();
+    const std::size_t span = static_cast<std::size_t>(last - first + 1);
+    const std::size_t begin = static_cast<std::size_t>(bufferedRepetitions_) * repetitionStride_;
+    std::size_t at = begin;
+    // One row over the sample: x minus y (y null: x alone).
+    visitTrackedRows([&](ModSeries *, int, const double *x, const double *y, int length) {
+        if (repetitionPaths_.size() < at + span)
+            repetitionPaths_.resize(at + span, naValue);
+        double *out = repetitionPaths_.data() + at;
+        for (int t = first; t <= last && t < length; ++t)
+            out[t - first] = y ? x[t] - y[t] : x[t];
+        at += span;
+    });
     repetitionStride_ = at - begin;
     ++bufferedRepetitions_;
     if (bufferedRepetitions_ == repetitionBatch ||
@@ -524,65 +528,49 @@ void Model::flushRepetitions()
     const int last = solveSample_->last();
     const int span = last - first + 1;
     const std::size_t stride = repetitionStride_;
-    const bool alternateGroup = stochasticAlternate();
-    const bool alternateFlag = solveSpec_.trackGrid[trackRowAlternate + trackMean] != 0;
     std::vector<char> included(static_cast<std::size_t>(span));
     for (int t = first; t <= last; ++t)
         included[static_cast<std::size_t>(t - first)] = solveSample_->isIncluded(t) ? 1 : 0;
     double values[repetitionBatch];
     std::size_t offset = 0; // the row's place within a repetition's paths
-    for (EqNode *node : equationArray_) {
-        ModSeries *variable = node->endogenous;
-        if (!node->tracked || !variable)
-            continue;
-        int length = 0;
-        const double *v = valuesOf(variable, 0, length);
-        const double *w = alternateFlag ? valuesOf(variable, seriesKindsPerRow, length) : nullptr;
-        if (!v)
-            continue;
-        // One row: the sums relative to the first success's values, the
-        // buffered repetitions in order for each observation.
-        const auto addRow = [&](int row) {
-            std::vector<double> &shifts = variable->statisticShift(row);
-            int sumLength = 0, squaresLength = 0;
-            double *sum = valuesOf(variable, row * seriesKindsPerRow + 1, sumLength);
-            double *squares = tracksStandardDeviation(row)
-                                  ? valuesOf(variable, row * seriesKindsPerRow + 2, squaresLength)
-                                  : nullptr;
-            QuantileFilter *filter = variable->quantileFilter(row);
-            if (shifts.empty())
-                shifts.assign(static_cast<std::size_t>(span), naValue);
-            const double *paths = repetitionPaths_.data() + offset;
-            offset += static_cast<std::size_t>(span);
-            for (int t = first; t <= last && t < length; ++t) {
-                if (!included[static_cast<std::size_t>(t - first)])
-                    continue;
-                double &x0 = shifts[static_cast<std::size_t>(t - first)];
-                double s = sum && t < sumLength ? sum[t] : 0.0;
-                double q = squares && t < squaresLength ? squares[t] : 0.0;
-                for (int k = 0; k < count; ++k) {
-                    const double value = paths[static_cast<std::size_t>(k) * stride + static_cast<std::size_t>(t - first)];
-                    if (std::isnan(x0))
-                        x0 = value;
-                    const double d = value - x0;
-                    s += d;
-                    q += d * d;
-                    values[k] = value;
-                }
-                if (sum && t < sumLength)
-                    sum[t] = s;
-                if (squares && t < squaresLength)
-                    squares[t] = q;
-                if (filter)
-                    filter->addValues(t - first, values, count);
+    // Each row: the sums relative to the first success's values, the buffered
+    // repetitions in order for each observation.
+    visitTrackedRows([&](ModSeries *variable, int row, const double *, const double *, int length) {
+        std::vector<double> &shifts = variable->statisticShift(row);
+        int sumLength = 0, squaresLength = 0;
+        double *sum = valuesOf(variable, row * seriesKindsPerRow + 1, sumLength);
+        double *squares = tracksStandardDeviation(row)
+                              ? valuesOf(variable, row * seriesKindsPerRow + 2, squaresLength)
+                              : nullptr;
+        QuantileFilter *filter = variable->quantileFilter(row);
+        if (shifts.empty())
+            shifts.assign(static_cast<std::size_t>(span), naValue);
+        const double *paths = repetitionPaths_.data() + offset;
+        offset += static_cast<std::size_t>(span);
+        for (int t = first; t <= last && t < length; ++t) {
+            if (!included[static_cast<std::size_t>(t - first)])
+                continue;
+            double &x0 = shifts[static_cast<std::size_t>(t - first)];
+            double s = sum && t < sumLength ? sum[t] : 0.0;
+            double q = squares && t < squaresLength ? squares[t] : 0.0;
+            for (int k = 0; k < count; ++k) {
+                const double value = paths[static_cast<std::size_t>(k) * stride +
+                                           static_cast<std::size_t>(t - first)];
+                if (std::isnan(x0))
+                    x0 = value;
+                const double d = value - x0;
+                s += d;
+                q += d * d;
+                values[k] = value;
             }
-        };
-        addRow(activeScenarioRow);
-        if (w && alternateGroup)
-            addRow(alternateScenarioRow);
-        if (w && tracksMean(deviationsRow))
-            addRow(deviationsRow);
-    }
+            if (sum && t < sumLength)
+                sum[t] = s;
+            if (squares && t < squaresLength)
+                squares[t] = q;
+            if (filter)
+                filter->addValues(t - first, values, count);
+        }
+    });
 }
 
 void Model::finishStochasticStatistics(int successes)
