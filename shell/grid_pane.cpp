@@ -99,7 +99,7 @@ void drawBevelFrame(DeviceContext &dc, int left, int top, int right, int bottom)
 // A sunken box: a light rectangle, dark top and left edges.
 void drawInsetBox(DeviceContext &dc, int left, int top, int right, int bottom)
 {
-    // The brush selected (the paint's hollow brush) leaves the cell's text drawn before it.
+    // The brush selected (the paint's hollow brush) leaves the inside as it is.
     const platform::Pen oldPen = dc.selectPen(
         {platform::PenStyle::solid, 1, platform::systemColour(SystemColour::buttonHighlight)});
     dc.rectangle({left, top, right, bottom});
@@ -425,6 +425,11 @@ void TTableWindow::paintRow(PaintState &state, int displayRow)
             text.erase(0, 1);
         const int cellLeft = left;
         int cellRight = right;
+        // A header's sunken box goes under its text: the face drawn is taller than the row
+        // measured from the table font, so a tail below the baseline (Q, y, g) reaches the
+        // box's light bottom edge, which drawn afterwards would cut it off.
+        if (!grid)
+            drawInsetBox(dc, cellLeft, top, right, bottom);
         int drawnWidth = 0;
         if (!text.empty()) {
             drawnWidth = textWidth(dc, text);
@@ -455,8 +460,6 @@ void TTableWindow::paintRow(PaintState &state, int displayRow)
             dc.setTextColour(state.textColour);
             dc.setBackgroundColour(state.backColour);
         }
-        if (!grid)
-            drawInsetBox(dc, cellLeft, top, right, bottom);
         right = cellLeft;
     }
 

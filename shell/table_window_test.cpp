@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zolvin {
@@ -368,6 +369,83 @@ TEST_F(TableWindows, TheFixedTopRowNeverOverflows)
     ASSERT_FALSE(top.empty());
     for (const std::string &text : top)
         EXPECT_NE(text, heading);
+}
+
+// Whether a drawing command puts pixels inside the area (right and bottom excluded).
+bool paintsInto(const DrawCommand &command, const platform::Rect &area)
+{
+    const auto meets = [&](int left, int top, int right, int bottom) {
+        return left < area.right && right > area.left && top < area.bottom && bottom > area.top;
+    };
+    const platform::Rect &r = command.rect;
+    switch (command.kind) {
+    case DrawKind::fillRect:
+        return meets(r.left, r.top, r.right, r.bottom);
+    case DrawKind::rectangle:
+    case DrawKind::frameRect:
+        if (command.kind == DrawKind::rectangle &&
+            command.brush.style != platform::BrushStyle::hollow &&
+            meets(r.left, r.top, r.right, r.bottom))
+            return true;
+        return meets(r.left, r.top, r.right, r.top + 1) ||
+               meets(r.left, r.bottom - 1, r.right, r.bottom) ||
+               meets(r.left, r.top, r.left + 1, r.bottom) ||
+               meets(r.right - 1, r.top, r.right, r.bottom);
+    case DrawKind::line: {
+        // From the first point toward the second, which is left out.
+        const platform::Point a = command.points[0];
+        const platform::Point b = command.points[1];
+        const auto span = [](int from, int to) {
+            return from < to   ? std::pair{from, to}
+                   : from > to ? std::pair{to + 1, from + 1}
+                               : std::pair{from, from + 1};
+        };
+        const auto [left, right] = span(a.x, b.x);
+        const auto [top, bottom] = span(a.y, b.y);
+        return meets(left, top, right, bottom);
+    }
+    default:
+        return false;
+    }
+}
+
+TEST_F(TableWindows, NothingDrawnLaterCoversAHeadingsText)
+{
+    // Headings whose glyphs reach below the baseline: the tail of the Q, the y.
+    DenseTable *table = plainTable(3, 3, 100);
+    table->setFixedTopRow(true);
+    const std::vector<std::string> headings = {"Q1", "Qy", "Year"};
+    for (int col = 0; col < 3; ++col)
+        ASSERT_TRUE(table->setText(col, 0, vstring(headings[static_cast<std::size_t>(col)])));
+    TTableWindow &pane = open(table);
+    pane.ownerWindow()->moveWindow(0, 0, 600, 300);
+    TTableWindow *header = pane.topHeader();
+    ASSERT_NE(header, nullptr);
+
+    platform::RecordingDevice dc;
+    header->paintGrid(dc, header->clientRect());
+    const std::vector<DrawCommand> &commands = dc.commands();
+    int found = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand &text = commands[i];
+        if (text.kind != DrawKind::text)
+            continue;
+        ++found;
+        EXPECT_GE(text.font.weight, 700) << text.text; // the header's bold face
+        // The text's box in the selected face, down to the bottom of its row.
+        platform::RecordingDevice measure;
+        measure.selectFont(text.font);
+        const platform::Size extent = measure.textExtent(text.text);
+        const platform::Point at = text.points[0];
+        const platform::Rect area{at.x, at.y, at.x + extent.width,
+                                  std::min(at.y + extent.height, header->rowHeight())};
+        ASSERT_LT(area.top, area.bottom);
+        for (std::size_t j = i + 1; j < commands.size(); ++j)
+            EXPECT_FALSE(paintsInto(commands[j], area))
+                << "\"" << text.text << "\" is covered by command " << j << " of kind "
+                << static_cast<int>(commands[j].kind);
+    }
+    EXPECT_EQ(found, 3);
 }
 
 TEST_F(TableWindows, ASelectedCellKeepsItsGridOutlineButNotOnADoubleRuleRow)
