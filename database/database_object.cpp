@@ -54,6 +54,29 @@ void setQueryError(const char *part, const platform::RecordQueryError &error)
                                               platform::describeRecordQueryError(error))));
 }
 
+// A frequency's letter compared with "freq" (freq = "q") stands for the name
+// the records keep ("Quarterly"); other values are compared as typed.
+void spellFrequencyLetters(platform::RecordCondition &where)
+{
+    static const std::pair<char, const char *> names[] = {
+        {'a', "Annual"}, {'s', "Semiannual"}, {'q', "Quarterly"}, {'m', "Monthly"},
+        {'w', "Weekly"}, {'d', "Daily5"},     {'5', "Daily5"},    {'7', "Daily7"}};
+    using Kind = platform::RecordClause::Kind;
+    for (platform::RecordClause &clause : where.clauses) {
+        if (clause.field != platform::RecordField::freq || clause.value.size() != 1 ||
+            (clause.kind != Kind::equals && clause.kind != Kind::notEquals))
+            continue;
+        const char letter = asciiLowerCopy(clause.value)[0];
+        for (const auto &[code, name] : names)
+            if (code == letter) {
+                clause.value = name;
+                clause.number = false;
+            }
+    }
+    for (platform::RecordCondition &group : where.groups)
+        spellFrequencyLetters(group);
+}
+
 // The query's fields ("freq" first, then the select list), condition and
 // order; false with error 477 when a text is refused.
 bool readQuery(const std::string &selectList, const std::string &condition,
@@ -71,6 +94,7 @@ bool readQuery(const std::string &selectList, const std::string &condition,
         setQueryError("where", error);
         return false;
     }
+    spellFrequencyLetters(where);
     if (!platform::parseRecordOrder(order, orderField, descending, error)) {
         setQueryError("order by", error);
         return false;

@@ -188,6 +188,24 @@ TEST_F(DatabaseWindowOperationsTest, AdvancedQuerySelectsAsTheShellDoes)
     EXPECT_EQ(descending, 1);
     EXPECT_EQ(shownOrder, "name");
     EXPECT_EQ(names(database).size(), 3u);
+
+    // A frequency's letter stands for its name; a longer text is compared as typed.
+    const std::pair<const char *, const char *> letterCases[] = {
+        {"freq = \"q\"", "M1\nGNP\nGDP"},
+        {"freq=\"Q\"", "M1\nGNP\nGDP"},
+        {"freq = \"qu\"", ""},
+        {"freq <> \"q\" and name matches \"gdp\"", ""},
+        {"name = \"q\"", ""}};
+    for (const auto &[condition, expected] : letterCases) {
+        SCOPED_TRACE(condition);
+        ASSERT_TRUE(
+            database.advancedQuery(vstring("freq"), vstring(condition), vstring("name desc")))
+            << errorMessageText().toStdString();
+        std::string found;
+        for (const std::string &name : names(database))
+            found += (found.empty() ? "" : "\n") + name;
+        EXPECT_EQ(found, expected);
+    }
 }
 
 TEST_F(DatabaseWindowOperationsTest, EntriesAreColouredByTheirAliasState)

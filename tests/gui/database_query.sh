@@ -2,10 +2,11 @@
 # database_query.sh: an advanced query in a database window on zolvin-gui (Qt's offscreen
 # platform). dbtool makes t/macro.zdb with quarterly GDP and CPI and the annual record 1GDP (a
 # name no workfile object can have, given by the sqlite3 shell); the session opens it, queues
-# the AdvancedQuery answers (the detail column freq, the condition freq="quarterly" with its
-# quotes, Descending) and runs the list menu's "Advanced Query" (1012) on the active database
-# window. The window's text ("_window", written by hand in database_query.out) holds the query
-# "Select name, type, freq Where freq="quarterly" Order By name desc", the two quarterly
+# the AdvancedQuery answers (the detail column freq, the condition freq="q" with its quotes, the
+# frequency given by its letter, Descending) and runs the list menu's "Advanced Query" (1012) on
+# the active database window. The window's text ("_window", written by hand in
+# database_query.out) holds the query "Select name, type, freq Where freq="q" Order By name
+# desc", the two quarterly
 # entries in descending order and not the annual one; its picture must match the committed
 # reference, looked at when it was made (at most 0.5 % of the pixels differing by more than 48
 # in a channel). A mismatch keeps the picture and a difference image in KEEP. Without a display
@@ -35,7 +36,7 @@ sqlite3 t/macro.zdb "UPDATE records SET name='1GDP' WHERE name='ONE';" ||
     fail "renaming ONE to 1GDP"
 
 QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'dbopen t/macro.zdb' \
-    -e '_dialog AdvancedQuery 1150=freq 1151=freq="quarterly" 1154=1 ok' -e '_menu 1012' \
+    -e '_dialog AdvancedQuery 1150=freq 1151=freq="q" 1154=1 ok' -e '_menu 1012' \
     -e '_window' -e '_grab shot.png' -e exit > out 2> err
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
