@@ -17,6 +17,7 @@ import tempfile
 
 import olefile
 import xlrd
+from xls_cells import write_number_cells
 import xlwt
 
 quarters = ["1990Q%d" % q for q in range(1, 5)] + ["1991Q%d" % q for q in range(1, 5)]
@@ -50,19 +51,4 @@ container.close()
 read = xlrd.open_workbook("book7.xls", encoding_override="cp1252")
 assert read.biff_version in (50, 70), read.biff_version
 
-
-def checked(value):
-    if not math.isfinite(value) or abs(value) > 1e100:
-        return "NA"
-    if abs(value) < 1e-100:
-        return (0.0).hex()
-    return float(value).hex()
-
-
-with open("book7_cells.txt", "w", encoding="utf-8") as out:
-    for sheet in read.sheets():
-        for row in range(sheet.nrows):
-            for col in range(sheet.ncols):
-                cell = sheet.cell(row, col)
-                if cell.ctype == xlrd.XL_CELL_NUMBER:
-                    out.write("%s %d %d %s\n" % (sheet.name, row, col, checked(cell.value)))
+write_number_cells(read, "book7_cells.txt")

@@ -10,6 +10,7 @@
 # Run: /usr/bin/python3 make_book_xls.py   (in this folder)
 import math
 import xlrd
+from xls_cells import write_number_cells
 import xlwt
 
 book = xlwt.Workbook(encoding="utf-8")
@@ -44,22 +45,7 @@ book.save("book.xls")
 
 read = xlrd.open_workbook("book.xls", on_demand=True)
 
-
-def checked(value):
-    if not math.isfinite(value) or abs(value) > 1e100:
-        return "NA"
-    if abs(value) < 1e-100:
-        return (0.0).hex()
-    return float(value).hex()
-
-
-with open("book_cells.txt", "w", encoding="utf-8") as out:
-    for sheet in (read.sheet_by_index(i) for i in range(read.nsheets)):
-        for row in range(sheet.nrows):
-            for col in range(sheet.ncols):
-                cell = sheet.cell(row, col)
-                if cell.ctype == xlrd.XL_CELL_NUMBER:
-                    out.write("%s %d %d %s\n" % (sheet.name, row, col, checked(cell.value)))
+write_number_cells(read, "book_cells.txt")
 with open("book_sst.txt", "w", encoding="utf-8") as out:
     for text in read._sharedstrings:
         out.write(text + "\n")
