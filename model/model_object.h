@@ -24,6 +24,7 @@ class ModNode;
 class ModSerList;
 class ModSeries;
 struct ModelResultRecords;
+class QuantileFilter;
 class RPNsolver;
 class SimulationInnov;
 struct SimulationFactorMemo;
@@ -493,11 +494,13 @@ public:
     // end of the run) goes into the sums and filters, repetitions in order.
     void accumulateRepetition();
     void flushRepetitions();
-    // Calls visit(variable, row, x, y) for each row a repetition buffers, per
-    // tracked variable in equation order: the active values (row 0, y null),
-    // the alternate ones, and active minus alternate (x - y); both the buffer's
-    // writer and its reader walk the rows through this one order.
-    template <typename Visit> void visitTrackedRows(Visit &&visit);
+    // The rows a repetition buffers, per tracked variable in equation order:
+    // the active values (row 0, y null), the alternate ones, and active minus
+    // alternate (x - y), with the sums and filter each goes into. Gathered
+    // once per solve (the series do not move while it runs), so that a
+    // repetition reads its values without walking the variables again; both
+    // the buffer's writer and its reader take the rows in this one order.
+    void collectStochasticRows();
     void finishStochasticStatistics(int successes);
     void clearStochasticStatistics();
     SimulationInnov *simulationInnov() const { return innovations_.get(); }
@@ -594,6 +597,21 @@ private:
     // Paths of successful repetitions not yet accumulated, one repetition
     // after the other (accumulateRepetition).
     std::vector<double> repetitionPaths_;
+    struct StochasticRow {
+        ModSeries *variable;
+        int row;
+        const double *x;
+        const double *y; // null: x alone
+        int length;
+        double *sum;     // null when the row keeps none
+        int sumLength;
+        double *squares; // null without standard deviations
+        int squaresLength;
+        QuantileFilter *filter;
+        std::vector<double> *shifts; // the first success's values
+    };
+    std::vector<StochasticRow> stochasticRows_;
+    bool stochasticRowsReady_ = false;
     int bufferedRepetitions_ = 0;
     std::size_t repetitionStride_ = 0; // values a repetition stores
     bool newtonDenseInverse_ = false;

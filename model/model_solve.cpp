@@ -509,6 +509,8 @@ void Model::endSolve()
     solver_.reset();
     innovations_.reset();
     repetitionPaths_ = {};
+    stochasticRows_ = {};
+    stochasticRowsReady_ = false;
     bufferedRepetitions_ = 0;
     for (EqNode *node : equationArray_) {
         node->restoreCoefficients();

@@ -150,13 +150,34 @@ std::unique_ptr<TriangularMatrix> Model::innovationCovariance(const sample &smpl
             rows = 0;
             return;
         }
+        // Four elements of a column at a time held in registers while the
+        // block's rows are added to them, in the rows' order.
+        const double *rowsData = block.data();
         for (int i = 0; i < n; ++i) {
             double *column = packed + packedIndex(i, i, n) - i;
-            for (int k = 0; k < rows; ++k) {
-                const double *b = block.data() + std::ptrdiff_t(k) * n;
-                const double c = b[i];
-                for (int j = i; j < n; ++j)
-                    column[j] += c * b[j];
+            int j = i;
+            for (; j + 4 <= n; j += 4) {
+                double a0 = column[j], a1 = column[j + 1], a2 = column[j + 2],
+                       a3 = column[j + 3];
+                const double *b = rowsData;
+                for (int k = 0; k < rows; ++k, b += n) {
+                    const double c = b[i];
+                    a0 += c * b[j];
+                    a1 += c * b[j + 1];
+                    a2 += c * b[j + 2];
+                    a3 += c * b[j + 3];
+                }
+                column[j] = a0;
+                column[j + 1] = a1;
+                column[j + 2] = a2;
+                column[j + 3] = a3;
+            }
+            for (; j < n; ++j) {
+                double a = column[j];
+                const double *b = rowsData;
+                for (int k = 0; k < rows; ++k, b += n)
+                    a += b[i] * b[j];
+                column[j] = a;
             }
         }
         rows = 0;
@@ -289,6 +310,8 @@ void Model::setUpStochastic()
     undrawnLogged_.clear();
     bufferedRepetitions_ = 0;
     repetitionStride_ = 0;
+    stochasticRows_.clear();
+    stochasticRowsReady_ = false;
     if (errorPending() || !solveSample_)
         return;
     const int first = solveSample_->first();
@@ -470,10 +493,22 @@ constexpr std::size_t bufferedValues = std::size_t(1) << 19;
 
 } // namespace
 
-template <typename Visit> void Model::visitTrackedRows(Visit &&visit)
+void Model::collectStochasticRows()
 {
+    stochasticRows_.clear();
+    stochasticRowsReady_ = true;
     const bool alternateGroup = stochasticAlternate();
     const bool alternateFlag = solveSpec_.trackGrid[trackRowAlternate + trackMean] != 0;
+    const auto add = [this](ModSeries *variable, int row, const double *x, const double *y,
+                            int length) {
+        StochasticRow r{variable, row, x, y, length, nullptr, 0, nullptr, 0, nullptr, nullptr};
+        r.sum = valuesOf(variable, row * seriesKindsPerRow + 1, r.sumLength);
+        if (tracksStandardDeviation(row))
+            r.squares = valuesOf(variable, row * seriesKindsPerRow + 2, r.squaresLength);
+        r.filter = variable->quantileFilter(row);
+        r.shifts = &variable->statisticShift(row);
+        stochasticRows_.push_back(r);
+    };
     for (EqNode *node : equationArray_) {
         ModSeries *variable = node->endogenous;
         if (!node->tracked || !variable)
@@ -483,35 +518,46 @@ template <typename Visit> void Model::visitTrackedRows(Visit &&visit)
         const double *w = alternateFlag ? valuesOf(variable, seriesKindsPerRow, length) : nullptr;
         if (!v)
             continue;
-        visit(variable, activeScenarioRow, v, nullptr, length);
+        add(variable, activeScenarioRow, v, nullptr, length);
         if (w && alternateGroup)
-            visit(variable, alternateScenarioRow, w, nullptr, length);
+            add(variable, alternateScenarioRow, w, nullptr, length);
         if (w && tracksMean(deviationsRow))
-            visit(variable, deviationsRow, v, w, length);
+            add(variable, deviationsRow, v, w, length);
     }
 }
 
-// Buffers the rows a repetition adds (visitTrackedRows); a full buffer is
-// added to the statistics.
+// Buffers the rows a repetition adds; a full buffer is added to the
+// statistics.
 void Model::accumulateRepetition()
 {
     if (errorPending() || !solveSample_)
         return;
+    if (!stochasticRowsReady_)
+        collectStochasticRows();
     const int first = solveSample_->first();
     const int last = solveSample_->last();
     const std::size_t span = static_cast<std::size_t>(last - first + 1);
-    const std::size_t begin = static_cast<std::size_t>(bufferedRepetitions_) * repetitionStride_;
-    std::size_t at = begin;
+    const std::size_t stride = span * stochasticRows_.size();
+    const std::size_t begin = static_cast<std::size_t>(bufferedRepetitions_) * stride;
+    if (repetitionPaths_.size() < begin + stride)
+        repetitionPaths_.resize(
+            std::max(begin + stride,
+                     std::min(stride * repetitionBatch, std::max(bufferedValues, stride))),
+            naValue);
+    double *out = repetitionPaths_.data() + begin;
     // One row over the sample: x minus y (y null: x alone).
-    visitTrackedRows([&](ModSeries *, int, const double *x, const double *y, int length) {
-        if (repetitionPaths_.size() < at + span)
-            repetitionPaths_.resize(at + span, naValue);
-        double *out = repetitionPaths_.data() + at;
-        for (int t = first; t <= last && t < length; ++t)
-            out[t - first] = y ? x[t] - y[t] : x[t];
-        at += span;
-    });
-    repetitionStride_ = at - begin;
+    for (const StochasticRow &r : stochasticRows_) {
+        const double *x = r.x;
+        const int end = std::min(last + 1, r.length);
+        if (const double *y = r.y)
+            for (int t = first; t < end; ++t)
+                out[t - first] = x[t] - y[t];
+        else
+            for (int t = first; t < end; ++t)
+                out[t - first] = x[t];
+        out += span;
+    }
+    repetitionStride_ = stride;
     ++bufferedRepetitions_;
     if (bufferedRepetitions_ == repetitionBatch ||
         (static_cast<std::size_t>(bufferedRepetitions_) + 1) * repetitionStride_ > bufferedValues)
@@ -532,27 +578,22 @@ void Model::flushRepetitions()
     for (int t = first; t <= last; ++t)
         included[static_cast<std::size_t>(t - first)] = solveSample_->isIncluded(t) ? 1 : 0;
     double values[repetitionBatch];
-    std::size_t offset = 0; // the row's place within a repetition's paths
+    const double *paths = repetitionPaths_.data(); // the row's place within a repetition's paths
     // Each row: the sums relative to the first success's values, the buffered
     // repetitions in order for each observation.
-    visitTrackedRows([&](ModSeries *variable, int row, const double *, const double *, int length) {
-        std::vector<double> &shifts = variable->statisticShift(row);
-        int sumLength = 0, squaresLength = 0;
-        double *sum = valuesOf(variable, row * seriesKindsPerRow + 1, sumLength);
-        double *squares = tracksStandardDeviation(row)
-                              ? valuesOf(variable, row * seriesKindsPerRow + 2, squaresLength)
-                              : nullptr;
-        QuantileFilter *filter = variable->quantileFilter(row);
+    for (const StochasticRow &r : stochasticRows_) {
+        std::vector<double> &shifts = *r.shifts;
+        double *sum = r.sum;
+        double *squares = r.squares;
+        QuantileFilter *filter = r.filter;
         if (shifts.empty())
             shifts.assign(static_cast<std::size_t>(span), naValue);
-        const double *paths = repetitionPaths_.data() + offset;
-        offset += static_cast<std::size_t>(span);
-        for (int t = first; t <= last && t < length; ++t) {
+        for (int t = first; t <= last && t < r.length; ++t) {
             if (!included[static_cast<std::size_t>(t - first)])
                 continue;
             double &x0 = shifts[static_cast<std::size_t>(t - first)];
-            double s = sum && t < sumLength ? sum[t] : 0.0;
-            double q = squares && t < squaresLength ? squares[t] : 0.0;
+            double s = sum && t < r.sumLength ? sum[t] : 0.0;
+            double q = squares && t < r.squaresLength ? squares[t] : 0.0;
             for (int k = 0; k < count; ++k) {
                 const double value = paths[static_cast<std::size_t>(k) * stride +
                                            static_cast<std::size_t>(t - first)];
@@ -563,14 +604,15 @@ void Model::flushRepetitions()
                 q += d * d;
                 values[k] = value;
             }
-            if (sum && t < sumLength)
+            if (sum && t < r.sumLength)
                 sum[t] = s;
-            if (squares && t < squaresLength)
+            if (squares && t < r.squaresLength)
                 squares[t] = q;
             if (filter)
                 filter->addValues(t - first, values, count);
         }
-    });
+        paths += span;
+    }
 }
 
 void Model::finishStochasticStatistics(int successes)
