@@ -612,6 +612,10 @@ private:
     };
     std::vector<StochasticRow> stochasticRows_;
     bool stochasticRowsReady_ = false;
+    // The variables a repetition starts afresh (ModSeries::resetsForRepetition),
+    // gathered at the first repetition of a solve.
+    std::vector<ModSeries *> resetVariables_;
+    bool resetVariablesReady_ = false;
     int bufferedRepetitions_ = 0;
     std::size_t repetitionStride_ = 0; // values a repetition stores
     bool newtonDenseInverse_ = false;

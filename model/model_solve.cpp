@@ -511,6 +511,8 @@ void Model::endSolve()
     repetitionPaths_ = {};
     stochasticRows_ = {};
     stochasticRowsReady_ = false;
+    resetVariables_ = {};
+    resetVariablesReady_ = false;
     bufferedRepetitions_ = 0;
     for (EqNode *node : equationArray_) {
         node->restoreCoefficients();

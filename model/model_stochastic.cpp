@@ -312,6 +312,8 @@ void Model::setUpStochastic()
     repetitionStride_ = 0;
     stochasticRows_.clear();
     stochasticRowsReady_ = false;
+    resetVariables_.clear();
+    resetVariablesReady_ = false;
     if (errorPending() || !solveSample_)
         return;
     const int first = solveSample_->first();
@@ -409,9 +411,16 @@ void Model::drawRepetitionUncertainty()
         return;
     const bool alternate = solveSpec_.trackGrid[trackRowAlternate + trackMean] ||
                            solveSpec_.trackGrid[trackRowDeviations + trackMean];
-    for (int i = 0; i < variables_->count(); ++i)
-        if (ModSeries *variable = variables_->variable(i))
-            variable->resetForRepetition(solveSample_->first(), solveSample_->last(), alternate);
+    if (!resetVariablesReady_) {
+        resetVariablesReady_ = true;
+        resetVariables_.clear();
+        for (int i = 0; i < variables_->count(); ++i)
+            if (ModSeries *variable = variables_->variable(i);
+                variable && variable->resetsForRepetition())
+                resetVariables_.push_back(variable);
+    }
+    for (ModSeries *variable : resetVariables_)
+        variable->resetForRepetition(solveSample_->first(), solveSample_->last(), alternate);
     if (errorPending() || (!solveSpec_.coefficientUncertainty && armaCount_ == 0))
         return;
     std::vector<const coefficient *> drawn;

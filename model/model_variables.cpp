@@ -97,9 +97,16 @@ void copyOverCurrentSample(series &target, const series &source)
     const double *in = from->storage();
     if (!out || !in)
         return;
-    for (int obs = 0; obs < length; ++obs)
-        if (!smpl || smpl->isIncluded(obs))
-            out[obs] = in[obs];
+    if (!smpl) {
+        std::copy_n(in, std::max(length, 0), out);
+    } else {
+        // Run by run of included observations.
+        for (int obs = smpl->nextIncludedFrom(0, length - 1); obs < length;) {
+            const int end = smpl->includedRunEnd(obs, length - 1);
+            std::copy(in + obs, in + end + 1, out + obs);
+            obs = smpl->nextIncludedFrom(end + 1, length - 1);
+        }
+    }
     to->markModified();
 }
 
@@ -354,6 +361,15 @@ void ModSeries::reset()
 void ModSeries::setQuantileFilter(int row, std::unique_ptr<QuantileFilter> filter)
 {
     filters_[static_cast<std::size_t>(row)] = std::move(filter);
+}
+
+bool ModSeries::resetsForRepetition() const
+{
+    if (!model_ || variableKind_ == addFactorVariable)
+        return false;
+    if (variableKind_ == endogenousVariable)
+        return slots_[actualSeriesKind] != nullptr;
+    return slots_[2] && slots_[0] && slots_[1] && slots_[0] != slots_[1];
 }
 
 void ModSeries::resetForRepetition(int first, int last, bool alternate)

@@ -238,6 +238,10 @@ public:
     // around its base values (the same shock in the alternate). Nothing for
     // an add factor or while an error is pending.
     void resetForRepetition(int first, int last, bool alternate);
+    // Whether resetForRepetition has anything to do with the series held now:
+    // an endogenous variable with its actuals, an exogenous one with a
+    // standard-error series beside distinct working and base series.
+    bool resetsForRepetition() const;
 
     // Kind 100, no link, lags 0, no override flags, no dependents, nothing
     // held, no filters.
