@@ -5,7 +5,6 @@
 #include "core/text/na.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -146,26 +145,23 @@ inline void addMarkerValue(double *H, int *P, int count, const double *increment
         }
         return;
     }
-    // j, the first marker above x (7: none), from all seven comparisons at
-    // once rather than a loop that stops at it.
-    unsigned above = 0;
-    for (int i = 0; i < 7; ++i)
-        above |= static_cast<unsigned>(x < H[i]) << i;
-    const int j = above != 0 ? std::countr_zero(above) : 7;
-    // The markers from `from` on move one place up: x below them all
-    // replaces the lowest, x above them all the highest.
-    const int from = j == 0 ? 1 : j == 7 ? 6 : j;
-    if (j == 0)
+    int j = 0;
+    while (j < 7 && !(x < H[j]))
+        ++j;
+    if (j == 0) {
         H[0] = x;
-    else if (j == 7)
+        for (int i = 1; i < 7; ++i)
+            ++P[i];
+    } else if (j == 7) {
         H[6] = x;
-    for (int i = 1; i < 7; ++i)
-        P[i] += i >= from ? 1 : 0;
+        ++P[6];
+    } else {
+        for (int i = j; i < 7; ++i)
+            ++P[i];
+    }
     for (int i = 1; i <= 5; ++i) {
         const double d = (i + 1) + (count - 6) * increments[i] - P[i];
-        const bool up = (d >= 1) & (P[i + 1] - P[i] > 1);
-        const bool down = (d <= -1) & (P[i] - P[i - 1] > 1);
-        if (!(up | down))
+        if (!((d >= 1 && P[i + 1] - P[i] > 1) || (d <= -1 && P[i] - P[i - 1] > 1)))
             continue;
         const int s = d > 0 ? 1 : -1;
         const double pm = P[i - 1], pi = P[i], pp = P[i + 1];
