@@ -612,8 +612,11 @@ private:
     };
     std::vector<StochasticRow> stochasticRows_;
     bool stochasticRowsReady_ = false;
-    // The variables a repetition starts afresh (ModSeries::resetsForRepetition),
-    // gathered at the first repetition of a solve.
+    // How a repetition starts afresh, gathered at the first repetition of a
+    // solve: the block copies of the variables that take their actual values
+    // (ModSeries::planRepetitionCopies), then the other variables that reset
+    // (ModSeries::resetsForRepetition) in list order.
+    std::vector<RepetitionCopy> resetCopies_;
     std::vector<ModSeries *> resetVariables_;
     bool resetVariablesReady_ = false;
     int bufferedRepetitions_ = 0;

@@ -511,6 +511,7 @@ void Model::endSolve()
     repetitionPaths_ = {};
     stochasticRows_ = {};
     stochasticRowsReady_ = false;
+    resetCopies_ = {};
     resetVariables_ = {};
     resetVariablesReady_ = false;
     bufferedRepetitions_ = 0;

@@ -312,6 +312,7 @@ void Model::setUpStochastic()
     repetitionStride_ = 0;
     stochasticRows_.clear();
     stochasticRowsReady_ = false;
+    resetCopies_.clear();
     resetVariables_.clear();
     resetVariablesReady_ = false;
     if (errorPending() || !solveSample_)
@@ -411,16 +412,22 @@ void Model::drawRepetitionUncertainty()
         return;
     const bool alternate = solveSpec_.trackGrid[trackRowAlternate + trackMean] ||
                            solveSpec_.trackGrid[trackRowDeviations + trackMean];
+    const int first = solveSample_->first();
+    const int last = solveSample_->last();
     if (!resetVariablesReady_) {
         resetVariablesReady_ = true;
+        resetCopies_.clear();
         resetVariables_.clear();
         for (int i = 0; i < variables_->count(); ++i)
             if (ModSeries *variable = variables_->variable(i);
-                variable && variable->resetsForRepetition())
+                variable && variable->resetsForRepetition() &&
+                !variable->planRepetitionCopies(first, last, alternate, resetCopies_))
                 resetVariables_.push_back(variable);
     }
+    for (const RepetitionCopy &copy : resetCopies_)
+        std::copy_n(copy.from, copy.count, copy.to);
     for (ModSeries *variable : resetVariables_)
-        variable->resetForRepetition(solveSample_->first(), solveSample_->last(), alternate);
+        variable->resetForRepetition(first, last, alternate);
     if (errorPending() || (!solveSpec_.coefficientUncertainty && armaCount_ == 0))
         return;
     std::vector<const coefficient *> drawn;

@@ -16,6 +16,14 @@ inline constexpr int activeScenarioRow = 0;
 inline constexpr int alternateScenarioRow = 1;
 inline constexpr int deviationsRow = 2;
 
+// One block copy of a stochastic repetition's start: count values from
+// `from` to `to` (ModSeries::planRepetitionCopies).
+struct RepetitionCopy {
+    double *to;
+    const double *from;
+    int count;
+};
+
 // The model as its variables see it: the scenarios in force, the solve options
 // that decide which series a solve binds, and the workfile the series live in.
 // The model implements it; the variables only query it and never keep what it

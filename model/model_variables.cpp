@@ -372,6 +372,37 @@ bool ModSeries::resetsForRepetition() const
     return slots_[2] && slots_[0] && slots_[1] && slots_[0] != slots_[1];
 }
 
+bool ModSeries::planRepetitionCopies(int first, int last, bool alternate,
+                                     std::vector<RepetitionCopy> &copies) const
+{
+    if (!model_ || variableKind_ != endogenousVariable)
+        return false;
+    series *actual = slots_[actualSeriesKind];
+    if (!actual)
+        return true;
+    const sample *exclusion = equationLink_ ? equationLink_->exclusionSample(0) : nullptr;
+    if (exclusion && !model_->initExcludedFromActuals())
+        return false;
+    // The copies resetForRepetition makes from its block of actual values.
+    const int from0 = std::max(first + smallestLag_, 0);
+    const series *source = actual->underlyingSeries();
+    const int sourceLength = std::min(source->length(), last + 1);
+    const auto add = [&](series *to) {
+        if (!to)
+            return;
+        series *target = to->underlyingSeries();
+        if (target == source)
+            return;
+        const int length = std::min(target->length(), sourceLength);
+        if (length > from0)
+            copies.push_back({target->storage() + from0, source->storage() + from0, length - from0});
+    };
+    add(slots_[0]);
+    if (alternate)
+        add(slots_[seriesKindsPerRow]);
+    return true;
+}
+
 void ModSeries::resetForRepetition(int first, int last, bool alternate)
 {
     if (errorPending() || !model_ || variableKind_ == addFactorVariable)

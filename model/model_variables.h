@@ -5,6 +5,7 @@
 
 #include "core/objects/object_list.h"
 #include "expr/expression_name_context.h"
+#include "model/model_variable_context.h"
 #include "series/series.h"
 
 #include <array>
@@ -242,6 +243,13 @@ public:
     // an endogenous variable with its actuals, an exogenous one with a
     // standard-error series beside distinct working and base series.
     bool resetsForRepetition() const;
+    // When resetForRepetition(first, last, alternate) only copies the actual
+    // values over the window (an endogenous variable without exclusions, or
+    // one that has nothing to reset), appends those copies, straight from
+    // the actual series, and answers true; otherwise appends nothing and
+    // answers false. Valid while the series held stay as they are.
+    bool planRepetitionCopies(int first, int last, bool alternate,
+                              std::vector<RepetitionCopy> &copies) const;
 
     // Kind 100, no link, lags 0, no override flags, no dependents, nothing
     // held, no filters.
