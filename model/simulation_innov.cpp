@@ -125,12 +125,42 @@ int SimulationInnov::draw()
     draws_.resize(static_cast<std::size_t>(r));
     for (double &v : draws_)
         v = drawStandardNormal();
-    // Row i of F lies at i r in the transposed storage. Four rows at a time,
-    // each summed over j in order from 0.
+    // Row i of F lies at i r in the transposed storage. Eight (then four)
+    // rows at a time, each summed over j in order from 0.
     const double *f = factor_->storage();
     const double *z = draws_.data();
     double *e = storage();
     int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const double *f0 = f + static_cast<std::ptrdiff_t>(i) * r;
+        const double *f1 = f0 + r;
+        const double *f2 = f1 + r;
+        const double *f3 = f2 + r;
+        const double *f4 = f3 + r;
+        const double *f5 = f4 + r;
+        const double *f6 = f5 + r;
+        const double *f7 = f6 + r;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
+        for (int j = 0; j < r; ++j) {
+            const double zj = z[j];
+            s0 += f0[j] * zj;
+            s1 += f1[j] * zj;
+            s2 += f2[j] * zj;
+            s3 += f3[j] * zj;
+            s4 += f4[j] * zj;
+            s5 += f5[j] * zj;
+            s6 += f6[j] * zj;
+            s7 += f7[j] * zj;
+        }
+        e[i] = s0;
+        e[i + 1] = s1;
+        e[i + 2] = s2;
+        e[i + 3] = s3;
+        e[i + 4] = s4;
+        e[i + 5] = s5;
+        e[i + 6] = s6;
+        e[i + 7] = s7;
+    }
     for (; i + 4 <= n; i += 4) {
         const double *f0 = f + static_cast<std::ptrdiff_t>(i) * r;
         const double *f1 = f0 + r;
