@@ -12,7 +12,9 @@
 // against 569 to 685 ms, ratios 1.31 to 1.67, mostly 1.33 to 1.43 (the same tree before: 1.66 to
 // 1.78). With the repetitions' paths added sixteen at a time and the resets read from one block
 // per variable (cores 4 and 5 side by side, load average 17 to 18, interleaved medians of 7):
-// 1,163 against 895 ms and 1,164 against 903 ms, 1.30 and 1.29.
+// 1,163 against 895 ms and 1,164 against 903 ms, 1.30 and 1.29. With the tracked rows gathered
+// once per solve and the resets as planned block copies (core 4, load average 9 to 10, interleaved
+// medians of 7, the build before in the same runs at 1.31 and 1.31): 1.18 and 1.18.
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/series_generation_commands.h"
