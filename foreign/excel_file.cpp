@@ -318,7 +318,10 @@ bool ExcelFile::readCells()
 namespace {
 
 // A NUMBER record of BIFF3 to BIFF8: header, row, column, format, value.
+// Its header (type and length) is compared whole, so that a run of them is
+// walked by the known length.
 constexpr std::size_t numberBytes = 4 + 14;
+constexpr std::uint32_t numberHeader = recNumber | (std::uint32_t{14} << 16);
 
 // Whether the members' NUMBER records from at (whole in the buffer) are one
 // sheet row's, their columns one after another from the first's.
@@ -339,7 +342,6 @@ template <bool byObservation>
 const unsigned char *ExcelFile::storeInView(const ColumnView &view, const unsigned char *at,
                                             const unsigned char *end)
 {
-    constexpr std::uint32_t numberHeader = recNumber | (std::uint32_t{14} << 16);
     const std::int64_t firstRow = byObservation ? startRow() : startColumn();
     const std::int64_t firstMember = byObservation ? startColumn() : startRow();
     // The numbers go to the columns through the row block, which copies what
@@ -387,9 +389,6 @@ const unsigned char *ExcelFile::storeInView(const ColumnView &view, const unsign
 
 bool ExcelFile::readNumberRun()
 {
-    // The records' headers are compared whole, so that the walk goes on by
-    // the known length while the cells are stored.
-    constexpr std::uint32_t numberHeader = recNumber | (std::uint32_t{14} << 16);
     const unsigned char *const start = bufferedRecords();
     const unsigned char *const end = start + bufferedBytes();
     const unsigned char *at = start;
