@@ -12,7 +12,6 @@
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/text/error_state.h"
-#include "core/text/na.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "workfile/store/workfile.h"
@@ -66,6 +65,21 @@ struct Bytes {
     }
 };
 
+// The sheet's numbers, row by row: normal draws.
+const std::vector<double> &cellValues()
+{
+    static const std::vector<double> values = [] {
+        std::vector<double> drawn;
+        drawn.reserve(static_cast<std::size_t>(rows) * columns);
+        std::mt19937_64 generator(2026);
+        std::normal_distribution<double> draw;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * columns; ++i)
+            drawn.push_back(draw(generator));
+        return drawn;
+    }();
+    return values;
+}
+
 // The Workbook stream: globals (BOF, one BOUNDSHEET, EOF), then the sheet.
 std::string workbookStream()
 {
@@ -105,15 +119,14 @@ std::string workbookStream()
         label.data += name;
         sheet.record(0x0204, label.data);
     }
-    std::mt19937_64 generator(2026);
-    std::normal_distribution<double> draw;
+    const std::vector<double> &values = cellValues();
     for (int row = 1; row <= rows; ++row)
         for (int column = 0; column < columns; ++column) {
             Bytes number;
             number.u16(static_cast<unsigned>(row));
             number.u16(static_cast<unsigned>(column));
             number.u16(0);
-            number.f64(draw(generator));
+            number.f64(values[static_cast<std::size_t>(row - 1) * columns + column]);
             sheet.record(0x0203, number.data);
         }
     sheet.record(0x000A, "");
@@ -209,15 +222,24 @@ bool run(const std::string &text)
     return executeCommandText(vstring(text.c_str()));
 }
 
-// Whether the last column's series holds the file's first and last values.
-bool lastColumnRead()
+// Whether every series holds its column's numbers bit for bit.
+bool everyNumberRead()
 {
     workfile *file = currentWorkfile();
-    auto *last = file ? dynamic_cast<series *>(file->findObject(
-                            vstring(("X" + std::to_string(columns - 1)).c_str()), 0, false))
-                      : nullptr;
-    return last && last->length() == rows && !isNA(*last->elementAddress(0, 0)) &&
-           !isNA(*last->elementAddress(0, rows - 1));
+    const std::vector<double> &values = cellValues();
+    for (int column = 0; column < columns; ++column) {
+        auto *read = file ? dynamic_cast<series *>(file->findObject(
+                                vstring(("X" + std::to_string(column)).c_str()), 0, false))
+                          : nullptr;
+        if (!read || read->length() != rows)
+            return false;
+        for (int row = 0; row < rows; ++row)
+            if (std::bit_cast<std::uint64_t>(*read->elementAddress(0, row)) !=
+                std::bit_cast<std::uint64_t>(
+                    values[static_cast<std::size_t>(row) * columns + column]))
+                return false;
+    }
+    return true;
 }
 
 void BM_ReadWorkbook(benchmark::State &state)
@@ -237,8 +259,8 @@ void BM_ReadWorkbook(benchmark::State &state)
             break;
         }
     }
-    if (!lastColumnRead())
-        state.SkipWithError("the last column was not read");
+    if (!everyNumberRead())
+        state.SkipWithError("a series does not hold its column's numbers");
     openWorkfiles().removeAll();
     clearError();
 }

@@ -315,42 +315,112 @@ bool ExcelFile::readCells()
     return false;
 }
 
-bool ExcelFile::readNumberRun()
+namespace {
+
+// A NUMBER record of BIFF3 to BIFF8: header, row, column, format, value.
+// Its header (type and length) is compared whole, so that a run of them is
+// walked by the known length.
+constexpr std::size_t numberBytes = 4 + 14;
+constexpr std::uint32_t numberHeader = recNumber | (std::uint32_t{14} << 16);
+
+// Whether the members' NUMBER records from at (whole in the buffer) are one
+// sheet row's, their columns one after another from the first's.
+bool holdsWholeRow(const unsigned char *at, std::int64_t members)
 {
-    // The records' headers are compared whole, so that the walk goes on by
-    // the known length while the cells are stored.
-    constexpr std::uint32_t numberHeader = recNumber | (std::uint32_t{14} << 16);
-    constexpr std::size_t numberBytes = 4 + 14;
-    const unsigned char *const start = bufferedRecords();
-    const unsigned char *const end = start + bufferedBytes();
-    const unsigned char *at = start;
-    // Sheet rows and columns to rows and members (by observation: rows are rows).
-    const bool byObservation = info_.byObservation;
+    // Each record's type, length, row and column as one 64-bit word.
+    const std::uint64_t first = bodyQword(at);
+    for (std::int64_t k = 1; k < members; ++k)
+        if (bodyQword(at + static_cast<std::size_t>(k) * numberBytes) !=
+            first + (static_cast<std::uint64_t>(k) << 48))
+            return false;
+    return true;
+}
+
+} // namespace
+
+template <bool byObservation>
+const unsigned char *ExcelFile::storeInView(const ColumnView &view, const unsigned char *at,
+                                            const unsigned char *end)
+{
     const std::int64_t firstRow = byObservation ? startRow() : startColumn();
     const std::int64_t firstMember = byObservation ? startColumn() : startRow();
-    ColumnView view;
-    bool direct = columnView(view);
-    bool failed = false;
+    // The numbers go to the columns through the row block, which copies what
+    // it holds to them when it goes out of scope.
+    RowBlock block(view, rowBlockBuffer_.get());
+    // A sheet row holding every member's number in order, the members'
+    // sheet columns one after another, goes to the block at once.
+    const std::size_t wholeRowBytes = static_cast<std::size_t>(view.members) * numberBytes;
+    const bool wholeRows =
+        byObservation && firstMember >= 0 && firstMember + view.members <= 0x10000;
     while (static_cast<std::size_t>(end - at) >= numberBytes && bodyDword(at) == numberHeader) {
         const unsigned char *body = at + 4;
-        at += numberBytes;
         const std::int64_t sheetRow = bodyWord(body);
         const std::int64_t sheetColumn = bodyWord(body + 2);
-        const double value = cellNumber(body + 6);
         const std::int64_t row = (byObservation ? sheetRow : sheetColumn) - firstRow;
         const std::int64_t member = (byObservation ? sheetColumn : sheetRow) - firstMember;
         // One unsigned comparison each tells a negative index too.
-        if (direct && static_cast<std::uint64_t>(row) < static_cast<std::uint64_t>(view.rows) &&
-            static_cast<std::uint64_t>(member) < static_cast<std::uint64_t>(view.members) &&
-            view.columns[member]) {
-            storeInColumns(view, member, row, value);
+        const bool rowInside =
+            static_cast<std::uint64_t>(row) < static_cast<std::uint64_t>(view.rows);
+        if (wholeRows && member == 0 && rowInside &&
+            static_cast<std::size_t>(end - at) >= wholeRowBytes && block.takesWholeRow(row) &&
+            holdsWholeRow(at, view.members)) {
+            block.storeWholeRow(row, [at](std::int64_t k) {
+                return cellNumber(at + static_cast<std::size_t>(k) * numberBytes + 10);
+            });
+            at += wholeRowBytes;
             continue;
         }
-        if (storeSheetNumber(sheetRow, sheetColumn, value)) {
+        const bool memberInside =
+            static_cast<std::uint64_t>(member) < static_cast<std::uint64_t>(view.members);
+        if (memberInside && rowInside && view.columns[member]) {
+            block.store(member, row, cellNumber(body + 6));
+            at += numberBytes;
+            continue;
+        }
+        // A cell left of the target's members (dates) or right of them.
+        if (!memberInside && view.dropsOtherMembers) {
+            at += numberBytes;
+            continue;
+        }
+        break;
+    }
+    return at;
+}
+
+bool ExcelFile::readNumberRun()
+{
+    const unsigned char *const start = bufferedRecords();
+    const unsigned char *const end = start + bufferedBytes();
+    const unsigned char *at = start;
+    bool failed = false;
+    while (static_cast<std::size_t>(end - at) >= numberBytes && bodyDword(at) == numberHeader) {
+        ColumnView view;
+        if (!columnView(view)) {
+            // Until the first data cell (or for a target without columns)
+            // every number goes through the transfer.
+            const unsigned char *body = at + 4;
+            at += numberBytes;
+            if (storeSheetNumber(bodyWord(body), bodyWord(body + 2), cellNumber(body + 6))) {
+                failed = true;
+                break;
+            }
+            continue;
+        }
+        if (!rowBlockBuffer_ && RowBlock::blockRows(view.members) > 0)
+            rowBlockBuffer_ =
+                std::make_unique_for_overwrite<double[]>(RowBlock::bufferSize(view.members));
+        at = info_.byObservation ? storeInView<true>(view, at, end)
+                                 : storeInView<false>(view, at, end);
+        if (static_cast<std::size_t>(end - at) < numberBytes || bodyDword(at) != numberHeader)
+            break;
+        // A cell the view does not take: through the transfer, after which
+        // the view is taken again.
+        const unsigned char *body = at + 4;
+        at += numberBytes;
+        if (storeSheetNumber(bodyWord(body), bodyWord(body + 2), cellNumber(body + 6))) {
             failed = true;
             break;
         }
-        direct = columnView(view);
     }
     takeBufferedRecords(static_cast<std::size_t>(at - start));
     return failed;

@@ -87,6 +87,11 @@ protected:
     // record buffer, while they follow one another, stored without the
     // record loop's steps; true with an error pending.
     bool readNumberRun();
+    // The run's NUMBER records from at (up to end) that the view takes,
+    // stored in its columns; the first record it does not take.
+    template <bool byObservation>
+    const unsigned char *storeInView(const ColumnView &view, const unsigned char *at,
+                                     const unsigned char *end);
     // The text of a LABEL record (0x0004, 0x0204) from its length field.
     void label();
 
@@ -94,6 +99,9 @@ protected:
     bool needs(std::size_t length, const char *name);
 
     bool biff8_ = false; // the stream's BOF said Excel 8 (texts in BIFF8 strings)
+    // The row block's buffer (RowBlock::bufferSize of the members), made at
+    // the first run of numbers that the members' columns take.
+    std::unique_ptr<double[]> rowBlockBuffer_;
 };
 
 // A compound-file workbook: the Workbook (or Book) stream is read where it

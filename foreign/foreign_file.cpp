@@ -288,6 +288,71 @@ void ForeignFile::fillNA(double *from, double *to)
     std::fill(from, to, naValue);
 }
 
+std::int64_t ForeignFile::RowBlock::blockRows(std::int64_t members)
+{
+    // About 64 KB of numbers, which stay in the cache beside the record
+    // buffer; runs of fewer than 16 rows gain little over single stores.
+    constexpr std::int64_t capacity = 8192;
+    if (members <= 0 || members > capacity / 16)
+        return 0;
+    return std::min<std::int64_t>(capacity / members / 8 * 8, 1024);
+}
+
+std::size_t ForeignFile::RowBlock::bufferSize(std::int64_t members)
+{
+    const std::int64_t rows = blockRows(members);
+    // A cache line between members' slots, so that they do not start at the
+    // same place in their pages either.
+    return rows > 0 ? static_cast<std::size_t>(members * (rows + 8)) : 0;
+}
+
+ForeignFile::RowBlock::RowBlock(const ColumnView &view, double *buffer)
+    : view_(view), buffer_(buffer), rows_(buffer ? blockRows(view.members) : 0), stride_(rows_ + 8),
+      first_(0), everyColumn_(rows_ > 0)
+{
+    for (std::int64_t member = 0; member < view_.members; ++member) {
+        first_ = std::max(first_, view_.filledRows[member]);
+        everyColumn_ = everyColumn_ && view_.columns[member];
+    }
+}
+
+void ForeignFile::RowBlock::flush()
+{
+    if (rows_ == 0)
+        return;
+    std::int64_t next = first_;
+    for (std::int64_t member = 0; member < view_.members; ++member) {
+        const std::int64_t filled = view_.filledRows[member];
+        double *column = view_.columns[member];
+        if (filled > first_ && column)
+            std::memcpy(column + first_, buffer_ + member * stride_,
+                        static_cast<std::size_t>(filled - first_) * sizeof(double));
+        next = std::max(next, filled);
+    }
+    // The rows copied are the columns' own now: a number for one of them
+    // goes straight to its column.
+    first_ = next;
+}
+
+void ForeignFile::RowBlock::moveTo(std::int64_t row)
+{
+    flush();
+    // Every member's filled rows end inside the block or before it, so at
+    // or before row.
+    first_ = row;
+}
+
+void ForeignFile::RowBlock::passOver(std::int64_t member, double *slots, std::int64_t slot)
+{
+    std::int64_t &filled = view_.filledRows[member];
+    if (filled < first_) {
+        double *column = view_.columns[member];
+        fillNA(column + filled, column + first_);
+        filled = first_;
+    }
+    fillNA(slots + (filled - first_), slots + slot);
+}
+
 bool ForeignFile::clearColumns()
 {
     // The range the target's fillTransferRange sets: every member at the

@@ -91,12 +91,14 @@ public:
         std::int64_t *filledRows = nullptr; // per member: rows [0, n) set by the read
         std::int64_t members = 0;
         std::int64_t rows = 0;
+        bool dropsOtherMembers = false; // storeNumber drops a member outside [0, members)
     };
     bool columnView(ColumnView &view)
     {
         if (!columnsReady_ || !settingNAWhereNotRead_)
             return false;
-        view = ColumnView{columns_.data(), filledRows_.data(), memberCount_, rowCount_};
+        view =
+            ColumnView{columns_.data(), filledRows_.data(), memberCount_, rowCount_, groupColumns_};
         return true;
     }
     // NA into [from, to).
@@ -119,6 +121,103 @@ public:
         }
         column[row] = value;
     }
+
+    // Numbers for a view's columns gathered a block of consecutive rows at a
+    // time in a small buffer, each member's part then copied to its column at
+    // once. A read that goes through the sheet row by row stores one value in
+    // every column in turn; columns that start at the same place in their
+    // pages then compete for the same cache sets, and each value costs a
+    // trip to memory. The columns and their filled rows end as storeInColumns
+    // would leave them, whatever order the numbers come in (a row before the
+    // block goes straight to its column). Nothing else may store into the
+    // view's columns, nor the view be taken again, until the block is flushed
+    // (at the latest when it is destroyed).
+    class RowBlock {
+    public:
+        // The rows of a block for the members, 0 when too few rows fit the
+        // buffer to be worth it.
+        static std::int64_t blockRows(std::int64_t members);
+        // Doubles of the buffer for blockRows(members) rows.
+        static std::size_t bufferSize(std::int64_t members);
+
+        // The block over view, in buffer (bufferSize(view.members) doubles),
+        // holding nothing yet. Without a buffer every number goes straight to
+        // its column.
+        RowBlock(const ColumnView &view, double *buffer);
+        RowBlock(const RowBlock &) = delete;
+        RowBlock &operator=(const RowBlock &) = delete;
+        ~RowBlock() { flush(); }
+
+        // A number at a row and member inside the view, as storeInColumns.
+        void store(std::int64_t member, std::int64_t row, double value)
+        {
+            std::int64_t slot = row - first_;
+            if (static_cast<std::uint64_t>(slot) >= static_cast<std::uint64_t>(rows_)) {
+                if (slot < 0 || rows_ == 0) {
+                    storeInColumns(view_, member, row, value);
+                    return;
+                }
+                moveTo(row);
+                slot = 0;
+            }
+            std::int64_t &filled = view_.filledRows[member];
+            double *slots = buffer_ + member * stride_;
+            if (row >= filled) {
+                if (row > filled)
+                    passOver(member, slots, slot);
+                filled = row + 1;
+            }
+            slots[slot] = value;
+            nextWholeRow_ = -1;
+        }
+        // Whether a number for every member at the row can go through
+        // storeWholeRow: each member has its column and is filled up to the
+        // row, which is in or after the block.
+        bool takesWholeRow(std::int64_t row)
+        {
+            if (row == nextWholeRow_)
+                return true;
+            if (!everyColumn_ || row < first_)
+                return false;
+            for (std::int64_t member = 0; member < view_.members; ++member)
+                if (view_.filledRows[member] != row)
+                    return false;
+            nextWholeRow_ = row;
+            return true;
+        }
+        // valueOf(member) for every member at the row, which takesWholeRow.
+        template <class ValueOf> void storeWholeRow(std::int64_t row, const ValueOf &valueOf)
+        {
+            std::int64_t slot = row - first_;
+            if (slot >= rows_) {
+                moveTo(row);
+                slot = 0;
+            }
+            double *slots = buffer_ + slot;
+            for (std::int64_t member = 0; member < view_.members; ++member) {
+                slots[member * stride_] = valueOf(member);
+                view_.filledRows[member] = row + 1;
+            }
+            nextWholeRow_ = row + 1;
+        }
+        // The block's rows copied to the columns; the block then holds nothing
+        // and starts after the last row filled.
+        void flush();
+
+    private:
+        // The block flushed and started at row.
+        void moveTo(std::int64_t row);
+        // NA for the member's rows from its filled rows to the slot's row.
+        void passOver(std::int64_t member, double *slots, std::int64_t slot);
+
+        ColumnView view_;
+        double *buffer_;      // member m's slots at buffer_ + m * stride_
+        std::int64_t rows_;   // rows a block holds; 0 without a buffer
+        std::int64_t stride_; // doubles between members' slots, >= rows_
+        std::int64_t first_;  // the block's first row; no member was filled past it at its start
+        bool everyColumn_;    // a buffer, and every member has its column
+        std::int64_t nextWholeRow_ = -1; // every member filled up to it, or -1: not known
+    };
 
     // Whether storeNumber has the members' columns (after the first data cell).
     bool columnsReady() const { return columnsReady_; }

@@ -74,6 +74,17 @@ inline std::uint32_t bodyDword(const unsigned char *at)
     return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
            (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
 }
+inline std::uint64_t bodyQword(const unsigned char *at)
+{
+    std::uint64_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, at, 8);
+    } else {
+        for (int i = 7; i >= 0; --i)
+            bits = (bits << 8) | at[i];
+    }
+    return bits;
+}
 inline double bodyDouble(const unsigned char *at)
 {
     std::uint64_t bits = 0;

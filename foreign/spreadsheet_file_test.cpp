@@ -675,6 +675,88 @@ TEST_F(SheetTransfer, SeriesFromACountAreNAWhereTheReadPutsNothing)
     }
 }
 
+// A long sheet of 16 series read in pieces of the file: its rows are mostly whole, so most go
+// to the series a row at a time, and each irregular row must read as its cells say: cells
+// left out (the first two, one in the middle, the last), a row's cells in reverse order, an
+// RK cell among the NUMBERs, a cell read again from far back, rows left out, a column of
+// dates before the series and two past them, rows past the workfile's last.
+TEST_F(SheetTransfer, ALongSheetReadsEachCellWhereverItLies)
+{
+    constexpr unsigned members = 16;
+    constexpr unsigned rows = 1500;
+    const auto value = [](unsigned row, unsigned member) { return row * 100.0 + member + 0.125; };
+    struct Case {
+        const char *cell;
+        unsigned firstColumn; // the first series' sheet column
+        bool dates;           // column A holds numbers too (dates, not read)
+    };
+    const Case cases[] = {{"B2", 1, true}, {"A2", 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cell);
+        std::vector<std::vector<double>> expected(members, std::vector<double>(rows, naValue));
+        const auto number = [](unsigned sheetRow, unsigned column, double x) {
+            return Bytes().record(0x0203, Bytes().u16(sheetRow).u16(column).u16(0).f64(x));
+        };
+        Bytes sheet;
+        sheet.record(0x0209, Bytes().u16(0).u16(0x0010));
+        for (unsigned m = 0; m < members; ++m) {
+            const std::string name = "S" + std::to_string(m);
+            sheet.record(0x0204, Bytes()
+                                     .u16(0)
+                                     .u16(c.firstColumn + m)
+                                     .u16(0)
+                                     .u16(static_cast<unsigned>(name.size()))
+                                     .raw(name));
+        }
+        for (unsigned row = 0; row < rows + 2; ++row) {
+            const unsigned sheetRow = row + 1;
+            if (row >= 1200 && row <= 1210)
+                continue;
+            if (c.dates)
+                sheet.raw(number(sheetRow, 0, 40000 + row).data);
+            for (unsigned k = 0; k < members; ++k) {
+                const unsigned m = row == 900 ? members - 1 - k : k;
+                if ((row == 700 && m == 5) || (row == 750 && m == members - 1) ||
+                    (row == 800 && m < 2))
+                    continue;
+                double x = value(row, m);
+                if (row == 1300 && m == 2) {
+                    // RK: the integer 7 in bits 2-31, bit 1 set.
+                    sheet.record(
+                        0x027E,
+                        Bytes().u16(sheetRow).u16(c.firstColumn + m).u16(0).u32((7u << 2) | 2u));
+                    x = 7;
+                } else {
+                    sheet.raw(number(sheetRow, c.firstColumn + m, x).data);
+                }
+                if (row < rows)
+                    expected[m][row] = x;
+            }
+            sheet.raw(number(sheetRow, c.firstColumn + members, -1).data);
+            sheet.raw(number(sheetRow, c.firstColumn + members + 1, -2).data);
+            if (row == 1000) {
+                sheet.raw(number(11, c.firstColumn + 3, -3.5).data);
+                expected[3][10] = -3.5;
+            }
+        }
+        sheet.record(0x000A, Bytes());
+        ASSERT_GT(sheet.data.size(), std::size_t{1} << 18); // past the reader's record buffer
+        writeFile("long.xls", sheet.data);
+        ASSERT_TRUE(run(("CREATE U " + std::to_string(rows)).c_str()));
+        const std::string cell = std::string("CELL=") + c.cell;
+        ASSERT_EQ(transfer(false, "long.xls 16", {cell.c_str()}), 0) << message;
+        for (unsigned m = 0; m < members; ++m) {
+            const std::string name = "S" + std::to_string(m);
+            const std::vector<std::uint64_t> got = bitsOf(name.c_str());
+            ASSERT_EQ(got.size(), rows) << name;
+            for (unsigned row = 0; row < rows; ++row)
+                ASSERT_EQ(got[row], std::bit_cast<std::uint64_t>(expected[m][row]))
+                    << name << " row " << row << ": " << std::bit_cast<double>(got[row]);
+        }
+        openWorkfiles().removeAll();
+    }
+}
+
 // A workbook stream whose sectors lie in the file in reverse order (records
 // across every sector boundary) reads as the same stream in order.
 TEST_F(SheetTransfer, AStreamInSectorsOutOfOrderReadsTheSame)
