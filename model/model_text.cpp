@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace zolvin {
 
@@ -223,11 +224,35 @@ void Model::assignEndogenous()
     }
 }
 
+void Model::reserveDependentLists(const workfile *wf)
+{
+    // Each variable's references by equations with an endogenous variable: at
+    // most that many dependents (a variable read at two lags counts twice).
+    std::unordered_map<ModSeries *, int> references;
+    references.reserve(static_cast<std::size_t>(variables_->count()));
+    for (int i = 0; i < members_->count(); ++i) {
+        for (const auto &node : members_->at(i)->equations) {
+            const var_list *list = node->equation.seriesList();
+            for (int k = 1; node->endogenous && list && k < list->count(); ++k) {
+                nobject *member = list->getMember(k);
+                if (member && (!wf || member != wf->zeroSeries()))
+                    if (auto *variable = dynamic_cast<ModSeries *>(member))
+                        ++references[variable];
+            }
+        }
+    }
+    for (int i = 0; i < variables_->count(); ++i)
+        if (ModSeries *variable = variables_->variable(i))
+            if (const auto found = references.find(variable); found != references.end())
+                variable->reserveDependents(found->second);
+}
+
 void Model::collectLeadsAndLags()
 {
     ModSerList &list = *variables_;
     list.smallestLag = list.largestLead = list.largestEndogenousLead = 0;
     workfile *wf = currentWorkfile();
+    reserveDependentLists(wf);
     for (int i = 0; i < members_->count(); ++i) {
         for (const auto &node : members_->at(i)->equations) {
             const var_list *references = node->equation.seriesList();

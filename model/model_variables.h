@@ -80,9 +80,6 @@ public:
     BaseMatrix *assignFrom(const object *source) override;
 
 private:
-    // No elements of its own.
-    void makeEmpty();
-
     series *attached_ = nullptr; // read through; one reference held while attached
 };
 
@@ -149,6 +146,10 @@ public:
     const objectList &dependents() const { return dependents_; }
     // Adds one unless listed already.
     void addDependent(ModSeries *variable);
+    // Room for n dependents in an empty list that has less: the list of a
+    // variable read by a few equations is made to their number, not to the
+    // room a first addition would give it.
+    void reserveDependents(int n);
 
     // --- Names ---
     // The name of the series of a kind: the plain name for kinds 18 and 19,
@@ -284,7 +285,15 @@ private:
     ModelEquationLink *equationLink_ = nullptr;   // not owned; null for none
     int smallestLag_ = 0;                         // <= 0
     int largestLead_ = 0;                         // >= 0
-    objectList dependents_;                       // sorted by name, not owning
+    // The dependents' list, which a variable may size before it is filled.
+    class DependentList : public objectList {
+    public:
+        DependentList() : objectList(0, true) {}
+        // Room for exactly n (an empty list only); false with error 4 pending.
+        [[nodiscard]] bool makeRoom(int n) { return resizeTo(n); }
+    };
+
+    DependentList dependents_;                    // sorted by name, not owning
     int variableKind_ = unusedVariable;           // 0, 1, 2 or 100
     int overrideFlags_ = 0;                       // overriddenInActive | overriddenInAlternate
     std::array<series *, seriesKindCount> slots_; // each non-null one holds a reference
