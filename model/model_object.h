@@ -556,8 +556,6 @@ private:
     // Compile steps (model_text.cpp).
     void assignEndogenous();
     void collectLeadsAndLags();
-    // Sizes the variables' dependents lists before collectLeadsAndLags fills them.
-    void reserveDependentLists(const workfile *wf);
     void applyMemberStatements();
     void buildEquationArray();
     void appendLinesAsMembers(const std::vector<vstring> &lines);

@@ -24,7 +24,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace zolvin {
 
@@ -224,35 +225,14 @@ void Model::assignEndogenous()
     }
 }
 
-void Model::reserveDependentLists(const workfile *wf)
-{
-    // Each variable's references by equations with an endogenous variable: at
-    // most that many dependents (a variable read at two lags counts twice).
-    std::unordered_map<ModSeries *, int> references;
-    references.reserve(static_cast<std::size_t>(variables_->count()));
-    for (int i = 0; i < members_->count(); ++i) {
-        for (const auto &node : members_->at(i)->equations) {
-            const var_list *list = node->equation.seriesList();
-            for (int k = 1; node->endogenous && list && k < list->count(); ++k) {
-                nobject *member = list->getMember(k);
-                if (member && (!wf || member != wf->zeroSeries()))
-                    if (auto *variable = dynamic_cast<ModSeries *>(member))
-                        ++references[variable];
-            }
-        }
-    }
-    for (int i = 0; i < variables_->count(); ++i)
-        if (ModSeries *variable = variables_->variable(i))
-            if (const auto found = references.find(variable); found != references.end())
-                variable->reserveDependents(found->second);
-}
-
 void Model::collectLeadsAndLags()
 {
     ModSerList &list = *variables_;
     list.smallestLag = list.largestLead = list.largestEndogenousLead = 0;
     workfile *wf = currentWorkfile();
-    reserveDependentLists(wf);
+    // Each variable read by an equation with an endogenous variable, with that
+    // variable: the dependents are added once every list has its room.
+    std::vector<std::pair<ModSeries *, ModSeries *>> readers;
     for (int i = 0; i < members_->count(); ++i) {
         for (const auto &node : members_->at(i)->equations) {
             const var_list *references = node->equation.seriesList();
@@ -272,11 +252,17 @@ void Model::collectLeadsAndLags()
                     list.largestEndogenousLead = std::max(list.largestEndogenousLead, d);
                 if (variable->variableKind() == unusedVariable)
                     variable->setVariableKind(exogenousVariable);
-                if (node->endogenous)
-                    variable->addDependent(node->endogenous);
+                if (node->endogenous) {
+                    variable->countReader();
+                    readers.emplace_back(variable, node->endogenous);
+                }
             }
         }
     }
+    for (const auto &[variable, reader] : readers)
+        variable->reserveDependents();
+    for (const auto &[variable, reader] : readers)
+        variable->addDependent(reader);
     largestEndogenousLead_ = list.largestEndogenousLead;
 }
 

@@ -273,8 +273,10 @@ void ModSeries::addDependent(ModSeries *variable)
         (void)dependents_.addObject(variable, false);
 }
 
-void ModSeries::reserveDependents(int n)
+void ModSeries::reserveDependents()
 {
+    const int n = countedReaders_;
+    countedReaders_ = 0;
     if (errorPending() || !dependents_.isEmpty() || n <= dependents_.capacity())
         return;
     (void)dependents_.makeRoom(n);

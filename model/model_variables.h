@@ -146,10 +146,13 @@ public:
     const objectList &dependents() const { return dependents_; }
     // Adds one unless listed already.
     void addDependent(ModSeries *variable);
-    // Room for n dependents in an empty list that has less: the list of a
-    // variable read by a few equations is made to their number, not to the
-    // room a first addition would give it.
-    void reserveDependents(int n);
+    // Counts one reading equation for `reserveDependents`.
+    void countReader() { ++countedReaders_; }
+    // Room for the readers counted since the last call, when the list is
+    // empty and has less (the list of a variable read by a few equations is
+    // made to their number, not to the room a first addition would give it);
+    // the count starts again at 0.
+    void reserveDependents();
 
     // --- Names ---
     // The name of the series of a kind: the plain name for kinds 18 and 19,
@@ -294,6 +297,7 @@ private:
     };
 
     DependentList dependents_;                    // sorted by name, not owning
+    int countedReaders_ = 0;                      // >= 0; see countReader
     int variableKind_ = unusedVariable;           // 0, 1, 2 or 100
     int overrideFlags_ = 0;                       // overriddenInActive | overriddenInAlternate
     std::array<series *, seriesKindCount> slots_; // each non-null one holds a reference
