@@ -73,6 +73,25 @@
 // alone, while the floor reuses its arrays. Within the compile: the model's variables made
 // at their first reference (seriesProxy made with one element and shrunk, the label copied
 // from the workfile's series) a fifth, each variable's list of dependents a tenth.
+//
+// Figures of 2026-12-17, later (taskset -c 3, load average 9-10, processor time, median of 5
+// repetitions; the build before and after one after the other, three pairs; ms):
+//                              before             after              times the floor
+//   floorGaussSeidel           127 / 126 / 119    121 / 118 / 120
+//   modelGaussSeidel/first     518 / 446 / 422    437 / 434 / 444    4.1 3.5 3.5 -> 3.6 3.7 3.7
+//   modelGaussSeidel/second    394 / 320 / 329    324 / 333 / 343    3.1 2.5 2.8 -> 2.7 2.8 2.9
+//   floorNewton                 79 /  68 /  70     76 /  68 /  75
+//   modelNewton/first          362 / 299 / 313    291 / 293 / 295    4.6 4.4 4.5 -> 3.8 4.3 3.9
+//   modelNewton/second         204 / 189 / 189    204 / 209 / 202    2.6 2.8 2.7 -> 2.7 3.1 2.7
+// What changed: a model variable is made without elements, each variable's dependents list
+// is made to the number of its references instead of the room a first addition gives, the
+// scenario flags reach each variable by its place in the list, and the member descriptions,
+// the progress line and the equation text are built without intermediate texts. The first
+// solve now (perf): periods 50 %, compile 34 %, solver and programs 7 %, binding the series
+// 6 %; first touches of fresh pool pages about 9 %. The pools give emptied blocks back and
+// decommit them at once by design, so a model made again pays these faults again. Tried and
+// dropped: keeping the C heap's freed memory (glibc trim and mmap thresholds of 64 and 32 MB),
+// no measurable difference.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

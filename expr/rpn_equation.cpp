@@ -8,6 +8,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/text_case.h"
 #include "expr/descrip_stat_spec.h"
 #include "expr/expression_compiler_internal.h"
 #include "expr/opcode_kernels_internal.h"
@@ -102,7 +103,7 @@ bool RPNequation::compile(const vstring &text, int flags, const nobject *context
         optionText_ = vstring(expression.substr(options + 2)).trimmed();
         expression.erase(options);
     }
-    text_ = vstring(vstring(expression).trimmed());
+    text_ = vstring(trimmedBlanks(expression));
     targetObject_ = nullptr;
     readsValues_ = true; // until a compile succeeds without them
     const int valueReadsBefore = compilerValueReads();

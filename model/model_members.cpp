@@ -9,6 +9,7 @@
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/string_tools.h"
+#include "core/text/text_case.h"
 #include "equation/arma_struct.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
@@ -20,6 +21,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -237,33 +239,41 @@ bool ModNode::isLink() const
 
 void ModNode::buildDescription()
 {
-    std::vector<vstring> left;
-    std::vector<vstring> right;
+    // Built as plain text (one call for each equation of a model's text): the
+    // names in lower case (ASCII), the right-hand ones once each by their
+    // upper-case form.
+    const auto appendLower = [](std::string &out, std::string_view name) {
+        for (const char c : name)
+            out += asciiLower(c);
+    };
+    std::string left;
+    int leftCount = 0;
     for (const auto &node : equations) {
         const var_list *list = node->equation.seriesList();
         if (!list || list->count() == 0)
             continue;
-        left.push_back(list->getMemberText(0));
+        if (leftCount++ > 0)
+            left += ", ";
+        appendLower(left, list->getMemberText(0).view());
     }
+    std::vector<std::string> right; // upper case
+    std::string rightText;
     for (const auto &node : equations) {
         const var_list *list = node->equation.seriesList();
         for (int i = 1; list && i < list->count(); ++i) {
             const nobject *member = list->getMember(i);
-            const vstring name = member ? member->nameText().upperCased() : vstring();
-            if (name.isEmpty() || std::find(right.begin(), right.end(), name) != right.end())
+            std::string name = asciiUpperCopy(member ? member->name() : "");
+            if (name.empty() || std::find(right.begin(), right.end(), name) != right.end())
                 continue;
-            right.push_back(name);
+            if (!right.empty())
+                rightText += ", ";
+            appendLower(rightText, name);
+            right.push_back(std::move(name));
         }
     }
-    const auto join = [](const std::vector<vstring> &words) {
-        vstring out;
-        for (std::size_t i = 0; i < words.size(); ++i)
-            out += (i ? ", " : "") + words[i];
-        return out;
-    };
-    description = lowerText(join(left));
     if (!right.empty())
-        description += vstring("  =  F( ") + lowerText(join(right)) + " )";
+        left += "  =  F( " + rightText + " )";
+    description = vstring(std::string_view(left));
 }
 
 void ModNode::listRow(vstring &name, int &kindOut, vstring &detail, int detailSize) const
@@ -390,9 +400,15 @@ void Model::showCompileProgress()
 {
     if (parseProgress_ == 0)
         return;
-    platform::setStatusText(
-        (vstring("Processing ") + nameText() + "   Eq: " + vstring(std::to_string(parseProgress_)))
-            .view());
+    // Written once for each equation of the text: the line is built in place,
+    // without the string pool.
+    char count[16];
+    const auto written = std::to_chars(count, count + sizeof count, parseProgress_);
+    std::string line("Processing ");
+    line += name();
+    line += "   Eq: ";
+    line.append(count, written.ptr);
+    platform::setStatusText(line);
     ++parseProgress_;
 }
 

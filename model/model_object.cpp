@@ -112,6 +112,16 @@ Model::Model(int capacity, bool withDefaultScenarios) : RPNModel(capacity)
     buildMembers(withDefaultScenarios);
 }
 
+void ScenarioFlagTarget::setVariableFlags(int, const vstring &name, int overrideFlags,
+                                          bool withEquation, int tracked, int traced)
+{
+    setOverrideFlags(name, overrideFlags);
+    if (!withEquation)
+        return;
+    setEquationTracked(name, tracked);
+    setEquationTraced(name, traced);
+}
+
 namespace {
 
 // The scenario flags written onto a model's variables and the tracked and
@@ -145,6 +155,25 @@ public:
     {
         if (EqNode *node = equationOf(name))
             node->traced = on;
+    }
+    // The variable by its place in the list: no search by name for each of a
+    // large model's variables.
+    void setVariableFlags(int index, const vstring &name, int overrideFlags, bool withEquation,
+                          int tracked, int traced) override
+    {
+        ModSeries *found = variables_.variable(index);
+        if (!found || name.view() != std::string_view(found->name())) {
+            ScenarioFlagTarget::setVariableFlags(index, name, overrideFlags, withEquation, tracked,
+                                                 traced);
+            return;
+        }
+        found->setOverrideFlags(overrideFlags);
+        if (!withEquation)
+            return;
+        if (auto *node = dynamic_cast<EqNode *>(found->equationLink())) {
+            node->tracked = tracked;
+            node->traced = traced;
+        }
     }
 
 private:

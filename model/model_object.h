@@ -104,6 +104,12 @@ public:
     // The tracked or traced flag of the equation of an endogenous variable.
     virtual void setEquationTracked(const vstring &name, int on) = 0;
     virtual void setEquationTraced(const vstring &name, int on) = 0;
+    // The flags of the variable at the index of the latest `variables` answer
+    // (of that name): its override flags, then, with withEquation, the tracked
+    // and traced flags of its equation. By default through the calls by name
+    // above, in that order.
+    virtual void setVariableFlags(int index, const vstring &name, int overrideFlags,
+                                  bool withEquation, int tracked, int traced);
 };
 
 // The transfer record of a scenario copy: replace or merge the lists, make

@@ -429,24 +429,30 @@ void Model::applyScenarioFlags(const Scenario *first, const Scenario *second)
     if (!second)
         second = scenarios_.alternate();
     const std::vector<ScenarioFlagVariable> variables = flagTarget_->variables();
+    // The names are matched only against override lists: none, no copies.
     std::vector<vstring> names;
-    for (const ScenarioFlagVariable &variable : variables)
-        names.push_back(variable.name);
+    const auto overrides = [](const Scenario *scenario) {
+        return scenario && !scenario->overrideList.isEmpty();
+    };
+    if (overrides(first) || overrides(second)) {
+        names.reserve(variables.size());
+        for (const ScenarioFlagVariable &variable : variables)
+            names.push_back(variable.name);
+    }
     const std::vector<vstring> firstNames =
         first ? collectOverriddenNames(*first, names) : std::vector<vstring>();
     const std::vector<vstring> secondNames =
         second ? collectOverriddenNames(*second, names) : std::vector<vstring>();
-    for (const ScenarioFlagVariable &variable : variables) {
-        if (variable.kind == modelVariableEndogenous) {
-            flagTarget_->setOverrideFlags(variable.name, 0);
-            if (variable.hasEquation) {
-                flagTarget_->setEquationTracked(variable.name, solveSpec_.trackAll);
-                flagTarget_->setEquationTraced(variable.name, 0);
-            }
-        } else {
-            flagTarget_->setOverrideFlags(
-                variable.name, overrideFlagValue(variable.name, firstNames, secondNames));
-        }
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        const ScenarioFlagVariable &variable = variables[i];
+        const int index = static_cast<int>(i);
+        if (variable.kind == modelVariableEndogenous)
+            flagTarget_->setVariableFlags(index, variable.name, 0, variable.hasEquation,
+                                          solveSpec_.trackAll, 0);
+        else
+            flagTarget_->setVariableFlags(index, variable.name,
+                                          overrideFlagValue(variable.name, firstNames, secondNames),
+                                          false, 0, 0);
     }
     const auto withEquation = [&variables](const vstring &word) {
         return std::any_of(variables.begin(), variables.end(), [&word](const auto &variable) {

@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zolvin {
 
@@ -228,6 +230,9 @@ void Model::collectLeadsAndLags()
     ModSerList &list = *variables_;
     list.smallestLag = list.largestLead = list.largestEndogenousLead = 0;
     workfile *wf = currentWorkfile();
+    // Each variable read by an equation with an endogenous variable, with that
+    // variable: the dependents are added once every list has its room.
+    std::vector<std::pair<ModSeries *, ModSeries *>> readers;
     for (int i = 0; i < members_->count(); ++i) {
         for (const auto &node : members_->at(i)->equations) {
             const var_list *references = node->equation.seriesList();
@@ -247,11 +252,17 @@ void Model::collectLeadsAndLags()
                     list.largestEndogenousLead = std::max(list.largestEndogenousLead, d);
                 if (variable->variableKind() == unusedVariable)
                     variable->setVariableKind(exogenousVariable);
-                if (node->endogenous)
-                    variable->addDependent(node->endogenous);
+                if (node->endogenous) {
+                    variable->countReader();
+                    readers.emplace_back(variable, node->endogenous);
+                }
             }
         }
     }
+    for (const auto &[variable, reader] : readers)
+        variable->reserveDependents();
+    for (const auto &[variable, reader] : readers)
+        variable->addDependent(reader);
     largestEndogenousLead_ = list.largestEndogenousLead;
 }
 

@@ -144,10 +144,9 @@ vstring solutionSeriesSuffix(int kind, const vstring &activeAlias, const vstring
 
 // ---- seriesProxy ------------------------------------------------------------------------------
 
-seriesProxy::seriesProxy() : series(true)
-{
-    makeEmpty();
-}
+// Made without elements: a one-element placeholder shrunk at once would take
+// two blocks for each of a large model's variables.
+seriesProxy::seriesProxy() : series(NoValues()) {}
 
 seriesProxy::~seriesProxy()
 {
@@ -190,14 +189,6 @@ BaseMatrix *seriesProxy::assignFrom(const object *source)
     if (attached_)
         return attached_->assignFrom(source);
     return series::assignFrom(source);
-}
-
-void seriesProxy::makeEmpty()
-{
-    // The placeholder's one element goes; failing to shrink leaves it, which
-    // reads the same way (no observation of a workfile).
-    if (resizeStorage(0))
-        setShapeWords(1, 0, 0);
 }
 
 // ---- SeriesProxyList --------------------------------------------------------------------------
@@ -265,7 +256,7 @@ int SeriesProxyList::resolveReference(RPNequation &equation, const vstring &text
 
 // ---- ModSeries: fields and names ----------------------------------------------------------------
 
-ModSeries::ModSeries(ModelVariableContext *model) : model_(model), dependents_(0, true)
+ModSeries::ModSeries(ModelVariableContext *model) : model_(model)
 {
     slots_.fill(nullptr);
     reset();
@@ -287,6 +278,15 @@ void ModSeries::addDependent(ModSeries *variable)
 {
     if (variable)
         (void)dependents_.addObject(variable, false);
+}
+
+void ModSeries::reserveDependents()
+{
+    const int n = countedReaders_;
+    countedReaders_ = 0;
+    if (errorPending() || !dependents_.isEmpty() || n <= dependents_.capacity())
+        return;
+    (void)dependents_.makeRoom(n);
 }
 
 vstring ModSeries::seriesName(int kind) const

@@ -81,9 +81,6 @@ public:
     BaseMatrix *assignFrom(const object *source) override;
 
 private:
-    // No elements of its own.
-    void makeEmpty();
-
     series *attached_ = nullptr; // read through; one reference held while attached
 };
 
@@ -150,6 +147,13 @@ public:
     const objectList &dependents() const { return dependents_; }
     // Adds one unless listed already.
     void addDependent(ModSeries *variable);
+    // Counts one reading equation for `reserveDependents`.
+    void countReader() { ++countedReaders_; }
+    // Room for the readers counted since the last call, when the list is
+    // empty and has less (the list of a variable read by a few equations is
+    // made to their number, not to the room a first addition would give it);
+    // the count starts again at 0.
+    void reserveDependents();
 
     // --- Names ---
     // The name of the series of a kind: the plain name for kinds 18 and 19,
@@ -296,7 +300,16 @@ private:
     ModelEquationLink *equationLink_ = nullptr;   // not owned; null for none
     int smallestLag_ = 0;                         // <= 0
     int largestLead_ = 0;                         // >= 0
-    objectList dependents_;                       // sorted by name, not owning
+    // The dependents' list, which a variable may size before it is filled.
+    class DependentList : public objectList {
+    public:
+        DependentList() : objectList(0, true) {}
+        // Room for exactly n (an empty list only); false with error 4 pending.
+        [[nodiscard]] bool makeRoom(int n) { return resizeTo(n); }
+    };
+
+    DependentList dependents_;                    // sorted by name, not owning
+    int countedReaders_ = 0;                      // >= 0; see countReader
     int variableKind_ = unusedVariable;           // 0, 1, 2 or 100
     int overrideFlags_ = 0;                       // overriddenInActive | overriddenInAlternate
     std::array<series *, seriesKindCount> slots_; // each non-null one holds a reference

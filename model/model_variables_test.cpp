@@ -254,6 +254,11 @@ TEST_F(ModelVariablesTest, VariableNamesAreCheckedAndUnique)
     ASSERT_NE(proxy, nullptr);
     EXPECT_EQ(proxy->nameText().toStdString(), "Y");
     EXPECT_EQ(dynamic_cast<ModSeries *>(proxy), nullptr);
+    // Detached, a proxy is an empty series: one column of no rows, read as itself.
+    EXPECT_EQ(proxy->length(), 0);
+    EXPECT_EQ(proxy->rowCount(), 0);
+    EXPECT_EQ(proxy->columnCount(), 1);
+    EXPECT_EQ(proxy->underlyingSeries(), proxy);
     delete proxy;
 }
 

@@ -64,6 +64,8 @@ series::series(bool placeholder)
     setOptionByte(0, displayFormat());
 }
 
+series::series(NoValues) : Vector(0, 0, true, 0.0) {}
+
 series::series(UnsetValues unset) : Vector(workfileLength(), unset)
 {
     if (!errorPending())

@@ -31,6 +31,11 @@ int &seriesStorageCode();
 // unnamed series defined by an expression or a database link) is shared by
 // the lists that hold it; an unnamed temporary belongs to its maker. Series
 // are made only while a workfile is current: they take its length.
+// The tag of the series constructor that makes no elements.
+struct NoValues {
+    explicit NoValues() = default;
+};
+
 class series : public Vector {
 public:
     // A named series entered in the current workfile: filled with 1.0 when
@@ -45,6 +50,10 @@ public:
     // format. With placeholder: one element, neither filled nor formatted,
     // for where an object is needed before the range is known.
     explicit series(bool placeholder = false);
+    // A placeholder with no elements at all (one column of no rows), neither
+    // filled nor formatted: one block made once, for an object that never
+    // holds values of its own.
+    explicit series(NoValues none);
     // An unnamed series as series(false) makes it but with its values unset:
     // for a maker that writes every observation before anything reads them.
     explicit series(UnsetValues unset);
