@@ -186,6 +186,7 @@ struct EquationEngine::ArmaRun {
     // with MA-side differences of step readyStep.
     bool derivativesReady = false;
     double readyStep = 0.0;
+    bool innovationsInColumn = false; // the last objective's run wrote them into column 0
     std::vector<double> residualsAt; // the coefficients of the last complete residual run
     double residualsSsr = naValue;   // its sum of squares (NA: the trial was rejected)
     std::vector<double> u;           // structural residuals y - x'b, by observation
@@ -499,6 +500,7 @@ double EquationEngine::armaResiduals(ArmaRun &run, double nextStep)
     // coefficients would form, to the bit.
     const bool withDerivatives =
         nextStep > 0.0 && terms.expandedMaCount() > 0 && run.contiguous();
+    run.innovationsInColumn = false;
     if (withDerivatives) {
         ++armaRecord_.derivativeEvaluations;
         std::array<double, armaSlotCount> phi{};
@@ -516,14 +518,15 @@ double EquationEngine::armaResiduals(ArmaRun &run, double nextStep)
             ++armaRecord_.objectiveRunsWithoutBackcast;
     }
     // The innovations by observation and the sum of their squares, in one pass.
-    const double *source =
-        terms.expandedMaCount() > 0 ? run.plus.data() + terms.maxMaLag() : nullptr;
+    const double *source = terms.expandedMaCount() == 0 ? nullptr
+                           : run.innovationsInColumn ? run.column(0)
+                                                     : run.plus.data() + terms.maxMaLag();
     long double ssr = 0.0L;
     if (source && run.contiguous()) {
         // The innovations are the sample's run of observations in order.
         const double *values = source;
         std::copy(values, values + run.n(), e + run.observations.front());
-        if (withDerivatives)
+        if (withDerivatives && !run.innovationsInColumn)
             std::copy(values, values + run.n(), run.column(0));
         ssr = squares;
     } else {
@@ -790,13 +793,8 @@ bool EquationEngine::armaFusedRuns(ArmaRun &run, double h, long double &objectiv
         work[static_cast<std::size_t>(j)].resize(n);
         differences[static_cast<std::size_t>(j)] = work[static_cast<std::size_t>(j)].data();
     }
-    // As computeInnovations lays the innovations out: the pre-sample and
-    // post-sample values 0 on either side.
-    std::vector<double> &plus = run.plus;
-    plus.resize(n + 2);
-    plus.front() = 0.0;
-    plus.back() = 0.0;
-    double *e = plus.data() + 1;
+    // The objective's innovations go to column 0 of the derivative matrix.
+    double *e = run.column(0);
     const double *in = run.w.data() + sample_->first();
     if (!armaForwardLagOneFused(pairs, columns, in, static_cast<std::int64_t>(n), theta.data(), e,
                                 &objectiveSquares, added.data(), differences.data(),
@@ -824,6 +822,7 @@ bool EquationEngine::armaFusedRuns(ArmaRun &run, double h, long double &objectiv
     }
     armaMaDerivativeOfDifferences(differences[0], run.accurate ? differences[1] : nullptr, h, n,
                                   run.column(1 + maFirst));
+    run.innovationsInColumn = true;
     return true;
 }
 
@@ -987,12 +986,12 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
     const int k = run.k;
     const auto n = static_cast<std::int64_t>(run.n());
     // 1. The statistics of the innovations (the derivative matrix's column 0).
-    // Two passes carry the sums the statistics would otherwise take in
-    // passes of their own (the same additions in the same order), two chains
-    // of long double additions each, so that they keep to the x87 registers:
-    // over the innovations sum e^2 and the squared steps of adjacent ones
-    // where an observation follows the one before directly; over y, formed
-    // by row, sum y and sum y^2.
+    // One pass carries the sums the statistics would otherwise take in
+    // passes of their own (the same additions in the same order), four chains
+    // of long double additions side by side in the x87 registers: over the
+    // innovations sum e^2 and the squared steps of adjacent ones where an
+    // observation follows the one before directly; over y, formed by row, sum
+    // y and sum y^2.
     const std::span<const double> residuals(run.column(0), run.n());
     std::vector<double> &dependent = run.dependent;
     dependent.resize(run.n());
@@ -1003,6 +1002,9 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
     {
         long double differences = 0.0L;
         std::int64_t pairs = 0;
+        long double sum = 0.0L;
+        long double rawSquares = 0.0L;
+        const double *y = run.memberAt[0];
         for (std::size_t row = 0; row < run.n(); ++row) {
             const double e = residuals[row];
             squares += static_cast<long double>(e) * e;
@@ -1011,18 +1013,13 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
                 differences += step * step;
                 ++pairs;
             }
-        }
-        sums.differenceSquares = differences;
-        sums.differencePairs = pairs;
-        long double sum = 0.0L;
-        long double rawSquares = 0.0L;
-        const ArmaMemberValues &y = run.members[0];
-        for (std::size_t row = 0; row < run.n(); ++row) {
-            const double value = y.at(run.observations[row]);
+            const double value = y[run.observations[row]];
             dependent[row] = value;
             sum += value;
             rawSquares += static_cast<long double>(value) * value;
         }
+        sums.differenceSquares = differences;
+        sums.differencePairs = pairs;
         sums.dependentSum = sum;
         sums.dependentSquares = rawSquares;
     }

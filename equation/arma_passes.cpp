@@ -9,32 +9,44 @@
 #include <algorithm>
 
 namespace zolvin {
+namespace {
+
+// The elements a blocked pass takes at a time: its arrays' blocks stay in the
+// first-level cache from one column pass to the next.
+constexpr int armaBlock = 512;
+
+} // namespace
 
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void armaStructuralResiduals(const double *const *x, const double *beta, int r,
                              const std::int16_t *included, int includedEnd, int from, int to,
                              double *u, double *w)
 {
-    // Column by column: each element takes its terms in the same order as a
-    // loop over the terms per element would.
+    // Column by column over blocks that stay in the first-level cache: each
+    // element takes its terms in the same order as a loop over the terms per
+    // element would.
     const double *y = x[0];
-    for (int t = from; t < to; ++t)
-        u[t] = y[t];
-    for (int j = 0; j < r; ++j) {
-        const double b = beta[j];
-        const double *column = x[j + 1];
-        for (int t = from; t < to; ++t)
-            u[t] -= b * column[t];
-    }
     const int flagged = std::max(from, std::min(to, includedEnd));
-    for (int t = from; t < flagged; ++t) {
-        const double value = included[t] != 0 && !isNA(u[t]) ? u[t] : naValue;
-        u[t] = value;
-        w[t] = value;
-    }
-    for (int t = flagged; t < to; ++t) {
-        u[t] = naValue;
-        w[t] = naValue;
+    for (int start = from; start < to; start += armaBlock) {
+        const int end = std::min(to, start + armaBlock);
+        for (int t = start; t < end; ++t)
+            u[t] = y[t];
+        for (int j = 0; j < r; ++j) {
+            const double b = beta[j];
+            const double *column = x[j + 1];
+            for (int t = start; t < end; ++t)
+                u[t] -= b * column[t];
+        }
+        const int blockFlagged = std::clamp(flagged, start, end);
+        for (int t = start; t < blockFlagged; ++t) {
+            const double value = included[t] != 0 && !isNA(u[t]) ? u[t] : naValue;
+            u[t] = value;
+            w[t] = value;
+        }
+        for (int t = blockFlagged; t < end; ++t) {
+            u[t] = naValue;
+            w[t] = naValue;
+        }
     }
 }
 
@@ -55,20 +67,25 @@ void armaArFilter(const double *u, const double *phi, const int *lag, int terms,
         }
         w[t] = usable(t) && !isNA(value) ? value : naValue;
     }
-    // The rest term by term over the run, then the sample's flags.
-    for (int t = whole; t <= last; ++t)
-        w[t] = u[t];
-    for (int slot = 0; slot < terms; ++slot) {
-        const double factor = phi[slot];
-        const double *lagged = u - lag[slot];
-        for (int t = whole; t <= last; ++t)
-            w[t] -= factor * lagged[t];
-    }
+    // The rest term by term over blocks of the run that stay in the
+    // first-level cache, then the sample's flags.
     const int flagged = std::max(whole, std::min(last + 1, includedEnd));
-    for (int t = whole; t < flagged; ++t)
-        w[t] = included[t] != 0 && !isNA(w[t]) ? w[t] : naValue;
-    for (int t = flagged; t <= last; ++t)
-        w[t] = naValue;
+    for (int start = whole; start <= last; start += armaBlock) {
+        const int end = std::min(last + 1, start + armaBlock);
+        for (int t = start; t < end; ++t)
+            w[t] = u[t];
+        for (int slot = 0; slot < terms; ++slot) {
+            const double factor = phi[slot];
+            const double *lagged = u - lag[slot];
+            for (int t = start; t < end; ++t)
+                w[t] -= factor * lagged[t];
+        }
+        const int blockFlagged = std::clamp(flagged, start, end);
+        for (int t = start; t < blockFlagged; ++t)
+            w[t] = included[t] != 0 && !isNA(w[t]) ? w[t] : naValue;
+        for (int t = blockFlagged; t < end; ++t)
+            w[t] = naValue;
+    }
 }
 
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
