@@ -84,6 +84,25 @@
 // members' values in runs; the estimates are the same to the bit. pairs.py (3 rounds, core 6):
 // 1.005 ms against gretl's 3.20 ms, 0.314 (0.297-0.349), goal 0.25 not met; see bench/README.md
 // for where the time goes (the chains of the innovation runs, mostly).
+// 2026-12-17: counted per fit, the optimiser evaluates the sum of squares 7 times and asks for
+// the pseudo-regressors 7 times, each time at the point it has just evaluated (every trial
+// kept). The objective's innovation chain now runs in the pass of the derivative runs of the
+// same point, the step of the MA-side differences taken as the next iteration takes it (a
+// request at other coefficients or another step forms the matrix anew); with one MA term at
+// lag 1 and no backcasting that pass also takes the pairs' differences and the filtered
+// columns as it goes, so the runs' values are not stored and read again (the chains were
+// bound by the stores, not by their latency: seven chains and the x87 sum took 27 us a pass
+// against 18 us for one chain alone). The structural residuals and the AR filter run over
+// cache-sized blocks, the closing statistics' four sums ride on one pass, and a block of the
+// object allocator keeps up to 32 spare pages past its end instead of 8: each fit's samples
+// (20 KB of flags apiece at 10,000 observations) were freed at a block's end, their pages
+// given back and taken again by the next fit (madvise with its TLB flushes about 15 % of a
+// profile, the faults of the sample's copy 7 %). Estimates, standard errors, statistics and
+// residuals of 14 ARMA, SMA/SAR, TSLS and fast-derivative fits are the same to the bit.
+// Where the time goes now (perf, conditional): the one pass of chains about 30 %, the cross
+// products 10 %, the structural residuals and AR filter 13 %, the statistics 6 %, the MA
+// derivatives from the differences 3 %, the sample's set-up (missing values, lags, counts)
+// 7 %, the command and results the rest. See bench/README.md for the figures beside gretl.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

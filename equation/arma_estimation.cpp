@@ -62,6 +62,14 @@ double armaValueAt(const double *values, int obs)
     return obs >= 0 ? values[obs] : naValue;
 }
 
+// The step of the MA-side differences of the derivatives asked for in the
+// optimiser's given iteration after a step of the given change measure:
+// finer once the iterations have settled.
+double armaDifferenceStep(int iteration, double change)
+{
+    return iteration >= 2 && change < 0.1 ? 0.00001 : 0.001;
+}
+
 // A value in the settings echo: 8 characters best fit, leading blanks removed.
 vstring armaSettingsField(double value)
 {
@@ -174,6 +182,11 @@ struct EquationEngine::ArmaRun {
     bool accurate = true;            // extrapolated MA-side differences (not DERIV=F)
     bool inOptimiser = false;        // the objective is the one the optimiser compares
     bool residualsValid = false;     // u, w and e belong to the coefficients in residualsAt
+    // The derivative matrix was formed beside the innovations of residualsAt,
+    // with MA-side differences of step readyStep.
+    bool derivativesReady = false;
+    double readyStep = 0.0;
+    bool innovationsInColumn = false; // the last objective's run wrote them into column 0
     std::vector<double> residualsAt; // the coefficients of the last complete residual run
     double residualsSsr = naValue;   // its sum of squares (NA: the trial was rejected)
     std::vector<double> u;           // structural residuals y - x'b, by observation
@@ -192,11 +205,19 @@ struct EquationEngine::ArmaRun {
     std::vector<std::vector<double>> runWork;
     std::shared_ptr<ArmaWorkArrays> kept; // where the large arrays go back to; may be null
 
-    // Columns 0 .. 1 + R + (AR side) - 1 of the derivative matrix when the
-    // observations are one run: the innovations, the regressors through the
-    // AR filter and the lagged structural residuals with their seasonal
-    // products, each element's terms in the order of the general loops.
+    // Columns 1 .. R + (AR side) of the derivative matrix when the
+    // observations are one run: the regressors through the AR filter and the
+    // lagged structural residuals with their seasonal products, each
+    // element's terms in the order of the general loops.
     void formContiguousColumns(const double *phi, const int *arLag);
+    // The AR-side values and lags of the terms by slot.
+    void arSide(std::array<double, armaSlotCount> &phi, std::array<int, armaSlotCount> &lag) const
+    {
+        for (int slot = 0; slot < armaSlotCount; ++slot) {
+            phi[static_cast<std::size_t>(slot)] = terms.value(slot);
+            lag[static_cast<std::size_t>(slot)] = terms.lag(slot);
+        }
+    }
     // Binds the members, observations and arrays. False with the error pending.
     [[nodiscard]] bool bind(const series_list &regressors, const sample &estimation,
                             const sample *lagged, int coefficientTotal);
@@ -248,7 +269,12 @@ public:
         ArmaRun *run = self->running();
         if (!run)
             return naValue;
-        const double ssr = self->engine_.armaResiduals(*run);
+        // The derivatives the optimiser asks for next, should it keep this
+        // point: those of its next iteration after this step.
+        const Maximizer *maximizer = self->maximizer;
+        const double ssr = self->engine_.armaResiduals(
+            *run, maximizer ? armaDifferenceStep(maximizer->iteration() + 1, maximizer->change())
+                            : 0.0);
         if (errorPending())
             return ssr;
         if (isNA(ssr)) {
@@ -379,7 +405,6 @@ void EquationEngine::ArmaRun::formContiguousColumns(const double *phi, const int
 {
     const std::size_t count = n();
     const int first = observations.front();
-    std::copy(e.data() + first, e.data() + first + count, column(0));
     const int arTerms = terms.expandedArCount();
     for (int j = 0; j < regressionCount; ++j) {
         const auto member = static_cast<std::size_t>(j);
@@ -419,10 +444,11 @@ void EquationEngine::ArmaRun::formContiguousColumns(const double *phi, const int
         }
 }
 
-double EquationEngine::armaResiduals(ArmaRun &run)
+double EquationEngine::armaResiduals(ArmaRun &run, double nextStep)
 {
     if (errorPending()) {
         run.residualsValid = false;
+        run.derivativesReady = false;
         return naValue;
     }
     ARMAstruct &terms = run.terms;
@@ -433,6 +459,7 @@ double EquationEngine::armaResiduals(ArmaRun &run)
     if (run.residualsCurrent())
         return run.residualsSsr;
     run.residualsValid = false;
+    run.derivativesReady = false;
     const sample &lagged = laggedSample_ ? *laggedSample_ : *sample_;
     double *u = run.u.data();
     double *w = run.w.data();
@@ -466,20 +493,41 @@ double EquationEngine::armaResiduals(ArmaRun &run)
     }
     ++armaRecord_.objectiveRuns;
     long double squares = 0.0L; // of the innovations, in order, with MA terms
-    if (terms.expandedMaCount() > 0) {
+    // With a step for the derivatives asked for next, their innovation runs
+    // go through the sample beside the objective's: the runs' chains overlap
+    // where one alone would wait on each step. The derivatives' columns
+    // formed here are those the optimiser's next request at these
+    // coefficients would form, to the bit.
+    const bool withDerivatives =
+        nextStep > 0.0 && terms.expandedMaCount() > 0 && run.contiguous();
+    run.innovationsInColumn = false;
+    if (withDerivatives) {
+        ++armaRecord_.derivativeEvaluations;
+        std::array<double, armaSlotCount> phi{};
+        std::array<int, armaSlotCount> arLag{};
+        run.arSide(phi, arLag);
+        run.formContiguousColumns(phi.data(), arLag.data());
+        if (!armaDerivativeRuns(run, nextStep, &squares))
+            return naValue;
+        if (terms.backcastRequested() && !terms.backcastInEffect())
+            ++armaRecord_.objectiveRunsWithoutBackcast;
+    } else if (terms.expandedMaCount() > 0) {
         if (!terms.computeInnovations(run.w, *sample_, nullptr, 0, &run.plus, &squares))
             return naValue;
         if (terms.backcastRequested() && !terms.backcastInEffect())
             ++armaRecord_.objectiveRunsWithoutBackcast;
     }
     // The innovations by observation and the sum of their squares, in one pass.
-    const double *source =
-        terms.expandedMaCount() > 0 ? run.plus.data() + terms.maxMaLag() : nullptr;
+    const double *source = terms.expandedMaCount() == 0 ? nullptr
+                           : run.innovationsInColumn ? run.column(0)
+                                                     : run.plus.data() + terms.maxMaLag();
     long double ssr = 0.0L;
     if (source && run.contiguous()) {
         // The innovations are the sample's run of observations in order.
         const double *values = source;
         std::copy(values, values + run.n(), e + run.observations.front());
+        if (withDerivatives && !run.innovationsInColumn)
+            std::copy(values, values + run.n(), run.column(0));
         ssr = squares;
     } else {
         for (std::size_t row = 0; row < run.n(); ++row) {
@@ -493,6 +541,9 @@ double EquationEngine::armaResiduals(ArmaRun &run)
         run.residualsAt[i] = *run.values[i];
     run.residualsValid = true;
     run.residualsSsr = isNA(static_cast<double>(ssr)) ? naValue : static_cast<double>(ssr);
+    // A rejected trial's derivatives are formed anew should they be asked for.
+    run.derivativesReady = withDerivatives && !isNA(run.residualsSsr);
+    run.readyStep = nextStep;
     return run.residualsSsr;
 }
 
@@ -517,16 +568,21 @@ double EquationEngine::armaSecondStageSSR(ArmaRun &run) const
 
 bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
 {
+    const double h =
+        maximizer ? armaDifferenceStep(maximizer->iteration(), maximizer->change()) : 0.001;
     // The residuals of the current coefficients: those of the last run when
-    // it was at them (the optimiser asks for derivatives where it evaluated).
-    if (!run.residualsCurrent() && (isNA(armaResiduals(run)) || errorPending()))
+    // it was at them (the optimiser asks for derivatives where it evaluated),
+    // with the derivative matrix when that run formed it for this step.
+    if (!run.residualsCurrent() && (isNA(armaResiduals(run, h)) || errorPending()))
         return false;
     if (errorPending())
         return false;
+    if (run.derivativesReady && run.readyStep == h)
+        return true;
+    run.derivativesReady = false;
     ++armaRecord_.derivativeEvaluations;
     const ARMAstruct &terms = run.terms;
     const double *u = run.u.data();
-    const double *w = run.w.data();
     const double *e = run.e.data();
     const std::size_t n = run.n();
     const int regressions = run.regressionCount;
@@ -540,12 +596,11 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
     const int arTerms = terms.expandedArCount();
     std::array<double, armaSlotCount> phi{};
     std::array<int, armaSlotCount> arLag{};
-    for (int slot = 0; slot < armaSlotCount; ++slot) {
-        phi[static_cast<std::size_t>(slot)] = terms.value(slot);
-        arLag[static_cast<std::size_t>(slot)] = terms.lag(slot);
-    }
+    run.arSide(phi, arLag);
     const int *observations = run.observations.data();
     if (run.contiguous()) {
+        const int first = observations[0];
+        std::copy(e + first, e + first + n, residuals);
         run.formContiguousColumns(phi.data(), arLag.data());
     } else {
         for (std::size_t row = 0; row < n; ++row)
@@ -585,27 +640,36 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
                 }
             }
     }
-    if (terms.expandedMaCount() == 0)
-        return true;
-    // 2. The MA-side columns by central differences of the innovations,
-    // finer once the iterations have settled; extrapolated from two steps
-    // unless derivatives are to be fast. 3. The regression and AR-side
-    // columns through the MA filter: the innovations are linear in their
-    // input, so those of w plus a column, less those of w, are the filtered
-    // column (with the same backcasting). Every run's settings are taken in
-    // that order (the last one's backcast decision stays with the terms);
-    // then the runs go through the sample side by side, a few at a time.
-    double h = 0.001;
-    if (maximizer && maximizer->iteration() >= 2 && maximizer->change() < 0.1)
-        h = 0.00001;
-    const std::span<const double> input(w, static_cast<std::size_t>(run.rows));
-    const std::size_t q = static_cast<std::size_t>(terms.maxMaLag());
+    if (terms.expandedMaCount() > 0 && !armaDerivativeRuns(run, h, nullptr))
+        return false;
+    run.derivativesReady = true;
+    run.readyStep = h;
+    return true;
+}
+
+bool EquationEngine::armaDerivativeRuns(ArmaRun &run, double h, long double *objectiveSquares)
+{
+    // 2. The MA-side columns by central differences of the innovations;
+    // extrapolated from two steps unless derivatives are to be fast. 3. The
+    // regression and AR-side columns through the MA filter: the innovations
+    // are linear in their input, so those of w plus a column, less those of
+    // w, are the filtered column (with the same backcasting). Every run's
+    // settings are taken in that order (the last one's backcast decision
+    // stays with the terms); then the runs go through the sample side by
+    // side, a few at a time. With objectiveSquares the innovations of w
+    // themselves are a run too, the first, its settings taken last: into the
+    // run's array plus, the sum of their squares into *objectiveSquares.
+    const std::size_t n = run.n();
+    const int regressions = run.regressionCount;
+    const std::span<const double> input(run.w.data(), static_cast<std::size_t>(run.rows));
+    const std::size_t q = static_cast<std::size_t>(run.terms.maxMaLag());
     const int maFirst = regressions + run.arSideCount;
     const int stepsPerMa = run.accurate ? 4 : 2;
     const int filtered = regressions + run.arSideCount;
+    const std::size_t lead = objectiveSquares ? 1 : 0;
     std::vector<ARMAstruct::InnovationRun> &runs = run.innovationRuns;
-    runs.resize(static_cast<std::size_t>((run.k - maFirst) * stepsPerMa + filtered));
-    std::size_t next = 0;
+    runs.resize(lead + static_cast<std::size_t>((run.k - maFirst) * stepsPerMa + filtered));
+    std::size_t next = lead;
     for (int c = maFirst; c < run.k; ++c) {
         double *coefficient = run.values[static_cast<std::size_t>(c)];
         const double v = *coefficient;
@@ -629,26 +693,40 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
         if (!run.terms.prepareInnovationRun(*sample_, setting))
             return false;
     }
-    // The runs of one coefficient's differences stay together in a batch.
+    if (objectiveSquares) {
+        runs[0].added = nullptr;
+        runs[0].work = &run.plus;
+        if (!run.terms.prepareInnovationRun(*sample_, runs[0]))
+            return false;
+    }
+    if (objectiveSquares && armaFusedRuns(run, h, *objectiveSquares))
+        return true;
+    if (errorPending())
+        return false;
+    // The innovations the filtered columns are taken from.
+    const double *residuals = objectiveSquares ? run.plus.data() + q : run.column(0);
+    // The runs of one coefficient's differences stay together in a batch;
+    // the objective's run rides in the first beside them.
     constexpr std::size_t batchSize = 6;
     std::vector<std::vector<double>> &work = run.runWork;
     if (work.size() < batchSize)
         work.resize(batchSize);
-    const std::size_t differenceRuns = static_cast<std::size_t>((run.k - maFirst) * stepsPerMa);
+    const std::size_t differenceEnd =
+        lead + static_cast<std::size_t>((run.k - maFirst) * stepsPerMa);
     const auto finish = [&](std::size_t from, std::size_t to) {
-        std::size_t index = from;
+        const auto innovations = [&](std::size_t index) { return runs[index].work->data() + q; };
+        std::size_t index = std::max(from, lead);
         while (index < to) {
-            const std::size_t slot = index - from;
-            if (index < differenceRuns) {
-                const int c = maFirst + static_cast<int>(index) / stepsPerMa;
-                armaMaDerivative(work[slot].data() + q, work[slot + 1].data() + q,
-                                 run.accurate ? work[slot + 2].data() + q : nullptr,
-                                 run.accurate ? work[slot + 3].data() + q : nullptr, h, n,
+            if (index < differenceEnd) {
+                const int c = maFirst + static_cast<int>(index - lead) / stepsPerMa;
+                armaMaDerivative(innovations(index), innovations(index + 1),
+                                 run.accurate ? innovations(index + 2) : nullptr,
+                                 run.accurate ? innovations(index + 3) : nullptr, h, n,
                                  run.column(1 + c));
                 index += static_cast<std::size_t>(stepsPerMa);
             } else {
-                armaDifference(work[slot].data() + q, residuals, n,
-                               run.column(1 + static_cast<int>(index - differenceRuns)));
+                armaDifference(innovations(index), residuals, n,
+                               run.column(1 + static_cast<int>(index - differenceEnd)));
                 index += 1;
             }
         }
@@ -656,21 +734,95 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
     std::size_t from = 0;
     while (from < runs.size()) {
         // Whole jobs up to the batch size: a coefficient's differences, or one column.
-        std::size_t to = from;
+        const std::size_t riding = from < lead ? lead : 0;
+        std::size_t to = from + riding;
         while (to < runs.size()) {
-            const std::size_t job = to < differenceRuns ? static_cast<std::size_t>(stepsPerMa) : 1;
-            if (to > from && to + job - from > batchSize)
+            const std::size_t job =
+                to < differenceEnd ? static_cast<std::size_t>(stepsPerMa) : 1;
+            if (to > from + riding && to + job - from - riding > batchSize)
                 break;
             to += job;
         }
-        for (std::size_t index = from; index < to; ++index)
-            runs[index].work = &work[index - from];
+        for (std::size_t index = from + riding; index < to; ++index)
+            runs[index].work = &work[index - from - riding];
         if (!run.terms.computeInnovationRuns(input, *sample_,
-                                             std::span(runs.data() + from, to - from)))
+                                             std::span(runs.data() + from, to - from),
+                                             riding ? objectiveSquares : nullptr))
             return false;
         finish(from, to);
         from = to;
     }
+    return true;
+}
+
+bool EquationEngine::armaFusedRuns(ArmaRun &run, double h, long double &objectiveSquares)
+{
+    // One MA term at lag 1 without backcasting, every run in one pass: the
+    // objective's run first, then the MA-side differences in pairs (v + h and
+    // v - h, then v + h/2 and v - h/2), then the filtered columns. The
+    // differences and the filtered columns are taken inside the pass, where
+    // the runs' values are at hand, instead of being stored and read again.
+    const std::vector<ARMAstruct::InnovationRun> &runs = run.innovationRuns;
+    const std::size_t n = run.n();
+    const int maFirst = run.regressionCount + run.arSideCount;
+    const int pairs = (run.k - maFirst) * (run.accurate ? 2 : 1);
+    const int columns = run.regressionCount + run.arSideCount;
+    bool plain = run.terms.expandedMaCount() == 1 && run.terms.maxMaLag() == 1 &&
+                 run.k - maFirst == 1 && runs.size() <= static_cast<std::size_t>(armaLaneLimit) &&
+                 runs.size() == static_cast<std::size_t>(1 + 2 * pairs + columns);
+    for (const ARMAstruct::InnovationRun &setting : runs)
+        plain = plain && !setting.backcast;
+    if (!plain)
+        return false;
+    std::array<double, armaLaneLimit> theta{};
+    std::array<double, armaLaneLimit> last{};
+    std::array<const double *, armaLaneLimit> added{};
+    std::array<double *, armaLaneLimit> filtered{};
+    std::array<double *, armaLaneLimit> differences{};
+    for (std::size_t lane = 0; lane < runs.size(); ++lane)
+        theta[lane] = runs[lane].theta[0];
+    for (int j = 0; j < columns; ++j) {
+        // Each filtered column replaces, element by element, the column added to its input.
+        added[static_cast<std::size_t>(j)] = run.column(1 + j);
+        filtered[static_cast<std::size_t>(j)] = run.column(1 + j);
+    }
+    std::vector<std::vector<double>> &work = run.runWork;
+    if (work.size() < static_cast<std::size_t>(pairs))
+        work.resize(static_cast<std::size_t>(pairs));
+    for (int j = 0; j < pairs; ++j) {
+        work[static_cast<std::size_t>(j)].resize(n);
+        differences[static_cast<std::size_t>(j)] = work[static_cast<std::size_t>(j)].data();
+    }
+    // The objective's innovations go to column 0 of the derivative matrix.
+    double *e = run.column(0);
+    const double *in = run.w.data() + sample_->first();
+    if (!armaForwardLagOneFused(pairs, columns, in, static_cast<std::int64_t>(n), theta.data(), e,
+                                &objectiveSquares, added.data(), differences.data(),
+                                filtered.data(), last.data())) {
+        setErrorWithCStrings(errInternal, "", "an ARMA pass of an unexpected size");
+        return false;
+    }
+    // A value that is not finite makes every later one of its run non-finite:
+    // the objective's are NA as computeInnovations leaves them. A run of the
+    // derivatives that met one is made again the plain way, whose arrays
+    // hold the NA values (the columns added to the inputs formed anew).
+    if (n > 0 && isNA(e[n - 1]))
+        for (std::size_t t = 0; t < n; ++t)
+            if (isNA(e[t]))
+                e[t] = naValue;
+    bool finite = true;
+    for (std::size_t lane = 1; lane < runs.size(); ++lane)
+        finite = finite && !isNA(last[lane]);
+    if (n > 0 && !finite) {
+        std::array<double, armaSlotCount> phi{};
+        std::array<int, armaSlotCount> arLag{};
+        run.arSide(phi, arLag);
+        run.formContiguousColumns(phi.data(), arLag.data());
+        return false;
+    }
+    armaMaDerivativeOfDifferences(differences[0], run.accurate ? differences[1] : nullptr, h, n,
+                                  run.column(1 + maFirst));
+    run.innovationsInColumn = true;
     return true;
 }
 
@@ -801,7 +953,8 @@ try {
     armaRecord_.startingFraction = fraction;
     // The innovations of the starting values: a sample the MA terms cannot
     // run over (error 32) stops here rather than as a failed trial.
-    if (isNA(armaResiduals(run)) && errorPending())
+    // The derivatives of the first iteration are formed beside them.
+    if (isNA(armaResiduals(run, armaDifferenceStep(1, 0.0))) && errorPending())
         return failed();
     if (fraction < armaScaledStartBound)
         lambda = std::max(lambda, 0.05);
@@ -833,12 +986,12 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
     const int k = run.k;
     const auto n = static_cast<std::int64_t>(run.n());
     // 1. The statistics of the innovations (the derivative matrix's column 0).
-    // Two passes carry the sums the statistics would otherwise take in
-    // passes of their own (the same additions in the same order), two chains
-    // of long double additions each, so that they keep to the x87 registers:
-    // over the innovations sum e^2 and the squared steps of adjacent ones
-    // where an observation follows the one before directly; over y, formed
-    // by row, sum y and sum y^2.
+    // One pass carries the sums the statistics would otherwise take in
+    // passes of their own (the same additions in the same order), four chains
+    // of long double additions side by side in the x87 registers: over the
+    // innovations sum e^2 and the squared steps of adjacent ones where an
+    // observation follows the one before directly; over y, formed by row, sum
+    // y and sum y^2.
     const std::span<const double> residuals(run.column(0), run.n());
     std::vector<double> &dependent = run.dependent;
     dependent.resize(run.n());
@@ -849,6 +1002,9 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
     {
         long double differences = 0.0L;
         std::int64_t pairs = 0;
+        long double sum = 0.0L;
+        long double rawSquares = 0.0L;
+        const double *y = run.memberAt[0];
         for (std::size_t row = 0; row < run.n(); ++row) {
             const double e = residuals[row];
             squares += static_cast<long double>(e) * e;
@@ -857,18 +1013,13 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
                 differences += step * step;
                 ++pairs;
             }
-        }
-        sums.differenceSquares = differences;
-        sums.differencePairs = pairs;
-        long double sum = 0.0L;
-        long double rawSquares = 0.0L;
-        const ArmaMemberValues &y = run.members[0];
-        for (std::size_t row = 0; row < run.n(); ++row) {
-            const double value = y.at(run.observations[row]);
+            const double value = y[run.observations[row]];
             dependent[row] = value;
             sum += value;
             rawSquares += static_cast<long double>(value) * value;
         }
+        sums.differenceSquares = differences;
+        sums.differencePairs = pairs;
         sums.dependentSum = sum;
         sums.dependentSquares = rawSquares;
     }

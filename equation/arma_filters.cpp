@@ -406,7 +406,7 @@ namespace {
 
 // The runs a pass takes at once: their chains of dependent operations
 // overlap, and each keeps its value and MA value in registers.
-constexpr int innovationGroupSize = 6;
+constexpr int innovationGroupSize = armaLaneLimit;
 
 // One run as a pass over the sample reads it: its MA values, the added column
 // (a single -0.0 read again and again when it has none: adding -0.0 gives
@@ -429,28 +429,37 @@ const double negativeZero = -0.0;
 // that test: a value that is not finite makes every earlier one non-finite,
 // so when e(0) is finite no value needed it; a run whose e(0) is not finite
 // is run again with the test (`backwardLagOneTested`).
-// The lanes' pointers, values and MA values are held in locals and the lanes'
-// loop unrolled, so that each chain stays in a register from step to step
-// (left as a loop, the compiler kept them in memory: a store and a reload in
-// every step of every chain).
-template <int M> void backwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
+// The forward pass of runs with one MA term at lag 1: e(t) = x(t) - theta
+// e(t - 1). A value that is not finite makes every later one non-finite
+// (each holds theta times it), so the chain runs on and the NA values are
+// written afterwards, as a pass that wrote NA at once would leave them (none
+// when the last value is finite). With squares, the first lane's squares are
+// added in order in long double beside the chains.
+// Both over groups of at most innovationGroupSize lanes, by the column passes'
+// kernels (built per processor kind).
+void lagOnePasses(bool forward, std::int64_t n, const RunLane *lanes, std::size_t count,
+                  long double *squares)
 {
-    double next[M];
-    double theta[M];
-    const double *source[M];
-    double *innovation[M];
-    for (int m = 0; m < M; ++m) {
-        next[m] = lanes[m].innovation[n];
-        theta[m] = lanes[m].theta[0];
-        source[m] = lanes[m].source;
-        innovation[m] = lanes[m].innovation;
-    }
-    for (std::int64_t t = n - 1; t >= 0; --t) {
-#pragma GCC unroll 6
-        for (int m = 0; m < M; ++m) {
-            next[m] = source[m][t] - theta[m] * next[m];
-            innovation[m][t] = next[m];
+    for (std::size_t from = 0; from < count; from += innovationGroupSize) {
+        const int group =
+            static_cast<int>(std::min<std::size_t>(count - from, innovationGroupSize));
+        std::array<const double *, innovationGroupSize> source{};
+        std::array<double, innovationGroupSize> theta{};
+        std::array<double, innovationGroupSize> start{};
+        std::array<double *, innovationGroupSize> innovation{};
+        for (int m = 0; m < group; ++m) {
+            const RunLane &lane = lanes[from + static_cast<std::size_t>(m)];
+            source[m] = lane.source;
+            theta[m] = lane.theta[0];
+            start[m] = forward ? lane.innovation[-1] : lane.innovation[n];
+            innovation[m] = lane.innovation;
         }
+        if (forward)
+            armaForwardLagOneLanes(group, source.data(), theta.data(), start.data(),
+                                   innovation.data(), n, from == 0 ? squares : nullptr);
+        else
+            armaBackwardLagOneLanes(group, source.data(), theta.data(), start.data(),
+                                    innovation.data(), n);
     }
 }
 
@@ -462,33 +471,6 @@ void backwardLagOneTested(const double *in, std::int64_t n, const RunLane &lane)
         const double value = lane.source[t] - theta * next;
         next = isNA(value) ? 0.0 : value;
         lane.innovation[t] = next;
-    }
-}
-
-// The forward pass of runs with one MA term at lag 1: e(t) = x(t) - theta
-// e(t - 1). A value that is not finite makes every later one non-finite
-// (each holds theta times it), so the chain runs on and the NA values are
-// written afterwards, as a pass that wrote NA at once would leave them (none
-// when the last value is finite).
-// Held in locals and unrolled as the backward pass is.
-template <int M> void forwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
-{
-    double previous[M];
-    double theta[M];
-    const double *source[M];
-    double *innovation[M];
-    for (int m = 0; m < M; ++m) {
-        previous[m] = lanes[m].innovation[-1];
-        theta[m] = lanes[m].theta[0];
-        source[m] = lanes[m].source;
-        innovation[m] = lanes[m].innovation;
-    }
-    for (std::int64_t t = 0; t < n; ++t) {
-#pragma GCC unroll 6
-        for (int m = 0; m < M; ++m) {
-            previous[m] = source[m][t] - theta[m] * previous[m];
-            innovation[m][t] = previous[m];
-        }
     }
 }
 
@@ -525,49 +507,6 @@ bool laneSources(const double *in, std::int64_t n, std::vector<RunLane> &forward
     return true;
 }
 
-// Runs the pass over groups of at most innovationGroupSize lanes.
-template <template <int> class Pass>
-void overGroups(const double *in, std::int64_t n, const std::vector<RunLane> &lanes)
-{
-    for (std::size_t start = 0; start < lanes.size(); start += innovationGroupSize) {
-        const RunLane *group = lanes.data() + start;
-        switch (std::min<std::size_t>(lanes.size() - start, innovationGroupSize)) {
-        case 1:
-            Pass<1>::run(in, n, group);
-            break;
-        case 2:
-            Pass<2>::run(in, n, group);
-            break;
-        case 3:
-            Pass<3>::run(in, n, group);
-            break;
-        case 4:
-            Pass<4>::run(in, n, group);
-            break;
-        case 5:
-            Pass<5>::run(in, n, group);
-            break;
-        default:
-            Pass<6>::run(in, n, group);
-            break;
-        }
-    }
-}
-
-template <int M> struct BackwardLagOne {
-    static void run(const double *in, std::int64_t n, const RunLane *lanes)
-    {
-        backwardLagOne<M>(in, n, lanes);
-    }
-};
-
-template <int M> struct ForwardLagOne {
-    static void run(const double *in, std::int64_t n, const RunLane *lanes)
-    {
-        forwardLagOne<M>(in, n, lanes);
-    }
-};
-
 } // namespace
 
 bool ARMAstruct::prepareInnovationRun(const sample &smpl, InnovationRun &run)
@@ -592,7 +531,7 @@ bool ARMAstruct::prepareInnovationRun(const sample &smpl, InnovationRun &run)
 }
 
 bool ARMAstruct::computeInnovationRuns(std::span<const double> input, const sample &smpl,
-                                       std::span<InnovationRun> runs)
+                                       std::span<InnovationRun> runs, long double *firstSquares)
 {
     if (errorPending())
         return false;
@@ -647,7 +586,7 @@ bool ARMAstruct::computeInnovationRuns(std::span<const double> input, const samp
         return false;
     // 1. Backward passes over the sample, the post-sample values 0.
     if (lagOne) {
-        overGroups<BackwardLagOne>(in, n, backward);
+        lagOnePasses(false, n, backward.data(), backward.size(), nullptr);
         for (const RunLane &lane : backward)
             if (isNA(lane.innovation[0]))
                 backwardLagOneTested(in, n, lane);
@@ -679,7 +618,7 @@ bool ARMAstruct::computeInnovationRuns(std::span<const double> input, const samp
     }
     // 4. The forward passes give the innovations.
     if (lagOne) {
-        overGroups<ForwardLagOne>(in, n, forward);
+        lagOnePasses(true, n, forward.data(), forward.size(), firstSquares);
         for (const RunLane &lane : forward)
             if (n > 0 && isNA(lane.innovation[n - 1]))
                 for (int t = 0; t < n; ++t)
@@ -694,6 +633,8 @@ bool ARMAstruct::computeInnovationRuns(std::span<const double> input, const samp
                 value -= lane.theta[k] * lane.innovation[t - lag[k]];
             lane.innovation[t] = isNA(value) ? naValue : value;
         }
+    if (firstSquares && !forward.empty())
+        addSquares(forward.front().innovation, n, firstSquares);
     return true;
 }
 

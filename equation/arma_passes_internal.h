@@ -42,4 +42,35 @@ void armaDifference(const double *a, const double *b, std::size_t n, double *tar
 void armaMaDerivative(const double *plus, const double *minus, const double *halfPlus,
                       const double *halfMinus, double h, std::size_t n, double *target);
 
+// The innovation chains of up to armaLaneLimit runs with one MA term at lag 1, side by side so
+// that their latencies overlap, each lane m kept in a register from step to step. Forward:
+// e_m(t) = source[m][t] - theta[m] e_m(t - 1) for t = 0 .. n - 1 from e_m(-1) = start[m]; with
+// squares, the squares of lane 0's values are added in order in long double into *squares.
+// Backward: e_m(t) = source[m][t] - theta[m] e_m(t + 1) for t = n - 1 .. 0 from e_m(n) =
+// start[m]. Each value goes to innovation[m][t].
+constexpr int armaLaneLimit = 7;
+void armaForwardLagOneLanes(int lanes, const double *const *source, const double *theta,
+                            const double *start, double *const *innovation, std::int64_t n,
+                            long double *squares);
+void armaBackwardLagOneLanes(int lanes, const double *const *source, const double *theta,
+                             const double *start, double *const *innovation, std::int64_t n);
+
+// One forward pass of innovation chains with one MA term at lag 1 from e(-1) = 0, side by side,
+// for the objective and the derivatives at once. Lane 0 runs at theta[0] on in: its values go
+// to e[t] and their squares are added in order in long double into *squares. Then P pairs of
+// lanes on in at theta[1 + 2j] and theta[2 + 2j]: the difference of each pair's values, the
+// first's less the second's, goes to pairDifference[j][t]. Then F lanes on in[t] + added[j][t]:
+// their values less lane 0's go to filtered[j][t]. Each lane's last value goes to last (the
+// lanes in that order). 1 + 2P + F is at most armaLaneLimit; false for other counts.
+bool armaForwardLagOneFused(int pairs, int columns, const double *in, std::int64_t n,
+                            const double *theta, double *e, long double *squares,
+                            const double *const *added, double *const *pairDifference,
+                            double *const *filtered, double *last);
+
+// The derivative of the innovations by an MA coefficient as armaMaDerivative forms it, from the
+// differences plus - minus (difference) and halfPlus - halfMinus (halfDifference, null for the
+// central difference alone) already taken.
+void armaMaDerivativeOfDifferences(const double *difference, const double *halfDifference,
+                                   double h, std::size_t n, double *target);
+
 } // namespace zolvin

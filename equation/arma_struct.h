@@ -135,10 +135,12 @@ public:
     // run's MA values and input (input plus the added column) gives them into
     // its work array, the same values to the bit. The runs go through the
     // sample side by side, so that their chains of dependent multiplies and
-    // subtractions overlap. Error 32 for a sample with gaps, 19 for a short
-    // input.
+    // subtractions overlap. With firstSquares, the sum of the squares of the
+    // first run's innovations as `computeInnovations` forms it. Error 32 for a
+    // sample with gaps, 19 for a short input.
     [[nodiscard]] bool computeInnovationRuns(std::span<const double> input, const sample &smpl,
-                                             std::span<InnovationRun> runs);
+                                             std::span<InnovationRun> runs,
+                                             long double *firstSquares = nullptr);
     // Drops the innovations kept for forecasting.
     void releaseStoredInnovations();
 

@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/arma_passes_internal.h"
 #include "equation/equation_services.h"
 #include "equation/reference_values_test_support_internal.h"
 #include "expr/rpn_equation.h"
@@ -569,13 +570,15 @@ TEST_F(ArmaTerms, InnovationRunsSideBySideEqualSingleRuns)
                                            lagTable({}, shape.ma, {}, shape.sma), 0));
                 std::vector<std::vector<double>> expected(8);
                 std::vector<bool> decisions(8);
+                long double expectedSquares = -1.0L; // of the first run's innovations
                 for (int r = 0; r < 8; ++r) {
                     setCoefficient(1, thetas[r]);
                     std::vector<double> shifted = y;
                     if (r % 2 == 1)
                         for (int t = 0; t < n; ++t)
                             shifted[first + t] = y[first + t] + added[r][t];
-                    ASSERT_TRUE(terms.computeInnovations(shifted, smpl, nullptr, 0, &expected[r]));
+                    ASSERT_TRUE(terms.computeInnovations(shifted, smpl, nullptr, 0, &expected[r],
+                                                         r == 0 ? &expectedSquares : nullptr));
                     decisions[r] = terms.backcastInEffect();
                 }
                 EXPECT_EQ(decisions[3], false);
@@ -589,7 +592,11 @@ TEST_F(ArmaTerms, InnovationRunsSideBySideEqualSingleRuns)
                     runs[r].added = r % 2 == 1 ? added[r].data() : nullptr;
                     runs[r].work = &work[r];
                 }
-                ASSERT_TRUE(terms.computeInnovationRuns(y, smpl, runs));
+                long double squares = -2.0L;
+                ASSERT_TRUE(terms.computeInnovationRuns(y, smpl, runs, &squares));
+                EXPECT_TRUE(squares == expectedSquares ||
+                            (std::isnan(squares) && std::isnan(expectedSquares)))
+                    << static_cast<double>(squares) << " " << static_cast<double>(expectedSquares);
                 for (int r = 0; r < 8; ++r) {
                     ASSERT_EQ(work[r].size(), expected[r].size()) << r;
                     for (std::size_t i = 0; i < work[r].size(); ++i)
@@ -612,6 +619,102 @@ TEST_F(ArmaTerms, InnovationRunsSideBySideEqualSingleRuns)
     EXPECT_FALSE(terms.computeInnovationRuns(input, smpl, std::span(&run, 1)));
     EXPECT_EQ(errorCode(), 32);
     clearError();
+}
+
+// The one-pass chains of the objective and the derivatives: the objective's
+// innovations and sum of squares, each pair's difference and each filtered
+// column less the objective's innovations equal, to the bit, what separate
+// runs of one MA term at lag 1 give. The shapes of the lanes (pairs of MA
+// steps, filtered columns) from none to the seven a pass takes; an infinite
+// input leaves every lane's last value not finite, which the caller reads.
+TEST_F(ArmaTerms, OnePassChainsEqualSeparateRuns)
+{
+    const std::vector<double> &input = referenceOf("innovation_input");
+    sample smpl(30, nullptr);
+    smpl.setRange(3, 29);
+    const int first = 3;
+    const int n = 27;
+    const struct {
+        int pairs, columns;
+    } shapes[] = {{0, 0}, {1, 0}, {1, 2}, {2, 2}, {0, 6}, {1, 4}, {3, 0}};
+    for (const auto &shape : shapes)
+        for (const bool infinite : {false, true}) {
+            SCOPED_TRACE(std::to_string(shape.pairs) + " pairs, " + std::to_string(shape.columns) +
+                         " columns" + (infinite ? ", infinite input" : ""));
+            std::vector<double> y = input;
+            if (infinite)
+                y[20] = std::numeric_limits<double>::infinity();
+            const int lanes = 1 + 2 * shape.pairs + shape.columns;
+            std::vector<double> theta(lanes);
+            for (int m = 0; m < lanes; ++m)
+                theta[m] = 0.6 - 0.11 * m;
+            std::vector<std::vector<double>> columns(shape.columns, std::vector<double>(n));
+            for (int j = 0; j < shape.columns; ++j)
+                for (int t = 0; t < n; ++t)
+                    columns[j][t] = std::cos(0.3 * t + j) * (j + 2);
+            // Separate runs, each as a run of its own gives it.
+            ARMAstruct terms(false);
+            ASSERT_TRUE(terms.setTerms(0, 1, 0, 0, lagTable({}, {1}, {}, {}), 0));
+            std::vector<std::vector<double>> runs(lanes);
+            long double expectedSquares = 0.0L;
+            for (int m = 0; m < lanes; ++m) {
+                setCoefficient(1, theta[m]);
+                std::vector<double> shifted = y;
+                const int column = m - 1 - 2 * shape.pairs;
+                if (column >= 0)
+                    for (int t = 0; t < n; ++t)
+                        shifted[first + t] = y[first + t] + columns[column][t];
+                ASSERT_TRUE(terms.computeInnovations(shifted, smpl, nullptr, 0, &runs[m],
+                                                     m == 0 ? &expectedSquares : nullptr));
+            }
+            // The one pass.
+            std::vector<double> e(n, 7.0);
+            std::vector<std::vector<double>> differences(shape.pairs, std::vector<double>(n, 7.0));
+            std::vector<std::vector<double>> filtered = columns;
+            std::vector<const double *> addedAt;
+            std::vector<double *> differenceAt, filteredAt;
+            for (int j = 0; j < shape.columns; ++j) {
+                addedAt.push_back(filtered[j].data());
+                filteredAt.push_back(filtered[j].data()); // in place, as the estimation does
+            }
+            for (int j = 0; j < shape.pairs; ++j)
+                differenceAt.push_back(differences[j].data());
+            std::vector<double> last(lanes, 7.0);
+            long double squares = -1.0L;
+            ASSERT_TRUE(armaForwardLagOneFused(shape.pairs, shape.columns, y.data() + first, n,
+                                               theta.data(), e.data(), &squares, addedAt.data(),
+                                               differenceAt.data(), filteredAt.data(),
+                                               last.data()));
+            const auto same = [](double a, double b) {
+                return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+            };
+            if (infinite) {
+                // The caller sees the lanes that met a value not finite.
+                for (int m = 0; m < lanes; ++m)
+                    EXPECT_TRUE(isNA(last[m])) << m;
+                continue;
+            }
+            EXPECT_TRUE(squares == expectedSquares);
+            for (int t = 0; t < n; ++t) {
+                const double objective = runs[0][1 + t]; // after the pre-sample value
+                EXPECT_TRUE(same(e[t], objective)) << t;
+                for (int j = 0; j < shape.pairs; ++j)
+                    EXPECT_TRUE(same(differences[j][t],
+                                     runs[1 + 2 * j][1 + t] - runs[2 + 2 * j][1 + t]))
+                        << "pair " << j << " at " << t;
+                for (int j = 0; j < shape.columns; ++j)
+                    EXPECT_TRUE(
+                        same(filtered[j][t], runs[1 + 2 * shape.pairs + j][1 + t] - objective))
+                        << "column " << j << " at " << t;
+            }
+            for (int m = 0; m < lanes; ++m)
+                EXPECT_TRUE(same(last[m], runs[m][n])) << m;
+        }
+    // More lanes than a pass takes are refused.
+    double value = 0.0;
+    long double squares = 0.0L;
+    EXPECT_FALSE(armaForwardLagOneFused(4, 0, &value, 1, &value, &value, &squares, nullptr,
+                                        nullptr, nullptr, &value));
 }
 
 TEST_F(ArmaTerms, BackcastingStopsNearTheUnitCircle)

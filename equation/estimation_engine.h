@@ -552,13 +552,26 @@ private:
     // NA with the error pending.
     double armaStartingValues(ArmaRun &run);
     // u, w and the innovations e of the current coefficients; answers the
-    // sum of e(t)^2 over the included observations (NA with an error).
-    double armaResiduals(ArmaRun &run);
+    // sum of e(t)^2 over the included observations (NA with an error). With
+    // nextStep > 0 (and MA terms over one run of observations) also the
+    // derivative matrix armaDerivatives would form there with MA-side
+    // differences of that step.
+    double armaResiduals(ArmaRun &run, double nextStep = 0.0);
     // The second-stage sum of squares of the innovations (TSLS).
     double armaSecondStageSSR(ArmaRun &run) const;
     // The pseudo-regressors at the current coefficients into the run's
     // derivative matrix, the innovations in column 0.
     [[nodiscard]] bool armaDerivatives(ArmaRun &run, const Maximizer *maximizer);
+    // The MA-side and filtered columns of the derivative matrix from innovation
+    // runs with difference step h, the other columns formed (with
+    // objectiveSquares: the innovations of the current coefficients a run
+    // too, into the run's array plus, the sum of their squares given).
+    [[nodiscard]] bool armaDerivativeRuns(ArmaRun &run, double h, long double *objectiveSquares);
+    // The same runs, the objective's among them, in one pass that takes the
+    // differences as it goes, where the model allows (one MA term at lag 1,
+    // no backcasting, few enough runs); false when it does not (with an error
+    // only when one is pending).
+    [[nodiscard]] bool armaFusedRuns(ArmaRun &run, double h, long double &objectiveSquares);
     // Statistics, covariance, roots and residuals at the estimates.
     [[nodiscard]] bool finishArma(ArmaRun &run, std::vector<vstring> &closingNotes,
                                   series *residualTarget);

@@ -52,8 +52,11 @@ public:
     // The smallest chunk: size word, two ring links and the trailer.
     static constexpr std::size_t smallestChunkBytes = 32;
     // Committed bytes past the end mark a block keeps when its last chunk is
-    // freed; beyond them it gives pages back, keeping half of them.
-    static constexpr std::size_t spareBytesKept = 8 * 4096;
+    // freed; beyond them it gives pages back, keeping half of them. Enough for
+    // the objects an estimation makes and frees at every turn (a sample's
+    // flags take 20 KB at 10,000 observations), whose pages would otherwise
+    // be given back and faulted in again each time.
+    static constexpr std::size_t spareBytesKept = 32 * 4096;
 
 private:
     char* takeFreeChunk(char* chunk, std::int64_t chunkSize);

@@ -18,12 +18,12 @@ using allocator_internal::loadWord;
 
 constexpr std::size_t page = VMemAllocator::pageBytes;
 
-// One 64 KB range of granularity 16 in a private address space.
+// One 256 KB range of granularity 16 in a private address space.
 class ChunkBlock : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        block = space.createRange<SingleBlockListAllocator>(0x10000, nullptr, 16, 32);
+        block = space.createRange<SingleBlockListAllocator>(0x40000, nullptr, 16, 32);
         ASSERT_TRUE(block);
         ASSERT_TRUE(block->formatRange());
     }
@@ -67,7 +67,7 @@ TEST_F(ChunkBlock, CarvesChunksWithSizeWordsAndEndMark)
     EXPECT_EQ(loadWord(second + 160), 0);
     EXPECT_EQ(block->usedBytes, 16 + 32 + 160);
     EXPECT_EQ(block->chunkCount, 2);
-    EXPECT_EQ(carve(0x10000), nullptr);
+    EXPECT_EQ(carve(0x40000), nullptr);
 }
 
 TEST_F(ChunkBlock, FreeingInAnyOrderMergesNeighbours)
@@ -104,26 +104,26 @@ TEST_F(ChunkBlock, FreeingInAnyOrderMergesNeighbours)
 TEST_F(ChunkBlock, FreeingTheLastChunkLowersUsedBytesAndDecommitsSparePages)
 {
     char* small = carve(32);
-    char* big = carve(40000);
-    // Committed up to the end mark: 16 + 32 + 40000 + 8 bytes, rounded to 10 pages.
-    EXPECT_EQ(block->committed, 10 * page);
+    char* big = carve(200000);
+    // Committed up to the end mark: 16 + 32 + 200000 + 8 bytes, rounded to 49 pages.
+    EXPECT_EQ(block->committed, 49 * page);
     block->freeChunk(big);
     EXPECT_EQ(block->usedBytes, 16 + 32);
     EXPECT_EQ(block->chunkCount, 1);
-    // More than 8 pages spare: back to the end mark and 4 spare pages,
-    // 16 + 32 + 8 + 16384 bytes rounded to 5 pages.
-    EXPECT_EQ(block->committed, 5 * page);
+    // More than 32 pages spare: back to the end mark and 16 spare pages,
+    // 16 + 32 + 8 + 65536 bytes rounded to 17 pages.
+    EXPECT_EQ(block->committed, 17 * page);
     EXPECT_EQ(loadWord(small + 32), 0);
 }
 
 // A last chunk made and freed at every turn of a loop keeps the pages it
-// took: freeing it gives nothing back while at most 8 pages are spare.
+// took: freeing it gives nothing back while at most 32 pages are spare.
 TEST_F(ChunkBlock, ALastChunkMadeAndFreedInALoopKeepsItsPages)
 {
     (void)carve(32);
-    // End marks at 16 + 32 + size + 8 bytes: 2, 5, 2 and 8 pages.
+    // End marks at 16 + 32 + size + 8 bytes: 2, 5, 2, 8, 1 and 30 pages.
     const std::pair<std::size_t, std::size_t> turns[] = {
-        {5000, 2}, {20000, 5}, {5000, 5}, {30000, 8}, {100, 8}};
+        {5000, 2}, {20000, 5}, {5000, 5}, {30000, 8}, {100, 8}, {120000, 30}, {100, 30}};
     for (const auto &[size, pages] : turns) {
         SCOPED_TRACE(size);
         block->freeChunk(carve(size));
