@@ -5,6 +5,7 @@
 # (waits up to 10 s for a line matching an extended pattern) and `wait_for_prompt` (waits until
 # a typed command is back at an empty prompt). Expects $zolvin to be set.
 command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+. "$(cd "$(dirname "$0")/.." && pwd)/temp_base.sh"
 work=$(mktemp -d)
 socket="$work/tmux.socket"
 session=zolvin
