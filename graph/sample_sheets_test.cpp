@@ -2,16 +2,14 @@
 // hand, the committed reference picture, SVG and PDF pages; its texts on the recording device.
 #include "graph/sample_sheets.h"
 #include "platform/draw/cairo_device.h"
+#include "platform/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace zolvin {
 namespace {
@@ -19,13 +17,12 @@ namespace {
 using platform::rgb;
 
 // Pictures a test writes go to a folder of their own under the system's
-// temporary folder, never into the folder the test was started from.
+// temporary folder, never into the folder the test was started from; the
+// folder and what is in it go when the program ends.
 std::string outputPath(const std::string &name)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zolvin_sample_sheets_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
+    static const platform::ScratchFolder folder;
+    return folder.file(name);
 }
 
 std::string fileText(const std::string &path)

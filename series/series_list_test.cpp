@@ -20,6 +20,7 @@
 #include "expr/expression_services.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/scalar.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/ui/ui.h"
 #include "series/coef_list.h"
 #include "series/series.h"
@@ -392,7 +393,8 @@ TEST_F(GroupTest, SavedGroupLoadsWithLagsAndAutoSeries)
     series_list *g = group("G", "X(-1) LOG(Y)");
     g->setReportSpec(std::make_unique<GrpReportSpec>());
     g->reportEntrySpec(1)->headerText = vstring("Logs");
-    const std::string path = ::testing::TempDir() + "group_round_trip.zf1";
+    const platform::ScratchFolder scratch;
+    const std::string path = scratch.file("group_round_trip.zf1");
     ASSERT_TRUE(wf->save(vstring(path.c_str())));
 
     auto loaded = std::make_unique<workfile>();

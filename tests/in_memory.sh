@@ -15,8 +15,9 @@
 # the system in either place.
 #
 # TMPDIR is /dev/shm itself, not a folder below it: messages that name a working folder are
-# wrapped at the line width, and the expected outputs hold working folders as long as
-# /tmp/tmp.XXXXXXXXXX/run; /dev/shm adds three letters, a folder below it more.
+# wrapped at the line width, and the expected outputs hold working folders no longer than
+# /dev/shm/tmp.XXXXXXXXXX/run; the tests make theirs under /tmp when TMPDIR is longer than
+# /dev/shm (tests/temp_base.sh), on the disk.
 #
 # Without a writable /dev/shm, or with less than IN_MEMORY_MIN_MB megabytes free there
 # (default 1024), the command runs with TMPDIR as it is.

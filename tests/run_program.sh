@@ -30,8 +30,12 @@ program="$2"
 base="${program%.prg}"
 name=$(basename "$base")
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tests/temp_base.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# zolvin's private temporary folder (zolvin-<uid>) goes with the scratch folder.
+TMPDIR="$scratch"
+export TMPDIR
 mkdir "$scratch/run" "$scratch/plan"
 run=$(cd "$scratch/run" && pwd -P)
 plan="$scratch/plan"

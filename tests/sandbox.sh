@@ -2,10 +2,16 @@
 # exit) with its own home, settings and state, enters it, and gives the scripts `fail`,
 # which reports a failed check and marks the run failed (status 1), `golden`, `run_part` and
 # `need_pdf_tools`.
+. "$(cd "$(dirname "$0")/.." && pwd)/temp_base.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A second folder, beside the working folder, for what the programs keep outside it and would
+# otherwise leave under the temporary folder: Qt's runtime folder (runtime-<user>) and zolvin's
+# private temporary folder (zolvin-<uid>, the seasonal engines' files).
+runtime=$(mktemp -d)
+trap 'rm -rf "$work" "$runtime"' EXIT
 cd "$work" || exit 1
 export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+export XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime"
 status=0
 
 fail() {

@@ -5,7 +5,13 @@
 # (waits up to 10 s for a line matching an extended pattern) and `wait_for_prompt` (waits until
 # a typed command is back at an empty prompt). Expects $zolvin to be set.
 command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+. "$(cd "$(dirname "$0")/.." && pwd)/temp_base.sh"
 work=$(mktemp -d)
+# A second folder, beside the scratch folder, for zolvin's private temporary folder
+# (zolvin-<uid>), which would otherwise stay under the temporary folder.
+private=$(mktemp -d)
+TMPDIR="$private"
+export TMPDIR
 socket="$work/tmux.socket"
 session=zolvin
 tmux_() { tmux -S "$socket" "$@"; }
@@ -18,7 +24,7 @@ end_panes() {
         kill -KILL "$pane" 2> /dev/null
     done
     tmux_ kill-server 2> /dev/null
-    rm -rf "$work"
+    rm -rf "$work" "$private"
 }
 trap end_panes EXIT
 status=0

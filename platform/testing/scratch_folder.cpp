@@ -3,15 +3,24 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
 namespace zolvin::platform {
 
+// The longest TMPDIR a scratch folder is made under: /dev/shm.
+constexpr std::size_t maxTemporaryBaseLength = 8;
+
 ScratchFolder::ScratchFolder()
 {
+    // Messages that name a file break a run of more than about 41 characters
+    // without a blank onto a second line, and the tests' expected messages
+    // hold for folders under /dev/shm or /tmp: a longer TMPDIR is not used
+    // (tests/temp_base.sh, the end-to-end scripts' rule).
     std::string base = "/tmp";
-    if (const char *tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/')
+    if (const char *tmp = std::getenv("TMPDIR");
+        tmp && tmp[0] == '/' && std::string_view(tmp).size() <= maxTemporaryBaseLength)
         base = tmp;
     std::string pattern = base + "/zolvin-test-XXXXXX";
     if (::mkdtemp(pattern.data()))

@@ -7,8 +7,9 @@
 
 namespace zolvin::platform {
 
-// A new empty folder of this user under the temporary folder, for tests, kept
-// until the guard ends (then removed with everything in it).
+// A new empty folder of this user under the temporary folder (TMPDIR when it is
+// no longer than /dev/shm, else /tmp), for tests, kept until the guard ends
+// (then removed with everything in it).
 class ScratchFolder {
 public:
     ScratchFolder();

@@ -11,6 +11,7 @@
 #include "core/text/error_state.h"
 #include "numeric/dist/distributions.h"
 #include "output/table.h"
+#include "platform/testing/scratch_folder.h"
 #include "series/series_services.h"
 #include "stats/unitroot/long_run_variance.h"
 #include "stats/unitroot/unit_root_test_fixture_internal.h"
@@ -18,7 +19,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,11 +40,8 @@ protected:
         UnitRootFixture::SetUp();
         programState().programRunning = true;
         savedFolder = zolvinIni().programFolder;
-        const std::string folder = ::testing::TempDir() + "unit_root_equation_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::error_code made;
-        std::filesystem::create_directories(folder, made);
-        ASSERT_FALSE(made) << folder << ": " << made.message();
+        const std::string &folder = scratch.path();
+        ASSERT_FALSE(folder.empty());
         tablePath = folder + "/urctab.bin";
         writeTableFile(tablePath, normalRuleCoefficient);
         zolvinIni().programFolder = vstring(folder.c_str());
@@ -71,6 +68,7 @@ protected:
     }
 
     vstring savedFolder;
+    platform::ScratchFolder scratch;
     std::string tablePath;
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "platform/testing/scratch_folder.h"
 #include "stats/unitroot/unit_root_values.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -48,16 +48,13 @@ protected:
         forgetUnitRootTables();
         clearError();
     }
-    // Writes the one-thread file into a folder of its own and points the
-    // settings there.
+    // Writes the one-thread file into a folder of its own, removed when the
+    // test ends, and points the settings there.
     void installFile()
     {
         savedFolder = zolvinIni().programFolder;
-        const std::string folder = ::testing::TempDir() + "unit_root_generated_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::error_code made;
-        std::filesystem::create_directories(folder, made);
-        ASSERT_FALSE(made) << folder << ": " << made.message();
+        const std::string &folder = scratch.path();
+        ASSERT_FALSE(folder.empty());
         std::ofstream(folder + "/urctab.bin", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char *>(oneThread.data()),
                    static_cast<std::streamsize>(oneThread.size()));
@@ -69,6 +66,7 @@ protected:
     static inline std::vector<unsigned char> twoThreads;
     static inline std::string report;
     vstring savedFolder;
+    platform::ScratchFolder scratch;
 };
 
 TEST_F(UnitRootTableGenerator, SameBytesOnOneAndTwoThreads)

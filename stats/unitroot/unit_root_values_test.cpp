@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "core/text/sha256.h"
 #include "numeric/dist/distributions.h"
+#include "platform/testing/scratch_folder.h"
 #include "series/series.h"
 #include "stats/unitroot/unit_root_procedure.h"
 #include "stats/unitroot/unit_root_test_fixture_internal.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -35,13 +35,9 @@ protected:
     void SetUp() override
     {
         savedFolder = zolvinIni().programFolder;
-        // One folder per test: ctest runs the tests as parallel processes.
-        folder = ::testing::TempDir() + "unit_root_values_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::remove((folder + "/urctab.bin").c_str());
-        std::error_code made;
-        std::filesystem::create_directories(folder, made);
-        ASSERT_FALSE(made) << folder << ": " << made.message();
+        // A new empty folder per test, removed when the test ends.
+        folder = scratch.path();
+        ASSERT_FALSE(folder.empty());
         zolvinIni().programFolder = vstring(folder.c_str());
         path = folder + "/urctab.bin";
         forgetUnitRootTables();
@@ -56,6 +52,7 @@ protected:
     void writeNormalFile() { writeTableFile(path, normalRuleCoefficient); }
 
     vstring savedFolder;
+    platform::ScratchFolder scratch;
     std::string folder;
     std::string path;
 };

@@ -6,7 +6,8 @@ zolvin="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+# zolvin's private temporary folder (zolvin-<uid>) goes with the working folder.
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" TMPDIR="$work"
 status=0
 
 fail() {

@@ -2,8 +2,9 @@
 # store_concurrent.sh: two programs storing into one database at once (A1 ... A300 and B1 ...
 # B300) both succeed and every record reads back equal, storing one name a STORE and all in
 # one STORE (one connection held for the command) alike; with the write lock held by another
-# process (the sqlite3 shell) STORE waits 10 seconds, fails with 477 naming the lock, the
-# program exits 1, and nothing is stored. Usage: store_concurrent.sh ZOLVIN DBTOOL
+# process (the sqlite3 shell) STORE waits out its lock wait (2 seconds here through
+# ZOLVIN_DB_LOCK_WAIT; write_lock.sh waits out the default 10), fails with 477 naming the lock,
+# the program exits 1, and nothing is stored. Usage: store_concurrent.sh ZOLVIN DBTOOL
 # ctest arguments: zolvin dbtool
 # ctest timeout: 600
 # ctest label: slow
@@ -89,16 +90,23 @@ printf 'run check_whole.prg\n' | "$zolvin" > check_whole.out 2>&1 ||
 "$dbtool" create locked.zdb || fail "dbtool create locked.zdb"
 printf 'Search=0\nDefDB=1\n%s/locked.zdb,LOCKED,T,1,,,""\n' "$work" > config/zolvin/qzDB.ini
 printf 'create u 20\ngenr x = 1\nstore(d=locked) x\n' > locked.prg
-(echo "BEGIN IMMEDIATE;"; sleep 14; echo "COMMIT;") | sqlite3 locked.zdb &
+# The sqlite3 shell reads its statements from a pipe kept open until the store has failed, and
+# commits then.
+mkfifo hold
+sqlite3 locked.zdb < hold &
 holder=$!
+exec 3> hold
+echo "BEGIN IMMEDIATE;" >&3
 sleep 1
-start=$(date +%s)
-printf 'run locked.prg\n' | "$zolvin" > locked.out 2> locked.err
+start=$(date +%s%N)
+printf 'run locked.prg\n' | ZOLVIN_DB_LOCK_WAIT=2000 "$zolvin" > locked.out 2> locked.err
 rc=$?
-waited=$(($(date +%s) - start))
+waited=$((($(date +%s%N) - start) / 1000000))
+echo "COMMIT;" >&3
+exec 3>&-
 wait "$holder"
 [ "$rc" -eq 1 ] || fail "exit status $rc under another process's lock"
-[ "$waited" -ge 9 ] || fail "the store gave up after $waited seconds"
+[ "$waited" -ge 2000 ] || fail "the store gave up after $waited ms"
 grep -q 'Database Error: the database file .*locked.zdb is locked by another process' locked.err ||
     fail "message: $(cat locked.err)"
 [ -z "$("$dbtool" list locked.zdb)" ] || fail "a record was stored: $("$dbtool" list locked.zdb)"

@@ -1,7 +1,7 @@
 #!/bin/sh
-# write_lock.sh: a database whose write lock another process (the sqlite3 shell) holds for
-# 15 seconds: a write waits 10 seconds, then fails with 477 naming the lock, and writes
-# nothing; the file is sound afterwards. Usage: write_lock.sh ZOLVIN DBTOOL
+# write_lock.sh: a database whose write lock another process (the sqlite3 shell) holds: a write
+# waits the default 10 seconds, then fails with 477 naming the lock, and writes nothing; the
+# file is sound afterwards. Usage: write_lock.sh ZOLVIN DBTOOL
 # ctest arguments: zolvin dbtool
 # ctest timeout: 120
 zolvin="$1"
@@ -13,13 +13,20 @@ printf 'create a 1990 1999\ngenr x=1\nsave data\n' | "$zolvin" > make.out 2>&1 |
 "$dbtool" create locked.zdb || fail "dbtool create"
 [ "$(sqlite3 locked.zdb 'pragma integrity_check')" = "ok" ] || fail "new file: integrity check"
 
-(echo "BEGIN IMMEDIATE;"; sleep 15; echo "COMMIT;") | sqlite3 locked.zdb &
+# The sqlite3 shell reads its statements from a pipe kept open until the write has failed, and
+# commits then.
+mkfifo hold
+sqlite3 locked.zdb < hold &
 holder=$!
+exec 3> hold
+echo "BEGIN IMMEDIATE;" >&3
 sleep 1
 start=$(date +%s)
-"$dbtool" put locked.zdb data.zf1 x > put.out 2> put.err
+env -u ZOLVIN_DB_LOCK_WAIT "$dbtool" put locked.zdb data.zf1 x > put.out 2> put.err
 rc=$?
 waited=$(($(date +%s) - start))
+echo "COMMIT;" >&3
+exec 3>&-
 wait "$holder"
 [ "$rc" -ne 0 ] || fail "the write succeeded under another process's lock"
 [ "$waited" -ge 9 ] || fail "the write gave up after $waited seconds"

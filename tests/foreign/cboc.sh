@@ -13,7 +13,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 secret=e2eSecret42
 
 . "$here/../data_service.sh"
-trap 'stop_data_service; rm -rf "$work"' EXIT
+trap 'stop_data_service; rm -rf "$work" "$runtime"' EXIT
 start_data_service 80
 
 mkdir -p "$XDG_CONFIG_HOME/zolvin" "$work/temp"

@@ -34,7 +34,7 @@ fixed="$here/session"
 # in seven digits (the font's digits are equally wide), so that only the digits' shapes differ.
 session_folder="/tmp/zolvin-gui-session-$(printf '%07d' $$)"
 rm -rf "$session_folder" && mkdir "$session_folder" || exit 1
-trap 'rm -rf "$work" "$session_folder"' EXIT
+trap 'rm -rf "$work" "$runtime" "$session_folder"' EXIT
 cd "$session_folder" || exit 1
 
 mkdir -p "$XDG_CONFIG_HOME/zolvin"

@@ -21,6 +21,7 @@
 #include "output/dense_table.h"
 #include "output/text_object.h"
 #include "platform/clock/clock.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
@@ -627,7 +628,8 @@ TEST_F(SvarTest, ResultsSurviveSaveAndLoad)
     const int iterations = r.iterations;
     const double logLikelihood = r.logLikelihood;
     r.iterations = 40001; // as a long run would leave it
-    const std::string path = ::testing::TempDir() + "svar_round_trip";
+    const platform::ScratchFolder scratch;
+    const std::string path = scratch.file("svar_round_trip");
     ASSERT_EQ(run("save " + path), 0);
     ASSERT_EQ(run("close"), 0);
     ASSERT_EQ(run("load " + path), 0);
