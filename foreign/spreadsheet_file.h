@@ -85,17 +85,7 @@ inline std::uint64_t bodyQword(const unsigned char *at)
     }
     return bits;
 }
-inline double bodyDouble(const unsigned char *at)
-{
-    std::uint64_t bits = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&bits, at, 8);
-    } else {
-        for (int i = 7; i >= 0; --i)
-            bits = (bits << 8) | at[i];
-    }
-    return std::bit_cast<double>(bits);
-}
+inline double bodyDouble(const unsigned char *at) { return std::bit_cast<double>(bodyQword(at)); }
 
 // --- The common base ---
 
