@@ -355,7 +355,6 @@ void ModSeries::reset()
         filter.reset();
     for (auto &shift : shifts_)
         shift.clear();
-    resetValues_.clear();
 }
 
 void ModSeries::setQuantileFilter(int row, std::unique_ptr<QuantileFilter> filter)
@@ -383,7 +382,7 @@ bool ModSeries::planRepetitionCopies(int first, int last, bool alternate,
     const sample *exclusion = equationLink_ ? equationLink_->exclusionSample(0) : nullptr;
     if (exclusion && !model_->initExcludedFromActuals())
         return false;
-    // The copies resetForRepetition makes from its block of actual values.
+    // The copies resetForRepetition makes of the actual values.
     const int from0 = std::max(first + smallestLag_, 0);
     const series *source = actual->underlyingSeries();
     const int sourceLength = std::min(source->length(), last + 1);
@@ -437,28 +436,12 @@ void ModSeries::resetForRepetition(int first, int last, bool alternate)
                 copyAll(slots_[seriesKindsPerRow], actual, nullptr);
             return;
         }
-        // Without exclusions: the actual values over the window, taken once
-        // into one block, are read from there by every repetition.
-        const series *source = actual->underlyingSeries();
-        const int sourceLength = std::min(source->length(), last + 1);
-        const std::size_t count = static_cast<std::size_t>(std::max(sourceLength - from0, 0));
-        if (resetFrom_ != from0 || resetValues_.size() != count) {
-            resetFrom_ = from0;
-            resetValues_.assign(source->storage() + from0, source->storage() + from0 + count);
-        }
-        const auto restore = [&](series *to) {
-            if (!to)
-                return;
-            series *target = to->underlyingSeries();
-            if (target == source)
-                return;
-            const int length = std::min(target->length(), sourceLength);
-            if (length > from0)
-                std::copy_n(resetValues_.data(), length - from0, target->storage() + from0);
-        };
-        restore(slots_[0]);
-        if (alternate)
-            restore(slots_[seriesKindsPerRow]);
+        // Without exclusions: the actual values over the window, copied as
+        // the stochastic loop copies them.
+        std::vector<RepetitionCopy> copies;
+        planRepetitionCopies(first, last, alternate, copies);
+        for (const RepetitionCopy &copy : copies)
+            std::copy_n(copy.from, copy.count, copy.to);
         return;
     }
     series *error = slots_[2];
@@ -492,7 +475,6 @@ void ModSeries::releaseSeriesSlot(int kind)
 {
     series *held = slots_[kind];
     slots_[kind] = nullptr;
-    resetValues_.clear();
     if (held)
         (void)releaseReference(held);
 }

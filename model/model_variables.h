@@ -316,10 +316,6 @@ private:
     vstring uncertaintyText_;                     // empty: not stochastic
     std::array<std::unique_ptr<QuantileFilter>, 3> filters_; // per result row; null when none
     std::array<std::vector<double>, 3> shifts_; // per result row; empty before a success
-    // The actual values a repetition restores, from resetFrom_ on, read
-    // once while the slots stay as they are (any slot change empties it).
-    std::vector<double> resetValues_;
-    int resetFrom_ = 0;
 };
 
 // A model's variable list: its `ModSeries` sorted by name, owned, with the
