@@ -17,7 +17,7 @@ import tempfile
 
 import olefile
 import xlrd
-from xls_cells import write_number_cells
+from xls_cells import write_number_cells, write_sheet
 import xlwt
 
 quarters = ["1990Q%d" % q for q in range(1, 5)] + ["1991Q%d" % q for q in range(1, 5)]
@@ -30,15 +30,7 @@ with tempfile.TemporaryDirectory() as folder:
     source = os.path.join(folder, "book8.xls")
     book = xlwt.Workbook(encoding="utf-8")
     for name, names, columns in (("Sheet1", ["X", "Y"], [x, y]), ("DATA", ["A", "B"], [a, b])):
-        sheet = book.add_sheet(name)
-        sheet.write(0, 0, "obs")
-        for j, column_name in enumerate(names):
-            sheet.write(0, j + 1, column_name)
-        for i, label in enumerate(quarters):
-            sheet.write(i + 1, 0, label)
-            for j, column in enumerate(columns):
-                if column[i] is not None:
-                    sheet.write(i + 1, j + 1, column[i])
+        write_sheet(book.add_sheet(name), names, columns, quarters)
     book.save(source)
     subprocess.run(["ssconvert", "--export-type=Gnumeric_Excel:excel_biff7", source, "book7.xls"],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -10,7 +10,7 @@
 # Run: /usr/bin/python3 make_book_xls.py   (in this folder)
 import math
 import xlrd
-from xls_cells import write_number_cells
+from xls_cells import write_number_cells, write_sheet
 import xlwt
 
 book = xlwt.Workbook(encoding="utf-8")
@@ -33,14 +33,7 @@ d = [1.5, -2.25, 3, 4, 5, 6, 7, 8]
 
 for sheet, names, columns in ((sheet1, ["X", "Y"], [x, y]), (data, ["A", "B"], [a, b]),
                               (delta, ["DV"], [d])):
-    sheet.write(0, 0, "obs")
-    for j, name in enumerate(names):
-        sheet.write(0, j + 1, name)
-    for i, label in enumerate(quarters):
-        sheet.write(i + 1, 0, label)
-        for j, column in enumerate(columns):
-            if column[i] is not None:
-                sheet.write(i + 1, j + 1, column[i])
+    write_sheet(sheet, names, columns, quarters)
 book.save("book.xls")
 
 read = xlrd.open_workbook("book.xls", on_demand=True)
