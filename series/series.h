@@ -23,6 +23,11 @@ inline constexpr int seriesRecordSingle = 10;
 // store in single precision sets 10 while it writes and 11 again afterwards.
 int &seriesStorageCode();
 
+// The tag of the series constructor that makes no elements.
+struct NoValues {
+    explicit NoValues() = default;
+};
+
 // A series (type code 44, "SERIES"): one double per observation of the
 // current workfile's range, element i being observation i (row origin 0), NA
 // for a missing value. A column vector of the matrix family, so every matrix
@@ -31,11 +36,6 @@ int &seriesStorageCode();
 // unnamed series defined by an expression or a database link) is shared by
 // the lists that hold it; an unnamed temporary belongs to its maker. Series
 // are made only while a workfile is current: they take its length.
-// The tag of the series constructor that makes no elements.
-struct NoValues {
-    explicit NoValues() = default;
-};
-
 class series : public Vector {
 public:
     // A named series entered in the current workfile: filled with 1.0 when
