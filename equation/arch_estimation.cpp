@@ -77,12 +77,13 @@ struct EquationEngine::ArchRun {
     std::vector<double> innovations;
     // n ones, the partner of a plain sum in the scores' cross products.
     std::vector<double> ones;
-    // The batched scores of a GARCH(1,1) model: the likelihoods of a pass,
-    // the mean residuals of the mean coefficients' perturbations (two
-    // columns per coefficient) and one set of coefficients.
+    // The batched scores of a GARCH(1,1) model: the likelihoods of a group,
+    // the mean residuals of its chains that move a mean coefficient, one set
+    // of coefficients, and the likelihood of the pass's first chain.
     std::vector<GarchChain> chains;
     std::vector<std::vector<double>> chainResiduals;
     std::vector<double> trial;
+    double firstTotal = 0.0;
     // The last few good likelihoods the optimiser asked for and their
     // coefficients: the scores at one of those points need not evaluate it
     // again.
@@ -469,40 +470,14 @@ void chainStrip(void *context, int count, int from, int length, const double *co
 }
 
 // One pass of the batched scores: the chains of the roles, in groups of at
-// most eight that keep a coefficient's two chains together. False when a
-// likelihood of the pass is bad.
+// most eight that keep a coefficient's two chains together; a chain that
+// moves a mean coefficient reads residuals of its own, formed for its group.
+// False when a likelihood of the pass is bad.
 bool runChainPass(EquationEngine::ArchRun &run, const std::vector<ChainRole> &roles, bool second)
 {
     ArchVarianceModel &model = run.model;
     const int f = model.shape().meanCount;
     const auto total = static_cast<int>(roles.size());
-    run.chains.assign(roles.size(), GarchChain{});
-    for (int c = 0; c < total; ++c) {
-        const ChainRole &role = roles[static_cast<std::size_t>(c)];
-        run.trial = run.work;
-        const double *residuals = model.residuals().data();
-        if (role.coefficient >= 0) {
-            const auto at = static_cast<std::size_t>(role.coefficient);
-            const double value = run.work[at];
-            const double h = run.steps[at];
-            if (second)
-                run.trial[at] = role.plus ? value + h / 2.0 : value - h / 2.0;
-            else
-                run.trial[at] = role.plus ? value + h : value - h;
-            if (role.coefficient < f) {
-                std::vector<double> &own =
-                    run.chainResiduals[at * 2 + (role.plus ? 0 : 1)];
-                own.resize(static_cast<std::size_t>(run.n()));
-                model.meanResidualsAt(run.trial, own.data());
-                residuals = own.data();
-            }
-        }
-        GarchChain &chain = run.chains[static_cast<std::size_t>(c)];
-        chain.omega = run.trial[static_cast<std::size_t>(f)];
-        chain.alpha = run.trial[static_cast<std::size_t>(f + 1)];
-        chain.beta = run.trial[static_cast<std::size_t>(f + 2)];
-        chain.residuals = residuals;
-    }
     const int groups = (total + 7) / 8;
     const int target = (total + groups - 1) / groups;
     ChainPass pass;
@@ -517,12 +492,40 @@ bool runChainPass(EquationEngine::ArchRun &run, const std::vector<ChainRole> &ro
                 break;
             end += unit;
         }
+        run.chains.assign(static_cast<std::size_t>(end - first), GarchChain{});
+        std::size_t ownResiduals = 0;
+        for (int c = first; c < end; ++c) {
+            const ChainRole &role = roles[static_cast<std::size_t>(c)];
+            run.trial = run.work;
+            const double *residuals = model.residuals().data();
+            if (role.coefficient >= 0) {
+                const auto at = static_cast<std::size_t>(role.coefficient);
+                const double value = run.work[at];
+                const double h = run.steps[at];
+                if (second)
+                    run.trial[at] = role.plus ? value + h / 2.0 : value - h / 2.0;
+                else
+                    run.trial[at] = role.plus ? value + h : value - h;
+                if (role.coefficient < f) {
+                    if (run.chainResiduals.size() <= ownResiduals)
+                        run.chainResiduals.resize(ownResiduals + 1);
+                    std::vector<double> &own = run.chainResiduals[ownResiduals++];
+                    own.resize(static_cast<std::size_t>(run.n()));
+                    model.meanResidualsAt(run.trial, own.data());
+                    residuals = own.data();
+                }
+            }
+            GarchChain &chain = run.chains[static_cast<std::size_t>(c - first)];
+            chain.omega = run.trial[static_cast<std::size_t>(f)];
+            chain.alpha = run.trial[static_cast<std::size_t>(f + 1)];
+            chain.beta = run.trial[static_cast<std::size_t>(f + 2)];
+            chain.residuals = residuals;
+        }
         pass.roles = roles.data() + first;
-        if (!model.garchChains(std::span<GarchChain>(run.chains).subspan(
-                                   static_cast<std::size_t>(first),
-                                   static_cast<std::size_t>(end - first)),
-                               &chainStrip, &pass))
+        if (!model.garchChains(run.chains, &chainStrip, &pass))
             return false;
+        if (first == 0)
+            run.firstTotal = run.chains.front().total;
         first = end;
     }
     return true;
@@ -539,13 +542,11 @@ bool chainedScores(EquationEngine::ArchRun &run, double &logL)
     if (!model.chainsApply() || errorPending() || pumpAndCheckBreak() != 0)
         return false;
     const int k = run.k();
-    const int f = model.shape().meanCount;
     const auto size = static_cast<std::size_t>(run.n());
     run.scores.resize(static_cast<std::size_t>(k));
     for (auto &column : run.scores)
         column.resize(size);
     run.base.resize(size);
-    run.chainResiduals.resize(2 * static_cast<std::size_t>(f));
     model.takeMeanResiduals(run.work);
     derivativeSteps(run);
     // Accurate derivatives do not read the contributions at the working
@@ -561,7 +562,7 @@ bool chainedScores(EquationEngine::ArchRun &run, double &logL)
     }
     if (!runChainPass(run, roles, false))
         return false;
-    logL = known ? *known : run.chains.front().total;
+    logL = known ? *known : run.firstTotal;
     if (run.fast)
         return true;
     if (pumpAndCheckBreak() != 0)
