@@ -103,11 +103,10 @@ struct EquationEngine::ArchRun {
     {
         for (std::size_t i = 0; i < rememberedCount; ++i)
             if (rememberedPoints[i].size() == work.size() &&
-                std::equal(work.begin(), work.end(), rememberedPoints[i].begin(),
-                           [](double a, double b) {
-                               return std::bit_cast<std::uint64_t>(a) ==
-                                      std::bit_cast<std::uint64_t>(b);
-                           }))
+                std::equal(
+                    work.begin(), work.end(), rememberedPoints[i].begin(), [](double a, double b) {
+                        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+                    }))
                 return &rememberedValues[i];
         return nullptr;
     }
@@ -775,8 +774,7 @@ void scoreMoments(EquationEngine::ArchRun &run, TriangularMatrix &moments)
         }
         for (int m = 0; m < count; ++m) {
             const Product &product = products[static_cast<std::size_t>(first + m)];
-            *moments.elementAddress(product.row, product.column) =
-                static_cast<double>(sums[m]);
+            *moments.elementAddress(product.row, product.column) = static_cast<double>(sums[m]);
         }
     }
 }

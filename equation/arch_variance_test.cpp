@@ -468,7 +468,8 @@ TEST_F(ArchVarianceTest, GarchChainsMatchTheOneAtATimeEvaluationBitForBit)
     for (std::size_t t = 0; t < longer.size(); ++t)
         longer[t] = 0.2 + std::sin(0.37 * static_cast<double>(t)) * (1.0 + 0.002 * t);
     const std::vector<double> shortY = {0.3, -1.2, 2.5, 0.01, -0.7, 1.9, -0.2, 0.4, 3.1, -2.2};
-    for (const std::vector<double> *y : std::vector<const std::vector<double> *>{&shortY, &longer}) {
+    for (const std::vector<double> *y :
+         std::vector<const std::vector<double> *>{&shortY, &longer}) {
         for (const bool backcast : {true, false}) {
             SCOPED_TRACE(std::to_string(y->size()) + (backcast ? " backcast" : " sigma2"));
             const auto n = y->size();
@@ -497,15 +498,16 @@ TEST_F(ArchVarianceTest, GarchChainsMatchTheOneAtATimeEvaluationBitForBit)
                     chain.alpha = own[2];
                     chain.beta = own[3];
                     // Chains that keep the mean share the working residuals.
-                    chain.residuals = c % 4 == 0 ? residuals.back().data()
-                                                 : withMean.residuals().data();
+                    chain.residuals =
+                        c % 4 == 0 ? residuals.back().data() : withMean.residuals().data();
                     coefficients.push_back(own);
                 }
                 ChainContributions sink;
                 sink.rows.assign(static_cast<std::size_t>(count), std::vector<double>(n, 123.0));
                 ASSERT_TRUE(withMean.garchChains(chains, &ChainContributions::take, &sink));
                 EXPECT_FALSE(errorPending());
-                EXPECT_EQ(sink.calls, static_cast<int>((n + garchStripLength - 1) / garchStripLength));
+                EXPECT_EQ(sink.calls,
+                          static_cast<int>((n + garchStripLength - 1) / garchStripLength));
                 for (int c = 0; c < count; ++c) {
                     std::vector<double> l(n, 0.0);
                     bool bad = true;
