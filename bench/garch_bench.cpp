@@ -36,6 +36,25 @@
 // Where the time goes now (perf): the glibc logarithm about 35 %, the recursion 30 %, the
 // scores' differences and the mean residuals 10 %; the accurate derivatives need four
 // evaluations per coefficient and iteration, some 20 evaluations an iteration.
+// Later still (the -O2 build with the benchmarks, taskset -c 3, load 6-9, old and new binaries
+// alternated, medians of five, processor time): garchCommand 14.6-15.7 -> 8.2-9.0 ms (0.56 to
+// 0.60 of the old time); beside gretl (pairs.py, five rounds, load 6-7) 0.35 (0.33-0.38). Every
+// likelihood, score and estimate the same to the bit (13 fits over the fixture and over these
+// 10,000 returns with options Z, H, B, fast derivatives, several mean regressors and none:
+// coefficients, covariance, statistics, variance series and score columns compared as bits).
+// What changed: the perturbed likelihoods of one pass of the scores (up to eight of them: the
+// variance coefficients' over the same mean residuals, the mean coefficients' over residuals of
+// their own) run their recursions side by side in one loop, each in its own order, so that the
+// chains of dependent operations overlap; their checks for bad variances, contributions and
+// differences run several rows at a time (equation/arch_chains.cpp); accurate derivatives take
+// the likelihood at the working values from the optimiser's last evaluation there instead of
+// evaluating it again; the score cross products take seven sums a pass instead of four; the
+// evaluations that only put the mean residuals back between and after the passes are gone.
+// 16 likelihoods a gradient instead of 19. A pass with a bad variance anywhere falls back to
+// the one-at-a-time evaluations, which halve the steps as before. Where the time goes now
+// (perf): the glibc logarithm 55-60 % (one per observation and likelihood, some 1.45 million
+// a fit), the batched recursions and contributions 16 %, the cross products 8 %, the
+// optimiser's own evaluations 6 %.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/garch_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

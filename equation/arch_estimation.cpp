@@ -2,6 +2,7 @@
 // coefficients, the starting values, the optimiser on numeric per-observation scores, the
 // statistics, the Bollerslev-Wooldridge covariance and the conditional-variance services. The
 // mean equation is a list or an explicit equation, either with ARMA terms (the MA innovations).
+#include "equation/arch_chains_internal.h"
 #include "equation/arch_variance.h"
 #include "equation/arma_struct.h"
 #include "equation/derivative_matrix.h"
@@ -28,6 +29,7 @@
 #include "series/series_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -75,6 +77,39 @@ struct EquationEngine::ArchRun {
     std::vector<double> innovations;
     // n ones, the partner of a plain sum in the scores' cross products.
     std::vector<double> ones;
+    // The batched scores of a GARCH(1,1) model: the likelihoods of a group,
+    // the mean residuals of its chains that move a mean coefficient, one set
+    // of coefficients, and the likelihood of the pass's first chain.
+    std::vector<GarchChain> chains;
+    std::vector<std::vector<double>> chainResiduals;
+    std::vector<double> trial;
+    double firstTotal = 0.0;
+    // The last few good likelihoods the optimiser asked for and their
+    // coefficients: the scores at one of those points need not evaluate it
+    // again.
+    static constexpr std::size_t rememberedCount = 4;
+    std::vector<double> rememberedPoints[rememberedCount];
+    double rememberedValues[rememberedCount] = {};
+    std::size_t nextRemembered = 0;
+
+    void remember(double value)
+    {
+        rememberedPoints[nextRemembered] = work;
+        rememberedValues[nextRemembered] = value;
+        nextRemembered = (nextRemembered + 1) % rememberedCount;
+    }
+    // The remembered likelihood at the working values, or null.
+    const double *remembered() const
+    {
+        for (std::size_t i = 0; i < rememberedCount; ++i)
+            if (rememberedPoints[i].size() == work.size() &&
+                std::equal(
+                    work.begin(), work.end(), rememberedPoints[i].begin(), [](double a, double b) {
+                        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+                    }))
+                return &rememberedValues[i];
+        return nullptr;
+    }
 
     int k() const { return static_cast<int>(addresses.size()); }
     int n() const { return model.observationCount(); }
@@ -318,6 +353,8 @@ public:
         self->run_.load();
         bool bad = false;
         const double value = self->run_.evaluate(true, true, nullptr, &bad);
+        if (!bad && !errorPending())
+            self->run_.remember(value);
         self->run_.store(); // the component normalisation may have exchanged values
         *out = value;
         return value;
@@ -382,11 +419,167 @@ void derivativeSteps(EquationEngine::ArchRun &run)
     }
 }
 
+// Where the contributions of a batch's chains go: chain c of the pass is the
+// likelihood at the working values (coefficient -1) or the one with
+// coefficient `coefficient` moved up (plus) or down by its step (or half of
+// it in the second pass); a coefficient's downward chain follows its upward
+// one in the same group.
+struct ChainRole {
+    int coefficient = -1;
+    bool plus = true;
+};
+
+struct ChainPass {
+    EquationEngine::ArchRun *run = nullptr;
+    const ChainRole *roles = nullptr; // of the group being run
+    bool second = false;
+};
+
+// The contributions of a strip into the scores, in the arithmetic of the
+// one-at-a-time differences.
+void chainStrip(void *context, int count, int from, int length, const double *contributions)
+{
+    const ChainPass &pass = *static_cast<const ChainPass *>(context);
+    EquationEngine::ArchRun &run = *pass.run;
+    for (int c = 0; c < count; ++c) {
+        const ChainRole &role = pass.roles[c];
+        const double *own = contributions + static_cast<std::ptrdiff_t>(c) * garchStripLength;
+        if (role.coefficient < 0) {
+            std::copy_n(own, length, run.base.data() + from);
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(role.coefficient);
+        const double h = run.steps[at];
+        double *column = run.scores[at].data() + from;
+        if (pass.second) {
+            archExtrapolatedDifferences(own, own + garchStripLength, h, length, column);
+            ++c;
+            continue;
+        }
+        const double *upper = own;
+        const double *lower = run.fast ? run.base.data() + from : own + garchStripLength;
+        archStepDifferences(upper, lower, run.fast ? h : 2.0 * h, length, column);
+        if (!run.inOptimiser)
+            for (int t = 0; t < length; ++t)
+                if (upper[t] <= archBadObservation || lower[t] <= archBadObservation)
+                    column[t] = naValue;
+        if (!run.fast)
+            ++c;
+    }
+}
+
+// One pass of the batched scores: the chains of the roles, in groups of at
+// most eight that keep a coefficient's two chains together; a chain that
+// moves a mean coefficient reads residuals of its own, formed for its group.
+// False when a likelihood of the pass is bad.
+bool runChainPass(EquationEngine::ArchRun &run, const std::vector<ChainRole> &roles, bool second)
+{
+    ArchVarianceModel &model = run.model;
+    const int f = model.shape().meanCount;
+    const auto total = static_cast<int>(roles.size());
+    const int groups = (total + 7) / 8;
+    const int target = (total + groups - 1) / groups;
+    ChainPass pass;
+    pass.run = &run;
+    pass.second = second;
+    for (int first = 0; first < total;) {
+        int end = first;
+        while (end < total) {
+            const ChainRole &role = roles[static_cast<std::size_t>(end)];
+            const int unit = role.coefficient >= 0 && !(run.fast && !second) ? 2 : 1;
+            if (end > first && end + unit - first > target)
+                break;
+            end += unit;
+        }
+        run.chains.assign(static_cast<std::size_t>(end - first), GarchChain{});
+        std::size_t ownResiduals = 0;
+        for (int c = first; c < end; ++c) {
+            const ChainRole &role = roles[static_cast<std::size_t>(c)];
+            run.trial = run.work;
+            const double *residuals = model.residuals().data();
+            if (role.coefficient >= 0) {
+                const auto at = static_cast<std::size_t>(role.coefficient);
+                const double value = run.work[at];
+                const double h = run.steps[at];
+                if (second)
+                    run.trial[at] = role.plus ? value + h / 2.0 : value - h / 2.0;
+                else
+                    run.trial[at] = role.plus ? value + h : value - h;
+                if (role.coefficient < f) {
+                    if (run.chainResiduals.size() <= ownResiduals)
+                        run.chainResiduals.resize(ownResiduals + 1);
+                    std::vector<double> &own = run.chainResiduals[ownResiduals++];
+                    own.resize(static_cast<std::size_t>(run.n()));
+                    model.meanResidualsAt(run.trial, own.data());
+                    residuals = own.data();
+                }
+            }
+            GarchChain &chain = run.chains[static_cast<std::size_t>(c - first)];
+            chain.omega = run.trial[static_cast<std::size_t>(f)];
+            chain.alpha = run.trial[static_cast<std::size_t>(f + 1)];
+            chain.beta = run.trial[static_cast<std::size_t>(f + 2)];
+            chain.residuals = residuals;
+        }
+        pass.roles = roles.data() + first;
+        if (!model.garchChains(run.chains, &chainStrip, &pass))
+            return false;
+        if (first == 0)
+            run.firstTotal = run.chains.front().total;
+        first = end;
+    }
+    return true;
+}
+
+// numericScores for a GARCH(1,1) model: the likelihoods of each pass side by
+// side, the same values bit for bit. False, having changed nothing that
+// numericScores does not set again, when a likelihood of a pass is bad:
+// numericScores then halves the steps as it goes. The model's variances are
+// left as they were.
+bool chainedScores(EquationEngine::ArchRun &run, double &logL)
+{
+    ArchVarianceModel &model = run.model;
+    if (!model.chainsApply() || errorPending() || pumpAndCheckBreak() != 0)
+        return false;
+    const int k = run.k();
+    const auto size = static_cast<std::size_t>(run.n());
+    run.scores.resize(static_cast<std::size_t>(k));
+    for (auto &column : run.scores)
+        column.resize(size);
+    run.base.resize(size);
+    model.takeMeanResiduals(run.work);
+    derivativeSteps(run);
+    // Accurate derivatives do not read the contributions at the working
+    // values: a likelihood the optimiser had there serves.
+    const double *known = run.fast ? nullptr : run.remembered();
+    std::vector<ChainRole> roles;
+    if (!known)
+        roles.push_back(ChainRole{});
+    for (int i = k - 1; i >= 0; --i) {
+        roles.push_back(ChainRole{i, true});
+        if (!run.fast)
+            roles.push_back(ChainRole{i, false});
+    }
+    if (!runChainPass(run, roles, false))
+        return false;
+    logL = known ? *known : run.firstTotal;
+    if (run.fast)
+        return true;
+    if (pumpAndCheckBreak() != 0)
+        return true;
+    if (!known)
+        roles.erase(roles.begin());
+    return runChainPass(run, roles, true);
+}
+
 // The numeric per-observation scores at the working values into run.scores;
 // answers the log likelihood there. Coefficients whose likelihood stays bad
 // after halving the step to 1e-5 of its first size tell the optimiser.
 double numericScores(EquationEngine::ArchRun &run)
 {
+    double chained = 0.0;
+    if (chainedScores(run, chained)) {
+        return chained;
+    }
     const int k = run.k();
     const int n = run.n();
     const int f = run.model.shape().meanCount;
@@ -487,70 +680,101 @@ double numericScores(EquationEngine::ArchRun &run)
     return logL;
 }
 
-// The sums over t of a(t) b_m(t) for Count columns b_m, each in long double
-// in the order of t, side by side in one pass: each sum is a chain of
+// The sums over t of a_m(t) b_m(t) for Count pairs of columns, each in long
+// double in the order of t, side by side in one pass: each sum is a chain of
 // dependent additions, which the others fill the wait of.
 template <int Count>
-void crossProductSums(const double *a, const double *const *b, int n, long double *sums)
+void crossProductSums(const double *const *a, const double *const *b, int n, long double *sums)
 {
-    // Named accumulators, so that they stay in the processor's registers.
-    long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-    const double *b0 = b[0];
-    const double *b1 = b[Count > 1 ? 1 : 0];
-    const double *b2 = b[Count > 2 ? 2 : 0];
-    const double *b3 = b[Count > 3 ? 3 : 0];
+    // Named accumulators, so that they stay in the processor's registers
+    // (seven, with one register of the eight left for the products).
+    long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L, s4 = 0.0L, s5 = 0.0L, s6 = 0.0L;
+    const auto pick = [&](const double *const *columns, int m) {
+        return columns[m < Count ? m : 0];
+    };
+    const double *a0 = pick(a, 0), *a1 = pick(a, 1), *a2 = pick(a, 2), *a3 = pick(a, 3);
+    const double *a4 = pick(a, 4), *a5 = pick(a, 5), *a6 = pick(a, 6);
+    const double *b0 = pick(b, 0), *b1 = pick(b, 1), *b2 = pick(b, 2), *b3 = pick(b, 3);
+    const double *b4 = pick(b, 4), *b5 = pick(b, 5), *b6 = pick(b, 6);
     for (int t = 0; t < n; ++t) {
-        const long double at = a[t];
-        s0 += at * b0[t];
+        s0 += static_cast<long double>(a0[t]) * b0[t];
         if constexpr (Count > 1)
-            s1 += at * b1[t];
+            s1 += static_cast<long double>(a1[t]) * b1[t];
         if constexpr (Count > 2)
-            s2 += at * b2[t];
+            s2 += static_cast<long double>(a2[t]) * b2[t];
         if constexpr (Count > 3)
-            s3 += at * b3[t];
+            s3 += static_cast<long double>(a3[t]) * b3[t];
+        if constexpr (Count > 4)
+            s4 += static_cast<long double>(a4[t]) * b4[t];
+        if constexpr (Count > 5)
+            s5 += static_cast<long double>(a5[t]) * b5[t];
+        if constexpr (Count > 6)
+            s6 += static_cast<long double>(a6[t]) * b6[t];
     }
-    const long double s[4] = {s0, s1, s2, s3};
+    const long double s[7] = {s0, s1, s2, s3, s4, s5, s6};
     for (int m = 0; m < Count; ++m)
         sums[m] = s[m];
 }
 
-// The cross product of the scores into the moments of order k + 1.
+// The cross product of the scores into the moments of order k + 1: the
+// plain sum of each column (its product with ones, which is exact) and the
+// products of the columns, up to seven sums a pass.
 void scoreMoments(EquationEngine::ArchRun &run, TriangularMatrix &moments)
 {
     const int k = run.k();
     const int n = run.n();
     *moments.elementAddress(0, 0) = n;
-    // The plain sum of a column is its product with ones, which is exact.
     run.ones.assign(static_cast<std::size_t>(n), 1.0);
+    struct Product {
+        int row, column; // of the moments
+        const double *a, *b;
+    };
+    std::vector<Product> products;
     for (int j = 0; j < k; ++j) {
         const double *a = run.scores[static_cast<std::size_t>(j)].data();
-        // Column j - 1 stands for the ones, the others are columns j .. k - 1.
-        for (int first = j - 1; first < k; first += 4) {
-            const int count = std::min(4, k - first);
-            const double *b[4] = {};
-            for (int m = 0; m < count; ++m)
-                b[m] = first + m < j ? run.ones.data()
-                                     : run.scores[static_cast<std::size_t>(first + m)].data();
-            long double sums[4] = {};
-            switch (count) {
-            case 1:
-                crossProductSums<1>(a, b, n, sums);
-                break;
-            case 2:
-                crossProductSums<2>(a, b, n, sums);
-                break;
-            case 3:
-                crossProductSums<3>(a, b, n, sums);
-                break;
-            default:
-                crossProductSums<4>(a, b, n, sums);
-                break;
-            }
-            for (int m = 0; m < count; ++m) {
-                const int i = first + m;
-                *(i < j ? moments.elementAddress(0, j + 1)
-                        : moments.elementAddress(j + 1, i + 1)) = static_cast<double>(sums[m]);
-            }
+        products.push_back(Product{0, j + 1, a, run.ones.data()});
+        for (int i = j; i < k; ++i)
+            products.push_back(
+                Product{j + 1, i + 1, a, run.scores[static_cast<std::size_t>(i)].data()});
+    }
+    const auto total = static_cast<int>(products.size());
+    const int passes = (total + 6) / 7;
+    const int perPass = (total + passes - 1) / passes;
+    for (int first = 0; first < total; first += perPass) {
+        const int count = std::min(perPass, total - first);
+        const double *a[7] = {};
+        const double *b[7] = {};
+        for (int m = 0; m < count; ++m) {
+            a[m] = products[static_cast<std::size_t>(first + m)].a;
+            b[m] = products[static_cast<std::size_t>(first + m)].b;
+        }
+        long double sums[7] = {};
+        switch (count) {
+        case 1:
+            crossProductSums<1>(a, b, n, sums);
+            break;
+        case 2:
+            crossProductSums<2>(a, b, n, sums);
+            break;
+        case 3:
+            crossProductSums<3>(a, b, n, sums);
+            break;
+        case 4:
+            crossProductSums<4>(a, b, n, sums);
+            break;
+        case 5:
+            crossProductSums<5>(a, b, n, sums);
+            break;
+        case 6:
+            crossProductSums<6>(a, b, n, sums);
+            break;
+        default:
+            crossProductSums<7>(a, b, n, sums);
+            break;
+        }
+        for (int m = 0; m < count; ++m) {
+            const Product &product = products[static_cast<std::size_t>(first + m)];
+            *moments.elementAddress(product.row, product.column) = static_cast<double>(sums[m]);
         }
     }
 }

@@ -2,6 +2,8 @@
 // forecast of `ArchVarianceModel`.
 #include "equation/arch_variance.h"
 
+#include "equation/arch_chains_internal.h"
+
 #include "core/app/shell_services.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
@@ -114,34 +116,72 @@ bool ArchVarianceModel::computeMeanResiduals(std::span<const double> coefficient
 {
     if (meanResiduals)
         return meanResiduals(coefficients, base_.data());
-    const int offset = shape_.inMean != 0 ? 1 : 0;
-    double *base = base_.data();
-    for (int i = 0; i < n_; ++i)
-        base[i] = dependent[static_cast<std::size_t>(i)];
-    for (std::size_t j = 0; j < meanRegressors.size(); ++j) {
-        const double b = coefficients[j + static_cast<std::size_t>(offset)];
-        const double *x = meanRegressors[j].data();
-        for (int i = 0; i < n_; ++i)
-            base[i] -= b * x[i];
-    }
+    meanResidualsAt(coefficients, base_.data());
     return true;
 }
 
+void ArchVarianceModel::meanResidualsAt(std::span<const double> coefficients, double *out) const
+{
+    const std::size_t offset = shape_.inMean != 0 ? 1 : 0;
+    regressorColumns_.resize(meanRegressors.size());
+    for (std::size_t j = 0; j < meanRegressors.size(); ++j)
+        regressorColumns_[j] = meanRegressors[j].data();
+    archListResiduals(dependent.data(), regressorColumns_.data(), coefficients.data() + offset,
+                      static_cast<int>(meanRegressors.size()), n_, out);
+}
+
+void ArchVarianceModel::takeMeanResiduals(std::span<const double> coefficients)
+{
+    meanResidualsAt(coefficients, base_.data());
+    haveResiduals_ = true;
+    std::copy(base_.begin(), base_.end(), residuals_.begin());
+    ssrPending_ = true;
+    if (missing(presampleVariance) && n_ > 0)
+        presampleVariance = sumOfSquares() / n_;
+}
+
 double ArchVarianceModel::backcastVariance(double lambda, int lastRow) const
+{
+    return backcastOver(residuals_.data(), lambda, lastRow);
+}
+
+double ArchVarianceModel::backcastOver(const double *residuals, double lambda, int lastRow) const
 {
     const double sigma2 = presampleVariance;
     if (!shape_.backcast)
         return sigma2;
     const int end = std::min({lastRow, 96, n_ - 1});
     int count = 0;
-    while (count <= end && !missing(residuals_[static_cast<std::size_t>(count)]))
+    while (count <= end && !missing(residuals[count]))
         ++count;
     double v = sigma2;
     for (int j = count - 1; j >= 0; --j) {
-        const double e = residuals_[static_cast<std::size_t>(j)];
+        const double e = residuals[j];
         v = lambda * v + (1.0 - lambda) * e * e;
     }
     return v;
+}
+
+bool ArchVarianceModel::chainsApply() const
+{
+    return shape_.model == 0 && shape_.archOrder == 1 && shape_.garchOrder == 1 &&
+           varianceRegressors.empty() && shape_.inMean == 0 && !meanResiduals;
+}
+
+bool ArchVarianceModel::garchChains(std::span<GarchChain> chains, GarchStripSink sink,
+                                    void *context) const
+{
+    double h0[8];
+    const int count = static_cast<int>(chains.size());
+    if (count < 1 || count > 8 || !chainsApply())
+        return false;
+    for (int c = 0; c < count; ++c) {
+        h0[c] = backcastOver(chains[static_cast<std::size_t>(c)].residuals, 0.7, n_ - 1);
+        if (missing(h0[c]))
+            return false;
+    }
+    const double floor = archVarianceFloorFactor * presampleVariance;
+    return garchChainStrips(chains.data(), count, h0, n_, floor, sink, context);
 }
 
 void ArchVarianceModel::normalizeComponents(std::span<double> c) const

@@ -45,6 +45,23 @@ inline constexpr double archOverflowBound = 1e150;
 // E|z| of a standard normal: sqrt(2/pi) from its stored square.
 double archExpectedAbsolute();
 
+// One GARCH(1,1) likelihood of a batch (ArchVarianceModel::garchChains):
+// its variance coefficients and the n mean residuals it reads; the sum of
+// its contributions comes back in total.
+struct GarchChain {
+    double omega = 0.0;
+    double alpha = 0.0;
+    double beta = 0.0;
+    const double *residuals = nullptr;
+    double total = 0.0;
+};
+
+// The rows of a batch's strips: the contributions of chain c of a group, rows
+// from .. from + length - 1, stand at contributions[c * garchStripLength].
+inline constexpr int garchStripLength = 256;
+using GarchStripSink = void (*)(void *context, int count, int from, int length,
+                                const double *contributions);
+
 // The data of one ARCH estimation over n consecutive observations (row r
 // for the r-th included observation) and the work values of the last
 // evaluation. Columns are borrowed and must outlive the model.
@@ -94,6 +111,24 @@ public:
     // without backcast; else the backcast over the leading non-NA residuals,
     // rows 0 to min(lastRow, 96).
     double backcastVariance(double lambda, int lastRow) const;
+    // Whether garchChains serves the model: GARCH(1,1) without variance
+    // regressors, an in-mean term or a mean-residual function of its own.
+    bool chainsApply() const;
+    // The mean residuals at the coefficients, as an evaluation with recompute
+    // set takes them (sigma2 set when NA); residuals() holds them after.
+    void takeMeanResiduals(std::span<const double> coefficients);
+    // The list mean's residuals at the coefficients into out (n values), in
+    // the arithmetic of an evaluation; the model is left as it is.
+    void meanResidualsAt(std::span<const double> coefficients, double *out) const;
+    // The likelihoods of up to eight chains side by side, each bit for bit the
+    // one logLikelihood gives from the same residuals and variance
+    // coefficients (the pre-sample value backcast from its own residuals):
+    // their recursions run in one pass so that their latencies overlap. After
+    // each strip of rows the sink receives the chains' contributions. False,
+    // with no error set, when an observation of a chain is bad or a pre-sample
+    // value missing: the strips before it have gone to the sink, and the
+    // one-at-a-time evaluations tell what the likelihoods are.
+    bool garchChains(std::span<GarchChain> chains, GarchStripSink sink, void *context) const;
     // Exchanges the permanent and transitory components when the transitory
     // persistence alpha + beta exceeds rho (both below 1).
     void normalizeComponents(std::span<double> coefficients) const;
@@ -121,6 +156,7 @@ private:
     // regressors or an in-mean term, the residuals in place.
     double garchLikelihood(double omega, double alpha, double beta, double h0, double floor,
                            double sigma2, double *perObservation, bool *bad);
+    double backcastOver(const double *residuals, double lambda, int lastRow) const;
     double regressorSum(const std::vector<std::span<const double>> &columns,
                         const double *coefficients, int row) const;
 
@@ -135,6 +171,7 @@ private:
     mutable bool ssrPending_ = false; // ssr_ is to be summed from base_
     bool haveResiduals_ = false;
     std::vector<int> badRows_; // garchLikelihood's rows of bad variances
+    mutable std::vector<const double *> regressorColumns_; // meanResidualsAt's columns
 
 };
 

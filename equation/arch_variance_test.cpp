@@ -440,6 +440,122 @@ TEST_F(ArchVarianceTest, GarchOneOneRoadMatchesTheGeneralLoopBitForBit)
     }
 }
 
+// The contributions a batch of GARCH(1,1) chains hands to its sink, by chain.
+struct ChainContributions {
+    std::vector<std::vector<double>> rows;
+    int calls = 0;
+
+    static void take(void *context, int count, int from, int length, const double *values)
+    {
+        auto &self = *static_cast<ChainContributions *>(context);
+        ++self.calls;
+        for (int c = 0; c < count; ++c)
+            for (int i = 0; i < length; ++i)
+                self.rows[static_cast<std::size_t>(c)][static_cast<std::size_t>(from + i)] =
+                    values[c * garchStripLength + i];
+    }
+};
+
+// Batches of one to eight chains, some with residuals of their own (a moved
+// mean coefficient), over fewer rows than a strip and over several strips
+// with a partial last one, with and without backcast: each chain's total and
+// contributions are the one-at-a-time evaluation's bit for bit. A bad
+// variance in any chain stops the batch without an error; models other than
+// plain GARCH(1,1) are not batched.
+TEST_F(ArchVarianceTest, GarchChainsMatchTheOneAtATimeEvaluationBitForBit)
+{
+    std::vector<double> longer(600);
+    for (std::size_t t = 0; t < longer.size(); ++t)
+        longer[t] = 0.2 + std::sin(0.37 * static_cast<double>(t)) * (1.0 + 0.002 * t);
+    const std::vector<double> shortY = {0.3, -1.2, 2.5, 0.01, -0.7, 1.9, -0.2, 0.4, 3.1, -2.2};
+    for (const std::vector<double> *y :
+         std::vector<const std::vector<double> *>{&shortY, &longer}) {
+        for (const bool backcast : {true, false}) {
+            SCOPED_TRACE(std::to_string(y->size()) + (backcast ? " backcast" : " sigma2"));
+            const auto n = y->size();
+            const std::vector<double> ones(n, 1.0);
+            ArchVarianceModel model = archResidualModel(0, 1, 1, backcast, *y, 1.5);
+            ArchShape shape = model.shape();
+            shape.meanCount = 1;
+            ArchVarianceModel withMean(shape, static_cast<int>(n));
+            withMean.dependent = *y;
+            withMean.meanRegressors = {ones};
+            withMean.presampleVariance = 1.5;
+            ASSERT_TRUE(withMean.chainsApply());
+            for (int count = 1; count <= 8; ++count) {
+                SCOPED_TRACE(count);
+                std::vector<std::vector<double>> coefficients, residuals;
+                std::vector<GarchChain> chains(static_cast<std::size_t>(count));
+                const std::vector<double> at = {0.2, 0.05, 0.1, 0.85};
+                withMean.takeMeanResiduals(at);
+                for (int c = 0; c < count; ++c) {
+                    std::vector<double> own = at;
+                    own[static_cast<std::size_t>(c % 4)] += (c % 2 == 0 ? 1e-3 : -2e-3) * (c + 1);
+                    residuals.emplace_back(n);
+                    withMean.meanResidualsAt(own, residuals.back().data());
+                    GarchChain &chain = chains[static_cast<std::size_t>(c)];
+                    chain.omega = own[1];
+                    chain.alpha = own[2];
+                    chain.beta = own[3];
+                    // Chains that keep the mean share the working residuals.
+                    chain.residuals =
+                        c % 4 == 0 ? residuals.back().data() : withMean.residuals().data();
+                    coefficients.push_back(own);
+                }
+                ChainContributions sink;
+                sink.rows.assign(static_cast<std::size_t>(count), std::vector<double>(n, 123.0));
+                ASSERT_TRUE(withMean.garchChains(chains, &ChainContributions::take, &sink));
+                EXPECT_FALSE(errorPending());
+                EXPECT_EQ(sink.calls,
+                          static_cast<int>((n + garchStripLength - 1) / garchStripLength));
+                for (int c = 0; c < count; ++c) {
+                    std::vector<double> l(n, 0.0);
+                    bool bad = true;
+                    const double total = withMean.logLikelihood(
+                        coefficients[static_cast<std::size_t>(c)], true, false, l.data(), &bad);
+                    EXPECT_FALSE(bad);
+                    const double batched = chains[static_cast<std::size_t>(c)].total;
+                    EXPECT_EQ(std::memcmp(&total, &batched, sizeof(double)), 0)
+                        << c << ": " << batched << " against " << total;
+                    for (std::size_t t = 0; t < n; ++t)
+                        ASSERT_EQ(std::memcmp(&l[t], &sink.rows[static_cast<std::size_t>(c)][t],
+                                              sizeof(double)),
+                                  0)
+                            << c << ", row " << t;
+                }
+            }
+        }
+    }
+    // A bad variance in the last chain of a batch: under the floor, beyond the
+    // overflow bound, or no number after a missing residual.
+    std::vector<double> withMissing = longer;
+    withMissing[300] = naValue;
+    struct Bad {
+        const char *what;
+        const std::vector<double> &y;
+        double omega;
+    };
+    for (const Bad &b : {Bad{"under the floor", longer, -0.9}, Bad{"overflow", longer, 1e151},
+                         Bad{"a missing residual", withMissing, 0.02}}) {
+        SCOPED_TRACE(b.what);
+        ArchVarianceModel model = archResidualModel(0, 1, 1, true, b.y, 1.5);
+        model.takeMeanResiduals(std::vector<double>{});
+        GarchChain good{0.02, 0.08, 0.9, longer.data(), 0.0};
+        GarchChain bad{b.omega, 0.08, 0.9, model.residuals().data(), 0.0};
+        std::vector<GarchChain> chains = {good, good, bad};
+        ChainContributions sink;
+        sink.rows.assign(3, std::vector<double>(longer.size(), 0.0));
+        EXPECT_FALSE(model.garchChains(chains, &ChainContributions::take, &sink));
+        EXPECT_FALSE(errorPending());
+    }
+    for (const int kind : {16, 1, 2}) {
+        ArchVarianceModel other = archResidualModel(kind, 1, 1, true, longer, 1.5);
+        EXPECT_FALSE(other.chainsApply()) << kind;
+    }
+    ArchVarianceModel higher = archResidualModel(0, 2, 1, true, longer, 1.5);
+    EXPECT_FALSE(higher.chainsApply());
+}
+
 TEST_F(ArchVarianceTest, ForecastsFollowTheExpectedVariance)
 {
     const std::vector<double> y = {0.5, -1.0, 0.8, -0.6};
