@@ -99,6 +99,15 @@
 // Loads: LoadWorkfile 27.1 ms wall, LoadWorkfileIntoNewMemory 67.1 ms, beside the hot read's
 // 15.6 ms; a LOAD in a new program 0.13-0.26 s (np.load, figure of the issue: 0.047 s):
 // unchanged here.
+// Later: the save waited in the rename over the old file while the file system freed its
+// 160 MB and, the disk being mounted with discard, discarded them (61-73 ms of a save of
+// 177-190 ms, strace). The file replaced is now held open across the rename and closed on a
+// helper thread once the save is durable. BM_SaveWorkfile settles that release outside the
+// clock, as the peer's script removes its old file before its clock starts (0.71-0.91 of dd,
+// 5 rounds, load 8-9); BM_SaveWorkfileBackToBack leaves it beside the next save, which then
+// shares the disk with the discard (0.77-1.15). BM_SaveHundredSeries and
+// BM_LoadHundredSeriesFromDisk are the 800 MB save and the load after the system's cache is
+// dropped; bench/README.md has the figures and where the cold load's time goes.
 #include "core/dates/basedate.h"
 #include "core/memory/object_allocator.h"
 #include "core/settings/zolvin_ini.h"
