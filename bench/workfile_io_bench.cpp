@@ -99,12 +99,22 @@
 // Loads: LoadWorkfile 27.1 ms wall, LoadWorkfileIntoNewMemory 67.1 ms, beside the hot read's
 // 15.6 ms; a LOAD in a new program 0.13-0.26 s (np.load, figure of the issue: 0.047 s):
 // unchanged here.
+// Later: the save waited in the rename over the old file while the file system freed its
+// 160 MB and, the disk being mounted with discard, discarded them (61-73 ms of a save of
+// 177-190 ms, strace). The file replaced is now held open across the rename and closed on a
+// helper thread once the save is durable. BM_SaveWorkfile settles that release outside the
+// clock, as the peer's script removes its old file before its clock starts (0.71-0.91 of dd,
+// 5 rounds, load 8-9); BM_SaveWorkfileBackToBack leaves it beside the next save, which then
+// shares the disk with the discard (0.77-1.15). BM_SaveHundredSeries and
+// BM_LoadHundredSeriesFromDisk are the 800 MB save and the load after the system's cache is
+// dropped; bench/README.md has the figures and where the cold load's time goes.
 #include "core/dates/basedate.h"
 #include "core/memory/object_allocator.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"
 #include "platform/fs/file.h"
+#include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
 #include "platform/memory/virtual_memory.h"
 #include "platform/testing/scratch_folder.h"
@@ -162,12 +172,18 @@ bool saveBenchWorkfile(benchmark::State &state, const vstring &path, int observa
     return saved;
 }
 
-void BM_SaveWorkfile(benchmark::State &state)
+// Saves the benchmark's workfile of count series again and again over the
+// file of the last save. The file replaced is let go on a helper thread after
+// the save (the file system frees its blocks then, discarding them on the
+// disk here); with settled the timing pauses until that is over, as the peer
+// removes its old file before its clock starts, else it runs beside the next
+// save, as saves made back to back find it.
+void saveRepeatedly(benchmark::State &state, int count, bool settled)
 {
     const int observations = static_cast<int>(state.range(0));
     platform::ScratchFolder folder;
     const vstring path((folder.path() + "/bench.zf1").c_str());
-    workfile *wf = makeBenchWorkfile(observations, 20);
+    workfile *wf = makeBenchWorkfile(observations, count);
     if (!wf) {
         state.SkipWithError("workfile not made");
         return;
@@ -177,13 +193,38 @@ void BM_SaveWorkfile(benchmark::State &state)
             state.SkipWithError(errorMessageText().text());
             break;
         }
+        if (settled) {
+            state.PauseTiming();
+            platform::finishBackgroundClose();
+            state.ResumeTiming();
+        }
     }
-    state.SetBytesProcessed(state.iterations() * observations * 20 * 8);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(observations) * count *
+                            8);
     setCurrentWorkfile(nullptr);
     delete wf;
     clearError();
 }
+
+void BM_SaveWorkfile(benchmark::State &state)
+{
+    saveRepeatedly(state, 20, true);
+}
 BENCHMARK(BM_SaveWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same saves back to back: the file each replaced is freed beside the next.
+void BM_SaveWorkfileBackToBack(benchmark::State &state)
+{
+    saveRepeatedly(state, 20, false);
+}
+BENCHMARK(BM_SaveWorkfileBackToBack)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// 100 series of 1,000,000 observations (800 MB).
+void BM_SaveHundredSeries(benchmark::State &state)
+{
+    saveRepeatedly(state, 100, true);
+}
+BENCHMARK(BM_SaveHundredSeries)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The save as SAVE makes it by default ("Backup WF" on): over the file of the
 // last save, which becomes the backup, the backup before it let go.
@@ -270,6 +311,54 @@ BENCHMARK(BM_LoadWorkfileIntoNewMemory)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Loads a workfile of 100 series of 1,000,000 observations (800 MB) from the
+// disk: the system's cache is dropped before each load (as root; the
+// benchmark stops where that is refused). The floor is a read of as many
+// bytes from the disk (bench/peer/save_load.sh with bytes and cold).
+void BM_LoadHundredSeriesFromDisk(benchmark::State &state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const vstring path((folder.path() + "/bench.zf1").c_str());
+    {
+        workfile *wf = makeBenchWorkfile(observations, 100);
+        const bool saved = wf && saveWorkfileToFile(*wf, path, false);
+        setCurrentWorkfile(nullptr);
+        delete wf;
+        if (!saved) {
+            state.SkipWithError("workfile not saved");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The file is on the disk since its save: its pages are clean, and
+        // the drop lets them all go.
+        FILE *drop = std::fopen("/proc/sys/vm/drop_caches", "w");
+        const bool dropped = drop && std::fputs("3\n", drop) >= 0 && std::fclose(drop) == 0;
+        if (!dropped) {
+            state.SkipWithError("the system's cache cannot be dropped (not root?)");
+            break;
+        }
+        state.ResumeTiming();
+        workfile *loaded = loadWorkfileFromFile(path);
+        if (!loaded) {
+            state.SkipWithError(errorMessageText().text());
+            break;
+        }
+        setCurrentWorkfile(nullptr);
+        delete loaded;
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(observations) * 100 *
+                            8);
+    clearError();
+}
+BENCHMARK(BM_LoadHundredSeriesFromDisk)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The bytes of 20 series of that many observations.
 std::vector<char> seriesBytes(int observations)

@@ -84,12 +84,16 @@ GROUPS = {
     },
     "save_load": {
         "ours": [("save", "workfile_io_bench", "BM_SaveWorkfile/1000000", "real_time", 5),
+                 ("savebb", "workfile_io_bench", "BM_SaveWorkfileBackToBack/1000000",
+                  "real_time", 5),
                  ("load", "workfile_io_bench", "BM_LoadWorkfile/1000000/", "real_time", 5)],
         "peer": (["sh", "-c", "sh {peer}/save_load.sh && /usr/bin/python3 {peer}/save_load.py"],
                  {"dd": (r"dd conv=fsync[^\n]*\n\s+median ([0-9.]+) s", 1.0),
                   "npload": (r"np.load:\s+median ([0-9.]+) s", 1.0)}),
         "pairs": [(60, "SAVE of 20 series x 1e6 (160 MB), durable, wall", "save", "dd", 1.2,
                    "dd conv=fsync"),
+                  (118, "the same SAVE back to back, the last file's release beside it",
+                   "savebb", "dd", 1.2, "dd conv=fsync"),
                   (60, "LOAD of that file, wall", "load", "npload", 1.0, "np.load")],
     },
     "sample_statistics": {

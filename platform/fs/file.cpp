@@ -705,11 +705,26 @@ bool File::close()
     }
     if (ok && !backupPath_.empty())
         ok = keepReplaced();
+    // A replaced file that keeps no other name is held open across the
+    // rename, so that the rename does not free its blocks: the system frees
+    // them at the last close, and where it discards freed blocks on the disk
+    // it waits for that (50-70 ms for a file of 160 MB). The descriptor is
+    // closed on a helper thread once the new file is in place. Without it
+    // (no permission to read the file) the rename frees them.
+    int held = -1;
+    if (ok && replaces_ && backupPath_.empty()) {
+        int ignored = 0;
+        held = fileSystemCalls().openToHold(replacedPath_, ignored);
+    }
     if (ok && !fileSystemCalls().rename(temporaryPath_, replacedPath_, error)) {
         fail("rename over", error);
         ok = false;
     }
     if (!ok) {
+        if (held >= 0) {
+            int ignored = 0;
+            fileSystemCalls().close(held, ignored);
+        }
         removeTemporary();
         resetState();
         return false;
@@ -721,6 +736,7 @@ bool File::close()
     fileSystemCalls().syncFolder(folderOf(replacedPath_), error);
     if (!backupPath_.empty() && folderOf(backupPath_) != folderOf(replacedPath_))
         fileSystemCalls().syncFolder(folderOf(backupPath_), error);
+    closeInBackground(held);
     resetState();
     return true;
 }

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace zolvin::platform {
@@ -17,6 +20,44 @@ namespace {
 
 PosixFileSystemCalls posixCalls;
 FileSystemCalls *installedCalls = nullptr;
+
+// The helper thread of closeInBackground. Defined after the POSIX calls, so
+// that the end of the program waits for it while those calls still exist.
+class BackgroundClose {
+public:
+    ~BackgroundClose() { finish(); }
+    void start(FileSystemCalls &calls, int fd)
+    {
+        const std::lock_guard<std::mutex> held(mutex_);
+        wait();
+        try {
+            closer_ = std::thread([&calls, fd] {
+                int ignored = 0;
+                calls.close(fd, ignored);
+            });
+        } catch (const std::system_error &) {
+            int ignored = 0;
+            calls.close(fd, ignored); // no thread to be had: closed here
+        }
+    }
+    void finish()
+    {
+        const std::lock_guard<std::mutex> held(mutex_);
+        wait();
+    }
+
+private:
+    void wait()
+    {
+        if (closer_.joinable())
+            closer_.join();
+    }
+
+    std::mutex mutex_;
+    std::thread closer_;
+};
+
+BackgroundClose backgroundClose;
 
 int openFlags(OpenKind kind)
 {
@@ -319,6 +360,11 @@ bool PosixFileSystemCalls::link(const std::string &existing, const std::string &
     return false;
 }
 
+int FileSystemCalls::openToHold(const std::string &path, int &error)
+{
+    return open(path, OpenKind::readOnly, 0, error);
+}
+
 bool PosixFileSystemCalls::startWriteBack(int fd, std::int64_t offset, std::int64_t count,
                                           int &error)
 {
@@ -388,13 +434,13 @@ bool RecordingFileSystemCalls::recordAndCheck(FsOperation operation, const std::
     return fail;
 }
 
-const std::string &RecordingFileSystemCalls::pathOf(int fd) const
+std::string RecordingFileSystemCalls::pathOf(int fd) const
 {
-    static const std::string unknown;
+    const std::lock_guard<std::mutex> lock(mutex_);
     for (const auto &[openFd, path] : openPaths_)
         if (openFd == fd)
             return path;
-    return unknown;
+    return {};
 }
 
 int RecordingFileSystemCalls::open(const std::string &path, OpenKind kind, unsigned permissions,
@@ -403,8 +449,10 @@ int RecordingFileSystemCalls::open(const std::string &path, OpenKind kind, unsig
     if (recordAndCheck(FsOperation::open, path, 0, error))
         return -1;
     const int fd = real_.open(path, kind, permissions, error);
-    if (fd >= 0)
+    if (fd >= 0) {
+        const std::lock_guard<std::mutex> lock(mutex_);
         openPaths_.emplace_back(fd, path);
+    }
     return fd;
 }
 
@@ -447,7 +495,10 @@ bool RecordingFileSystemCalls::sync(int fd, int &error)
 bool RecordingFileSystemCalls::close(int fd, int &error)
 {
     const bool fail = recordAndCheck(FsOperation::close, pathOf(fd), 0, error);
-    std::erase_if(openPaths_, [fd](const auto &entry) { return entry.first == fd; });
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(openPaths_, [fd](const auto &entry) { return entry.first == fd; });
+    }
     int closeError = 0;
     const bool closed = real_.close(fd, closeError);
     if (fail)
@@ -564,6 +615,18 @@ bool RecordingFileSystemCalls::startWriteBack(int fd, std::int64_t offset, std::
     return real_.startWriteBack(fd, offset, count, error);
 }
 
+int RecordingFileSystemCalls::openToHold(const std::string &path, int &error)
+{
+    if (recordAndCheck(FsOperation::hold, path, 0, error))
+        return -1;
+    const int fd = real_.openToHold(path, error);
+    if (fd >= 0) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        openPaths_.emplace_back(fd, path);
+    }
+    return fd;
+}
+
 // ---- Installation ------------------------------------------------------------------------
 
 FileSystemCalls &fileSystemCalls()
@@ -573,17 +636,31 @@ FileSystemCalls &fileSystemCalls()
 
 void installFileSystemCalls(FileSystemCalls *calls)
 {
+    backgroundClose.finish();
     installedCalls = calls;
 }
 
 ScopedFileSystemCalls::ScopedFileSystemCalls(FileSystemCalls &calls) : previous_(installedCalls)
 {
+    backgroundClose.finish();
     installedCalls = &calls;
 }
 
 ScopedFileSystemCalls::~ScopedFileSystemCalls()
 {
+    backgroundClose.finish();
     installedCalls = previous_;
+}
+
+void closeInBackground(int fd)
+{
+    if (fd >= 0)
+        backgroundClose.start(fileSystemCalls(), fd);
+}
+
+void finishBackgroundClose()
+{
+    backgroundClose.finish();
 }
 
 std::string systemErrorText(int error)

@@ -34,6 +34,7 @@ enum class FsOperation {
     writeAccess,
     link,
     startWriteBack,
+    hold,
     any, // in failure requests: counts every call
 };
 
@@ -118,6 +119,10 @@ public:
     // without waiting for them, so that a later sync has less left to do. A
     // hint: a failure changes nothing (the default answers ENOSYS).
     virtual bool startWriteBack(int fd, std::int64_t offset, std::int64_t count, int &error);
+    // Opens an existing file for reading only to hold it: a file whose last
+    // name goes keeps its blocks until the descriptor is closed. A descriptor,
+    // or -1; callers go on without one (the default opens it as open does).
+    virtual int openToHold(const std::string &path, int &error);
 };
 
 // The POSIX calls.
@@ -201,12 +206,13 @@ public:
                         int &error) override;
     bool link(const std::string &existing, const std::string &newName, int &error) override;
     bool startWriteBack(int fd, std::int64_t offset, std::int64_t count, int &error) override;
+    int openToHold(const std::string &path, int &error) override;
 
 private:
     // Records the call; true when it must fail (error is then set).
     bool recordAndCheck(FsOperation operation, const std::string &path, std::size_t bytes,
                         int &error);
-    const std::string &pathOf(int fd) const;
+    std::string pathOf(int fd) const;
 
     PosixFileSystemCalls real_;
     std::vector<Call> calls_;
@@ -219,7 +225,9 @@ private:
     int linkError_ = 0; // the error every link answers; 0: links work
     int actionAt_ = 0; // 1-based call before which action_ runs; 0: none
     void (*action_)() = nullptr;
-    std::mutex mutex_; // held while a call is recorded: calls may come from several threads
+    // Held while a call is recorded or a descriptor's path is kept or looked
+    // up: calls may come from several threads.
+    mutable std::mutex mutex_;
 };
 
 // The installed calls (the POSIX ones unless a test installed others).
@@ -240,6 +248,16 @@ public:
 private:
     FileSystemCalls *previous_; // the set installed before, null for the POSIX calls
 };
+
+// Closes the descriptor on a helper thread, through the calls installed now:
+// for a descriptor whose close waits on the disk, such as the last one of a
+// file whose last name is gone (the system frees its blocks then, and on a
+// file system that discards freed blocks it waits for the discard). One such
+// close is pending at a time: the next hand-over, a change of the installed
+// calls and the end of the program wait for it.
+void closeInBackground(int fd);
+// Waits for the close handed to closeInBackground, if any.
+void finishBackgroundClose();
 
 // The system's text for an error number ("No space left on device").
 std::string systemErrorText(int error);

@@ -595,6 +595,80 @@ TEST(File, AtomicWriteHandsLargeWritesToTheDiskAsItGoes)
     }
 }
 
+// The descriptors the process has open.
+int openDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// A replaced file that keeps no other name is held open across the rename
+// and let go only after the commit (its blocks freed then, off the save's
+// way), and never left open; a refused hold changes nothing but that. A file
+// kept as the backup, or no file to replace, is not held.
+TEST(File, AtomicWriteLetsTheReplacedFileGoAfterTheCommit)
+{
+    struct Case {
+        const char *name;
+        bool targetExists;
+        bool backup;
+        bool refuseHold;
+        bool held; // a hold expected
+    };
+    const Case cases[] = {
+        {"replaced", true, false, false, true},
+        {"hold refused", true, false, true, false},
+        {"kept as the backup", true, true, false, false},
+        {"nothing to replace", false, false, false, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchFolder folder;
+        const std::string target = folder.file("data.zf1");
+        if (test.targetExists)
+            file_testing::writeFileText(target, pattern(100000, 'A'));
+        const int descriptorsBefore = openDescriptors();
+        RecordingFileSystemCalls calls;
+        ScopedFileSystemCalls installed(calls);
+        if (test.refuseHold)
+            calls.failCall(FsOperation::hold, 1, EACCES);
+        File file;
+        ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
+        if (test.backup)
+            file.keepReplacedAs(folder.file("data.~f1"));
+        ASSERT_TRUE(file.write("new", 3));
+        ASSERT_TRUE(file.close()) << file.failureText();
+        finishBackgroundClose();
+        EXPECT_EQ(file_testing::fileText(target), "new");
+        EXPECT_EQ(openDescriptors(), descriptorsBefore);
+        // Where each call of the target came in the order of calls.
+        int hold = -1, rename = -1, folderSync = -1, heldClose = -1;
+        const auto &made = calls.calls();
+        for (int i = 0; i < static_cast<int>(made.size()); ++i) {
+            const auto &call = made[static_cast<std::size_t>(i)];
+            if (call.operation == FsOperation::hold && !call.failed)
+                hold = i;
+            else if (call.operation == FsOperation::rename &&
+                     call.path.find("data.zf1.") != std::string::npos)
+                rename = i;
+            else if (call.operation == FsOperation::syncFolder)
+                folderSync = i;
+            else if (call.operation == FsOperation::close && call.path == target)
+                heldClose = i;
+        }
+        EXPECT_EQ(hold >= 0, test.held);
+        EXPECT_EQ(heldClose >= 0, test.held);
+        ASSERT_GE(rename, 0);
+        if (test.held) {
+            EXPECT_LT(hold, rename);
+            EXPECT_LT(folderSync, heldClose); // the commit is on disk first
+            EXPECT_LT(rename, folderSync);
+        }
+    }
+}
+
 TEST(RecordingFileSystemCalls, RecordsCallsWithTheirPaths)
 {
     ScratchFolder folder;
