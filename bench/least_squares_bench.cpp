@@ -134,17 +134,17 @@
 // 15.0, Wampler4's 11.5 -> 15.0, Wampler1's standard errors 11.8 -> 15.0). Where the time goes
 // now (perf, the estimation's share): the two residual passes 46 % (bound by reading the
 // columns again), the moment matrix 35 %, X'e 7 %, the final pass's sums 6 %, the statistics 6 %.
-// 2026-12-17, one core (`taskset -c 7`, load average 6 to 11 from other work): the moment
+// 2026-12-17, one core (`taskset -c 7`, load average 4 to 6 from other work): the moment
 // matrix by blocks of four columns (the ten products within a block, the sixteen between two
 // blocks, their sums in vector registers), the same bits. Counted per panel, the groups of four
 // products of one left column left lone products whose additions each waited on the one
 // before (a multiply and an add of eight lanes take one cycle apiece here, a load one too):
-// in the cache the kernel took 5.2 ms per 1e6 rows, now 2.7. Old and new binaries in turn, 7
-// rounds, medians: panelMomentMatrix/1 9.9 -> 7.9 ms, leastSquaresCore/1 29.9 -> 26.6 ms,
-// leastSquaresCommand 29.6 -> 29.0 ms (its rounds spread 26-42 ms). bench/peer/pairs.py
-// (core 7, 5 rounds): 0.215 (0.193-0.222) and 0.220 (0.208-0.231) of gretl's ols, the old
-// binary 0.235 and 0.233 in the same minutes; with a 64 MB memcpy loop on core 6, 0.230
-// (0.203-0.278) and 0.202 (0.191-0.218), old 0.226 and 0.213. Where the time goes now (perf,
+// in the cache the kernel took 5.2 ms per 1e6 rows, now 2.7. Old and new binaries in turn, 5
+// rounds, medians: panelMomentMatrix/1 8.8 -> 6.9 ms, leastSquaresCore/1 25.0 -> 24.0 ms,
+// leastSquaresCommand 26.8 -> 24.0 ms. bench/peer/pairs.py (core 7, 5 rounds, two runs each,
+// the old binary in between): 0.207 (0.195-0.209) and 0.213 (0.191-0.294) of gretl's ols, old
+// 0.214 and 0.222; with a 64 MB memcpy loop pinned to core 6, 0.204 (0.199-0.223) and 0.233
+// (0.201-0.247), old 0.269 (0.250-0.275) and 0.239. Where the time goes now (perf,
 // the command): the two residual passes 34 %, the moment matrix 26 % (now bound by reading the
 // columns: 7.9 ms against 2.7 in the cache), X'e 7 %, the final pass's sums 6 %, the
 // statistics' centred pass 6 %. Tried and dropped: asking for the columns of the panel two
