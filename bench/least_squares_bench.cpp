@@ -146,7 +146,7 @@
 // 0.214 and 0.222; with a 64 MB memcpy loop pinned to core 6, 0.204 (0.199-0.223) and 0.233
 // (0.201-0.247), old 0.269 (0.250-0.275) and 0.239. Where the time goes now (perf,
 // the command): the two residual passes 34 %, the moment matrix 26 % (now bound by reading the
-// columns: 7.9 ms against 2.7 in the cache), X'e 7 %, the final pass's sums 6 %, the
+// columns: 6.9 ms against 2.7 in the cache), X'e 7 %, the final pass's sums 6 %, the
 // statistics' centred pass 6 %. Tried and dropped: asking for the columns of the panel two
 // ahead while a panel's products are formed (every distance and cache level: no change); tiles
 // of three by four columns (more products formed than kept: no faster); the final pass's
