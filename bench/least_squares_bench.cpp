@@ -134,6 +134,27 @@
 // 15.0, Wampler4's 11.5 -> 15.0, Wampler1's standard errors 11.8 -> 15.0). Where the time goes
 // now (perf, the estimation's share): the two residual passes 46 % (bound by reading the
 // columns again), the moment matrix 35 %, X'e 7 %, the final pass's sums 6 %, the statistics 6 %.
+// 2026-12-17, one core (`taskset -c 7`, load average 4 to 6 from other work): the moment
+// matrix by blocks of four columns (the ten products within a block, the sixteen between two
+// blocks, their sums in vector registers), the same bits. Counted per panel, the groups of four
+// products of one left column left lone products whose additions each waited on the one
+// before (a multiply and an add of eight lanes take one cycle apiece here, a load one too):
+// in the cache the kernel took 5.2 ms per 1e6 rows, now 2.7. Old and new binaries in turn, 5
+// rounds, medians: panelMomentMatrix/1 8.8 -> 6.9 ms, leastSquaresCore/1 25.0 -> 24.0 ms,
+// leastSquaresCommand 26.8 -> 24.0 ms. bench/peer/pairs.py (core 7, 5 rounds, two runs each,
+// the old binary in between): 0.207 (0.195-0.209) and 0.213 (0.191-0.294) of gretl's ols, old
+// 0.214 and 0.222; with a 64 MB memcpy loop pinned to core 6, 0.204 (0.199-0.223) and 0.233
+// (0.201-0.247), old 0.269 (0.250-0.275) and 0.239. Where the time goes now (perf,
+// the command): the two residual passes 34 %, the moment matrix 26 % (now bound by reading the
+// columns: 6.9 ms against 2.7 in the cache), X'e 7 %, the final pass's sums 6 %, the
+// statistics' centred pass 6 %. Tried and dropped: asking for the columns of the panel two
+// ahead while a panel's products are formed (every distance and cache level: no change); tiles
+// of three by four columns (more products formed than kept: no faster); the final pass's
+// statistics' sums carried inside the residuals' loop (the x87 additions share the vector
+// unit's pipes here: no faster). The residual passes are bound by their arithmetic (twelve
+// operations per value, a multiply and an add a cycle) about as much as by reading the 96 MB:
+// forming the final residuals from the refinement's (e - X d, with e kept in two doubles)
+// would read more than it saves.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"

@@ -161,6 +161,149 @@ void addPanelProducts(const double *const *panel, int m, int length, double *pac
     }
 }
 
+// The products of addPanelProducts by blocks of four columns: for each block
+// the ten products among its own columns, then the sixteen between it and
+// each later block, their sums held in vector registers (sixteen of the 32)
+// while the columns' rows stream past. Every load then feeds two to four
+// products and no sum waits on the one before, where the version above loads
+// a column for each lone product left over by its groups of four and waits
+// on its additions. Every product takes the same lanes and additions in the
+// same order, so the sums are the same bits. The last block's missing columns
+// repeat its first and their products are left out.
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "default")
+void addPanelBlocks(const double *const *panel, int m, int length, double *packed)
+{
+    using Lanes = double __attribute__((vector_size(lanes * sizeof(double))));
+    // The lanes' rows from at (by reference: a vector returned by value would
+    // change the baseline version's calling convention).
+    const auto load = [](Lanes &value, const double *at) {
+        __builtin_memcpy(&value, at, sizeof value);
+    };
+    const int whole = length - length % lanes;
+    // Adds the product of columns a0 + i and b0 + j, its lanes in sum, to the
+    // triangle, with the rows past the last whole group of lanes.
+    const auto store = [&](int a0, int i, int b0, int j, const Lanes &sum, const double *left,
+                           const double *right) {
+        if (a0 + i >= m || b0 + j >= m)
+            return;
+        double acc[lanes];
+        for (int u = 0; u < lanes; ++u)
+            acc[u] = sum[u];
+        for (int row = whole; row < length; ++row)
+            acc[0] += left[row] * right[row];
+        packed[packedIndex(b0 + j, a0 + i, m)] += laneSum(acc);
+    };
+    for (int a0 = 0; a0 < m; a0 += 4) {
+        const double *x[4];
+        for (int i = 0; i < 4; ++i)
+            x[i] = panel[a0 + i < m ? a0 + i : a0];
+        {
+            Lanes s00 = {}, s01 = {}, s02 = {}, s03 = {}, s11 = {}, s12 = {}, s13 = {}, s22 = {},
+                  s23 = {}, s33 = {};
+            for (int row = 0; row < whole; row += lanes) {
+                Lanes x0;
+                load(x0, x[0] + row);
+                Lanes x1;
+                load(x1, x[1] + row);
+                Lanes x2;
+                load(x2, x[2] + row);
+                Lanes x3;
+                load(x3, x[3] + row);
+                s00 += x0 * x0;
+                s01 += x0 * x1;
+                s02 += x0 * x2;
+                s03 += x0 * x3;
+                s11 += x1 * x1;
+                s12 += x1 * x2;
+                s13 += x1 * x3;
+                s22 += x2 * x2;
+                s23 += x2 * x3;
+                s33 += x3 * x3;
+            }
+            store(a0, 0, a0, 0, s00, x[0], x[0]);
+            store(a0, 0, a0, 1, s01, x[0], x[1]);
+            store(a0, 0, a0, 2, s02, x[0], x[2]);
+            store(a0, 0, a0, 3, s03, x[0], x[3]);
+            store(a0, 1, a0, 1, s11, x[1], x[1]);
+            store(a0, 1, a0, 2, s12, x[1], x[2]);
+            store(a0, 1, a0, 3, s13, x[1], x[3]);
+            store(a0, 2, a0, 2, s22, x[2], x[2]);
+            store(a0, 2, a0, 3, s23, x[2], x[3]);
+            store(a0, 3, a0, 3, s33, x[3], x[3]);
+        }
+        for (int b0 = a0 + 4; b0 < m; b0 += 4) {
+            const double *y[4];
+            for (int j = 0; j < 4; ++j)
+                y[j] = panel[b0 + j < m ? b0 + j : b0];
+            // Named one by one, so that the compiler keeps them in registers.
+            Lanes s00 = {}, s01 = {}, s02 = {}, s03 = {}, s10 = {}, s11 = {}, s12 = {}, s13 = {},
+                  s20 = {}, s21 = {}, s22 = {}, s23 = {}, s30 = {}, s31 = {}, s32 = {}, s33 = {};
+            for (int row = 0; row < whole; row += lanes) {
+                Lanes x0;
+                load(x0, x[0] + row);
+                Lanes x1;
+                load(x1, x[1] + row);
+                Lanes x2;
+                load(x2, x[2] + row);
+                Lanes x3;
+                load(x3, x[3] + row);
+                Lanes yj;
+                load(yj, y[0] + row);
+                s00 += x0 * yj;
+                s10 += x1 * yj;
+                s20 += x2 * yj;
+                s30 += x3 * yj;
+                load(yj, y[1] + row);
+                s01 += x0 * yj;
+                s11 += x1 * yj;
+                s21 += x2 * yj;
+                s31 += x3 * yj;
+                load(yj, y[2] + row);
+                s02 += x0 * yj;
+                s12 += x1 * yj;
+                s22 += x2 * yj;
+                s32 += x3 * yj;
+                load(yj, y[3] + row);
+                s03 += x0 * yj;
+                s13 += x1 * yj;
+                s23 += x2 * yj;
+                s33 += x3 * yj;
+            }
+            const Lanes *sums[4][4] = {{&s00, &s01, &s02, &s03},
+                                       {&s10, &s11, &s12, &s13},
+                                       {&s20, &s21, &s22, &s23},
+                                       {&s30, &s31, &s32, &s33}};
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    store(a0, i, b0, j, *sums[i][j], x[i], y[j]);
+        }
+    }
+}
+
+// Whether the processor holds 32 vector registers of eight doubles, which the
+// blocks need.
+bool blocksFit()
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool fit = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return fit;
+#else
+    return false;
+#endif
+}
+
+// The panel's products by the version that suits the processor (the same bits).
+void addPanel(const double *const *panel, int m, int length, double *packed)
+{
+    if (blocksFit())
+        addPanelBlocks(panel, m, length, packed);
+    else
+        addPanelProducts(panel, m, length, packed);
+}
+
 // Points panel at the columns' rows start .. start + length - 1, or, with a
 // scale, at their scaled copies in buffer (m rows of panelRows).
 void preparePanel(std::span<const double *const> columns, std::span<const double> scale,
@@ -221,7 +364,7 @@ bool accumulateShared(std::span<const double *const> columns, std::int64_t n,
                 const std::int64_t start = (first + local) * panelRows;
                 const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
                 preparePanel(columns, scale, start, length, buffer, panel);
-                addPanelProducts(panel, m, length, sums.data() + local * triangle);
+                addPanel(panel, m, length, sums.data() + local * triangle);
             }
         });
         for (int local = 0; local < count; ++local) {
@@ -250,7 +393,7 @@ bool accumulateMoments(std::span<const double *const> columns, std::int64_t n,
             return false;
         const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
         preparePanel(columns, scale, start, length, buffer.data(), panel.data());
-        addPanelProducts(panel.data(), m, length, packed.data());
+        addPanel(panel.data(), m, length, packed.data());
     }
     return true;
 }
