@@ -6,11 +6,16 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +33,52 @@ bool runs(const std::string &command)
 {
     const int status = std::system(command.c_str());
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The test certificate and its key, made by openssl for the first server with TLS and copied
+// for the others: making an RSA key costs the better part of a second, as much as the rest
+// of a short test. Empty until made.
+struct Certificate {
+    std::string certificate;
+    std::string key;
+};
+Certificate &madeCertificate()
+{
+    static Certificate made;
+    return made;
+}
+
+// Connects to the server and reads its greeting, within five seconds; false when it does not
+// come.
+bool greeted(int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ok && text.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wanted{socket, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&wanted, 1, static_cast<int>(left.count())) <= 0) {
+            ok = false;
+            break;
+        }
+        char buffer[256];
+        const ssize_t got = ::read(socket, buffer, sizeof buffer);
+        if (got <= 0)
+            ok = false;
+        else
+            text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(socket);
+    return ok;
 }
 
 std::vector<std::string> linesOf(const std::string &text)
@@ -65,16 +116,25 @@ FtpTestServer::FtpTestServer(const FtpTestServerOptions &options)
     if (options.silent)
         arguments.push_back("--silent");
     if (options.tls && !options.silent) {
-        const std::string make =
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
-            folder_.file("key.pem") + "' -out '" + certificate() + "' >/dev/null 2>&1";
-        if (!runs(make)) {
-            startError_ = "openssl could not make the test certificate";
-            return;
+        Certificate &made = madeCertificate();
+        if (made.certificate.empty() || made.key.empty()) {
+            const std::string make =
+                "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                "-addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
+                folder_.file("key.pem") + "' -out '" + certificate() + "' >/dev/null 2>&1";
+            if (!runs(make)) {
+                startError_ = "openssl could not make the test certificate";
+                return;
+            }
+            made.certificate = file_testing::fileText(certificate());
+            made.key = file_testing::fileText(folder_.file("key.pem"));
+        } else {
+            file_testing::writeFileText(certificate(), made.certificate);
+            file_testing::writeFileText(folder_.file("key.pem"), made.key);
         }
         arguments.insert(arguments.end(), {"--tls", certificate(), folder_.file("key.pem")});
     }
+    silent_ = options.silent;
     std::vector<char *> argv;
     for (std::string &argument : arguments)
         argv.push_back(argument.data());
@@ -126,38 +186,70 @@ std::vector<std::string> FtpTestServer::recordedLines() const
     return linesOf(file_testing::fileText(folder_.file("record")));
 }
 
+// The last complete request stored under the name, if any, into lines.
+bool FtpTestServer::recordedRequest(const std::string &name, std::vector<std::string> &lines) const
+{
+    std::vector<std::string> current;
+    bool inside = false;
+    bool complete = false;
+    for (const std::string &line : recordedLines()) {
+        if (line == "REQUEST " + name) {
+            inside = true;
+            current.clear();
+        } else if (inside && line == "END") {
+            inside = false;
+            lines = current;
+            complete = true;
+        } else if (inside) {
+            current.push_back(line);
+        }
+    }
+    return complete;
+}
+
+bool FtpTestServer::settle() const
+{
+    // The server handles its connections in one loop. A client's command, or the end of its
+    // upload, that reached the server before the first connection here is handled in that
+    // loop's pass with the first greeting or an earlier one; the second greeting comes from a
+    // later pass. Three rounds leave room for a TLS connection's close, which takes the server
+    // a pass more. A silent server records nothing.
+    if (silent_)
+        return true;
+    for (int round = 0; round < 3; ++round)
+        if (!greeted(port_))
+            return false;
+    return true;
+}
+
 std::vector<std::string> FtpTestServer::request(const std::string &name) const
 {
-    // The server may record a request a moment after the client heard that it was stored.
+    std::vector<std::string> lines;
+    if (recordedRequest(name, lines))
+        return lines;
+    // The server records a request as it answers the upload's end, a moment after the client
+    // may have gone on; once it has handled everything sent before, the record is final.
+    if (settle()) {
+        recordedRequest(name, lines);
+        return lines;
+    }
+    // The server does not greet (it has stopped): whatever it wrote is all there is, but give
+    // a process in its last moments the time it always had.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-        std::vector<std::string> result;
-        std::vector<std::string> last;
-        bool inside = false;
-        bool complete = false;
-        for (const std::string &line : recordedLines()) {
-            if (line == "REQUEST " + name) {
-                inside = true;
-                result.clear();
-            } else if (inside && line == "END") {
-                inside = false;
-                last = result;
-                complete = true;
-            } else if (inside) {
-                result.push_back(line);
-            }
-        }
-        if (complete)
-            return last;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (recordedRequest(name, lines))
+            return lines;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
+    }
     return {};
 }
 
 bool FtpTestServer::received(const std::string &command) const
 {
-    // Commands are recorded as they arrive; a moment's grace for the last one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Commands are recorded as they arrive: once the server has handled everything sent
+    // before, the record holds the last one (without a greeting, a moment's grace).
+    if (!settle())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const std::string &line : recordedLines())
         if (line == command)
             return true;

@@ -44,17 +44,23 @@ public:
     std::string certificate() const { return folder_.file("cert.pem"); }
     // The commands received (names only) and request lines, as recorded.
     std::vector<std::string> recordedLines() const;
-    // The lines of the last request file stored under the name (waiting up to five seconds
-    // for one), empty when none came.
+    // The lines of the last request file stored under the name, empty when none came: the
+    // record is read once the server has handled everything sent to it before the call.
     std::vector<std::string> request(const std::string &name) const;
     // True when the server received the command (upper case).
     bool received(const std::string &command) const;
 
 private:
+    bool recordedRequest(const std::string &name, std::vector<std::string> &lines) const;
+    // Returns once the server has handled what reached it before the call (true), or at once
+    // for a silent server; false when the server does not greet.
+    bool settle() const;
+
     ScratchFolder folder_;   // root/, the certificate, the port and record files
     int pid_ = -1;           // the server process
     int port_ = 0;           // 0 until it listens
     std::string startError_; // why it did not start
+    bool silent_ = false;    // never greets
 };
 
 } // namespace zolvin::platform

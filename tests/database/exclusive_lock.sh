@@ -10,19 +10,22 @@ zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
 mkdir t
-{
-    printf 'create q 1960:1 1961:4\ngenr x=@trend\ngenr y=2\n'
-    printf 'dbcreate(exclusive) t/ex.zdb as ex\nstore(d=ex) x y\ndbpack ex\n'
-    sleep 7
-    printf 'exit\n'
-} | "$zolvin" > holder.out 2> holder.err &
+# The holder reads its commands from a pipe kept open until the other process has given up:
+# it holds the lock however long the other's wait takes on a loaded machine, and no longer.
+mkfifo hold
+"$zolvin" < hold > holder.out 2> holder.err &
 holder=$!
+exec 3> hold
+printf 'create q 1960:1 1961:4\ngenr x=@trend\ngenr y=2\n' >&3
+printf 'dbcreate(exclusive) t/ex.zdb as ex\nstore(d=ex) x y\ndbpack ex\n' >&3
 sleep 2
 start=$(date +%s%N)
 ZOLVIN_DB_LOCK_WAIT=2000 "$zolvin" -e 'create q 1960:1 1961:4' -e 'fetch(d=t/ex.zdb) x' \
     > other.out 2> other.err
 rc=$?
 waited=$((($(date +%s%N) - start) / 1000000))
+printf 'exit\n' >&3
+exec 3>&-
 wait "$holder" || fail "the holding process failed: $(cat holder.err)"
 ! grep -qi 'error' holder.err || fail "holding process: $(cat holder.err)"
 [ "$rc" -ne 0 ] || fail "the other process read the database under the exclusive lock"
