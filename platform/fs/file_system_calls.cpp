@@ -398,6 +398,7 @@ void RecordingFileSystemCalls::runBeforeCall(int n, void (*action)())
 
 void RecordingFileSystemCalls::reset()
 {
+    finishBackgroundClose();
     calls_.clear();
     actionAt_ = 0;
     action_ = nullptr;
@@ -406,8 +407,21 @@ void RecordingFileSystemCalls::reset()
     failureHappened_ = false;
 }
 
+const std::vector<RecordingFileSystemCalls::Call> &RecordingFileSystemCalls::calls() const
+{
+    finishBackgroundClose();
+    return calls_;
+}
+
+bool RecordingFileSystemCalls::failureHappened() const
+{
+    finishBackgroundClose();
+    return failureHappened_;
+}
+
 int RecordingFileSystemCalls::count(FsOperation operation) const
 {
+    finishBackgroundClose();
     if (operation == FsOperation::any)
         return static_cast<int>(calls_.size());
     return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const Call &call) {

@@ -178,11 +178,14 @@ public:
     void refuseLinks(int error) { linkError_ = error; }
     // Forgets the calls, the failure request and the action.
     void reset();
-    const std::vector<Call> &calls() const { return calls_; }
+    // The record, the count and the failure first wait for a close handed to
+    // the helper thread (closeInBackground), which records itself when it
+    // runs: what they read is whole and no longer changes under the reader.
+    const std::vector<Call> &calls() const;
     // Calls of the operation made since the last reset (any: all).
     int count(FsOperation operation) const;
     // True when the requested failure has happened.
-    bool failureHappened() const { return failureHappened_; }
+    bool failureHappened() const;
 
     int open(const std::string &path, OpenKind kind, unsigned permissions, int &error) override;
     std::int64_t read(int fd, void *bytes, std::size_t count, int &error) override;
