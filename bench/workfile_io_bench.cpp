@@ -226,6 +226,20 @@ void BM_SaveHundredSeries(benchmark::State &state)
 }
 BENCHMARK(BM_SaveHundredSeries)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One LOAD of the file, the workfile then dropped; false (the benchmark told
+// why) when the load fails.
+bool loadAndDrop(benchmark::State &state, const vstring &path)
+{
+    workfile *loaded = loadWorkfileFromFile(path);
+    if (!loaded) {
+        state.SkipWithError(errorMessageText().text());
+        return false;
+    }
+    setCurrentWorkfile(nullptr);
+    delete loaded;
+    return true;
+}
+
 // The save as SAVE makes it by default ("Backup WF" on): over the file of the
 // last save, which becomes the backup, the backup before it let go.
 void BM_SaveWorkfileKeepingBackup(benchmark::State &state)
@@ -277,13 +291,8 @@ void loadRepeatedly(benchmark::State &state, bool newMemory)
             releaseRetainedObjectBlocks();
             state.ResumeTiming();
         }
-        workfile *loaded = loadWorkfileFromFile(path);
-        if (!loaded) {
-            state.SkipWithError(errorMessageText().text());
+        if (!loadAndDrop(state, path))
             break;
-        }
-        setCurrentWorkfile(nullptr);
-        delete loaded;
     }
     state.SetBytesProcessed(state.iterations() * observations * 20 * 8);
     clearError();
@@ -342,13 +351,8 @@ void BM_LoadHundredSeriesFromDisk(benchmark::State &state)
             break;
         }
         state.ResumeTiming();
-        workfile *loaded = loadWorkfileFromFile(path);
-        if (!loaded) {
-            state.SkipWithError(errorMessageText().text());
+        if (!loadAndDrop(state, path))
             break;
-        }
-        setCurrentWorkfile(nullptr);
-        delete loaded;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(observations) * 100 *
                             8);
