@@ -6,7 +6,10 @@
 # (menu id 1252) opens the equation sheet at its Endogenous page, which "_GRABMODAL" pictures
 # before answering Cancel. Each picture must match its committed reference in model_panes/ (at
 # most 0.5 % of its pixels differing by more than 48 in a channel); a mismatch keeps the picture
-# and a difference image in KEEP. Without a display the test is skipped (status 77). Group: gui.
+# and a difference image in KEEP. The status bar shows the program's folder: the first line
+# names the working folder /proc/self/cwd, which reads the same in every run wherever the
+# working folder was made (/tmp, /dev/shm) and leads the program's files into it. Without a
+# display the test is skipped (status 77). Group: gui.
 # Usage: model_panes.sh ZOLVIN_GUI KEEP
 # ctest arguments: zolvin-gui output
 # ctest label: gui
@@ -22,7 +25,8 @@ mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Position]\r\nX=0\r\nY=0\r\nW=1024\r\nH=768\r\nMax=0\r\n' \
     > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
 cp "$here/../../model/testdata/klein.csv" klein.csv
-QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create a 1920 1941' \
+QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'cd /proc/self/cwd' \
+    -e 'create a 1920 1941' \
     -e 'read klein.csv 12' -e 'model klein' \
     -e 'klein.append cn = 16.555 + 0.017302*p + 0.21623*p(-1) + 0.81018*w' \
     -e 'klein.append inv = 20.278 + 0.15022*p + 0.61594*p(-1) - 0.15779*k(-1)' \

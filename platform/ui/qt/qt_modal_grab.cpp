@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 
 namespace zolvin::platform {
@@ -22,9 +23,9 @@ namespace {
 
 // How often the watch looks for a popup or dialog, in milliseconds.
 constexpr int watchInterval = 20;
-// Looks a shown popup or dialog gets before it is pictured, so that its
-// layout and first paint are done.
-constexpr int settleLooks = 3;
+// Looks a shown popup or dialog (or a page shown on it) gets to settle; one
+// still changing after them is not pictured, and the grab fails.
+constexpr int mostLooks = 250;
 
 QString plainLabel(QString text)
 {
@@ -75,10 +76,99 @@ void dismissDialog(QDialog &dialog, const QString &answer)
     dialog.reject();
 }
 
+// How a failure names a widget: its class, its object name and its label, those it has.
+std::string widgetName(const QWidget &widget)
+{
+    std::string name = widget.metaObject()->className();
+    if (!widget.objectName().isEmpty())
+        name += " " + widget.objectName().toStdString();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(&widget))
+        name += " \"" + plainLabel(button->text()).toStdString() + "\"";
+    return name;
+}
+
 } // namespace
 
 struct ModalGrab::State {
+    // Follows the widgets while a grab is armed: when each last did anything
+    // (was shown, hidden, moved, resized, laid out, polished, restyled, asked to
+    // repaint or painted), counted in looks, and whether it was painted since it
+    // was last shown. A popup or dialog has settled when none of its shown
+    // widgets did anything since the look before and each was painted since it
+    // was shown.
+    class SettleWatch final : public QObject {
+    public:
+        void reset()
+        {
+            stamps_.clear();
+            look_ = 0;
+        }
+        // Ends a look: what happens from here on happens after it.
+        void nextLook() { ++look_; }
+
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            switch (event->type()) {
+            case QEvent::Paint:
+                stamps_[object] = {look_, true};
+                break;
+            case QEvent::Show:
+                stamps_[object] = {look_, false};
+                break;
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::LayoutRequest:
+            case QEvent::Polish:
+            case QEvent::PolishRequest:
+            case QEvent::UpdateRequest:
+            case QEvent::UpdateLater:
+            case QEvent::StyleChange:
+            case QEvent::FontChange:
+            case QEvent::ZOrderChange:
+                stamps_[object].look = look_;
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+
+        // A shown widget of the popup or dialog (itself included) that has not
+        // settled, the last in the order parents before children, so that a failure
+        // names the widget that keeps its parents busy; null when all have settled.
+        QWidget *unsettled(QWidget &modal, bool &changing) const
+        {
+            QList<QWidget *> widgets = modal.findChildren<QWidget *>();
+            widgets.prepend(&modal);
+            QWidget *last = nullptr;
+            for (QWidget *widget : widgets) {
+                // A window of its own (a drop-down's list) is not part of the picture, nor
+                // is a widget with nothing of it on the screen.
+                if ((widget != &modal && widget->isWindow()) || !widget->isVisible() ||
+                    widget->visibleRegion().isEmpty())
+                    continue;
+                const auto found = stamps_.find(widget);
+                const bool changed = found != stamps_.end() && found->second.look == look_;
+                if (found == stamps_.end() || changed || !found->second.painted) {
+                    last = widget;
+                    changing = changed;
+                }
+            }
+            return last;
+        }
+
+    private:
+        struct Stamp {
+            int look = 0;
+            bool painted = false;
+        };
+        std::unordered_map<const QObject *, Stamp> stamps_;
+        int look_ = 0;
+    };
+
     QTimer watch;
+    SettleWatch settle;
     MainGrabber grabber;
     std::function<void()> dismissed;
     std::string path;
@@ -86,7 +176,7 @@ struct ModalGrab::State {
     QString answer;
     int pageIndex = 0; // the dialog's tab to show first (from 1); 0 keeps the one it opens on
     bool armed = false;
-    int looks = 0; // looks at the shown popup or dialog so far
+    int looks = 0; // looks at the shown popup or dialog (or its page) so far
     std::string failure;
 
     // The popup or dialog that is up, if any.
@@ -102,36 +192,56 @@ struct ModalGrab::State {
     void look()
     {
         QWidget *modal = shownModal();
-        if (!armed || !modal)
+        if (!armed || !modal) {
+            settle.nextLook();
             return;
-        if (++looks < settleLooks)
+        }
+        // What is queued (layouts, repaints asked for) is done before the look.
+        QCoreApplication::sendPostedEvents();
+        bool changing = false;
+        const QWidget *unsettled = settle.unsettled(*modal, changing);
+        settle.nextLook();
+        if (unsettled) {
+            if (++looks < mostLooks)
+                return;
+            failure = path + ": the popup or dialog did not settle in " +
+                      std::to_string(mostLooks) + " looks (its " + widgetName(*unsettled) +
+                      (changing ? " kept changing)" : " was never painted)");
+            end(*modal);
             return;
+        }
+        looks = 0; // a page shown now settles before it is pictured
         if (!page.isEmpty()) {
             showPage(*modal);
-            looks = 0; // the page settles before it is pictured
             return;
         }
         if (pageIndex > 0) {
-            // The tab is chosen as a click on it chooses it; its page is laid out and painted
-            // over the next looks.
+            // The tab is chosen as a click on it chooses it.
             auto *tabs = modal->findChild<QTabWidget *>();
             if (!tabs || pageIndex > tabs->count())
                 failure = path + ": the dialog has no page " + std::to_string(pageIndex);
             else
                 tabs->setCurrentIndex(pageIndex - 1);
             pageIndex = 0;
-            looks = 0;
             return;
         }
+        picture(*modal);
+        end(*modal);
+    }
+
+    // Disarms the watch and dismisses the popup or dialog by the answer.
+    void end(QWidget &modal)
+    {
         armed = false;
         watch.stop();
-        picture(*modal);
-        if (auto *menu = qobject_cast<QMenu *>(modal))
+        QCoreApplication::instance()->removeEventFilter(&settle);
+        settle.reset();
+        if (auto *menu = qobject_cast<QMenu *>(&modal))
             dismissMenu(*menu, answer);
-        else if (auto *dialog = qobject_cast<QDialog *>(modal))
+        else if (auto *dialog = qobject_cast<QDialog *>(&modal))
             dismissDialog(*dialog, answer);
         else
-            modal->close();
+            modal.close();
         if (dismissed)
             dismissed();
     }
@@ -200,6 +310,11 @@ void ModalGrab::arm(MainGrabber grabber, std::string path, std::string answer,
     state_->armed = true;
     state_->looks = 0;
     state_->failure.clear();
+    // The paints and changes of the widgets are followed from now on: the popup or dialog
+    // is made and shown after the arming.
+    state_->settle.reset();
+    QCoreApplication::instance()->removeEventFilter(&state_->settle);
+    QCoreApplication::instance()->installEventFilter(&state_->settle);
     state_->watch.start(watchInterval);
 }
 

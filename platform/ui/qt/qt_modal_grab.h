@@ -9,16 +9,19 @@
 namespace zolvin::platform {
 
 // Armed, it watches for the next popup menu or modal dialog to be shown.
-// Once one is up (and has been laid out), it asks the main picture of the
+// Once one is up and has settled (what was queued for it done, each of its
+// shown widgets painted since it last changed, and nothing of it changed or
+// painted over a whole look of the watch), it asks the main picture of the
 // grabber (the main window as the desktop composes it), draws the popup or
 // dialog over it where it stands on the screen, and writes the result as a
 // PNG file; then it dismisses it: the item or button whose label (without
 // its mnemonic mark, case ignored) is the answer is chosen, and without such
 // a label (or with an empty answer) it is closed as Escape closes it. An
 // answer beginning "page=N " shows the dialog's N-th tab (from 1) first, as
-// a click on it does, and pictures that page. Then
+// a click on it does, and pictures that page once it has settled. Then
 // the dismissed callback runs (the popup or dialog ends once the watch's
-// event returns).
+// event returns). One that has not settled after a bounded number of looks
+// (some five seconds) is dismissed unpictured, and the grab fails.
 class ModalGrab {
 public:
     // Writes the main window's picture as a PNG file; false with the reason.
