@@ -5,8 +5,9 @@
 # ("_window": caption, the query, "Displayed: 3 of 3" and the packable space of a fresh file, one
 # line per entry, written by hand in database_window.out) and its picture (compared with the committed reference, looked at
 # when it was made: at most 0.5 % of the pixels differing by more than 48 in a channel) must
-# match. A mismatch keeps the picture and a difference image in KEEP. Without a display the
-# test is skipped (status 77). Group: gui.
+# match. The caption and the status bar show the folder, so the session runs in the one that
+# reads the same in every run (enter_shown_folder). A mismatch keeps the picture and a
+# difference image in KEEP. Without a display the test is skipped (status 77). Group: gui.
 # Usage: database_window.sh ZOLVIN_GUI KEEP
 # ctest arguments: zolvin-gui output
 # ctest label: gui
@@ -18,6 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
 . "$(cd "$here/.." && pwd)/pictures.sh"
 
+enter_shown_folder
 mkdir -p "$XDG_CONFIG_HOME/zolvin" t
 printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \
     > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
@@ -30,8 +32,8 @@ QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e '_grabmodal newdb.png
 rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
-# The caption names the private folder: WORK stands for it.
-sed -n '/^ZDB: MACRO/,$p' out | sed "s|$work|WORK|" > window.txt
+# The caption names the folder: WORK stands for it.
+sed -n '/^ZDB: MACRO/,$p' out | sed "s|$shown|WORK|" > window.txt
 golden "$here/database_window.out" | diff - window.txt || fail "the window's text differs"
 compare_picture shot.png "$here/database_window.png"
 exit $status

@@ -9,7 +9,9 @@
 # "_GRABMODAL" pictures each and answers No or Cancel, and nothing is stored. Each picture must
 # match the committed reference, looked at when it was made (at most 0.5 % of its pixels
 # differing by more than 48 in a channel); a mismatch keeps the picture and a difference image
-# in KEEP. Without a display the test is skipped (status 77). Group: gui.
+# in KEEP. MACRO's caption, the status bar and the fetch's path show the folder, so the
+# session runs in the one that reads the same in every run (enter_shown_folder). Without a
+# display the test is skipped (status 77). Group: gui.
 # Usage: store_fetch_dialogs.sh ZOLVIN_GUI KEEP
 # ctest arguments: zolvin-gui output
 # ctest label: gui
@@ -21,6 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
 . "$(cd "$here/.." && pwd)/pictures.sh"
 
+enter_shown_folder
 mkdir -p "$XDG_CONFIG_HOME/zolvin" t
 printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \
     > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
