@@ -4,6 +4,7 @@
 #include "platform/dbase/database_maintenance.h"
 
 #include "platform/dbase/database_library.h"
+#include "platform/dbase/engine_path.h"
 #include "platform/fs/file.h"
 
 #include <sqlite3.h>
@@ -123,7 +124,8 @@ class MaintenanceConnection {
 public:
     MaintenanceConnection(const std::string &path, int flags, int lockWait) : path_(path)
     {
-        code_ = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+        code_ = sqlite3_open_v2(engineOpenPath(path).c_str(), &db_, flags | SQLITE_OPEN_NOFOLLOW,
+                                nullptr);
         if (code_ == SQLITE_OK)
             sqlite3_busy_timeout(db_, lockWait);
     }
@@ -335,7 +337,8 @@ MaintenanceResult copyDatabaseFile(const std::string &source, const std::string 
             removeMaintainedWithCompanions(temporary);
             return from.lastFailure();
         }
-        sqlite3_bind_text(copy, 1, temporary.c_str(), -1, SQLITE_TRANSIENT);
+        // The new file is opened as the source was: by the engine's name.
+        sqlite3_bind_text(copy, 1, engineOpenPath(temporary).c_str(), -1, SQLITE_TRANSIENT);
         const int code = sqlite3_step(copy);
         sqlite3_finalize(copy);
         if (code != SQLITE_DONE) {

@@ -253,6 +253,85 @@ TEST_F(DatabaseMaintenanceTest, RebuildAndRepairCopyEveryReadableRecord)
     EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"clean.zdb", "damaged.zdb"}));
 }
 
+TEST_F(DatabaseMaintenanceTest, OperationsWorkThroughLinkedFoldersAndRefuseALinkedFile)
+{
+    if (!sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    // store/real is the folder, reached as "alias" and "up/real".
+    fs::create_directories(path("store/real"));
+    fs::create_directory_symlink(path("store/real"), path("alias"));
+    fs::create_directory_symlink("store", path("up"));
+    const auto real = [&](const char *name) { return path("store/real/") + name; };
+    makeDatabase(real("src.zdb"), 12, 2000);
+    deleteRecordsFrom(real("src.zdb"), "R1*");
+    ASSERT_NE(shell(real("src.zdb"), "PRAGMA freelist_count;"), "0");
+    const auto realNames = [&] { return file_testing::folderNames(path("store/real")); };
+
+    struct Step {
+        const char *name;
+        std::function<MaintenanceResult()> run;
+        std::vector<std::string> namesAfter; // in store/real
+    };
+    const Step steps[] = {
+        {"pack", [&] { return packDatabaseFile(path("alias/src.zdb")); }, {"src.zdb"}},
+        {"copy",
+         [&] { return copyDatabaseFile(path("up/real/src.zdb"), path("alias/copy.zdb"), false); },
+         {"copy.zdb", "src.zdb"}},
+        {"copy over",
+         [&] { return copyDatabaseFile(path("alias/src.zdb"), path("up/real/copy.zdb"), true); },
+         {"copy.zdb", "src.zdb"}},
+        {"rename",
+         [&] {
+             return renameDatabaseFile(path("alias/copy.zdb"), path("alias/../real/moved.zdb"));
+         },
+         {"moved.zdb", "src.zdb"}},
+        {"rebuild",
+         [&] { return rebuildDatabaseFile(path("alias/src.zdb"), path("up/real/rebuilt.zdb")); },
+         {"moved.zdb", "rebuilt.zdb", "src.zdb"}},
+        {"repair",
+         [&] { return repairDatabaseFile(path("alias/src.zdb")); },
+         {"moved.zdb", "rebuilt.zdb", "src.zdb"}},
+        {"remove",
+         [&] { return removeDatabaseFile(path("alias/moved.zdb")); },
+         {"rebuilt.zdb", "src.zdb"}},
+    };
+    for (const Step &step : steps) {
+        const MaintenanceResult result = step.run();
+        ASSERT_TRUE(result) << step.name << ": " << result.message;
+        EXPECT_EQ(realNames(), step.namesAfter) << step.name;
+    }
+    EXPECT_EQ(shell(real("src.zdb"), "PRAGMA freelist_count;"), "0");
+    EXPECT_EQ(shell(real("rebuilt.zdb"), "PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(shell(real("rebuilt.zdb"), "SELECT group_concat(name) FROM (SELECT name FROM "
+                                         "records ORDER BY name);"),
+              "R0,R2,R3,R4,R5,R6,R7,R8,R9");
+    EXPECT_EQ(shell(real("src.zdb"), "SELECT count(*) FROM records;"), "9");
+    // A failure names the path as given.
+    const MaintenanceResult taken =
+        renameDatabaseFile(path("alias/src.zdb"), path("alias/rebuilt.zdb"));
+    EXPECT_EQ(taken.error, dbErrorExists);
+    EXPECT_EQ(taken.message, "database '" + path("alias/rebuilt.zdb") + "' already exists");
+
+    // A database file that is itself a link is neither read nor written
+    // through, nor replaced, renamed or removed.
+    fs::create_symlink(real("src.zdb"), real("linked.zdb"));
+    const std::vector<std::uint8_t> before = file_testing::fileBytes(real("src.zdb"));
+    const std::string linked = path("alias/linked.zdb");
+    const std::pair<const char *, MaintenanceResult> refusals[] = {
+        {"pack", packDatabaseFile(linked)},
+        {"copy from", copyDatabaseFile(linked, path("alias/out.zdb"), false)},
+        {"copy over", copyDatabaseFile(path("alias/rebuilt.zdb"), linked, true)},
+        {"rename", renameDatabaseFile(linked, path("alias/out.zdb"))},
+        {"remove", removeDatabaseFile(linked)},
+        {"rebuild", rebuildDatabaseFile(linked, path("alias/out.zdb"))},
+        {"repair", repairDatabaseFile(linked)},
+    };
+    for (const auto &[name, result] : refusals)
+        EXPECT_EQ(result.error, dbErrorEngine) << name << ": " << result.message;
+    EXPECT_EQ(file_testing::fileBytes(real("src.zdb")), before);
+    EXPECT_EQ(realNames(), (std::vector<std::string>{"linked.zdb", "rebuilt.zdb", "src.zdb"}));
+}
+
 // Runs the operation in a child process killed after a pause; false when
 // the child ended on its own first.
 bool runKilledAfter(const std::function<void()> &operation, int microseconds)

@@ -2,6 +2,7 @@
 // holding its image and query columns, every change one transaction.
 #include "platform/dbase/database_library.h"
 
+#include "platform/dbase/engine_path.h"
 #include "platform/dbase/lock_wait.h"
 #include "platform/fs/file.h"
 #include "platform/fs/text_file.h"
@@ -125,8 +126,8 @@ HeaderVerdict readHeaderVerdict(const std::string &path)
 {
     sqlite3 *db = nullptr;
     HeaderVerdict verdict = HeaderVerdict::notOurs;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) ==
-        SQLITE_OK)
+    if (sqlite3_open_v2(engineOpenPath(path).c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK)
         verdict = readHeaderVerdict(db);
     sqlite3_close(db);
     return verdict;
@@ -342,8 +343,8 @@ void closeHeldConnection(Connection &c)
     const std::string path = c.path;
     closeConnection(c);
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
-        SQLITE_OK)
+    if (sqlite3_open_v2(engineOpenPath(path).c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK)
         (void)sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
@@ -661,10 +662,10 @@ int SqliteLibrary::createDatabase(const std::string &path)
     ::close(fd);
     Connection made;
     made.path = path;
-    int result =
-        sqlite3_open_v2(temporary.c_str(), &made.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-            ? 0
-            : fail(dbErrorEngine, made.db ? sqlite3_errmsg(made.db) : "out of memory");
+    int result = sqlite3_open_v2(engineOpenPath(temporary).c_str(), &made.db, SQLITE_OPEN_READWRITE,
+                                 nullptr) == SQLITE_OK
+                     ? 0
+                     : fail(dbErrorEngine, made.db ? sqlite3_errmsg(made.db) : "out of memory");
     for (const char *sql : createStatements)
         if (result == 0)
             result = runPlain(made, sql);
@@ -740,7 +741,9 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
     Connection c;
     c.path = path;
     c.writable = write != 0;
-    const std::string name = immutable ? immutableUri(path) : path;
+    // The engine's name of the file: its folder resolved, its own name as given.
+    const std::string opened = engineOpenPath(path);
+    const std::string name = immutable ? immutableUri(opened) : opened;
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                       SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
     if (sqlite3_open_v2(name.c_str(), &c.db, flags, nullptr) != SQLITE_OK) {

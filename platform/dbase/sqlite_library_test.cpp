@@ -327,6 +327,107 @@ TEST_F(SqliteLibraryTest, FilesThatAreNoDatabaseAreRefusedUntouched)
     }
 }
 
+TEST_F(SqliteLibraryTest, FoldersReachedThroughLinksHoldDatabasesAndALinkedFileIsRefused)
+{
+    // store/real is the folder; "alias" links to it, "up" to store.
+    fs::create_directories(path("store/real"));
+    fs::create_directory_symlink(path("store/real"), path("alias"));
+    fs::create_directory_symlink("store", path("up"));
+    struct Case {
+        const char *given; // the path handed to the library
+        const char *name;  // the file's name in store/real
+        bool relative;     // given relative to the scratch folder
+    };
+    const Case cases[] = {
+        {"alias/a.zdb", "a.zdb", false},
+        {"up/real/b.zdb", "b.zdb", false},
+        {"alias/../real/c.zdb", "c.zdb", false},
+        {"alias/d.zdb", "d.zdb", true},
+    };
+    // The working folder is put back however the test ends.
+    struct WorkingFolder {
+        fs::path before = fs::current_path();
+        ~WorkingFolder() { fs::current_path(before); }
+    } working;
+    for (const Case &c : cases) {
+        if (c.relative)
+            fs::current_path(folder.path());
+        const std::string file = c.relative ? std::string(c.given) : path(c.given);
+        const std::vector<unsigned char> first = recordBytes("FIRST", 1);
+        const std::vector<unsigned char> second = recordBytes("SECOND", 2);
+        ASSERT_TRUE(create(file)) << c.given << ": " << library->get_errmsg();
+        DatabaseHandle handle = open(file, 1);
+        EXPECT_EQ(put(handle, "FIRST", first), 0) << c.given;
+        EXPECT_EQ(library->close_database(handle), 0);
+
+        handle = open(file, 0);
+        int result = -1;
+        EXPECT_EQ(get(handle, "FIRST", result), first) << c.given;
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(library->close_database(handle), 0);
+
+        // Held exclusively and in a write transaction, then through a
+        // connection kept for a scope.
+        ASSERT_EQ(library->hold_exclusive(file), 0) << c.given << ": " << library->get_errmsg();
+        handle = open(file, 1);
+        EXPECT_EQ(put(handle, "SECOND", second), 0) << c.given;
+        EXPECT_EQ(library->close_database(handle), 0);
+        EXPECT_EQ(library->release_exclusive(file), 0);
+        ASSERT_EQ(library->begin_write_transaction(file), 0) << c.given;
+        EXPECT_EQ(library->end_write_transaction(file, true), 0);
+        {
+            DatabaseConnectionScope scope;
+            for (int round = 0; round < 2; ++round) {
+                handle = open(file, 0);
+                EXPECT_EQ(names(handle), (std::vector<std::string>{"FIRST", "SECOND"})) << c.given;
+                EXPECT_EQ(library->close_database(handle), 0);
+            }
+        }
+        // The file and nothing else is in the real folder once closed.
+        EXPECT_EQ(file_testing::folderNames(path("store/real")), std::vector<std::string>{c.name})
+            << c.given;
+        EXPECT_EQ(library->remove_database_ex(1, file, "", "", ""), 0) << library->get_errmsg();
+        EXPECT_TRUE(file_testing::folderNames(path("store/real")).empty()) << c.given;
+        if (c.relative)
+            fs::current_path(working.before);
+    }
+
+    // A refusal names the path as given.
+    file_testing::writeFileText(path("store/real/text.zdb"), "not a database\n");
+    DatabaseHandle handle = noDatabase;
+    EXPECT_EQ(library->open_database_ex(handle, 1, path("alias/text.zdb"), 0, 0, 3000, "", "", ""),
+              dbErrorNotDatabase);
+    EXPECT_EQ(library->get_errmsg(), path("alias/text.zdb") + " is not a Zolvin database");
+    fs::remove(path("store/real/text.zdb"));
+
+    // A database file that is itself a link is not opened, written nor
+    // removed, whichever folder the link is in.
+    ASSERT_TRUE(create(path("store/real/kept.zdb")));
+    handle = open(path("store/real/kept.zdb"), 1);
+    EXPECT_EQ(put(handle, "KEPT", recordBytes("KEPT", 1)), 0);
+    EXPECT_EQ(library->close_database(handle), 0);
+    const std::vector<std::uint8_t> kept = file_testing::fileBytes(path("store/real/kept.zdb"));
+    fs::create_symlink(path("store/real/kept.zdb"), path("store/real/linked.zdb"));
+    for (const char *linked : {"store/real/linked.zdb", "alias/linked.zdb"}) {
+        for (const int write : {0, 1}) {
+            handle = noDatabase;
+            EXPECT_EQ(
+                library->open_database_ex(handle, 1, path(linked), 0, write, 3000, "", "", ""),
+                dbErrorEngine)
+                << linked;
+            EXPECT_EQ(handle, noDatabase);
+            library->clear_error();
+        }
+        EXPECT_NE(library->hold_exclusive(path(linked)), 0) << linked;
+        EXPECT_EQ(library->remove_database_ex(1, path(linked), "", "", ""), dbErrorNotDatabase)
+            << linked;
+        library->clear_error();
+    }
+    EXPECT_EQ(file_testing::fileBytes(path("store/real/kept.zdb")), kept);
+    EXPECT_EQ(file_testing::folderNames(path("store/real")),
+              (std::vector<std::string>{"kept.zdb", "linked.zdb"}));
+}
+
 TEST_F(SqliteLibraryTest, ConditionsAndPatternsStayValues)
 {
     const std::string file = path("macro.zdb");
