@@ -3,7 +3,7 @@
 # so the readers here run under user ids of their own (setpriv) when the test runs as root,
 # and the test is skipped for parts it cannot stage otherwise.
 # 1. A read-only folder: DBOPEN, FETCH and the list work, no companion file is made, and
-#    STORE fails saying the database is read-only.
+#    STORE fails saying the database is read-only; the same through a link to the folder.
 # 2. A shared folder (sticky, writable by all) with a database file its owner alone may write:
 #    another user's FETCH leaves no -wal or -shm behind, and the owner's STORE then succeeds.
 # Usage: read_only.sh ZOLVIN
@@ -42,6 +42,14 @@ grep -qx 'Scalar S = 10' read.out || fail "fetched values: $(cat read.out)"
 as_user "$reader" -e 'create u 4' -e 'genr y = 1' -e 'store(d=ro/macro.zdb) y' \
     > write.out 2> write.err && fail "a store into the read-only folder succeeded"
 grep -q 'ro/macro.zdb is read-only' write.err || fail "store's message: $(cat write.err)"
+ln -s ro linked
+as_user "$reader" -e 'create u 4' -e 'fetch(d=linked/macro.zdb) x' -e 'scalar s = @sum(x)' \
+    -e 'show s' > linked.out 2>&1 || fail "reading through the link: $(cat linked.out)"
+grep -qx 'Scalar S = 10' linked.out || fail "fetched through the link: $(cat linked.out)"
+[ "$(ls ro)" = "macro.zdb" ] || fail "files beside the database: $(ls ro)"
+as_user "$reader" -e 'create u 4' -e 'genr y = 1' -e 'store(d=linked/macro.zdb) y' \
+    > write.out 2> write.err && fail "a store through the link succeeded"
+grep -q 'linked/macro.zdb is read-only' write.err || fail "store's message: $(cat write.err)"
 
 # 2. The owner's database in a folder everybody may write; the file is the owner's alone.
 mkdir shared
