@@ -6,9 +6,10 @@
 #include "command/language_words.h"
 #include "core/objects/keyword.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
 namespace zolvin {
 
@@ -202,14 +203,22 @@ std::array<CommandHandler, commandHandlerCount> &handlers()
 
 const CommandTableEntry *findCommandEntry(std::string_view keyword)
 {
-    static const std::unordered_map<std::string_view, const CommandTableEntry *> index = [] {
-        std::unordered_map<std::string_view, const CommandTableEntry *> made;
-        for (const CommandTableEntry &entry : commandTable)
-            made.emplace(entry.keyword, &entry);
+    // The entries in the keywords' order, for a binary search: an array made once, so that
+    // the first command of a run allocates nothing for the lookup.
+    using Index = std::array<const CommandTableEntry *, commandKeywordCount>;
+    static const Index index = [] {
+        Index made;
+        for (int i = 0; i < commandKeywordCount; ++i)
+            made[static_cast<std::size_t>(i)] = &commandTable[i];
+        std::sort(made.begin(), made.end(), [](const auto *left, const auto *right) {
+            return std::string_view(left->keyword) < std::string_view(right->keyword);
+        });
         return made;
     }();
-    const auto found = index.find(keyword);
-    return found == index.end() ? nullptr : found->second;
+    const auto found = std::lower_bound(
+        index.begin(), index.end(), keyword,
+        [](const CommandTableEntry *entry, std::string_view word) { return entry->keyword < word; });
+    return found != index.end() && (*found)->keyword == keyword ? *found : nullptr;
 }
 
 const KeywordEntry *commandWords()

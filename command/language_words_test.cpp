@@ -41,6 +41,19 @@ TEST(LanguageWords, CommandWordsAreTheDispatchersKeywords)
     EXPECT_EQ(lookupKeyword(words, "do_"), commandWordCode);
 }
 
+// The dispatcher's entry is found for the whole upper-case keyword only: not for a prefix, a
+// longer word, lower case, or words before the first and after the last in spelling order.
+TEST(LanguageWords, CommandEntryNeedsTheWholeUpperCaseKeyword)
+{
+    for (const char *word : {"", "A", "AD", "ADDX", "add", "POO", "POOLS", "ZZZ", "XYZ"})
+        EXPECT_EQ(findCommandEntry(word), nullptr) << word;
+    for (const char *word : {"ADD", "PON", "POOL", "XY"}) {
+        const CommandTableEntry *entry = findCommandEntry(word);
+        ASSERT_NE(entry, nullptr) << word;
+        EXPECT_STREQ(entry->keyword, word);
+    }
+}
+
 TEST(LanguageWords, LookupIsWholeWordAndCaseInsensitive)
 {
     struct Case {

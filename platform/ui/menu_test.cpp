@@ -108,6 +108,34 @@ TEST(Resources, CommandsStringsTemplatesAndBitmaps)
     EXPECT_FALSE(bitmapSize("NONE_BM"));
 }
 
+// A registered template replaces the file's of the same name, whether the file's was looked up
+// before the registration or not; a name in neither is no template. No other test of this
+// program shows these two templates of the file.
+TEST(Resources, RegisteredTemplateReplacesTheFilesOfItsName)
+{
+    struct Case {
+        const char *name;
+        bool lookedUpFirst;
+    };
+    for (const Case &c : {Case{"PoolFileIO", false}, Case{"MatrixFileIO", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.lookedUpFirst)
+            ASSERT_NE(findDialogTemplate(c.name), nullptr);
+        DialogTemplate replacement{c.name, "Replaced", {100, 50}, {}};
+        registerDialogTemplate(replacement);
+        const DialogTemplate *found = findDialogTemplate(c.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->caption, "Replaced");
+        EXPECT_EQ(found->size, (Size{100, 50}));
+        EXPECT_TRUE(found->controls.empty()); // the file's has controls
+    }
+    EXPECT_EQ(findDialogTemplate("NoSuchTemplate"), nullptr);
+    const std::optional<AcceleratorTable> keys = loadAccelerators("FileCommands");
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->entries.size(), 5u);
+    EXPECT_FALSE(loadAccelerators("NoSuchTable"));
+}
+
 TEST(Resources, ObjectBitmapsArePicturesOfTheirSizeDrawnAsRunsOfOneColour)
 {
     // Every bitmap has its rows, each as wide as the bitmap: the object pictures 15 x 12, the

@@ -1,5 +1,5 @@
 // resources.cpp: reads the generated resource table into strings, menus, accelerators,
-// templates and bitmaps at first use.
+// templates and bitmaps, each part at its first use.
 #include "platform/ui/resources.h"
 
 #include "platform/draw/device_context.h"
@@ -14,18 +14,20 @@ namespace zolvin::platform {
 
 namespace {
 
-struct Resources {
-    std::map<int, std::string> strings;
-    std::map<std::string, Menu> menus;
-    std::map<std::string, AcceleratorTable> accelerators;
-    std::map<std::string, DialogTemplate> templates;
-    std::vector<std::pair<std::string, Size>> bitmaps;        // in file order
-    std::map<std::string, std::vector<std::string>> pictures; // a bitmap's pixel rows, by name
-};
+std::string_view viewOf(const ResourceRow &row, int index)
+{
+    return index < 8 && row.fields[index] ? row.fields[index] : "";
+}
 
 std::string fieldOf(const ResourceRow &row, int index)
 {
-    return index < 8 && row.fields[index] ? row.fields[index] : "";
+    return std::string(viewOf(row, index));
+}
+
+// The record's kind: its first field.
+std::string_view kindOf(const ResourceRow &row)
+{
+    return viewOf(row, 0);
 }
 
 int numberOf(const ResourceRow &row, int index)
@@ -73,17 +75,16 @@ int modifiersOf(const std::string &names)
     return modifiers;
 }
 
-// Reads a menu from the row after its "menu" record through its last "end".
-int readMenu(Resources &resources, int at)
+// The menu whose "menu" record is at the row, read through its last "end".
+Menu readMenu(int at)
 {
-    const ResourceRow &head = resourceRows[at];
-    const std::string name = fieldOf(head, 1);
-    const int popups = numberOf(head, 2);
+    const int popups = numberOf(resourceRows[at], 2);
     Menu root;
     std::vector<Menu *> open{&root};
+    std::string text; // one buffer for the items' labels, which the menu copies
     for (++at; at < resourceRowsCount && !open.empty(); ++at) {
         const ResourceRow &row = resourceRows[at];
-        const std::string kind = fieldOf(row, 0);
+        const std::string_view kind = kindOf(row);
         Menu &current = *open.back();
         if (kind == "popup") {
             if (open.size() == 1 && hasField(row, 2))
@@ -92,8 +93,9 @@ int readMenu(Resources &resources, int at)
             current.appendPopup(fieldOf(row, 1), Menu());
             open.push_back(current.popupAt(current.itemCount() - 1));
         } else if (kind == "item") {
-            current.appendItem(numberOf(row, 1), fieldOf(row, 2));
-            if (fieldOf(row, 3) == "grey")
+            text.assign(viewOf(row, 2));
+            current.appendItem(numberOf(row, 1), text);
+            if (viewOf(row, 3) == "grey")
                 current.greyItem(numberOf(row, 1), true);
         } else if (kind == "separator") {
             current.appendSeparator();
@@ -104,30 +106,28 @@ int readMenu(Resources &resources, int at)
     }
     while (root.itemCount() < popups)
         root.appendPopup("", Menu());
-    resources.menus[name] = std::move(root);
-    return at;
+    return root;
 }
 
-int readAccelerators(Resources &resources, int at)
+AcceleratorTable readAccelerators(int at)
 {
     AcceleratorTable table;
     table.name = fieldOf(resourceRows[at], 1);
-    for (++at; at < resourceRowsCount && fieldOf(resourceRows[at], 0) == "key"; ++at) {
+    for (++at; at < resourceRowsCount && kindOf(resourceRows[at]) == "key"; ++at) {
         const ResourceRow &row = resourceRows[at];
         table.entries.push_back(
             {keyOf(fieldOf(row, 1)), modifiersOf(fieldOf(row, 2)), numberOf(row, 3)});
     }
-    assert(at < resourceRowsCount && fieldOf(resourceRows[at], 0) == "end");
-    resources.accelerators[table.name] = std::move(table);
-    return at + 1;
+    assert(at < resourceRowsCount && kindOf(resourceRows[at]) == "end");
+    return table;
 }
 
-int readDialog(Resources &resources, int at)
+DialogTemplate readDialog(int at)
 {
     const ResourceRow &head = resourceRows[at];
     DialogTemplate dialog{
         fieldOf(head, 1), fieldOf(head, 2), {numberOf(head, 3), numberOf(head, 4)}, {}};
-    for (++at; at < resourceRowsCount && fieldOf(resourceRows[at], 0) == "control"; ++at) {
+    for (++at; at < resourceRowsCount && kindOf(resourceRows[at]) == "control"; ++at) {
         const ResourceRow &row = resourceRows[at];
         const int x = numberOf(row, 4);
         const int y = numberOf(row, 5);
@@ -136,41 +136,104 @@ int readDialog(Resources &resources, int at)
                                    fieldOf(row, 3),
                                    {x, y, x + numberOf(row, 6), y + numberOf(row, 7)}});
     }
-    assert(at < resourceRowsCount && fieldOf(resourceRows[at], 0) == "end");
-    resources.templates[dialog.name] = std::move(dialog);
+    assert(at < resourceRowsCount && kindOf(resourceRows[at]) == "end");
+    return dialog;
+}
+
+// The row after the record that starts at the row: a string, or a menu, accelerator table,
+// dialog or bitmap with the rows that belong to it.
+int recordEnd(int at)
+{
+    const std::string_view kind = kindOf(resourceRows[at]);
+    if (kind == "string")
+        return at + 1;
+    if (kind == "menu") {
+        int open = 1;
+        for (++at; at < resourceRowsCount && open > 0; ++at) {
+            const std::string_view inner = kindOf(resourceRows[at]);
+            open += inner == "popup" ? 1 : inner == "end" ? -1 : 0;
+        }
+        return at;
+    }
+    if (kind == "bitmap") {
+        ++at;
+        while (at < resourceRowsCount && kindOf(resourceRows[at]) == "pixels")
+            ++at;
+        return at;
+    }
+    assert((kind == "accelerators" || kind == "dialog") && "unknown record in the resource file");
+    ++at;
+    while (at < resourceRowsCount && kindOf(resourceRows[at]) != "end")
+        ++at;
     return at + 1;
 }
 
-Resources readResources()
+// The row of the first record of the kind whose second field is the name; -1 when none.
+int findRecord(std::string_view kind, std::string_view name)
 {
-    Resources resources;
-    for (int at = 0; at < resourceRowsCount;) {
-        const ResourceRow &row = resourceRows[at];
-        const std::string kind = fieldOf(row, 0);
-        if (kind == "string") {
-            resources.strings[numberOf(row, 1)] = fieldOf(row, 2);
-            ++at;
-        } else if (kind == "menu") {
-            at = readMenu(resources, at);
-        } else if (kind == "accelerators") {
-            at = readAccelerators(resources, at);
-        } else if (kind == "dialog") {
-            at = readDialog(resources, at);
-        } else {
-            assert(kind == "bitmap" && "unknown record in the resource file");
-            const std::string name = fieldOf(row, 1);
-            resources.bitmaps.emplace_back(name, Size{numberOf(row, 2), numberOf(row, 3)});
-            std::vector<std::string> &rows = resources.pictures[name];
-            for (++at; at < resourceRowsCount && fieldOf(resourceRows[at], 0) == "pixels"; ++at)
-                rows.push_back(fieldOf(resourceRows[at], 1));
-        }
-    }
-    return resources;
+    for (int at = 0; at < resourceRowsCount; at = recordEnd(at))
+        if (kindOf(resourceRows[at]) == kind && viewOf(resourceRows[at], 1) == name)
+            return at;
+    return -1;
 }
 
-Resources &resources()
+// Calls visit(row) for every record of the kind, in file order.
+template <class Visit> void forEachRecord(std::string_view kind, Visit visit)
 {
-    static Resources read = readResources();
+    for (int at = 0; at < resourceRowsCount; at = recordEnd(at))
+        if (kindOf(resourceRows[at]) == kind)
+            visit(at);
+}
+
+// Each part of the table is read when first asked for, so that a run that shows no dialog or
+// draws no bitmap never builds them; a menu or accelerator table is read afresh for every
+// caller, who gets a copy of its own anyway.
+const std::map<int, std::string> &strings()
+{
+    static const std::map<int, std::string> read = [] {
+        std::map<int, std::string> made;
+        forEachRecord("string", [&made](int at) {
+            made[numberOf(resourceRows[at], 1)] = fieldOf(resourceRows[at], 2);
+        });
+        return made;
+    }();
+    return read;
+}
+
+// The templates registered, and those of the file that were looked for: a file's template is
+// read at its first look-up, so a registered one of the same name replaces it as before.
+std::map<std::string, DialogTemplate> &templates()
+{
+    static std::map<std::string, DialogTemplate> kept;
+    return kept;
+}
+
+// The bitmaps' names and sizes in file order.
+const std::vector<std::pair<std::string, Size>> &bitmaps()
+{
+    static const std::vector<std::pair<std::string, Size>> read = [] {
+        std::vector<std::pair<std::string, Size>> made;
+        forEachRecord("bitmap", [&made](int at) {
+            const ResourceRow &row = resourceRows[at];
+            made.emplace_back(fieldOf(row, 1), Size{numberOf(row, 2), numberOf(row, 3)});
+        });
+        return made;
+    }();
+    return read;
+}
+
+// The bitmaps' pixel rows by name.
+const std::map<std::string, std::vector<std::string>> &pictures()
+{
+    static const std::map<std::string, std::vector<std::string>> read = [] {
+        std::map<std::string, std::vector<std::string>> made;
+        forEachRecord("bitmap", [&made](int at) {
+            std::vector<std::string> &rows = made[fieldOf(resourceRows[at], 1)];
+            for (++at; at < resourceRowsCount && kindOf(resourceRows[at]) == "pixels"; ++at)
+                rows.push_back(fieldOf(resourceRows[at], 1));
+        });
+        return made;
+    }();
     return read;
 }
 
@@ -195,42 +258,54 @@ std::vector<const ControlTemplate *> DialogTemplate::buttons() const
 
 std::optional<std::string> loadString(int id)
 {
-    const auto found = resources().strings.find(id);
-    if (found == resources().strings.end())
+    const auto found = strings().find(id);
+    if (found == strings().end())
         return std::nullopt;
     return found->second;
 }
 
 std::optional<Menu> loadMenu(const std::string &name)
 {
-    const auto found = resources().menus.find(name);
-    if (found == resources().menus.end())
+    const int at = findRecord("menu", name);
+    if (at < 0)
         return std::nullopt;
-    return found->second;
+    return readMenu(at);
 }
 
 std::optional<AcceleratorTable> loadAccelerators(const std::string &name)
 {
-    const auto found = resources().accelerators.find(name);
-    if (found == resources().accelerators.end())
+    const int at = findRecord("accelerators", name);
+    if (at < 0)
         return std::nullopt;
-    return found->second;
+    return readAccelerators(at);
 }
 
 const DialogTemplate *findDialogTemplate(const std::string &name)
 {
-    const auto found = resources().templates.find(name);
-    return found == resources().templates.end() ? nullptr : &found->second;
+    std::map<std::string, DialogTemplate> &kept = templates();
+    const auto found = kept.find(name);
+    if (found != kept.end())
+        return &found->second;
+    const int at = findRecord("dialog", name);
+    if (at < 0)
+        return nullptr;
+    return &kept.emplace(name, readDialog(at)).first->second;
 }
 
 void registerDialogTemplate(const DialogTemplate &dialogTemplate)
 {
-    resources().templates[dialogTemplate.name] = dialogTemplate;
+    templates()[dialogTemplate.name] = dialogTemplate;
+}
+
+void registerDialogTemplate(DialogTemplate &&dialogTemplate)
+{
+    std::string name = dialogTemplate.name;
+    templates().insert_or_assign(std::move(name), std::move(dialogTemplate));
 }
 
 std::optional<Size> bitmapSize(const std::string &name)
 {
-    for (const auto &[bitmap, size] : resources().bitmaps)
+    for (const auto &[bitmap, size] : bitmaps())
         if (bitmap == name)
             return size;
     return std::nullopt;
@@ -238,8 +313,8 @@ std::optional<Size> bitmapSize(const std::string &name)
 
 const std::vector<std::string> *bitmapPixels(const std::string &name)
 {
-    const auto found = resources().pictures.find(name);
-    return found == resources().pictures.end() ? nullptr : &found->second;
+    const auto found = pictures().find(name);
+    return found == pictures().end() ? nullptr : &found->second;
 }
 
 bool bitmapPixelColour(char letter, Colour &colour)
@@ -302,7 +377,7 @@ bool drawBitmap(DeviceContext &device, const std::string &name, Point at)
 std::vector<std::string> bitmapNames()
 {
     std::vector<std::string> names;
-    for (const auto &entry : resources().bitmaps)
+    for (const auto &entry : bitmaps())
         names.push_back(entry.first);
     return names;
 }

@@ -68,6 +68,7 @@ std::optional<AcceleratorTable> loadAccelerators(const std::string &name);
 const DialogTemplate *findDialogTemplate(const std::string &name);
 // Adds or replaces a template (the dialogs of callers that keep their own).
 void registerDialogTemplate(const DialogTemplate &dialogTemplate);
+void registerDialogTemplate(DialogTemplate &&dialogTemplate);
 // The size of the named bitmap; empty when there is none.
 std::optional<Size> bitmapSize(const std::string &name);
 // The pixel rows of the named bitmap (one letter a pixel, see the resource file); null when
