@@ -3,12 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace zolvin::nist_testing {
+
+// The blank-separated words of a line.
+static std::vector<std::string> wordsOf(const std::string &line)
+{
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// Whether the text is one or more digits.
+static bool isDigits(const std::string &text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
 
 CertifiedLinearProblem readCertifiedLinear(const std::string &name)
 {
@@ -16,13 +37,7 @@ CertifiedLinearProblem readCertifiedLinear(const std::string &name)
     std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) / "numeric/testdata/nist/linear" /
                      (name + ".dat"));
     EXPECT_TRUE(in) << name;
-    const std::regex parameter(R"(^\s*B\d+\s+(\S+)\s+(\S+)\s*$)");
-    const std::regex residualSd(R"(^\s*Standard Deviation\s+(\S+)\s*$)");
-    const std::regex rSquared(R"(^\s*R-Squared\s+(\S+)\s*$)");
-    const std::regex regression(R"(^Regression\s+\d+\s+\S+\s+\S+\s+(\S+)\s*$)");
-    const std::regex residual(R"(^Residual\s+\d+\s+(\S+)\s+\S+\s*$)");
     int dataHeaders = 0;
-    std::smatch match;
     for (std::string line; std::getline(in, line);) {
         if (dataHeaders == 2) {
             std::istringstream fields(line);
@@ -31,19 +46,29 @@ CertifiedLinearProblem readCertifiedLinear(const std::string &name)
                 row.push_back(value);
             if (!row.empty())
                 problem.rows.push_back(row);
-        } else if (line.rfind("Data:", 0) == 0) {
+            continue;
+        }
+        if (line.rfind("Data:", 0) == 0) {
             ++dataHeaders;
-        } else if (std::regex_match(line, match, parameter)) {
-            problem.beta.push_back(std::stod(match[1]));
-            problem.se.push_back(std::stod(match[2]));
-        } else if (std::regex_match(line, match, residualSd)) {
-            problem.residualSd = std::stod(match[1]);
-        } else if (std::regex_match(line, match, rSquared)) {
-            problem.rSquared = std::stod(match[1]);
-        } else if (std::regex_match(line, match, regression)) {
-            problem.f = std::stod(match[1]);
-        } else if (std::regex_match(line, match, residual)) {
-            problem.ssr = std::stod(match[1]);
+            continue;
+        }
+        // The certified values: "B1  estimate  se", "Standard Deviation  value",
+        // "R-Squared  value", and the analysis of variance's rows "Regression  df  ss  ms  F"
+        // and "Residual  df  ss  ms", these two from the line's start.
+        const std::vector<std::string> words = wordsOf(line);
+        const bool atStart = !line.empty() && !std::isspace(static_cast<unsigned char>(line[0]));
+        if (words.size() == 3 && words[0][0] == 'B' && isDigits(words[0].substr(1))) {
+            problem.beta.push_back(std::stod(words[1]));
+            problem.se.push_back(std::stod(words[2]));
+        } else if (words.size() == 3 && words[0] == "Standard" && words[1] == "Deviation") {
+            problem.residualSd = std::stod(words[2]);
+        } else if (words.size() == 2 && words[0] == "R-Squared") {
+            problem.rSquared = std::stod(words[1]);
+        } else if (atStart && words.size() == 5 && words[0] == "Regression" &&
+                   isDigits(words[1])) {
+            problem.f = std::stod(words[4]);
+        } else if (atStart && words.size() == 4 && words[0] == "Residual" && isDigits(words[1])) {
+            problem.ssr = std::stod(words[2]);
         }
     }
     return problem;

@@ -5,11 +5,96 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace zolvin {
+
+namespace {
+
+// A reader of a header line from the left, from character `from` on.
+class HeaderCursor {
+public:
+    explicit HeaderCursor(const std::string &text, std::size_t from = 0) : text_(text), at_(from)
+    {
+    }
+
+    // Skips blanks; whether there was at least one.
+    bool skipBlanks()
+    {
+        const std::size_t from = at_;
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_])))
+            ++at_;
+        return at_ > from;
+    }
+    // Takes the literal when the text goes on with it.
+    bool take(const char *literal)
+    {
+        if (text_.compare(at_, std::strlen(literal), literal) != 0)
+            return false;
+        at_ += std::strlen(literal);
+        return true;
+    }
+    // Takes one or more digits; false (nothing taken) when none follows.
+    bool takeDigits(std::string &digits)
+    {
+        const std::size_t from = at_;
+        while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_])))
+            ++at_;
+        digits = text_.substr(from, at_ - from);
+        return at_ > from;
+    }
+    // The blank-separated words of the rest of the text.
+    std::vector<std::string> restWords() const
+    {
+        std::istringstream fields(text_.substr(at_));
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        return words;
+    }
+
+private:
+    const std::string &text_;
+    std::size_t at_; // the next character to read
+};
+
+} // namespace
+
+// Reads "Data (lines FIRST to LAST)" anywhere in the line.
+static bool readDataLines(const std::string &line, int &first, int &last)
+{
+    for (std::size_t at = line.find("Data"); at != std::string::npos;
+         at = line.find("Data", at + 1)) {
+        HeaderCursor cursor(line, at + 4);
+        std::string from, to;
+        if (cursor.skipBlanks() && cursor.take("(lines") && cursor.skipBlanks() &&
+            cursor.takeDigits(from) && cursor.skipBlanks() && cursor.take("to") &&
+            cursor.skipBlanks() && cursor.takeDigits(to) && cursor.take(")")) {
+            first = std::stoi(from);
+            last = std::stoi(to);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads a parameter line "bK = START1 START2 ESTIMATE SE" into its four numbers' words.
+static bool readParameterLine(const std::string &line, std::vector<std::string> &words)
+{
+    HeaderCursor cursor(line);
+    std::string index;
+    (void)cursor.skipBlanks();
+    if (!cursor.take("b") || !cursor.takeDigits(index))
+        return false;
+    (void)cursor.skipBlanks();
+    if (!cursor.take("="))
+        return false;
+    words = cursor.restWords();
+    return words.size() == 4;
+}
 
 std::filesystem::path nistNonlinearFolder()
 {
@@ -29,23 +114,24 @@ bool readNonlinearProblem(const std::filesystem::path &path, NistProblem &proble
             line.pop_back();
         lines.push_back(line);
     }
-    const std::regex dataLines(R"(Data\s+\(lines\s+(\d+)\s+to\s+(\d+)\))");
-    const std::regex parameterLine(R"(^\s*b(\d+)\s*=\s*(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s*$)");
-    const std::regex ssrLine(R"(^Residual Sum of Squares:\s+(\S+))");
     int first = 0, last = 0;
-    std::smatch match;
     for (const std::string &line : lines) {
-        if (first == 0 && std::regex_search(line, match, dataLines)) {
-            first = std::stoi(match[1]);
-            last = std::stoi(match[2]);
-        } else if (std::regex_match(line, match, parameterLine)) {
-            problem.start[0].push_back(std::stod(match[2]));
-            problem.start[1].push_back(std::stod(match[3]));
-            problem.parameters.push_back(std::stod(match[4]));
-            problem.standardErrors.push_back(std::stod(match[5]));
-        } else if (std::regex_search(line, match, ssrLine)) {
-            problem.residualSumOfSquares = std::stod(match[1]);
+        std::vector<std::string> words;
+        if (first == 0 && readDataLines(line, first, last))
+            continue;
+        if (readParameterLine(line, words)) {
+            problem.start[0].push_back(std::stod(words[0]));
+            problem.start[1].push_back(std::stod(words[1]));
+            problem.parameters.push_back(std::stod(words[2]));
+            problem.standardErrors.push_back(std::stod(words[3]));
+            continue;
         }
+        HeaderCursor cursor(line);
+        if (!cursor.take("Residual Sum of Squares:") || !cursor.skipBlanks())
+            continue;
+        words = cursor.restWords();
+        if (!words.empty())
+            problem.residualSumOfSquares = std::stod(words[0]);
     }
     if (first < 1 || last < first || last > static_cast<int>(lines.size()) ||
         problem.parameters.empty() || problem.residualSumOfSquares <= 0.0) {

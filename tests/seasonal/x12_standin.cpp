@@ -10,6 +10,7 @@
 //
 // X12_STANDIN_MODE: "error" adds an "ERROR:" line to the error file; "noerrorfile" writes no
 // error file; "hang" waits forever; "copy" only copies the data into D11 (for the benchmark).
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,6 +44,64 @@ void writeErrorFile(const std::vector<std::string> &messages)
     err << "  X-12-ARIMA stand-in\n  messages\n";
     for (const std::string &m : messages)
         err << "  " << m << "\n";
+}
+
+// The length of the run of lower-case letters and digits from `from` on: a block's or a
+// keyword's name.
+std::size_t nameLength(const std::string &text, std::size_t from)
+{
+    std::size_t at = from;
+    while (at < text.size() && ((text[at] >= 'a' && text[at] <= 'z') ||
+                                std::isdigit(static_cast<unsigned char>(text[at]))))
+        ++at;
+    return at - from;
+}
+
+// Reads a block's opening line, "name{", or an empty block, "name{ }".
+bool readBlockOpening(const std::string &line, std::string &name, bool &empty)
+{
+    const std::size_t length = nameLength(line, 0);
+    const std::string rest = line.substr(length);
+    if (length == 0 || (rest != "{" && rest != "{ }"))
+        return false;
+    name = line.substr(0, length);
+    empty = rest == "{ }";
+    return true;
+}
+
+// Reads an entry of a block, a tab and "keyword = value" (each blank beside "=" optional); the
+// value runs to the end of the line, which holds no carriage return.
+bool readEntry(const std::string &line, std::string &keyword, std::string &value)
+{
+    if (line.empty() || line[0] != '\t')
+        return false;
+    const std::size_t length = nameLength(line, 1);
+    std::size_t at = 1 + length;
+    if (at < line.size() && line[at] == ' ')
+        ++at;
+    if (length == 0 || at >= line.size() || line[at] != '=')
+        return false;
+    ++at;
+    if (at < line.size() && line[at] == ' ')
+        ++at;
+    if (line.find('\r', at) != std::string::npos)
+        return false;
+    keyword = line.substr(1, length);
+    value = line.substr(at);
+    return true;
+}
+
+// Reads a start "yyyy.p", the period of one or two digits.
+bool readStart(const std::string &text, int &year, int &period)
+{
+    if (text.size() < 6 || text.size() > 7 || text[4] != '.')
+        return false;
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (at != 4 && !std::isdigit(static_cast<unsigned char>(text[at])))
+            return false;
+    year = std::stoi(text.substr(0, 4));
+    period = std::stoi(text.substr(5));
+    return true;
 }
 
 } // namespace
@@ -99,27 +157,25 @@ int main(int argc, char **argv)
     std::map<std::string, std::map<std::string, std::string>> spec;
     std::string block;
     int lineNumber = 0;
-    const std::regex open(R"(([a-z0-9]+)\{( \})?)");
-    const std::regex entry("\t([a-z0-9]+) ?= ?(.*)");
     for (std::string line; std::getline(specFile, line);) {
         ++lineNumber;
-        std::smatch m;
         const std::string where = "line " + std::to_string(lineNumber) + ": ";
         if (line.empty())
             continue;
-        if (block.empty() && std::regex_match(line, m, open)) {
-            if (!known.count(m[1]))
-                problems.push_back("ERROR: " + where + "unknown block " + std::string(m[1]));
-            spec[m[1]];
-            if (!m[2].matched)
-                block = m[1];
+        std::string name, value;
+        bool empty = false;
+        if (block.empty() && readBlockOpening(line, name, empty)) {
+            if (!known.count(name))
+                problems.push_back("ERROR: " + where + "unknown block " + name);
+            spec[name];
+            if (!empty)
+                block = name;
         } else if (!block.empty() && line == "}") {
             block.clear();
-        } else if (!block.empty() && std::regex_match(line, m, entry)) {
-            if (!known.at(block).count(m[1]))
-                problems.push_back("ERROR: " + where + "unknown keyword " + std::string(m[1]) +
-                                   " in " + block);
-            spec[block][m[1]] = m[2];
+        } else if (!block.empty() && readEntry(line, name, value)) {
+            if (!known.at(block).count(name))
+                problems.push_back("ERROR: " + where + "unknown keyword " + name + " in " + block);
+            spec[block][name] = value;
         } else {
             problems.push_back("ERROR: " + where + "cannot read: " + line);
         }
@@ -127,15 +183,10 @@ int main(int argc, char **argv)
     if (!block.empty())
         problems.push_back("ERROR: block " + block + " not closed");
     std::map<std::string, std::string> &series = spec["series"];
-    std::smatch m;
     int year = 0;
     int period = 0;
-    if (!std::regex_match(series["start"], m, std::regex(R"((\d{4})\.(\d{1,2}))")))
+    if (!readStart(series["start"], year, period))
         problems.push_back("ERROR: start not read: " + series["start"]);
-    else {
-        year = std::stoi(m[1]);
-        period = std::stoi(m[2]);
-    }
     const int s = series.count("period") ? std::stoi(series["period"]) : 12;
     std::string dataPath = series["file"];
     if (dataPath.size() < 2 || dataPath.front() != '"' || dataPath.back() != '"')
