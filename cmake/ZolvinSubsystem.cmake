@@ -54,14 +54,40 @@ target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOL
 # The test programs' own files are compiled without optimisation: the code
 # under test is the libraries', compiled as the program ships, and the test
 # files, two thirds of a build's compile time, take a third as long at -O0
-# (their running time does not change: they spend it in the libraries). In
-# the checking build they also go without the fuzzer's coverage
-# instrumentation, still under the sanitizers: the libraries keep both.
+# (their running time does not change: they spend it in the libraries).
 set(ZOLVIN_TEST_OPTIONS -O0)
-if(ZOLVIN_FUZZ)
-    list(APPEND ZOLVIN_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
-endif()
 target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+
+# The fuzzer's coverage instrumentation (ZOLVIN_FUZZ): a counter at every branch and a
+# callback at every comparison, which steer the fuzz targets towards new paths. It is worth
+# its cost only in the libraries the targets reach, listed here: the readers of files,
+# workfiles and databases, the command and expression parsers, the layers under them, and
+# the libraries of every object kind a workfile or database record can hold (equations,
+# systems, models, VARs, state spaces, graphs, matrices), whose records and views the
+# readers load and print. A libFuzzer run of each target with -print_coverage=1 over its
+# corpus shows which libraries it reaches. The others (the statistics and unit-root tests,
+# the categorical tables, seasonal adjustment, the array expressions, graph specifications,
+# the network layer, the Qt layer and the test helpers) no target reaches: there the
+# instrumentation would only lengthen the compile and every checking test that runs them.
+# Every library stays under the sanitizers; the test programs never carry it. A library
+# that holds fuzz targets must be listed.
+#
+# The instrumented libraries reuse a precompiled header made with the same option: clang
+# refuses one made without it.
+set(ZOLVIN_FUZZ_INSTRUMENTED
+    platform core database_databank foreign_transfer stats_index statespace_specline numeric
+    workfile series expr model_equation_set command output equation model system var statespace
+    database graph foreign shell)
+foreach(name ${ZOLVIN_FUZZ_INSTRUMENTED})
+    if(NOT name IN_LIST ZOLVIN_LAYERS)
+        message(FATAL_ERROR "ZOLVIN_FUZZ_INSTRUMENTED: ${name} is not a layer in cmake/layers.txt")
+    endif()
+endforeach()
+if(ZOLVIN_FUZZ)
+    add_library(zolvin_precompiled_fuzz_library OBJECT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp)
+    target_precompile_headers(zolvin_precompiled_fuzz_library PRIVATE ${ZOLVIN_STANDARD_HEADERS})
+    target_compile_options(zolvin_precompiled_fuzz_library PRIVATE -fsanitize=fuzzer-no-link)
+endif()
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt ZOLVIN_UNITY_ALONE REGEX "^[^#]")
@@ -179,7 +205,12 @@ function(zolvin_subsystem name)
     # in its place in the order before it holds code.
     if(sources)
         add_library(zolvin_${name} STATIC ${sources})
-        target_precompile_headers(zolvin_${name} REUSE_FROM zolvin_precompiled_library)
+        if(ZOLVIN_FUZZ AND name IN_LIST ZOLVIN_FUZZ_INSTRUMENTED)
+            target_compile_options(zolvin_${name} PRIVATE -fsanitize=fuzzer-no-link)
+            target_precompile_headers(zolvin_${name} REUSE_FROM zolvin_precompiled_fuzz_library)
+        else()
+            target_precompile_headers(zolvin_${name} REUSE_FROM zolvin_precompiled_library)
+        endif()
         set(scope PUBLIC)
     else()
         add_library(zolvin_${name} INTERFACE)
@@ -243,6 +274,10 @@ function(zolvin_subsystem name)
         foreach(file ${fuzzers})
             set_property(GLOBAL APPEND PROPERTY ZOLVIN_FUZZ_SOURCES ${file})
         endforeach()
+        if(fuzzers AND NOT name IN_LIST ZOLVIN_FUZZ_INSTRUMENTED)
+            message(FATAL_ERROR "zolvin_${name} holds fuzz targets: it belongs in "
+                                "ZOLVIN_FUZZ_INSTRUMENTED")
+        endif()
         if(fuzzers)
             zolvin_fuzz_link(zolvin_${name} ${ARG_TEST_DEPENDS})
         endif()
