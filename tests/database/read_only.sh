@@ -41,7 +41,8 @@ grep -qx 'Scalar S = 10' read.out || fail "fetched values: $(cat read.out)"
 [ "$(ls ro)" = "macro.zdb" ] || fail "files beside the database: $(ls ro)"
 as_user "$reader" -e 'create u 4' -e 'genr y = 1' -e 'store(d=ro/macro.zdb) y' \
     > write.out 2> write.err && fail "a store into the read-only folder succeeded"
-grep -q 'ro/macro.zdb is read-only' write.err || fail "store's message: $(cat write.err)"
+# The message is folded at the line width, where the folder's random name puts it: read it whole.
+tr -d '\n' < write.err | grep -q 'ro/macro.zdb is read-only' || fail "store's message: $(cat write.err)"
 ln -s ro linked
 as_user "$reader" -e 'create u 4' -e 'fetch(d=linked/macro.zdb) x' -e 'scalar s = @sum(x)' \
     -e 'show s' > linked.out 2>&1 || fail "reading through the link: $(cat linked.out)"
@@ -49,7 +50,7 @@ grep -qx 'Scalar S = 10' linked.out || fail "fetched through the link: $(cat lin
 [ "$(ls ro)" = "macro.zdb" ] || fail "files beside the database: $(ls ro)"
 as_user "$reader" -e 'create u 4' -e 'genr y = 1' -e 'store(d=linked/macro.zdb) y' \
     > write.out 2> write.err && fail "a store through the link succeeded"
-grep -q 'linked/macro.zdb is read-only' write.err || fail "store's message: $(cat write.err)"
+tr -d '\n' < write.err | grep -q 'linked/macro.zdb is read-only' || fail "store's message: $(cat write.err)"
 
 # 2. The owner's database in a folder everybody may write; the file is the owner's alone.
 mkdir shared
