@@ -1,6 +1,7 @@
 // nist_nonlinear.cpp: the reader of the NIST nonlinear files and of the floor tables.
 #include "numeric/testing/nist_nonlinear.h"
 
+#include "core/text/string_tools.h"
 #include "stats/index/testing/certified_values.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +48,9 @@ public:
         return at_ > from;
     }
     // The blank-separated words of the rest of the text.
-    std::vector<std::string> restWords() const
+    std::vector<std::string_view> restWords() const
     {
-        std::istringstream fields(text_.substr(at_));
-        std::vector<std::string> words;
-        for (std::string word; fields >> word;)
-            words.push_back(word);
-        return words;
+        return splitBlankWords(std::string_view(text_).substr(at_));
     }
 
 private:
@@ -82,7 +79,7 @@ static bool readDataLines(const std::string &line, int &first, int &last)
 }
 
 // Reads a parameter line "bK = START1 START2 ESTIMATE SE" into its four numbers' words.
-static bool readParameterLine(const std::string &line, std::vector<std::string> &words)
+static bool readParameterLine(const std::string &line, std::vector<std::string_view> &words)
 {
     HeaderCursor cursor(line);
     std::string index;
@@ -116,14 +113,14 @@ bool readNonlinearProblem(const std::filesystem::path &path, NistProblem &proble
     }
     int first = 0, last = 0;
     for (const std::string &line : lines) {
-        std::vector<std::string> words;
+        std::vector<std::string_view> words;
         if (first == 0 && readDataLines(line, first, last))
             continue;
         if (readParameterLine(line, words)) {
-            problem.start[0].push_back(std::stod(words[0]));
-            problem.start[1].push_back(std::stod(words[1]));
-            problem.parameters.push_back(std::stod(words[2]));
-            problem.standardErrors.push_back(std::stod(words[3]));
+            problem.start[0].push_back(std::stod(std::string(words[0])));
+            problem.start[1].push_back(std::stod(std::string(words[1])));
+            problem.parameters.push_back(std::stod(std::string(words[2])));
+            problem.standardErrors.push_back(std::stod(std::string(words[3])));
             continue;
         }
         HeaderCursor cursor(line);
@@ -131,7 +128,7 @@ bool readNonlinearProblem(const std::filesystem::path &path, NistProblem &proble
             continue;
         words = cursor.restWords();
         if (!words.empty())
-            problem.residualSumOfSquares = std::stod(words[0]);
+            problem.residualSumOfSquares = std::stod(std::string(words[0]));
     }
     if (first < 1 || last < first || last > static_cast<int>(lines.size()) ||
         problem.parameters.empty() || problem.residualSumOfSquares <= 0.0) {
