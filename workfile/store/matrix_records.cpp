@@ -9,6 +9,7 @@
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "platform/memory/virtual_memory.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/io_specification.h"
 #include "workfile/store/wf_format.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -237,30 +239,44 @@ void decodeDoubles(const std::uint8_t *bytes, int n, bool bigEndianFile, double 
 }
 
 // Reads the count doubles at the position, in the memory's byte order, into
-// the values with the worker pool's threads, a block each at a time, each
-// thread replacing the file's NA in its block while the block is in its
-// processor's cache. False, with no error set, when the stream cannot be read
-// by several threads at once or any part comes short: the caller then reads
-// in order, which reports what went wrong.
+// the values with the worker pool's threads. A part is the values on one
+// large page of the memory: the first write to a large page has the system
+// clear all of it while other writers to the page wait, so two threads
+// filling one page would clear it one after the other. Each part is read a
+// block at a time, its thread replacing the file's NA in a block while the
+// block is in its processor's cache. False, with no error set, when the
+// stream cannot be read by several threads at once or any part comes short:
+// the caller then reads in order, which reports what went wrong.
 bool readValuesShared(IOSpecification &stream, std::int64_t position, int count, double *values)
 {
     WorkerPool &pool = WorkerPool::shared();
-    const int parts = (count + readBlock - 1) / readBlock;
-    if (pool.participants() < 2 || parts < sharedReadParts)
+    constexpr int pageValues = static_cast<int>(platform::largePageBytes / sizeof(double));
+    // The values before the first large page boundary form the first part.
+    const auto address = reinterpret_cast<std::uintptr_t>(values);
+    const int lead =
+        static_cast<int>((platform::largePageBytes - address % platform::largePageBytes) %
+                         platform::largePageBytes / sizeof(double));
+    const int firstEnd = std::min(count, lead == 0 ? pageValues : lead);
+    const int parts = 1 + (count - firstEnd + pageValues - 1) / pageValues;
+    if (pool.participants() < 2 || parts < 2 ||
+        (count + readBlock - 1) / readBlock < sharedReadParts)
         return false;
     std::atomic<bool> failed{false};
     pool.run(parts, pool.participants(), [&](int part, int) {
-        if (failed.load(std::memory_order_relaxed))
-            return;
-        const int start = part * readBlock;
-        const int n = std::min(readBlock, count - start);
-        const std::int64_t bytes = static_cast<std::int64_t>(n) * 8;
-        if (stream.readConcurrently(position + static_cast<std::int64_t>(start) * 8, values + start,
-                                    bytes) != bytes) {
-            failed.store(true, std::memory_order_relaxed);
-            return;
+        const int first = part == 0 ? 0 : firstEnd + (part - 1) * pageValues;
+        const int end = part == 0 ? firstEnd : std::min(count, first + pageValues);
+        for (int start = first; start < end; start += readBlock) {
+            if (failed.load(std::memory_order_relaxed))
+                return;
+            const int n = std::min(readBlock, end - start);
+            const std::int64_t bytes = static_cast<std::int64_t>(n) * 8;
+            if (stream.readConcurrently(position + static_cast<std::int64_t>(start) * 8,
+                                        values + start, bytes) != bytes) {
+                failed.store(true, std::memory_order_relaxed);
+                return;
+            }
+            replaceNAInFile(values + start, n);
         }
-        replaceNAInFile(values + start, n);
     });
     return !failed.load();
 }

@@ -717,13 +717,16 @@ TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
             if (way.failSharedRead)
                 calls.failCall(platform::FsOperation::readAt, 3, EIO);
             back = open(file);
-            // X and RESID, five blocks each, when the doubles are shared out.
+            // X and RESID, five blocks each when the doubles are shared out;
+            // where the memory's large pages end inside blocks, a series
+            // takes one read more.
             const int sharedReads = calls.count(platform::FsOperation::readAt);
             if (single || !shared)
                 EXPECT_EQ(sharedReads, 0);
-            else if (!way.failSharedRead)
-                EXPECT_EQ(sharedReads, 10);
-            else
+            else if (!way.failSharedRead) {
+                EXPECT_GE(sharedReads, 10);
+                EXPECT_LE(sharedReads, 12);
+            } else
                 EXPECT_GE(sharedReads, 3);
         }
         ASSERT_NE(back, nullptr) << errorMessageText().text();
@@ -753,6 +756,74 @@ TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
     }
 }
 
+// A long series is shared out among the worker pool's threads in parts that
+// end where the memory's large pages end, wherever the memory lies. For
+// lengths around those ends and around the read blocks inside a part, a
+// shared load and a load whose first series is read in order (its first
+// shared read made to fail) give the values saved bit for bit, the file's NA
+// as NA. X and RESID hold the same values, so the series read in order is
+// checked whichever of them the file holds first.
+TEST_F(WorkfileIoTest, SharedLoadEqualsTheLoadInOrderForLengthsAroundTheSplits)
+{
+    constexpr int block = 1 << 17;      // values read at a time
+    constexpr int pageValues = 1 << 18; // values on one large page
+    const int lengths[] = {block + 1,      pageValues - 1,     pageValues,
+                           pageValues + 1, 2 * pageValues + 1, 3 * pageValues + block - 1};
+    const bool shared = WorkerPool::shared().participants() > 1;
+    for (const int count : lengths) {
+        SCOPED_TRACE("length " + std::to_string(count));
+        clearError();
+        delete wf_;
+        wf_ = new workfile();
+        ASSERT_TRUE(wf_->create(freqUndated, "1", vstring(std::to_string(count).c_str())))
+            << errorMessageText().text();
+        setCurrentWorkfile(wf_);
+        ASSERT_NE(seriesServices().makeNamedSeries("X", true, true), nullptr);
+        const auto expected = [count](int i) {
+            const bool na = i % 7 == 3 || i % 11 == 5 || i == count - 1;
+            return na ? naBits : std::bit_cast<std::uint64_t>(0.5 * i - 1000.0);
+        };
+        for (const char *name : {"X", "RESID"}) {
+            series *s = wf_->findSeries(vstring(name), false, true);
+            ASSERT_NE(s, nullptr) << name;
+            double *values = seriesServices().asVector(s)->storage();
+            // The file's NA, or NA, often enough that every read block holds some.
+            for (int i = 0; i < count; ++i)
+                values[i] = i % 7 == 3              ? 1e-37
+                            : expected(i) == naBits ? naValue
+                                                    : std::bit_cast<double>(expected(i));
+        }
+        const std::string file = path("split.zf1");
+        ASSERT_TRUE(saveWorkfileToFile(*wf_, vstring(file), false)) << errorMessageText().text();
+        for (const bool firstInOrder : {false, true}) {
+            SCOPED_TRACE(firstInOrder ? "first series read in order" : "shared");
+            workfile *back = nullptr;
+            {
+                platform::RecordingFileSystemCalls calls;
+                platform::ScopedFileSystemCalls installed(calls);
+                if (firstInOrder)
+                    calls.failCall(platform::FsOperation::readAt, 1, EIO);
+                back = open(file);
+                // A series longer than a large page crosses an end of one:
+                // two parts at least, each series.
+                if (shared && !firstInOrder && count > pageValues)
+                    EXPECT_GE(calls.count(platform::FsOperation::readAt), 4);
+            }
+            ASSERT_NE(back, nullptr) << errorMessageText().text();
+            for (const char *name : {"X", "RESID"}) {
+                const double *loaded = seriesServices()
+                                           .asVector(back->findSeries(vstring(name), false, true))
+                                           ->storage();
+                int bad = -1;
+                for (int i = 0; i < count && bad < 0; ++i)
+                    if (std::bit_cast<std::uint64_t>(loaded[i]) != expected(i))
+                        bad = i;
+                EXPECT_EQ(bad, -1) << "first value of " << name << " loaded wrongly";
+            }
+        }
+    }
+}
+
 // Blocks of doubles without NA go to the file straight from the series, the
 // others through the conversion: whichever blocks hold NA (none, one in the
 // middle, only the last value), every stored value is the series' own bits,
@@ -772,8 +843,8 @@ TEST_F(WorkfileIoTest, DoublesAreStoredAlikeWhicheverBlocksHoldNA)
                      (naAt.empty() ? std::string("none") : std::to_string(naAt.front())));
         for (int i = 0; i < count; ++i)
             values[i] = 0.25 * i - 1000.0;
-        values[5] = 1e-37;           // the file's NA in a block without NA
-        values[count - 3] = -0.0;    // bits that matter near the end
+        values[5] = 1e-37;        // the file's NA in a block without NA
+        values[count - 3] = -0.0; // bits that matter near the end
         for (const int at : naAt)
             values[at] = at == 524288 ? std::numeric_limits<double>::infinity() : naValue;
         clearError();
