@@ -18,7 +18,14 @@ holder=$!
 exec 3> hold
 printf 'create q 1960:1 1961:4\ngenr x=@trend\ngenr y=2\n' >&3
 printf 'dbcreate(exclusive) t/ex.zdb as ex\nstore(d=ex) x y\ndbpack ex\n' >&3
-sleep 2
+# The status line after them says the holder has done them and holds the lock.
+printf 'statusline held\n' >&3
+tries=0
+while ! grep -qx held holder.out && kill -0 "$holder" 2> /dev/null && [ "$tries" -lt 3000 ]; do
+    sleep 0.01
+    tries=$((tries + 1))
+done
+grep -qx held holder.out || fail "the holding process did not store and pack: $(cat holder.err)"
 start=$(date +%s%N)
 ZOLVIN_DB_LOCK_WAIT=2000 "$zolvin" -e 'create q 1960:1 1961:4' -e 'fetch(d=t/ex.zdb) x' \
     > other.out 2> other.err

@@ -91,13 +91,18 @@ printf 'run check_whole.prg\n' | "$zolvin" > check_whole.out 2>&1 ||
 printf 'Search=0\nDefDB=1\n%s/locked.zdb,LOCKED,T,1,,,""\n' "$work" > config/zolvin/qzDB.ini
 printf 'create u 20\ngenr x = 1\nstore(d=locked) x\n' > locked.prg
 # The sqlite3 shell reads its statements from a pipe kept open until the store has failed, and
-# commits then.
+# commits then. Its answer to the SELECT after BEGIN says the lock is held.
 mkfifo hold
-sqlite3 locked.zdb < hold &
+sqlite3 locked.zdb < hold > held.out 2>&1 &
 holder=$!
 exec 3> hold
-echo "BEGIN IMMEDIATE;" >&3
-sleep 1
+echo "BEGIN IMMEDIATE; SELECT 'held';" >&3
+tries=0
+while ! grep -qx held held.out && [ "$tries" -lt 1000 ]; do
+    sleep 0.01
+    tries=$((tries + 1))
+done
+[ "$(cat held.out)" = held ] || fail "the sqlite3 shell did not take the lock: $(cat held.out)"
 start=$(date +%s%N)
 printf 'run locked.prg\n' | ZOLVIN_DB_LOCK_WAIT=2000 "$zolvin" > locked.out 2> locked.err
 rc=$?

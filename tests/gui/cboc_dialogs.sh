@@ -39,6 +39,6 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
 [ -s fetch.png ] && [ -s config.png ] || fail "the dialogs were not pictured: $(cat err)"
 cmp -s ini.before "$ini" || fail "Cancel changed CBOC_FTP.INI: $(cat "$ini")"
-compare_picture fetch.png "$here/cboc_dialogs_fetch.png"
-compare_picture config.png "$here/cboc_dialogs_config.png"
+compare_picture fetch.png "$here/cboc_dialogs_fetch.png" \
+    config.png "$here/cboc_dialogs_config.png"
 exit $status

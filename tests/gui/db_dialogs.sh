@@ -35,6 +35,6 @@ rc=$?
 [ -s new.png ] && [ -s registry.png ] || fail "the dialogs were not pictured: $(cat err)"
 cmp -s registry.before "$XDG_CONFIG_HOME/zolvin/qzDB.ini" || fail "Cancel changed qzDB.ini"
 [ -n "$(ls ./*.zdb 2> /dev/null)" ] && fail "Cancel made a database: $(ls)"
-compare_picture new.png "$here/db_dialogs_new.png"
-compare_picture registry.png "$here/db_dialogs_registry.png"
+compare_picture new.png "$here/db_dialogs_new.png" \
+    registry.png "$here/db_dialogs_registry.png"
 exit $status

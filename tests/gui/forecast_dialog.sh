@@ -38,6 +38,6 @@ rc=$?
 grep -q '^Series: YDF ' out && grep -q '^Series: BF ' out ||
     fail "YDF and BF were not written: $(cat out)"
 
-compare_picture ls.png "$here/forecast_dialog_ls.png"
-compare_picture binary.png "$here/forecast_dialog_binary.png"
+compare_picture ls.png "$here/forecast_dialog_ls.png" \
+    binary.png "$here/forecast_dialog_binary.png"
 exit $status

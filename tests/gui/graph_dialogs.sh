@@ -58,6 +58,6 @@ awk -v s="$added" 'BEGIN { exit !(s != "" && s + 0 > 0.0002) }' ||
     fail "the label changed nothing on the screen (share $added)"
 awk -v s="$kept" -v a="$added" 'BEGIN { exit !(s != "" && s + 0 <= a / 10) }' ||
     fail "the reloaded graph differs from the edited one (share $kept against $added)"
-compare_picture text.png "$here/graph_dialogs_text.png"
-compare_picture shade.png "$here/graph_dialogs_shade.png"
+compare_picture text.png "$here/graph_dialogs_text.png" \
+    shade.png "$here/graph_dialogs_shade.png"
 exit $status

@@ -39,13 +39,13 @@ rc=$?
 for picture in lines bars type axes legend general metafiles; do
     [ -s "$picture.png" ] || fail "the $picture page was not pictured: $(cat err)"
 done
-compare_picture lines.png "$here/graph_options_lines.png"
-compare_picture bars.png "$here/graph_options_bars.png"
-compare_picture type.png "$here/graph_options_type.png"
-compare_picture axes.png "$here/graph_options_axes.png"
-compare_picture legend.png "$here/graph_options_legend.png"
-compare_picture general.png "$here/graph_options_general.png"
-compare_picture metafiles.png "$here/graph_options_metafiles.png"
+compare_picture lines.png "$here/graph_options_lines.png" \
+    bars.png "$here/graph_options_bars.png" \
+    type.png "$here/graph_options_type.png" \
+    axes.png "$here/graph_options_axes.png" \
+    legend.png "$here/graph_options_legend.png" \
+    general.png "$here/graph_options_general.png" \
+    metafiles.png "$here/graph_options_metafiles.png"
 
 # share A B: the share of pixels of two pictures of this run that differ.
 share() {

@@ -38,7 +38,7 @@ grep -Eq '^X +100\.0 +102\.0 +101\.0 +105\.0 +102\.0 *$' out || fail "the 1990 r
 grep -Eq '^X +107\.0 +110\.0 +109\.0 +112\.0 +109\.5 *$' out || fail "the 1991 row differs: $(cat out)"
 grep -Eq '^X +115\.0 +113\.0 +118\.0 +122\.0 +117\.0 *$' out || fail "the 1992 row differs: $(cat out)"
 
-compare_picture report.png "$here/group_report_view.png"
-compare_picture table.png "$here/group_report_table.png"
-compare_picture entry.png "$here/group_report_entry.png"
+compare_picture report.png "$here/group_report_view.png" \
+    table.png "$here/group_report_table.png" \
+    entry.png "$here/group_report_entry.png"
 exit $status

@@ -37,6 +37,6 @@ grep -Eq '^ *1990 +0(\.0*)? +0(\.0*)? +NA *$' out || fail "the 1990 row differs:
 grep -Eq '^ *1991 +1(\.0*)? +1(\.0*)? +1\.50* *$' out || fail "the 1991 row differs: $(cat out)"
 grep -Eq '^ *1992 +2(\.0*)? +4(\.0*)? +NA *$' out || fail "the 1992 row differs: $(cat out)"
 
-compare_picture rename.png "$here/group_sheet_rename.png"
-compare_picture sheet.png "$here/group_sheet_sheet.png"
+compare_picture rename.png "$here/group_sheet_rename.png" \
+    sheet.png "$here/group_sheet_sheet.png"
 exit $status

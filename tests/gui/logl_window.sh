@@ -41,6 +41,6 @@ grep -q '^View Procs Objects Print Name Freeze MergeText Estimate Stats Spec$' o
 grep -q '^Method: Maximum Likelihood (Marquardt)$' out ||
     fail "the window does not show the estimation output: $(cat out)"
 
-compare_picture dialog.png "$here/logl_window_dialog.png"
-compare_picture window.png "$here/logl_window_output.png"
+compare_picture dialog.png "$here/logl_window_dialog.png" \
+    window.png "$here/logl_window_output.png"
 exit $status

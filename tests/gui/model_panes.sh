@@ -43,7 +43,7 @@ rc=$?
 for picture in equations.png variables.png endogenous.png; do
     [ -s "$picture" ] || fail "$picture was not made: $(cat err)"
 done
-compare_picture equations.png "$fixed/equations.png"
-compare_picture variables.png "$fixed/variables.png"
-compare_picture endogenous.png "$fixed/endogenous.png"
+compare_picture equations.png "$fixed/equations.png" \
+    variables.png "$fixed/variables.png" \
+    endogenous.png "$fixed/endogenous.png"
 exit $status

@@ -43,6 +43,6 @@ zolvin="$(dirname "$gui")/zolvin"
 "$zolvin" -e 'load k2' -e '=@elem(cn_0, "1941")' -e exit > solved 2> err ||
     fail "reading k2: $(cat err)"
 grep -q '69.77758' solved || fail "CN_0 in 1941 is not 69.77758: $(cat solved) $(cat err)"
-compare_picture window.png "$fixed/window.png"
-compare_picture sheet.png "$fixed/sheet.png"
+compare_picture window.png "$fixed/window.png" \
+    sheet.png "$fixed/sheet.png"
 exit $status

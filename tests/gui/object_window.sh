@@ -57,8 +57,8 @@ grep -q '^Table: UNTITLED   Workfile: MACRO$' out || fail "Freeze Output made no
 grep -A 6 '^Table: UNTITLED' out | grep -q '^ 1990       NA$' ||
     fail "the frozen table is not the sheet's copy: $(cat out)"
 
-compare_picture sheet.png "$here/object_window_sheet.png"
-compare_picture stats.png "$here/object_window_stats.png"
-compare_picture question.png "$here/object_window_question.png"
-compare_picture objects.png "$here/object_window_objects.png"
+compare_picture sheet.png "$here/object_window_sheet.png" \
+    stats.png "$here/object_window_stats.png" \
+    question.png "$here/object_window_question.png" \
+    objects.png "$here/object_window_objects.png"
 exit $status

@@ -48,6 +48,6 @@ grep -q '^Series Table=14' "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini" ||
 cmp expected.txt out.txt || fail "out.txt is not the table's text form: $(od -c out.txt | head)"
 [ -s winopt.png ] || fail "the dialog was not pictured: $(cat err)"
 [ -s about.png ] || fail "the about box was not pictured: $(cat err)"
-compare_picture winopt.png "$here/options_window.png"
-compare_picture about.png "$here/options_about.png"
+compare_picture winopt.png "$here/options_window.png" \
+    about.png "$here/options_about.png"
 exit $status

@@ -55,7 +55,7 @@ heading='Cross Section Identifiers:  (Enter identifiers below this line)'
     [ "$(grep -c '^ *F1--C *-70\.29672$' out)" -eq 2 ] ||
     fail "the estimates are not plm's within estimates: $(cat out)"
 
-compare_picture identifiers.png "$here/pool_window_identifiers.png"
-compare_picture output.png "$here/pool_window_output.png"
-compare_picture dialog.png "$here/pool_window_dialog.png"
+compare_picture identifiers.png "$here/pool_window_identifiers.png" \
+    output.png "$here/pool_window_output.png" \
+    dialog.png "$here/pool_window_dialog.png"
 exit $status

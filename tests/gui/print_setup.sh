@@ -43,6 +43,6 @@ rc=$?
 [ ! -e X.pdf ] || fail "the sheet was printed although output went to spool.txt"
 grep -q '^Series: X   Workfile: MACRO$' out || fail "X's window is not addressed: $(cat out)"
 grep -q '1995 *5.000000' spool.txt || fail "the sheet is not in spool.txt: $(cat spool.txt)"
-compare_picture setup.png "$here/print_setup_dialog.png"
-compare_picture table.png "$here/print_setup_table.png"
+compare_picture setup.png "$here/print_setup_dialog.png" \
+    table.png "$here/print_setup_table.png"
 exit $status

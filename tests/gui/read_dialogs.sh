@@ -44,6 +44,6 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "answered read: exit status $rc: $(cat answered.err)"
 cmp -s got.csv expected.csv || fail "the series read: $(cat got.csv)"
 
-compare_picture ascii.png "$here/read_dialogs_ascii.png"
-compare_picture excel.png "$here/read_dialogs_excel.png"
+compare_picture ascii.png "$here/read_dialogs_ascii.png" \
+    excel.png "$here/read_dialogs_excel.png"
 exit $status

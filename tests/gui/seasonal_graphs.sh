@@ -43,9 +43,9 @@ rc=$?
 
 QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e exit > /dev/null 2> gui.err
 [ $? -eq 2 ] && grep -q "no display" gui.err && { echo "no display: skipped"; exit 77; }
-compare_picture AIR_SEASPLOT.png "$here/seasonal_graphs_seasplot.png"
-compare_picture AIR_SEASPLOT_M.png "$here/seasonal_graphs_lines.png"
-compare_picture GR_SA_SP.png "$here/seasonal_graphs_spectra.png"
+compare_picture AIR_SEASPLOT.png "$here/seasonal_graphs_seasplot.png" \
+    AIR_SEASPLOT_M.png "$here/seasonal_graphs_lines.png" \
+    GR_SA_SP.png "$here/seasonal_graphs_spectra.png"
 
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Position]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nMax=0\r\n' \

@@ -92,11 +92,13 @@ QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" "$@" > pictures.out 2> p
 rc=$?
 [ "$rc" -eq 0 ] || fail "pictures: exit status $rc: $(cat pictures.err)"
 grep -q "refused" pictures.err && fail "a scripted answer was refused: $(cat pictures.err)"
+set --
 for picture in x12_1 x12_2 x12_3 x12_4 x12_5 x12_outlier tramo_1 tramo_2 tramo_3 tramo_outlier; do
     if [ -s "$picture.png" ]; then
-        compare_picture "$picture.png" "$here/seasonal_sheets_$picture.png"
+        set -- "$@" "$picture.png" "$here/seasonal_sheets_$picture.png"
     else
         fail "$picture was not pictured: $(cat pictures.err)"
     fi
 done
+[ $# -eq 0 ] || compare_picture "$@"
 exit $status

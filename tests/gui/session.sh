@@ -89,11 +89,11 @@ compare_picture cancel.png "$fixed/cancel.png"
 awk '/^Workfile/ { n++ } /^   zz$/ { z[n] = 1 } END { exit !(z[1] && !z[2] && z[3]) }' \
     close.out || fail "ZZ kept by Cancel, dropped by No, saved by Yes: $(cat close.out)"
 
-compare_picture workfile.png "$fixed/workfile.png"
-compare_picture series.png "$fixed/series.png"
-compare_picture view.png "$fixed/view.png"
-compare_picture group.png "$fixed/group.png"
-compare_picture equation.png "$fixed/equation.png"
-compare_picture graph.png "$fixed/graph.png"
-compare_picture saved.png "$fixed/saved.png"
+compare_picture workfile.png "$fixed/workfile.png" \
+    series.png "$fixed/series.png" \
+    view.png "$fixed/view.png" \
+    group.png "$fixed/group.png" \
+    equation.png "$fixed/equation.png" \
+    graph.png "$fixed/graph.png" \
+    saved.png "$fixed/saved.png"
 exit $status

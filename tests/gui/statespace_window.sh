@@ -49,7 +49,7 @@ rc=$?
 param c(1) 9.6 c(2) 7.3" ] || fail "the text after the sheet's Cancel: $(tail -n 5 out)"
 grep -q '^ *C(1) *9\.600353 ' out || fail "C(1) is not statsmodels' figure: $(cat out)"
 
-compare_picture dialog.png "$here/statespace_window_dialog.png"
-compare_picture window.png "$here/statespace_window_output.png"
-compare_picture sheet.png "$here/statespace_window_sheet.png"
+compare_picture dialog.png "$here/statespace_window_dialog.png" \
+    window.png "$here/statespace_window_output.png" \
+    sheet.png "$here/statespace_window_sheet.png"
 exit $status

@@ -40,7 +40,7 @@ for picture in store groupstore fetch; do
 done
 [ "$(sqlite3 t/macro.zdb 'SELECT count(*) FROM records;')" = "0" ] ||
     fail "a dialog answered No or Cancel stored: $(sqlite3 t/macro.zdb 'SELECT name FROM records;')"
-compare_picture store.png "$here/store_fetch_dialogs_store.png"
-compare_picture groupstore.png "$here/store_fetch_dialogs_groupstore.png"
-compare_picture fetch.png "$here/store_fetch_dialogs_fetch.png"
+compare_picture store.png "$here/store_fetch_dialogs_store.png" \
+    groupstore.png "$here/store_fetch_dialogs_groupstore.png" \
+    fetch.png "$here/store_fetch_dialogs_fetch.png"
 exit $status

@@ -44,6 +44,6 @@ grep -q '^Estimation Method: Seemingly Unrelated Regression$' out ||
     fail "the window does not show the SUR output: $(cat out)"
 grep -q '^ *C(1) *15\.98052 ' out || fail "C(1) is not systemfit's SUR figure: $(cat out)"
 
-compare_picture dialog.png "$here/system_window_dialog.png"
-compare_picture window.png "$here/system_window_output.png"
+compare_picture dialog.png "$here/system_window_dialog.png" \
+    window.png "$here/system_window_output.png"
 exit $status

@@ -40,6 +40,6 @@ grep -Eq '^ *Description: Gross domestic product *$' out || fail "no description
 grep -Eq '^ *Units: billions *$' out || fail "no units: $(cat out)"
 grep -Eq '^ *Remarks: first remark *$' out || fail "no remark: $(cat out)"
 
-compare_picture width.png "$here/table_label_width.png"
-compare_picture label.png "$here/table_label_gdp.png"
+compare_picture width.png "$here/table_label_width.png" \
+    label.png "$here/table_label_gdp.png"
 exit $status

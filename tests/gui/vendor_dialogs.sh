@@ -33,6 +33,6 @@ rc=$?
 [ "$rc" -eq 2 ] && grep -q "no display" err && { echo "no display: skipped"; exit 77; }
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
 [ -s citibase.png ] && [ -s haver.png ] || fail "the dialogs were not pictured: $(cat err)"
-compare_picture citibase.png "$here/vendor_dialogs_citibase.png"
-compare_picture haver.png "$here/vendor_dialogs_haver.png"
+compare_picture citibase.png "$here/vendor_dialogs_citibase.png" \
+    haver.png "$here/vendor_dialogs_haver.png"
 exit $status

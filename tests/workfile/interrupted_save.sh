@@ -17,6 +17,10 @@ temporaries() {
 # The old file: 4,000,000 observations, the whole range as its sample.
 printf 'CREATE U 4000000\nSAVE big\n' | "$zolvin" > old.out 2> old.err || fail "first save: $(cat old.err)"
 mkdir ref && cp big.zf1 ref/big.zf1
+# A file of the same bytes as the old one loads as it does: loaded once here, a trial's file is
+# loaded when it differs.
+printf 'LOAD big\n' | "$zolvin" > load.out 2> load.err
+[ $? -eq 0 ] && [ ! -s load.err ] || fail "the old file does not load: $(cat load.err)"
 printf 'CREATE U 4000000\nSMPL 1 10\nSAVE big\n' > new.cmds
 
 # Starts the new save in the background and waits until its first temporary appears
@@ -46,8 +50,10 @@ for signal in TERM HUP INT; do
         rc=$?
         left=$(temporaries)
         [ -z "$left" ] || fail "$trial: temporaries left: $left"
-        printf 'LOAD big\n' | "$zolvin" > load.out 2> load.err
-        [ $? -eq 0 ] && [ ! -s load.err ] || fail "$trial: the file does not load: $(cat load.err)"
+        if ! cmp -s big.zf1 ref/big.zf1; then
+            printf 'LOAD big\n' | "$zolvin" > load.out 2> load.err
+            [ $? -eq 0 ] && [ ! -s load.err ] || fail "$trial: the file does not load: $(cat load.err)"
+        fi
         if grep -q "User Break" trial.err; then
             stopped=$((stopped + 1))
             cmp -s big.zf1 ref/big.zf1 || fail "$trial: User Break, yet the file was replaced"
