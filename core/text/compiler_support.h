@@ -13,7 +13,11 @@
 // order: the file of such a function is compiled without contraction into
 // fused multiply-adds (with both compilers: clang contracts within an
 // expression by default wherever the version's processor has them), so that
-// the choice never changes a bit.
+// the choice never changes a bit. clang 14 builds the versions only of a
+// function with no earlier declaration (one local to its file): one declared
+// in a header is built once, for the baseline, without a word (and a header
+// declaration that carried the attribute too would be called wrongly from
+// other files).
 #if defined(__clang__) && defined(__x86_64__)
 #if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer) &&                       \
     !__has_feature(memory_sanitizer)
