@@ -123,6 +123,17 @@ bool momentMatrix(const SampleColumns &data, std::vector<double> &packed)
 using Lanes = double __attribute__((vector_size(32)));
 static_assert(sizeof(Lanes) * 2 == residualLanes * sizeof(double));
 
+// The kernels below are built once per processor kind where the compiler lets
+// a version for the wider processor call these helpers, built for the baseline,
+// with four-double vectors by value: GCC does (they are inlined, the calling
+// convention never shows), clang refuses such a call, so there they are built
+// once, for the baseline.
+#if defined(__clang__)
+#define RESIDUAL_VERSIONS(...)
+#else
+#define RESIDUAL_VERSIONS(...) ZOLVIN_PROCESSOR_VERSIONS(__VA_ARGS__)
+#endif
+
 [[gnu::always_inline]] inline Lanes loadLanes(const double *from)
 {
     Lanes made;
@@ -164,7 +175,7 @@ template <typename T>
 // summed in twice the double precision, then rounded once). Where low is
 // given it receives what the rounding to e left out (e + low is the residual
 // to about twice the double precision).
-ZOLVIN_PROCESSOR_VERSIONS("arch=x86-64-v3", "default")
+RESIDUAL_VERSIONS("arch=x86-64-v3", "default")
 void equationResiduals(const SampleColumns &data, const double *y, const double *b,
                        std::size_t first, std::size_t count, double *e, double *low = nullptr)
 {
@@ -210,7 +221,7 @@ void equationResiduals(const SampleColumns &data, const double *y, const double 
 
 // The sum of u[at] * v[at] over count values in double, in residualLanes
 // partial sums, added together at the end.
-ZOLVIN_PROCESSOR_VERSIONS("arch=x86-64-v3", "default")
+RESIDUAL_VERSIONS("arch=x86-64-v3", "default")
 double blockProductSum(const double *u, const double *v, std::size_t count)
 {
     Lanes first = {};
@@ -246,7 +257,7 @@ template <typename T>
 // residuals are: each product x e split exactly, the sums split by two-sum,
 // the errors and the products x low gathered beside, in residualLanes partial
 // sums. Answers the sum and its error.
-ZOLVIN_PROCESSOR_VERSIONS("arch=x86-64-v3", "default")
+RESIDUAL_VERSIONS("arch=x86-64-v3", "default")
 void compensatedCross(const double *x, const double *e, const double *low, std::size_t count,
                       double &total, double &error)
 {

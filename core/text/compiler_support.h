@@ -7,15 +7,26 @@
 // ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default") before a function
 // builds it once for each processor kind named, the version for the processor
 // at hand chosen once at load time. Where the compiler cannot (another
-// compiler or processor, or an address-sanitised build, whose checks the
-// chooser would run before they are set up) the function is built once, for
-// the baseline. Each version must run the same IEEE operations in the same
+// compiler or processor, or a sanitised build, whose checks the chooser
+// would run before they are set up) the function is built once, for the
+// baseline. Each version must run the same IEEE operations in the same
 // order: the file of such a function is compiled without contraction into
-// fused multiply-adds, so that the choice never changes a bit.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
+// fused multiply-adds (with both compilers: clang contracts within an
+// expression by default wherever the version's processor has them), so that
+// the choice never changes a bit. clang 14 builds the versions only of a
+// function with no earlier declaration (one local to its file): one declared
+// in a header is built once, for the baseline, without a word (and a header
+// declaration that carried the attribute too would be called wrongly from
+// other files).
+#if defined(__clang__) && defined(__x86_64__)
+#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer) &&                       \
+    !__has_feature(memory_sanitizer)
 #define ZOLVIN_PROCESSOR_VERSIONS(...) __attribute__((target_clones(__VA_ARGS__)))
-#else
+#endif
+#elif defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define ZOLVIN_PROCESSOR_VERSIONS(...) __attribute__((target_clones(__VA_ARGS__)))
+#endif
+#ifndef ZOLVIN_PROCESSOR_VERSIONS
 #define ZOLVIN_PROCESSOR_VERSIONS(...)
 #endif
 
