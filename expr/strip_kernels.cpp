@@ -256,15 +256,16 @@ bool divideByProductSum(ArithmeticKind kind, const double *__restrict left, doub
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 bool copyWithinEndBounds(const double *x, int length, double *out)
 {
-    double outside = 0.0;
+    // The flag is an integer or-ed together: both compilers vectorise that
+    // reduction, where clang leaves a floating-point flag's loop scalar.
+    unsigned outside = 0;
 #pragma GCC ivdep
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
         out[i] = value;
-        const bool inside = std::fabs(value) <= largestFinite;
-        outside = inside ? outside : 1.0;
+        outside |= static_cast<unsigned>(!(std::fabs(value) <= largestFinite));
     }
-    return outside == 0.0;
+    return outside == 0;
 }
 
 } // namespace zolvin::strips
