@@ -10,6 +10,7 @@
 # ctest label: slow
 zolvin="$1"
 dbtool="$2"
+. "$(cd "$(dirname "$0")/.." && pwd)/lock_holder.sh"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
 "$dbtool" create macro.zdb || fail "dbtool create"
@@ -92,17 +93,7 @@ printf 'Search=0\nDefDB=1\n%s/locked.zdb,LOCKED,T,1,,,""\n' "$work" > config/zol
 printf 'create u 20\ngenr x = 1\nstore(d=locked) x\n' > locked.prg
 # The sqlite3 shell reads its statements from a pipe kept open until the store has failed, and
 # commits then. Its answer to the SELECT after BEGIN says the lock is held.
-mkfifo hold
-sqlite3 locked.zdb < hold > held.out 2>&1 &
-holder=$!
-exec 3> hold
-echo "BEGIN IMMEDIATE; SELECT 'held';" >&3
-tries=0
-while ! grep -qx held held.out && [ "$tries" -lt 1000 ]; do
-    sleep 0.01
-    tries=$((tries + 1))
-done
-[ "$(cat held.out)" = held ] || fail "the sqlite3 shell did not take the lock: $(cat held.out)"
+hold_write_lock locked.zdb
 start=$(date +%s%N)
 printf 'run locked.prg\n' | ZOLVIN_DB_LOCK_WAIT=2000 "$zolvin" > locked.out 2> locked.err
 rc=$?

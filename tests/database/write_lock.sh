@@ -6,6 +6,7 @@
 # ctest timeout: 120
 zolvin="$1"
 dbtool="$2"
+. "$(cd "$(dirname "$0")/.." && pwd)/lock_holder.sh"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
 printf 'create a 1990 1999\ngenr x=1\nsave data\n' | "$zolvin" > make.out 2>&1 ||
@@ -15,17 +16,7 @@ printf 'create a 1990 1999\ngenr x=1\nsave data\n' | "$zolvin" > make.out 2>&1 |
 
 # The sqlite3 shell reads its statements from a pipe kept open until the write has failed, and
 # commits then. Its answer to the SELECT after BEGIN says the lock is held.
-mkfifo hold
-sqlite3 locked.zdb < hold > held.out 2>&1 &
-holder=$!
-exec 3> hold
-echo "BEGIN IMMEDIATE; SELECT 'held';" >&3
-tries=0
-while ! grep -qx held held.out && [ "$tries" -lt 1000 ]; do
-    sleep 0.01
-    tries=$((tries + 1))
-done
-[ "$(cat held.out)" = held ] || fail "the sqlite3 shell did not take the lock: $(cat held.out)"
+hold_write_lock locked.zdb
 start=$(date +%s)
 env -u ZOLVIN_DB_LOCK_WAIT "$dbtool" put locked.zdb data.zf1 x > put.out 2> put.err
 rc=$?
