@@ -218,6 +218,16 @@ public:
         fcntl(master_, F_SETFL, flags);
         return text;
     }
+    // Types text before the program asks for it, as a person typing ahead
+    // does, and returns once the terminal has taken in a line of it: the
+    // terminal echoes typed text while taking it in, in pieces, so a prompt
+    // written earlier could fall between two pieces of the echo.
+    void typeAhead(const std::string &text)
+    {
+        type(text);
+        pollfd ready{slave_, POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 5000), 1) << "the terminal did not take in " << text;
+    }
     int slave() const { return slave_; }
     int master() const { return master_; }
 
@@ -552,7 +562,7 @@ TEST(TerminalDialogs, LineFieldsAreAskedInTurn)
     };
     for (const Case &item : cases) {
         LoginDialog dialog;
-        terminal.type(item.typed);
+        terminal.typeAhead(item.typed);
         std::string seen;
         std::thread user([&] {
             if (!item.password)
