@@ -582,14 +582,26 @@ ZOLVIN_PROCESSOR_VERSIONS("avx512f", "fma", "default")
 void addWideSquares(const double *eHigh, const double *eLow, int length, double *high, double *low)
 {
     const int whole = length - length % lanes;
+    // The lanes are summed in registers and stored once: through the
+    // pointers the compiler must assume a store to a lane may change the rows.
+    double sumHigh[lanes];
+    double sumLow[lanes];
+    for (int u = 0; u < lanes; ++u) {
+        sumHigh[u] = high[u];
+        sumLow[u] = low[u];
+    }
     const auto add = [&](int u, int row) {
-        addProduct(high[u], low[u], eHigh[row], eHigh[row], 2.0 * eHigh[row] * eLow[row]);
+        addProduct(sumHigh[u], sumLow[u], eHigh[row], eHigh[row], 2.0 * eHigh[row] * eLow[row]);
     };
     for (int row = 0; row < whole; row += lanes)
         for (int u = 0; u < lanes; ++u)
             add(u, row + u);
     for (int row = whole; row < length; ++row)
         add(0, row);
+    for (int u = 0; u < lanes; ++u) {
+        high[u] = sumHigh[u];
+        low[u] = sumLow[u];
+    }
 }
 
 // The one double-double of a set of lanes, added lane by lane in order.
