@@ -87,9 +87,11 @@ template <int Count>
 
 } // namespace
 
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool garchChainStrips(GarchChain *chains, int count, const double *h0, int n, double floor,
-                      GarchStripSink sink, void *context)
+bool garchChainStripsVersions(GarchChain *chains, int count, const double *h0, int n, double floor,
+                              GarchStripSink sink, void *context)
 {
     switch (count) {
     case 1:
@@ -111,25 +113,55 @@ bool garchChainStrips(GarchChain *chains, int count, const double *h0, int n, do
     }
 }
 
+} // namespace
+
+bool garchChainStrips(GarchChain *chains, int count, const double *h0, int n, double floor,
+                      GarchStripSink sink, void *context)
+{
+    return garchChainStripsVersions(chains, count, h0, n, floor, sink, context);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void archStepDifferences(const double *upper, const double *lower, double divisor, int length,
-                         double *column)
+void archStepDifferencesVersions(const double *upper, const double *lower, double divisor,
+                                 int length, double *column)
 {
     for (int t = 0; t < length; ++t)
         column[t] = (upper[t] - lower[t]) / divisor;
 }
 
+} // namespace
+
+void archStepDifferences(const double *upper, const double *lower, double divisor, int length,
+                         double *column)
+{
+    archStepDifferencesVersions(upper, lower, divisor, length, column);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void archExtrapolatedDifferences(const double *upper, const double *lower, double h, int length,
-                                 double *column)
+void archExtrapolatedDifferencesVersions(const double *upper, const double *lower, double h,
+                                         int length, double *column)
 {
     for (int t = 0; t < length; ++t)
         column[t] = (4.0 * (upper[t] - lower[t]) / h - column[t]) / 3.0;
 }
 
+} // namespace
+
+void archExtrapolatedDifferences(const double *upper, const double *lower, double h, int length,
+                                 double *column)
+{
+    archExtrapolatedDifferencesVersions(upper, lower, h, length, column);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void archListResiduals(const double *y, const double *const *x, const double *b, int count, int n,
-                       double *out)
+void archListResidualsVersions(const double *y, const double *const *x, const double *b, int count,
+                               int n, double *out)
 {
     for (int t = 0; t < n; ++t)
         out[t] = y[t];
@@ -139,6 +171,14 @@ void archListResiduals(const double *y, const double *const *x, const double *b,
         for (int t = 0; t < n; ++t)
             out[t] -= coefficient * column[t];
     }
+}
+
+} // namespace
+
+void archListResiduals(const double *y, const double *const *x, const double *b, int count, int n,
+                       double *out)
+{
+    archListResidualsVersions(y, x, b, count, n, out);
 }
 
 } // namespace zolvin

@@ -17,10 +17,12 @@ constexpr int armaBlock = 512;
 
 } // namespace
 
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void armaStructuralResiduals(const double *const *x, const double *beta, int r,
-                             const std::int16_t *included, int includedEnd, int from, int to,
-                             double *u, double *w)
+void armaStructuralResidualsVersions(const double *const *x, const double *beta, int r,
+                                     const std::int16_t *included, int includedEnd, int from,
+                                     int to, double *u, double *w)
 {
     // Column by column over blocks that stay in the first-level cache: each
     // element takes its terms in the same order as a loop over the terms per
@@ -50,9 +52,21 @@ void armaStructuralResiduals(const double *const *x, const double *beta, int r,
     }
 }
 
+} // namespace
+
+void armaStructuralResiduals(const double *const *x, const double *beta, int r,
+                             const std::int16_t *included, int includedEnd, int from, int to,
+                             double *u, double *w)
+{
+    armaStructuralResidualsVersions(x, beta, r, included, includedEnd, from, to, u, w);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void armaArFilter(const double *u, const double *phi, const int *lag, int terms, int maxLag,
-                  const std::int16_t *included, int includedEnd, int first, int last, double *w)
+void armaArFilterVersions(const double *u, const double *phi, const int *lag, int terms, int maxLag,
+                          const std::int16_t *included, int includedEnd, int first, int last,
+                          double *w)
 {
     const auto usable = [&](int t) { return t < includedEnd && included[t] != 0; };
     for (int t = std::max(first - maxLag, 0); t < first && t <= last; ++t)
@@ -88,30 +102,67 @@ void armaArFilter(const double *u, const double *phi, const int *lag, int terms,
     }
 }
 
+} // namespace
+
+void armaArFilter(const double *u, const double *phi, const int *lag, int terms, int maxLag,
+                  const std::int16_t *included, int includedEnd, int first, int last, double *w)
+{
+    armaArFilterVersions(u, phi, lag, terms, maxLag, included, includedEnd, first, last, w);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void armaSubtractScaled(double *column, double phi, const double *x, std::size_t n)
+void armaSubtractScaledVersions(double *column, double phi, const double *x, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
         column[i] -= phi * x[i];
 }
 
+} // namespace
+
+void armaSubtractScaled(double *column, double phi, const double *x, std::size_t n)
+{
+    armaSubtractScaledVersions(column, phi, x, n);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void armaSum(const double *a, const double *b, std::size_t n, double *target)
+void armaSumVersions(const double *a, const double *b, std::size_t n, double *target)
 {
     for (std::size_t i = 0; i < n; ++i)
         target[i] = a[i] + b[i];
 }
 
+} // namespace
+
+void armaSum(const double *a, const double *b, std::size_t n, double *target)
+{
+    armaSumVersions(a, b, n, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void armaDifference(const double *a, const double *b, std::size_t n, double *target)
+void armaDifferenceVersions(const double *a, const double *b, std::size_t n, double *target)
 {
     for (std::size_t i = 0; i < n; ++i)
         target[i] = a[i] - b[i];
 }
 
+} // namespace
+
+void armaDifference(const double *a, const double *b, std::size_t n, double *target)
+{
+    armaDifferenceVersions(a, b, n, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void armaMaDerivative(const double *plus, const double *minus, const double *halfPlus,
-                      const double *halfMinus, double h, std::size_t n, double *target)
+void armaMaDerivativeVersions(const double *plus, const double *minus, const double *halfPlus,
+                              const double *halfMinus, double h, std::size_t n, double *target)
 {
     const double twice = 2.0 * h;
     if (!halfPlus) {
@@ -124,6 +175,14 @@ void armaMaDerivative(const double *plus, const double *minus, const double *hal
         const double d = (halfPlus[i] - halfMinus[i]) / h;
         target[i] = -(4.0 / 3.0) * d - (1.0 / 3.0) * central;
     }
+}
+
+} // namespace
+
+void armaMaDerivative(const double *plus, const double *minus, const double *halfPlus,
+                      const double *halfMinus, double h, std::size_t n, double *target)
+{
+    armaMaDerivativeVersions(plus, minus, halfPlus, halfMinus, h, n, target);
 }
 
 namespace {
@@ -236,11 +295,13 @@ template <int P, int F>
 
 } // namespace
 
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool armaForwardLagOneFused(int pairs, int columns, const double *in, std::int64_t n,
-                            const double *theta, double *e, long double *squares,
-                            const double *const *added, double *const *pairDifference,
-                            double *const *filtered, double *last)
+bool armaForwardLagOneFusedVersions(int pairs, int columns, const double *in, std::int64_t n,
+                                    const double *theta, double *e, long double *squares,
+                                    const double *const *added, double *const *pairDifference,
+                                    double *const *filtered, double *last)
 {
 #define ZOLVIN_FUSED_LANES(P, F)                                                                 \
     case P * 8 + F:                                                                            \
@@ -269,9 +330,22 @@ bool armaForwardLagOneFused(int pairs, int columns, const double *in, std::int64
 #undef ZOLVIN_FUSED_LANES
 }
 
+} // namespace
+
+bool armaForwardLagOneFused(int pairs, int columns, const double *in, std::int64_t n,
+                            const double *theta, double *e, long double *squares,
+                            const double *const *added, double *const *pairDifference,
+                            double *const *filtered, double *last)
+{
+    return armaForwardLagOneFusedVersions(pairs, columns, in, n, theta, e, squares, added,
+                                          pairDifference, filtered, last);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void armaMaDerivativeOfDifferences(const double *difference, const double *halfDifference,
-                                   double h, std::size_t n, double *target)
+void armaMaDerivativeOfDifferencesVersions(const double *difference, const double *halfDifference,
+                                           double h, std::size_t n, double *target)
 {
     const double twice = 2.0 * h;
     if (!halfDifference) {
@@ -286,10 +360,20 @@ void armaMaDerivativeOfDifferences(const double *difference, const double *halfD
     }
 }
 
+} // namespace
+
+void armaMaDerivativeOfDifferences(const double *difference, const double *halfDifference, double h,
+                                   std::size_t n, double *target)
+{
+    armaMaDerivativeOfDifferencesVersions(difference, halfDifference, h, n, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void armaForwardLagOneLanes(int lanes, const double *const *source, const double *theta,
-                            const double *start, double *const *innovation, std::int64_t n,
-                            long double *squares)
+void armaForwardLagOneLanesVersions(int lanes, const double *const *source, const double *theta,
+                                    const double *start, double *const *innovation, std::int64_t n,
+                                    long double *squares)
 {
 #define ZOLVIN_FORWARD_LANES(M)                                                                  \
     case M:                                                                                    \
@@ -312,9 +396,20 @@ void armaForwardLagOneLanes(int lanes, const double *const *source, const double
 #undef ZOLVIN_FORWARD_LANES
 }
 
+} // namespace
+
+void armaForwardLagOneLanes(int lanes, const double *const *source, const double *theta,
+                            const double *start, double *const *innovation, std::int64_t n,
+                            long double *squares)
+{
+    armaForwardLagOneLanesVersions(lanes, source, theta, start, innovation, n, squares);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void armaBackwardLagOneLanes(int lanes, const double *const *source, const double *theta,
-                             const double *start, double *const *innovation, std::int64_t n)
+void armaBackwardLagOneLanesVersions(int lanes, const double *const *source, const double *theta,
+                                     const double *start, double *const *innovation, std::int64_t n)
 {
     switch (lanes) {
     case 1:
@@ -341,6 +436,14 @@ void armaBackwardLagOneLanes(int lanes, const double *const *source, const doubl
     default:
         break;
     }
+}
+
+} // namespace
+
+void armaBackwardLagOneLanes(int lanes, const double *const *source, const double *theta,
+                             const double *start, double *const *innovation, std::int64_t n)
+{
+    armaBackwardLagOneLanesVersions(lanes, source, theta, start, innovation, n);
 }
 
 } // namespace zolvin

@@ -11,8 +11,11 @@
 
 namespace zolvin {
 
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void indexStrip(const double *const *x, const double *b, int k, int from, int length, double *z)
+void indexStripVersions(const double *const *x, const double *b, int k, int from, int length,
+                        double *z)
 {
     for (int i = 0; i < length; ++i)
         z[i] = 0.0;
@@ -24,9 +27,18 @@ void indexStrip(const double *const *x, const double *b, int k, int from, int le
     }
 }
 
+} // namespace
+
+void indexStrip(const double *const *x, const double *b, int k, int from, int length, double *z)
+{
+    indexStripVersions(x, b, k, from, length, z);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool logitOutcomeStrip(const double *z, const double *ez, const double *y, int length,
-                       double *probability, double *own)
+bool logitOutcomeStripVersions(const double *z, const double *ez, const double *y, int length,
+                               double *probability, double *own)
 {
     constexpr double largestExponent = 709.0;
     std::uint64_t unusable = 0;
@@ -41,6 +53,14 @@ bool logitOutcomeStrip(const double *z, const double *ez, const double *y, int l
         unusable |= static_cast<std::uint64_t>(!(a > 0.0) | isNA(a));
     }
     return unusable == 0;
+}
+
+} // namespace
+
+bool logitOutcomeStrip(const double *z, const double *ez, const double *y, int length,
+                       double *probability, double *own)
+{
+    return logitOutcomeStripVersions(z, ez, y, length, probability, own);
 }
 
 namespace {
@@ -60,9 +80,11 @@ bool ownOutcomesPositive(const double *probability, const double *y, int length)
 
 } // namespace
 
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool logitWeightStrip(const double *probability, const double *y, int length,
-                      bool secondDerivatives, double *h, double *w)
+bool logitWeightStripVersions(const double *probability, const double *y, int length,
+                              bool secondDerivatives, double *h, double *w)
 {
     // The weights first, then whether they are usable.
     for (int i = 0; i < length; ++i) {
@@ -85,9 +107,19 @@ bool logitWeightStrip(const double *probability, const double *y, int length,
     return ownOutcomesPositive(probability, y, length);
 }
 
+} // namespace
+
+bool logitWeightStrip(const double *probability, const double *y, int length,
+                      bool secondDerivatives, double *h, double *w)
+{
+    return logitWeightStripVersions(probability, y, length, secondDerivatives, h, w);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool poissonTermStrip(const double *z, const double *mu, const double *y,
-                      const double *logFactorials, int length, double *l, double *score)
+bool poissonTermStripVersions(const double *z, const double *mu, const double *y,
+                              const double *logFactorials, int length, double *l, double *score)
 {
     std::uint64_t unusable = 0;
     for (int i = 0; i < length; ++i) {
@@ -98,6 +130,14 @@ bool poissonTermStrip(const double *z, const double *mu, const double *y,
         unusable |= static_cast<std::uint64_t>(isNA(term) | isNA(h));
     }
     return unusable == 0;
+}
+
+} // namespace
+
+bool poissonTermStrip(const double *z, const double *mu, const double *y,
+                      const double *logFactorials, int length, double *l, double *score)
+{
+    return poissonTermStripVersions(z, mu, y, logFactorials, length, l, score);
 }
 
 } // namespace zolvin

@@ -96,10 +96,12 @@ inline void absoluteWith(const double *x, const double *right, double rightConst
 
 } // namespace
 
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool combineProduct(ArithmeticKind kind, const double *left, double leftConstant, const double *a,
-                    double aConstant, const double *b, double bConstant, int length,
-                    double *target)
+bool combineProductVersions(ArithmeticKind kind, const double *left, double leftConstant,
+                            const double *a, double aConstant, const double *b, double bConstant,
+                            int length, double *target)
 {
     if (kind == ArithmeticKind::subtract)
         return combineProductWith(left, leftConstant, a, aConstant, b, bConstant, length, target,
@@ -108,9 +110,20 @@ bool combineProduct(ArithmeticKind kind, const double *left, double leftConstant
                            [](double x, double y) { return x + y; });
 }
 
+} // namespace
+
+bool combineProduct(ArithmeticKind kind, const double *left, double leftConstant, const double *a,
+                    double aConstant, const double *b, double bConstant, int length, double *target)
+{
+    return combineProductVersions(kind, left, leftConstant, a, aConstant, b, bConstant, length,
+                                  target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void absoluteThen(ArithmeticKind kind, const double *x, const double *right, double rightConstant,
-                  int length, double *target)
+void absoluteThenVersions(ArithmeticKind kind, const double *x, const double *right,
+                          double rightConstant, int length, double *target)
 {
     switch (kind) {
     case ArithmeticKind::subtract:
@@ -128,9 +141,19 @@ void absoluteThen(ArithmeticKind kind, const double *x, const double *right, dou
     }
 }
 
+} // namespace
+
+void absoluteThen(ArithmeticKind kind, const double *x, const double *right, double rightConstant,
+                  int length, double *target)
+{
+    absoluteThenVersions(kind, x, right, rightConstant, length, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void arithmetic(ArithmeticKind kind, const double *left, double leftConstant, const double *right,
-                double rightConstant, int length, double *target)
+void arithmeticVersions(ArithmeticKind kind, const double *left, double leftConstant,
+                        const double *right, double rightConstant, int length, double *target)
 {
     switch (kind) {
     case ArithmeticKind::add:
@@ -152,24 +175,52 @@ void arithmetic(ArithmeticKind kind, const double *left, double leftConstant, co
     }
 }
 
+} // namespace
+
+void arithmetic(ArithmeticKind kind, const double *left, double leftConstant, const double *right,
+                double rightConstant, int length, double *target)
+{
+    arithmeticVersions(kind, left, leftConstant, right, rightConstant, length, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void negate(const double *x, int length, double *target)
+void negateVersions(const double *x, int length, double *target)
 {
 #pragma GCC ivdep
     for (int i = 0; i < length; ++i)
         target[i] = -x[i];
 }
 
+} // namespace
+
+void negate(const double *x, int length, double *target)
+{
+    negateVersions(x, length, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void absolute(const double *x, int length, double *target)
+void absoluteVersions(const double *x, int length, double *target)
 {
 #pragma GCC ivdep
     for (int i = 0; i < length; ++i)
         target[i] = std::fabs(x[i]);
 }
 
+} // namespace
+
+void absolute(const double *x, int length, double *target)
+{
+    absoluteVersions(x, length, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool squareFinite(const double *__restrict x, int length, double *__restrict target)
+bool squareFiniteVersions(const double *__restrict x, int length, double *__restrict target)
 {
     double outside = 0.0;
     for (int i = 0; i < length; ++i) {
@@ -181,8 +232,17 @@ bool squareFinite(const double *__restrict x, int length, double *__restrict tar
     return outside == 0.0;
 }
 
+} // namespace
+
+bool squareFinite(const double *__restrict x, int length, double *__restrict target)
+{
+    return squareFiniteVersions(x, length, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool negatedSquareFinite(const double *__restrict x, int length, double *__restrict target)
+bool negatedSquareFiniteVersions(const double *__restrict x, int length, double *__restrict target)
 {
     double outside = 0.0;
     for (int i = 0; i < length; ++i) {
@@ -194,8 +254,17 @@ bool negatedSquareFinite(const double *__restrict x, int length, double *__restr
     return outside == 0.0;
 }
 
+} // namespace
+
+bool negatedSquareFinite(const double *__restrict x, int length, double *__restrict target)
+{
+    return negatedSquareFiniteVersions(x, length, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool allWithin(const double *x, int length, double low, double high)
+bool allWithinVersions(const double *x, int length, double low, double high)
 {
     double outside = 0.0;
     for (int i = 0; i < length; ++i) {
@@ -205,9 +274,18 @@ bool allWithin(const double *x, int length, double low, double high)
     return outside == 0.0;
 }
 
+} // namespace
+
+bool allWithin(const double *x, int length, double low, double high)
+{
+    return allWithinVersions(x, length, low, high);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool divideByFinite(const double *left, double leftConstant, const double *__restrict right,
-                    int length, double *target)
+bool divideByFiniteVersions(const double *left, double leftConstant, const double *__restrict right,
+                            int length, double *target)
 {
     double outside = 0.0;
     if (left) {
@@ -229,10 +307,20 @@ bool divideByFinite(const double *left, double leftConstant, const double *__res
     return outside == 0.0;
 }
 
+} // namespace
+
+bool divideByFinite(const double *left, double leftConstant, const double *__restrict right,
+                    int length, double *target)
+{
+    return divideByFiniteVersions(left, leftConstant, right, length, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool divideByProductSum(ArithmeticKind kind, const double *__restrict left, double c,
-                        const double *__restrict a, const double *__restrict b, int length,
-                        double *__restrict target)
+bool divideByProductSumVersions(ArithmeticKind kind, const double *__restrict left, double c,
+                                const double *__restrict a, const double *__restrict b, int length,
+                                double *__restrict target)
 {
     double outside = 0.0;
     if (kind == ArithmeticKind::subtract) {
@@ -253,8 +341,19 @@ bool divideByProductSum(ArithmeticKind kind, const double *__restrict left, doub
     return outside == 0.0;
 }
 
+} // namespace
+
+bool divideByProductSum(ArithmeticKind kind, const double *__restrict left, double c,
+                        const double *__restrict a, const double *__restrict b, int length,
+                        double *__restrict target)
+{
+    return divideByProductSumVersions(kind, left, c, a, b, length, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool copyWithinEndBounds(const double *x, int length, double *out)
+bool copyWithinEndBoundsVersions(const double *x, int length, double *out)
 {
     // The flag is an integer or-ed together: both compilers vectorise that
     // reduction, where clang leaves a floating-point flag's loop scalar.
@@ -266,6 +365,13 @@ bool copyWithinEndBounds(const double *x, int length, double *out)
         outside |= static_cast<unsigned>(!(std::fabs(value) <= largestFinite));
     }
     return outside == 0;
+}
+
+} // namespace
+
+bool copyWithinEndBounds(const double *x, int length, double *out)
+{
+    return copyWithinEndBoundsVersions(x, length, out);
 }
 
 } // namespace zolvin::strips

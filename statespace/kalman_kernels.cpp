@@ -61,8 +61,10 @@ template <bool Packed>
 
 } // namespace
 
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void kalmanSymmetricProduct(int m, const double *p, const double *t, double *x)
+void kalmanSymmetricProductVersions(int m, const double *p, const double *t, double *x)
 {
     for (int r = 0; r < m; ++r)
         x[r] = 0;
@@ -100,39 +102,96 @@ void kalmanSymmetricProduct(int m, const double *p, const double *t, double *x)
     }
 }
 
+} // namespace
+
+void kalmanSymmetricProduct(int m, const double *p, const double *t, double *x)
+{
+    kalmanSymmetricProductVersions(m, p, t, x);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void kalmanScaledCopy(int count, const double *scale, double factor, const double *source,
-                      double *target)
+void kalmanScaledCopyVersions(int count, const double *scale, double factor, const double *source,
+                              double *target)
 {
     for (int i = 0; i < count; ++i)
         target[i] = scale[i] * (factor * source[i]);
 }
 
+} // namespace
+
+void kalmanScaledCopy(int count, const double *scale, double factor, const double *source,
+                      double *target)
+{
+    kalmanScaledCopyVersions(count, scale, factor, source, target);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void kalmanSubtractMultiple(int count, double a, const double *x, double *y)
+void kalmanSubtractMultipleVersions(int count, double a, const double *x, double *y)
 {
     for (int i = 0; i < count; ++i)
         y[i] -= a * x[i];
 }
 
+} // namespace
+
+void kalmanSubtractMultiple(int count, double a, const double *x, double *y)
+{
+    kalmanSubtractMultipleVersions(count, a, x, y);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void kalmanPackedSymmetricProduct(int m, const double *packed, int k, const double *x, double *y)
+void kalmanPackedSymmetricProductVersions(int m, const double *packed, int k, const double *x,
+                                          double *y)
 {
     kalmanLowerColumnsProduct<true>(m, packed, k, x, y);
 }
 
+} // namespace
+
+void kalmanPackedSymmetricProduct(int m, const double *packed, int k, const double *x, double *y)
+{
+    kalmanPackedSymmetricProductVersions(m, packed, k, x, y);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void kalmanLowerSymmetricProduct(int m, const double *lower, int k, const double *x, double *y)
+void kalmanLowerSymmetricProductVersions(int m, const double *lower, int k, const double *x,
+                                         double *y)
 {
     kalmanLowerColumnsProduct<false>(m, lower, k, x, y);
 }
 
+} // namespace
+
+void kalmanLowerSymmetricProduct(int m, const double *lower, int k, const double *x, double *y)
+{
+    kalmanLowerSymmetricProductVersions(m, lower, k, x, y);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-void kalmanShiftedColumn(int count, const double *scale, const double *source, double factor,
-                         const double *g, double d, const double *values, double h, double *out)
+void kalmanShiftedColumnVersions(int count, const double *scale, const double *source,
+                                 double factor, const double *g, double d, const double *values,
+                                 double h, double *out)
 {
     for (int i = 0; i < count; ++i)
         out[i] = scale[i] * source[i] * factor + g[i] * d + values[i] * h;
+}
+
+} // namespace
+
+void kalmanShiftedColumn(int count, const double *scale, const double *source, double factor,
+                         const double *g, double d, const double *values, double h, double *out)
+{
+    kalmanShiftedColumnVersions(count, scale, source, factor, g, d, values, h, out);
 }
 
 } // namespace zolvin

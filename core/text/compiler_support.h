@@ -13,11 +13,13 @@
 // order: the file of such a function is compiled without contraction into
 // fused multiply-adds (with both compilers: clang contracts within an
 // expression by default wherever the version's processor has them), so that
-// the choice never changes a bit. clang 14 builds the versions only of a
-// function with no earlier declaration (one local to its file): one declared
-// in a header is built once, for the baseline, without a word (and a header
-// declaration that carried the attribute too would be called wrongly from
-// other files).
+// the choice never changes a bit.
+// A versioned function is always local to its file, with no earlier
+// declaration, and a function declared in a header calls it: clang 14 builds
+// a function declared earlier once, for the first processor named, without a
+// word, and the program then stops on an illegal instruction on any other
+// processor. The test layering/processor_versions reads the built program and
+// refuses a vector instruction outside a version built for it.
 #if defined(__clang__) && defined(__x86_64__)
 #if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer) &&                       \
     !__has_feature(memory_sanitizer)

@@ -69,8 +69,10 @@ double logOutsideCore(double x)
 
 } // namespace elementary
 
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool elementaryExpStrip(const double *__restrict x, int length, double *__restrict result)
+bool elementaryExpStripVersions(const double *__restrict x, int length, double *__restrict result)
 {
     // The core over every element, whatever it holds (its table indices are
     // masked, so any argument gives some value), and a flag for whether any
@@ -93,8 +95,17 @@ bool elementaryExpStrip(const double *__restrict x, int length, double *__restri
     return false;
 }
 
+} // namespace
+
+bool elementaryExpStrip(const double *__restrict x, int length, double *__restrict result)
+{
+    return elementaryExpStripVersions(x, length, result);
+}
+
+namespace {
+
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
-bool elementaryLogStrip(const double *__restrict x, int length, double *__restrict result)
+bool elementaryLogStripVersions(const double *__restrict x, int length, double *__restrict result)
 {
     // The core over every element, whatever it holds (its bit operations give
     // some value for any argument, its table indices are masked), and a flag
@@ -117,6 +128,13 @@ bool elementaryLogStrip(const double *__restrict x, int length, double *__restri
             result[i] = elementary::logOutsideCore(value);
     }
     return false;
+}
+
+} // namespace
+
+bool elementaryLogStrip(const double *__restrict x, int length, double *__restrict result)
+{
+    return elementaryLogStripVersions(x, length, result);
 }
 
 } // namespace zolvin
