@@ -55,9 +55,12 @@ inline bool productLoop(const double *left, double leftConstant, const double *a
     return outside == 0.0;
 }
 
+// Inlined into each version of combineProduct, so that its loops are built for that version's
+// processor.
 template <class F>
-inline bool combineProductWith(const double *left, double lc, const double *a, double ac,
-                               const double *b, double bc, int length, double *target, F f)
+[[gnu::always_inline]] inline bool combineProductWith(const double *left, double lc,
+                                                      const double *a, double ac, const double *b,
+                                                      double bc, int length, double *target, F f)
 {
     switch ((left ? 4 : 0) | (a ? 2 : 0) | (b ? 1 : 0)) {
     case 7:
