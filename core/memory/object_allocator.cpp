@@ -168,9 +168,18 @@ char* ZolvinObjectAllocator::takeSingleRange(std::size_t bytes)
     // adds at most an eighth of the block: a larger share would cost more
     // memory than it saves time. Blocks of at least one large page sit on a
     // boundary in any case, so that all their whole large pages count.
+    //
+    // A block whose values fill more than one large page has one small page
+    // before its first boundary, holding the header: writing the header then
+    // clears that small page only, and the values' large pages are first
+    // touched by whoever writes the values (a long series is read by several
+    // threads, each clearing its own large pages, instead of the allocating
+    // thread clearing the first one alone while the others wait).
     constexpr std::size_t largePage = platform::largePageBytes;
-    const std::size_t size = roundUp(bytes, VMemAllocator::pageBytes);
-    const std::size_t wholePages = roundUp(size, largePage);
+    constexpr std::size_t page = VMemAllocator::pageBytes;
+    const std::size_t size = roundUp(bytes, page);
+    const std::size_t lead = size - page > largePage ? page : 0;
+    const std::size_t wholePages = lead + roundUp(size - lead, largePage);
     const bool fillsLargePages = wholePages - size <= size / 8;
     const std::size_t rangeSize = fillsLargePages ? wholePages : size;
     // A kept range of the size has its pages in memory already.
@@ -181,11 +190,12 @@ char* ZolvinObjectAllocator::takeSingleRange(std::size_t bytes)
         return block->start + blockHeaderBytes;
     }
     if (fillsLargePages)
-        block = space_.createAlignedRange<ZolvinSingleObjectBlock>(wholePages, largePage, this);
+        block = space_.createLeadAlignedRange<ZolvinSingleObjectBlock>(wholePages, largePage,
+                                                                       lead, this);
     // Without room for the whole last page the block needs only its own pages.
     if (!block) {
-        const std::size_t alignment = size >= largePage ? largePage : VMemAllocator::pageBytes;
-        block = space_.createAlignedRange<ZolvinSingleObjectBlock>(size, alignment, this);
+        const std::size_t alignment = size >= largePage ? largePage : page;
+        block = space_.createLeadAlignedRange<ZolvinSingleObjectBlock>(size, alignment, lead, this);
     }
     if (!block)
         return nullptr;

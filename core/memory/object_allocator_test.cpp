@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <set>
 #include <thread>
@@ -219,6 +221,7 @@ TEST_F(ObjectAllocator, BlocksOfLargePagesSitOnTheirBoundaries)
 {
     constexpr std::size_t large = platform::largePageBytes;
     constexpr std::size_t page = VMemAllocator::pageBytes;
+    constexpr std::size_t none = 1;
     auto inUse = [&] {
         std::lock_guard lock(allocatorLock());
         return space.addressSpaceInUse();
@@ -226,17 +229,21 @@ TEST_F(ObjectAllocator, BlocksOfLargePagesSitOnTheirBoundaries)
     const std::size_t before = inUse();
     // The size of a request, then the range it gets: whole large pages when
     // they add at most an eighth, whole small pages otherwise; below one
-    // large page, whole small pages anywhere.
+    // large page, whole small pages anywhere. Where the range's first large
+    // page begins: at its start, or one small page (the header's) later when
+    // the values fill more than one large page.
     struct Case {
         std::size_t request;
         std::size_t rangeSize;
-        bool onBoundary;
+        std::size_t boundaryAt;
     };
     const Case cases[] = {
-        {8000088, 4 * large, true},                 // a series of 1,000,000 doubles
-        {large + 1, large + page, true},            // a second large page would add too much
-        {2000002, large, true},                     // the flags of a sample of 1,000,000
-        {7 * large / 8 - 16, 7 * large / 8, false}, // below one large page
+        {8000088, page + 4 * large, page},          // a series of 1,000,000 doubles
+        {2 * large - 16, page + 2 * large, page},   // header and values fill two large pages
+        {large + page + 1, large + 2 * page, page}, // a second large page would add too much
+        {large + 1, large + page, 0},               // the values fill one large page
+        {2000002, large, 0},                        // the flags of a sample of 1,000,000
+        {7 * large / 8 - 16, 7 * large / 8, none},  // below one large page
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.request);
@@ -248,8 +255,9 @@ TEST_F(ObjectAllocator, BlocksOfLargePagesSitOnTheirBoundaries)
             EXPECT_EQ(range->start + 16, block);
             EXPECT_EQ(range->size, test.rangeSize);
             EXPECT_EQ(range->committed, range->size);
-            if (test.onBoundary) {
-                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(range->start) % large, 0u);
+            if (test.boundaryAt != none) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(range->start + test.boundaryAt) % large,
+                          0u);
             }
         }
         // Every byte of it can be written and read back.
@@ -260,6 +268,28 @@ TEST_F(ObjectAllocator, BlocksOfLargePagesSitOnTheirBoundaries)
     }
 }
 
+TEST_F(ObjectAllocator, MakingABlockOfSeveralLargePagesTouchesOnlyItsHeadersPage)
+{
+    // The values' large pages are first touched by whoever writes the values:
+    // the threads that share a long series' read each clear their own.
+    constexpr std::size_t large = platform::largePageBytes;
+    constexpr std::size_t page = VMemAllocator::pageBytes;
+    const std::size_t request = 3 * large;
+    char* block = static_cast<char*>(objects.allocate(request));
+    ASSERT_TRUE(block);
+    char* header = block - 16;
+    std::vector<unsigned char> resident((page + request) / page);
+    ASSERT_EQ(mincore(header, page + request, resident.data()), 0);
+    EXPECT_EQ(resident[0] & 1, 1);
+    for (std::size_t index = 1; index < resident.size(); ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(resident[index] & 1, 0);
+    }
+    fillPattern(block, request, 4);
+    EXPECT_TRUE(holdsPattern(block, request, 4));
+    objects.free(block);
+}
+
 TEST_F(ObjectAllocator, FreedLargeBlocksAreKeptWithinTheBudgetAndTakenBackAtTheirSize)
 {
     constexpr std::size_t large = platform::largePageBytes;
@@ -268,7 +298,9 @@ TEST_F(ObjectAllocator, FreedLargeBlocksAreKeptWithinTheBudgetAndTakenBackAtThei
         return space.addressSpaceInUse();
     };
     const std::size_t before = inUse();
-    objects.retainFreedBlocks(3 * large);
+    // Room for the range of a block of three large pages (and its header's
+    // small page before them).
+    objects.retainFreedBlocks(3 * large + VMemAllocator::pageBytes);
     // Two blocks of one large page each are kept; a block of four would
     // overrun the budget and goes back at once.
     char *first = static_cast<char *>(objects.allocate(large - 64));
@@ -346,13 +378,14 @@ TEST(ObjectAllocatorSpace, KeptBlocksMakeRoomBeforeARequestFails)
     ZolvinObjectAllocator objects(space);
     objects.retainFreedBlocks(16 << 20);
     constexpr std::size_t large = platform::largePageBytes;
-    // Two kept blocks of two large pages leave no room for one of five.
+    // Two kept blocks of two large pages (and their headers' page) leave no
+    // room for one of five.
     char *first = static_cast<char *>(objects.allocate(2 * large - 64));
     char *second = static_cast<char *>(objects.allocate(2 * large - 64));
     ASSERT_TRUE(first && second);
     objects.free(first);
     objects.free(second);
-    ASSERT_EQ(objects.retainedBytes(), 4 * large);
+    ASSERT_EQ(objects.retainedBytes(), 2 * (VMemAllocator::pageBytes + 2 * large));
     char *wide = static_cast<char *>(objects.allocate(5 * large));
     ASSERT_TRUE(wide);
     EXPECT_FALSE(errorPending());

@@ -208,17 +208,20 @@ void VMemAllocator::destroyDescriptor(MemBlock* block)
     ++freeSlotCount_;
 }
 
-bool VMemAllocator::placeRange(MemBlock* block, std::size_t n, std::size_t alignment)
+bool VMemAllocator::placeRange(MemBlock* block, std::size_t n, std::size_t alignment,
+                               std::size_t lead)
 {
+    assert(lead % pageBytes == 0 && (lead == 0 || lead < alignment) && "lead not in whole pages");
     if (n == 0 || n > heapSize_)
         return false;
     n = roundUp(n, pageBytes);
     if (alignment > pageBytes && n <= heapSize_ - (alignment - pageBytes)) {
-        // Room for n aligned bytes wherever the range starts; the pages before
-        // the aligned start and after its end are then given back.
+        // Room for n bytes placed as asked wherever the range starts; the
+        // pages before the placed start and after its end are then given back.
         const std::size_t wide = n + alignment - pageBytes;
         if (placeInFreeRange(block, wide) || placeAtEnd(block, wide)) {
-            const std::size_t offset = reinterpret_cast<std::uintptr_t>(block->start) % alignment;
+            const std::size_t offset =
+                (reinterpret_cast<std::uintptr_t>(block->start) + lead) % alignment;
             if (offset == 0 || splitOffFront(block, alignment - offset)) {
                 if (block->size - n > minimumSplitBytes)
                     splitOffBack(block, n);

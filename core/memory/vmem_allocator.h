@@ -142,6 +142,13 @@ public:
     template <class Block, class... Args>
     Block* createAlignedRange(std::size_t n, std::size_t alignment, Allocator* owner,
                               Args&&... args);
+    // As createAlignedRange, with the multiple of alignment lead bytes into
+    // the range instead of at its start (lead a multiple of the page size,
+    // below alignment): the range's first pages then lie before the aligned
+    // part.
+    template <class Block, class... Args>
+    Block* createLeadAlignedRange(std::size_t n, std::size_t alignment, std::size_t lead,
+                                  Allocator* owner, Args&&... args);
     // Gives a range back: decommits it, merges it with free neighbours and
     // trims free ranges at the heap's end. The descriptor is gone afterwards.
     // Caller holds the allocator lock.
@@ -180,8 +187,9 @@ private:
     // Destroys the descriptor and puts its slot on the free-slot list.
     void destroyDescriptor(MemBlock* block);
     // Finds address space for a new descriptor: from the free ring or the
-    // heap's end; aligned as createAlignedRange says.
-    [[nodiscard]] bool placeRange(MemBlock* block, std::size_t n, std::size_t alignment);
+    // heap's end; aligned as createLeadAlignedRange says.
+    [[nodiscard]] bool placeRange(MemBlock* block, std::size_t n, std::size_t alignment,
+                                  std::size_t lead);
     // Gives the first bytes of a range in use back as a free range before it;
     // false (nothing changes) when no descriptor or table entry is left.
     bool splitOffFront(MemBlock* block, std::size_t bytes);
@@ -230,13 +238,20 @@ template <class Block, class... Args>
 Block* VMemAllocator::createAlignedRange(std::size_t n, std::size_t alignment, Allocator* owner,
                                          Args&&... args)
 {
+    return createLeadAlignedRange<Block>(n, alignment, 0, owner, std::forward<Args>(args)...);
+}
+
+template <class Block, class... Args>
+Block* VMemAllocator::createLeadAlignedRange(std::size_t n, std::size_t alignment,
+                                             std::size_t lead, Allocator* owner, Args&&... args)
+{
     static_assert(sizeof(Block) <= descriptorSlotBytes, "descriptor larger than its slot");
     static_assert(alignof(Block) <= 16, "descriptor alignment above the slot's");
     void* slot = takeDescriptorSlot();
     if (!slot)
         return nullptr;
     Block* block = new (slot) Block(std::forward<Args>(args)...);
-    if (!placeRange(block, n, alignment)) {
+    if (!placeRange(block, n, alignment, lead)) {
         destroyDescriptor(block);
         return nullptr;
     }

@@ -244,6 +244,33 @@ TEST_F(AddressSpace, AlignedRangeInAFreeRangeGivesBackThePagesAroundIt)
     EXPECT_EQ(space.descriptorsInUse(), descriptors);
 }
 
+TEST_F(AddressSpace, LeadAlignedRangeHasTheAlignedAddressLeadBytesIn)
+{
+    constexpr std::size_t alignment = 16 * vmemPage;
+    // At the heap's end and in a free range, from each start the pages
+    // before it leave: the range's own start is off the boundary by its lead.
+    take(vmemPage);
+    MemBlock* hole = take(40 * vmemPage);
+    take(vmemPage);
+    give(hole);
+    for (const std::size_t lead : {vmemPage, 3 * vmemPage, alignment - vmemPage}) {
+        for (int atEnd = 0; atEnd < 2; ++atEnd) {
+            SCOPED_TRACE(testing::Message() << lead << (atEnd ? " at the end" : " in the hole"));
+            MemBlock* filler = atEnd ? take(40 * vmemPage) : nullptr; // fills the hole first
+            MemBlock* range =
+                space.createLeadAlignedRange<MemBlock>(5 * vmemPage, alignment, lead, &owner);
+            ASSERT_TRUE(range);
+            EXPECT_EQ(misalignment(range->start + lead, alignment), 0u);
+            EXPECT_EQ(misalignment(range->start, alignment), alignment - lead);
+            EXPECT_GE(range->size, 5 * vmemPage);
+            EXPECT_TRUE(rangesTileTheHeap(space));
+            give(range);
+            if (filler)
+                give(filler);
+        }
+    }
+}
+
 TEST_F(AddressSpace, AlignedRangeWithoutRoomForTheAlignmentIsPlacedAsAnyOther)
 {
     MemBlock* most = take(space.heapSize() - 2 * vmemPage);
