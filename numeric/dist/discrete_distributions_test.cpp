@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <vector>
 
 namespace zolvin {
@@ -210,7 +209,7 @@ TEST_F(DiscreteDistributions, EdgesAndErrors)
     // Failures: the value is NA and the first check decides the code.
     struct Case {
         const char *name;
-        std::function<double()> call;
+        double (*call)();
         int code;
     };
     const Case cases[] = {
@@ -277,7 +276,7 @@ TEST_F(DiscreteDistributions, InvertDiscreteCdf)
 struct Moments {
     double mean, variance;
 };
-Moments drawMoments(const std::function<double()> &draw, int count)
+Moments drawMoments(double (*draw)(), int count)
 {
     double sum = 0.0;
     double sumSquares = 0.0;
@@ -298,7 +297,7 @@ TEST_F(DiscreteDistributions, DrawsBySeed)
     // and n(1 - p)/p^2. The sample mean must fall within 4.5 standard errors.
     struct Case {
         const char *name;
-        std::function<double()> draw;
+        double (*draw)();
         double mean, variance;
     };
     const Case cases[] = {

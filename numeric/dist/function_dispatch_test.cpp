@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 namespace zolvin {
 namespace {
@@ -30,8 +29,8 @@ protected:
 // gives a different value.
 struct RoutingCase {
     int code;
-    std::function<double()> dispatched;
-    std::function<double()> direct;
+    double (*dispatched)();
+    double (*direct)();
 };
 
 void expectSameValues(const RoutingCase *cases, size_t count)
@@ -260,7 +259,7 @@ TEST_F(FunctionDispatch, ArgumentChecks)
 {
     struct Case {
         const char *name;
-        std::function<double()> call;
+        double (*call)();
         int code;
         const char *detail;
     };
@@ -320,8 +319,8 @@ TEST_F(FunctionDispatch, DrawsThroughFillAndFunctionCodes)
     // Each draw code, from a fresh seed, gives the draw of the operation it names.
     struct DrawCase {
         int fillCode, functionCode;
-        std::function<double(int)> dispatched;
-        std::function<double()> direct;
+        double (*dispatched)(int);
+        double (*direct)();
     };
     const DrawCase cases[] = {
         {616, 1313, [](int c) { return evaluateFunction0(c); },
