@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,7 @@ TEST_F(FormsTest, LeftSidesSolvedForTheirTarget)
 {
     const struct {
         const char *text;
-        std::function<double(double)> expected; // of X
+        double (*expected)(double); // of X
     } cases[] = {
         {"LOG(Y) = X", [](double x) { return std::exp(x); }},
         {"2*Y + 1 = X", [](double x) { return (x - 1.0) / 2.0; }},

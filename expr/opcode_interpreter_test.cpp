@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -189,7 +188,7 @@ TEST_F(InterpreterTest, DrawsRepeatWithDrawFlagZero)
 // Every function code evaluates to the numerical library's value for the same arguments.
 TEST_F(InterpreterTest, EveryFunctionGivesTheLibraryValue)
 {
-    using F = std::function<double()>;
+    using F = double (*)();
     const std::vector<std::pair<const char *, F>> cases = {
         {"LOG(2.5)", [] { return elementaryLog(2.5); }},
         {"SQR(2.5)", [] { return std::sqrt(2.5); }},
