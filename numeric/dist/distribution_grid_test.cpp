@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,10 +24,13 @@ namespace {
 
 // The four functions of a family at (x or p, parameter 1, parameter 2).
 struct FamilyFunctions {
-    std::function<double(double, double, double)> cdf, upper, density, quantile;
+    double (*cdf)(double, double, double);
+    double (*upper)(double, double, double);
+    double (*density)(double, double, double);
+    double (*quantile)(double, double, double);
 };
 
-using Function = std::function<double(double, double, double)>;
+using Function = double (*)(double, double, double);
 
 // Every family of the grid by its name in the fixture.
 std::map<std::string, FamilyFunctions> families()
