@@ -19,9 +19,10 @@ start_data_service() {
         --fixtures "$here/../../foreign/cboc/testdata" --user ftp --password me \
         --tls "$service/cert.pem" "$service/key.pem" --lifetime "$1" &
     server=$!
+    # The port file appears within a second or so; looked for every 10 ms, 20 seconds at most.
     tries=0
-    while [ ! -f "$service/port" ] && [ $tries -lt 200 ]; do
-        sleep 0.1
+    while [ ! -f "$service/port" ] && [ $tries -lt 2000 ]; do
+        sleep 0.01
         tries=$((tries + 1))
     done
     [ -f "$service/port" ] || { echo "FAIL: the stand-in server did not start"; exit 1; }

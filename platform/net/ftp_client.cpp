@@ -9,6 +9,7 @@
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <sys/select.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +24,8 @@ namespace {
 
 // The system's certificate folder, searched beside an extra certificate file.
 constexpr const char *systemCertificateFolder = "/etc/ssl/certs";
+// The longest wait of one step while the library waits on no socket (see FtpClient::step).
+constexpr int socketlessWaitMilliseconds = 5;
 
 // The library's calls this client makes, looked up once per program.
 struct CurlLibrary {
@@ -42,6 +45,7 @@ struct CurlLibrary {
     decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
     decltype(&::curl_multi_perform) multi_perform = nullptr;
     decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_fdset) multi_fdset = nullptr;
     decltype(&::curl_multi_info_read) multi_info_read = nullptr;
     decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
 };
@@ -82,6 +86,7 @@ const CurlLibrary &curl()
         find(result.multi_remove_handle, "curl_multi_remove_handle");
         find(result.multi_perform, "curl_multi_perform");
         find(result.multi_poll, "curl_multi_poll");
+        find(result.multi_fdset, "curl_multi_fdset");
         find(result.multi_info_read, "curl_multi_info_read");
         find(result.multi_cleanup, "curl_multi_cleanup");
         if (!complete)
@@ -304,7 +309,22 @@ FtpOutcome FtpClient::step(int milliseconds)
             finish(message->data.result);
             return outcome_;
         }
-    curl().multi_poll(handles_->multi, nullptr, 0, std::max(milliseconds, 0), nullptr);
+    // Between two stages of an operation (after the reply to PASV, before the data connection
+    // is opened) the library may wait on no socket and name no timeout of its own: nothing
+    // would end the wait but its limit, a quarter of a second added to every transfer. The
+    // library's advice for that state is a short wait before the next call.
+    int wait = std::max(milliseconds, 0);
+    fd_set reading;
+    fd_set writing;
+    fd_set failing;
+    FD_ZERO(&reading);
+    FD_ZERO(&writing);
+    FD_ZERO(&failing);
+    int highest = -1;
+    curl().multi_fdset(handles_->multi, &reading, &writing, &failing, &highest);
+    if (highest < 0)
+        wait = std::min(wait, socketlessWaitMilliseconds);
+    curl().multi_poll(handles_->multi, nullptr, 0, wait, nullptr);
     curl().multi_perform(handles_->multi, &active);
     while (CURLMsg *message = curl().multi_info_read(handles_->multi, &queued))
         if (message->msg == CURLMSG_DONE && message->easy_handle == handles_->easy) {
