@@ -1,6 +1,7 @@
 # data_service.sh: sourced by the end-to-end scripts of CBOC. `start_data_service LIFETIME`
 # skips the test (status 77) without python3-pyftpdlib, makes a self-signed certificate for
-# 127.0.0.1 and starts the stand-in data service (tests/tools/data_service_ftp.py) over explicit
+# 127.0.0.1 (over an elliptic-curve key, made in milliseconds where an RSA key takes the better
+# part of a second) and starts the stand-in data service (tests/tools/data_service_ftp.py) over explicit
 # TLS in a folder of its own, $service, outside the folders the program writes (removed at
 # exit by `stop_data_service`); the server's port is then in $service/port and its certificate
 # in $service/cert.pem. Expects $here to be the script's folder.
@@ -10,7 +11,8 @@ start_data_service() {
         exit 77
     fi
     service=$(mktemp -d)
-    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+        -subj /CN=127.0.0.1 \
         -addext subjectAltName=IP:127.0.0.1 -keyout "$service/key.pem" \
         -out "$service/cert.pem" > /dev/null 2>&1 || { echo "FAIL: no certificate"; exit 1; }
     mkdir -p "$service/root"

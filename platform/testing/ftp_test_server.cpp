@@ -1,11 +1,13 @@
-// ftp_test_server.cpp: starts the stand-in server script as a child process and waits for its
-// port.
+// ftp_test_server.cpp: starts the stand-in server through the script's launcher and waits for
+// its port.
 #include "platform/testing/ftp_test_server.h"
 
 #include "platform/testing/test_files.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +15,11 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,8 +40,8 @@ bool runs(const std::string &command)
 }
 
 // The test certificate and its key, made by openssl for the first server with TLS and copied
-// for the others: making an RSA key costs the better part of a second, as much as the rest
-// of a short test. Empty until made.
+// for the others. The key is an elliptic-curve one (P-256), made in milliseconds, where an
+// RSA key costs the better part of a second. Empty until made.
 struct Certificate {
     std::string certificate;
     std::string key;
@@ -81,6 +85,173 @@ bool greeted(int port)
     return ok;
 }
 
+// The script's launcher (data_service_ftp.py --launcher): one process per test program that
+// has imported what a server needs and forks each server on request, so that the import, most
+// of a server's start, is paid once. It ends when its input closes, at the latest with the
+// program.
+class Launcher {
+public:
+    Launcher()
+    {
+        int toLauncher[2];
+        int fromLauncher[2];
+        if (::pipe2(toLauncher, O_CLOEXEC) != 0) {
+            error_ = "pipe failed";
+            return;
+        }
+        if (::pipe2(fromLauncher, O_CLOEXEC) != 0) {
+            ::close(toLauncher[0]);
+            ::close(toLauncher[1]);
+            error_ = "pipe failed";
+            return;
+        }
+        char program[] = "python3";
+        char script[] = ZOLVIN_FTP_SERVER_SCRIPT;
+        char mode[] = "--launcher";
+        char *argv[] = {program, script, mode, nullptr};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(toLauncher[0], 0);
+            ::dup2(fromLauncher[1], 1);
+            ::execv(pythonProgram, argv);
+            ::_exit(127);
+        }
+        ::close(toLauncher[0]);
+        ::close(fromLauncher[1]);
+        requests_ = toLauncher[1];
+        answers_ = fromLauncher[0];
+        if (pid_ < 0)
+            error_ = "fork failed";
+    }
+    ~Launcher()
+    {
+        if (requests_ >= 0)
+            ::close(requests_);
+        if (answers_ >= 0)
+            ::close(answers_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    Launcher(const Launcher &) = delete;
+    Launcher &operator=(const Launcher &) = delete;
+
+    // Starts a server with the arguments; its process id, or -1 with the reason in error.
+    int start(const std::vector<std::string> &arguments, std::string &error)
+    {
+        if (!error_.empty()) {
+            error = error_;
+            return -1;
+        }
+        std::string line = "[";
+        for (const std::string &argument : arguments) {
+            if (line.size() > 1)
+                line += ",";
+            line += jsonText(argument);
+        }
+        line += "]\n";
+        if (!writeAll(line)) {
+            error_ = error = "the FTP stand-in server's launcher does not take requests";
+            return -1;
+        }
+        std::string answer;
+        if (!readLine(answer)) {
+            error_ = error = "the FTP stand-in server's launcher did not answer";
+            return -1;
+        }
+        return std::atoi(answer.c_str());
+    }
+
+private:
+    static std::string jsonText(const std::string &text)
+    {
+        std::string quoted = "\"";
+        for (const char c : text) {
+            if (c == '"' || c == '\\') {
+                quoted += '\\';
+                quoted += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                quoted += escaped;
+            } else {
+                quoted += c;
+            }
+        }
+        return quoted + "\"";
+    }
+    bool writeAll(const std::string &text)
+    {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t wrote = ::write(requests_, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return false;
+            done += static_cast<std::size_t>(wrote);
+        }
+        return true;
+    }
+    // One line of the answers, within the start limit.
+    bool readLine(std::string &line)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + startLimit;
+        while (pending_.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wanted{answers_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wanted, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            char buffer[64];
+            const ssize_t got = ::read(answers_, buffer, sizeof buffer);
+            if (got <= 0)
+                return false;
+            pending_.append(buffer, static_cast<std::size_t>(got));
+        }
+        const std::size_t end = pending_.find('\n');
+        line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        return true;
+    }
+
+    int pid_ = -1;
+    int requests_ = -1;   // the launcher's standard input
+    int answers_ = -1;    // its standard output
+    std::string pending_; // answers read and not yet taken
+    std::string error_;   // why it cannot start servers
+};
+
+Launcher &launcher()
+{
+    static Launcher made;
+    return made;
+}
+
+// A descriptor that becomes readable when the process ends (it need not be this process's
+// child); -1 when the system gives none (the process has ended already, or an older kernel).
+int processHandle(int pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// True when the process has ended, waiting up to the milliseconds for it: on its handle, or
+// without one by asking every millisecond whether the process is there.
+bool ended(int pid, int handle, int milliseconds)
+{
+    if (handle >= 0) {
+        pollfd wanted{handle, POLLIN, 0};
+        return ::poll(&wanted, 1, milliseconds) > 0;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 std::vector<std::string> linesOf(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -95,7 +266,9 @@ std::vector<std::string> linesOf(const std::string &text)
 
 bool FtpTestServer::available(std::string &reason)
 {
-    if (!runs(std::string(pythonProgram) + " -c 'import pyftpdlib' >/dev/null 2>&1")) {
+    static const bool found =
+        runs(std::string(pythonProgram) + " -c 'import pyftpdlib' >/dev/null 2>&1");
+    if (!found) {
         reason = "python3-pyftpdlib is not installed: the FTP stand-in server cannot run";
         return false;
     }
@@ -105,8 +278,7 @@ bool FtpTestServer::available(std::string &reason)
 FtpTestServer::FtpTestServer(const FtpTestServerOptions &options)
 {
     std::filesystem::create_directories(root());
-    std::vector<std::string> arguments = {pythonProgram, ZOLVIN_FTP_SERVER_SCRIPT,
-                                          "--root",      root(),
+    std::vector<std::string> arguments = {"--root",      root(),
                                           "--port-file", folder_.file("port"),
                                           "--record",    folder_.file("record"),
                                           "--fixtures",  options.fixtures,
@@ -119,7 +291,8 @@ FtpTestServer::FtpTestServer(const FtpTestServerOptions &options)
         Certificate &made = madeCertificate();
         if (made.certificate.empty() || made.key.empty()) {
             const std::string make =
-                "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+                "-days 2 -subj /CN=127.0.0.1 "
                 "-addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
                 folder_.file("key.pem") + "' -out '" + certificate() + "' >/dev/null 2>&1";
             if (!runs(make)) {
@@ -135,32 +308,25 @@ FtpTestServer::FtpTestServer(const FtpTestServerOptions &options)
         arguments.insert(arguments.end(), {"--tls", certificate(), folder_.file("key.pem")});
     }
     silent_ = options.silent;
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::execv(pythonProgram, argv.data());
-        ::_exit(127);
-    }
-    if (pid_ < 0) {
-        startError_ = "fork failed";
+    pid_ = launcher().start(arguments, startError_);
+    if (pid_ <= 0) {
+        pid_ = -1;
+        if (startError_.empty())
+            startError_ = "the FTP stand-in server's launcher could not fork";
         return;
     }
+    handle_ = processHandle(pid_);
     const auto deadline = std::chrono::steady_clock::now() + startLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (std::filesystem::exists(folder_.file("port"))) {
             port_ = std::atoi(file_testing::fileText(folder_.file("port")).c_str());
             return;
         }
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
+        if (ended(pid_, handle_, 0)) {
             startError_ = "the FTP stand-in server ended at start";
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     startError_ = "the FTP stand-in server did not listen in time";
 }
@@ -169,9 +335,12 @@ FtpTestServer::~FtpTestServer()
 {
     if (pid_ <= 0)
         return;
+    // Returns once the process has gone, its port closed (a test may then count on no one
+    // listening there).
     ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    ended(pid_, handle_, 20000);
+    if (handle_ >= 0)
+        ::close(handle_);
 }
 
 std::string FtpTestServer::hostAndPort() const

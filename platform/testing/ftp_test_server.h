@@ -22,7 +22,8 @@ struct FtpTestServerOptions {
 // One running stand-in server. Its files live in a scratch folder: root()
 // is what the server serves (input/ and output/ made), certificate() the
 // certificate a client must trust. The server stops when the guard ends, or
-// by itself after two minutes.
+// by itself after two minutes. The servers of a program are forked by one
+// launcher process, which has loaded the script's libraries once.
 class FtpTestServer {
 public:
     // True when the server can run here (python3 with pyftpdlib); else the
@@ -57,7 +58,8 @@ private:
     bool settle() const;
 
     ScratchFolder folder_;   // root/, the certificate, the port and record files
-    int pid_ = -1;           // the server process
+    int pid_ = -1;           // the server process (a child of the launcher, not of this one)
+    int handle_ = -1;        // its process descriptor, -1 when none
     int port_ = 0;           // 0 until it listens
     std::string startError_; // why it did not start
     bool silent_ = false;    // never greets

@@ -10,6 +10,12 @@ by its lines. Stops by itself after --lifetime seconds.
 
 Modes: --tls CERT KEY (explicit TLS offered; plain logins refused), plain without it, and
 --silent, which accepts connections and never greets.
+
+With --launcher alone the script starts no server: it imports what a server needs once and then
+reads requests on standard input, one a line, each a JSON list of the arguments above; for each
+it forks a server (a process of its own, reaped by the system when it ends) and answers with
+its process id on a line. A test program that starts many servers pays the imports, most of a
+server's start, once. The launcher ends at the end of its input.
 """
 import argparse
 import os
@@ -20,7 +26,7 @@ import threading
 import time
 
 
-def parse_arguments():
+def parse_arguments(argv=None):
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--port-file", required=True)
@@ -32,7 +38,7 @@ def parse_arguments():
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--lifetime", type=float, default=120.0)
-    return parser.parse_args()
+    return parser.parse_args(argv)
 
 
 def write_port(path, port):
@@ -140,16 +146,49 @@ def run_server(arguments):
     server.serve_forever(timeout=0.1, handle_exit=True)
 
 
-def main():
-    arguments = parse_arguments()
-    import logging
-    logging.basicConfig(level=logging.CRITICAL)
+def serve(arguments):
     if arguments.silent:
         run_silent(arguments)
     else:
         os.makedirs(os.path.join(arguments.root, "input"), exist_ok=True)
         os.makedirs(os.path.join(arguments.root, "output"), exist_ok=True)
         run_server(arguments)
+
+
+def run_launcher():
+    import json
+    import signal
+
+    # What run_server imports, loaded before the first fork (the TLS handlers bring in
+    # pyOpenSSL, which takes the better part of a second to import).
+    import pyftpdlib.authorizers
+    import pyftpdlib.handlers
+    import pyftpdlib.servers
+
+    signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+    for line in sys.stdin:
+        arguments = parse_arguments(json.loads(line))
+        pid = os.fork()
+        if pid == 0:
+            signal.signal(signal.SIGCHLD, signal.SIG_DFL)
+            quiet = os.open(os.devnull, os.O_RDWR)
+            os.dup2(quiet, 0)
+            os.dup2(quiet, 1)
+            try:
+                serve(arguments)
+            finally:
+                os._exit(0)
+        sys.stdout.write("%d\n" % pid)
+        sys.stdout.flush()
+
+
+def main():
+    import logging
+    logging.basicConfig(level=logging.CRITICAL)
+    if sys.argv[1:] == ["--launcher"]:
+        run_launcher()
+    else:
+        serve(parse_arguments())
 
 
 if __name__ == "__main__":
