@@ -57,6 +57,20 @@ target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOL
 # (their running time does not change: they spend it in the libraries).
 set(ZOLVIN_TEST_OPTIONS -O0)
 target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+# A test file that computes its own reference at length (a plain loop over hundreds of thousands
+# of observations beside the library's) spends its running time in its own code, where -O0
+# costs many times the compile time it saves: the files listed in cmake/optimised_tests.txt are
+# compiled with the libraries' optimisation level, alone and without the precompiled header
+# (made at -O0).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/optimised_tests.txt)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/optimised_tests.txt ZOLVIN_OPTIMISED_TESTS REGEX "^[^#]")
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+string(REGEX MATCHALL "-O[0-9sgz]?" library_levels "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}")
+set(ZOLVIN_LIBRARY_LEVEL "")
+if(library_levels)
+    list(GET library_levels -1 ZOLVIN_LIBRARY_LEVEL)
+endif()
 
 # The fuzzer's coverage instrumentation (ZOLVIN_FUZZ): a counter at every branch and a
 # callback at every comparison, which steer the fuzz targets towards new paths. It is worth
@@ -260,6 +274,15 @@ function(zolvin_subsystem name)
         # once per test file: it is most of a test file's compile time.
         target_precompile_headers(${name}_tests REUSE_FROM zolvin_precompiled_tests)
         target_compile_options(${name}_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+        if(ZOLVIN_LIBRARY_LEVEL)
+            foreach(file ${ZOLVIN_OPTIMISED_TESTS})
+                if(${PROJECT_SOURCE_DIR}/${file} IN_LIST tests)
+                    set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
+                        COMPILE_OPTIONS ${ZOLVIN_LIBRARY_LEVEL} SKIP_UNITY_BUILD_INCLUSION ON
+                        SKIP_PRECOMPILE_HEADERS ON)
+                endif()
+            endforeach()
+        endif()
         # Test files are compiled at -O0, where reading the headers is most of
         # a file's cost: they go in batches twice the libraries' size.
         if(CMAKE_UNITY_BUILD)

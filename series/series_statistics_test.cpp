@@ -641,7 +641,10 @@ struct ObservationRoad {
     double median() const
     {
         std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
+        // The comparison is this file's own, so that the sort's code is this file's, compiled
+        // optimised: std::sort over doubles with the default comparison is also instantiated by
+        // the -O0 test files, and the linker may keep their copy.
+        std::sort(sorted.begin(), sorted.end(), [](double a, double b) { return a < b; });
         const std::size_t half = sorted.size() / 2;
         return sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) * 0.5;
     }
