@@ -2,23 +2,33 @@
 #include "platform/testing/test_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 
 namespace zolvin::file_testing {
 
+// The file is copied a buffer at a time by the stream library, not a character at a time
+// through stream iterators, whose unoptimised and instrumented code cost the tests that read
+// files of some megabytes seconds. A file that cannot be read gives nothing.
 std::string fileText(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>());
+    const std::string text = fileText(path);
+    std::vector<std::uint8_t> bytes(text.size());
+    if (!text.empty())
+        std::memcpy(bytes.data(), text.data(), text.size());
+    return bytes;
 }
 
 void writeFileText(const std::filesystem::path &path, std::string_view bytes)
