@@ -4,6 +4,7 @@
 #include "equation/arch_chains_internal.h"
 
 #include "core/text/compiler_support.h"
+#include "numeric/misc/elementary_functions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +68,7 @@ template <int Count>
         for (int c = 0; c < Count; ++c) {
             double *own = l[c];
             const double *variance = h[c];
-            for (int i = 0; i < length; ++i)
-                own[i] = std::log(variance[i]);
+            (void)elementaryLogStrip(variance, length, own);
             const double *x = e[c] + from;
             for (int i = 0; i < length; ++i)
                 own[i] = -0.5 * (own[i] + (x[i] * x[i]) / variance[i]) - archLogLikelihoodConstant;

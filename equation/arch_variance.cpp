@@ -7,6 +7,7 @@
 #include "core/app/shell_services.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "numeric/misc/elementary_functions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,7 +354,7 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
             badObservation = true;
             h[i] = sigma2;
         } else {
-            l = -0.5 * (std::log(v) + E[i] / v) - archLogLikelihoodConstant;
+            l = -0.5 * (elementaryLog(v) + E[i] / v) - archLogLikelihoodConstant;
         }
         total += l;
         if (perObservation)
@@ -429,8 +430,7 @@ double ArchVarianceModel::garchLikelihood(double omega, double alpha, double bet
     double logs[256];
     for (int from = 0; from < end; from += 256) {
         const int length = std::min(256, end - from);
-        for (int i = 0; i < length; ++i)
-            logs[i] = std::log(h[from + i]);
+        (void)elementaryLogStrip(h + from, length, logs);
         const int last = from + length;
         const int firstBad = nextBad < badRows_.size() ? badRows_[nextBad] : end;
         if (firstBad >= last) {

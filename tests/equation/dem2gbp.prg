@@ -9,7 +9,8 @@
 '! rule (equation/testdata/dem2gbp_gretl.txt, lines z_coef, z_se_op, z_logl plus 1974 x
 '! 3.32046727e-8 for the program's constant 0.9189385, z_se_bw, and zt_coef, zt_se_op, zt_logl),
 '! each rounded to 5 to 9 significant digits, where gretl's figure and the program's agree (about
-'! 1e-7 relative). Group: equation.
+'! 1e-7 relative; the threshold term's coefficient, along which the likelihood is flat, about
+'! 5e-7 at the same log likelihood). Group: equation.
 '! fixture: equation/testdata/dem2gbp.csv
 create u 1974
 read dem2gbp.csv 1
@@ -32,7 +33,7 @@ equation eq3.arch(1,1,t,z,c=1e-10) r c
 = @round(eq3.@coefs(1) * 1e7) / 1e7
 = @round(eq3.@coefs(2) * 1e8) / 1e8
 = @round(eq3.@coefs(3) * 1e7) / 1e7
-= @round(eq3.@coefs(4) * 1e7) / 1e7
+= @round(eq3.@coefs(4) * 1e6) / 1e6
 = @round(eq3.@coefs(5) * 1e7) / 1e7
 = @round(eq3.@stderrs(4) * 1e7) / 1e7
 = @round(eq3.@logl * 1e6) / 1e6
