@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -407,6 +409,57 @@ TEST(PlottedSeries, CodesAndSummary)
     EXPECT_EQ(none.deviation, 1.0);
     EXPECT_EQ(none.code(0), missingPlotCode);
     EXPECT_EQ(none.code(1), missingPlotCode);
+}
+
+TEST(PlottedSeries, AStretchWithoutMissingValuesCodesAsOneWithThem)
+{
+    // A column without missing values is coded by a road of its own; the same column with a
+    // missing value after it takes the one that tests each observation. Summary and codes
+    // agree to the bit.
+    GraphDefaults defaults;
+    std::vector<double> walk;
+    double level = 0.5;
+    for (int t = 0; t < 1000; ++t) {
+        level += (t * 7919 % 113) / 56.0 - 1;
+        walk.push_back(level);
+    }
+    const std::vector<std::vector<double>> cases = {
+        {0, 1.9, 0.95},           // the maximum just short of the largest code
+        {-0.0, 0.0, 3},           // the first of two zeros is the minimum
+        {0.0, -0.0, 3},           //
+        {-3, -0.0, 0.0},          // and the maximum
+        {-1e308, 1e308, 0},       // a spread beyond the doubles: step 1
+        {5, 5, 5},                // no spread
+        {7},                      //
+        {1e-300, 3e-300, 2e-300}, // tiny values
+        walk,                     // several blocks and a part
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        std::vector<double> withMissing = cases[c];
+        withMissing.push_back(naValue);
+        auto whole = filledGraph(16, {cases[c]});
+        auto tested = filledGraph(16, {withMissing});
+        const GrSeries &a = *whole->series(0);
+        const GrSeries &b = *tested->series(0);
+        const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+        EXPECT_EQ(bits(a.minimum), bits(b.minimum)) << c;
+        EXPECT_EQ(bits(a.maximum), bits(b.maximum)) << c;
+        EXPECT_EQ(bits(a.mean), bits(b.mean)) << c;
+        EXPECT_EQ(bits(a.deviation), bits(b.deviation)) << c;
+        EXPECT_EQ(bits(a.step), bits(b.step)) << c;
+        for (int k = 0; k < static_cast<int>(cases[c].size()); ++k)
+            ASSERT_EQ(a.code(k), b.code(k)) << c << " at " << k;
+        EXPECT_EQ(b.code(static_cast<int>(cases[c].size())), missingPlotCode);
+    }
+    // By hand: the signed zeros and the spread beyond the doubles.
+    EXPECT_TRUE(std::signbit(filledGraph(16, {cases[1]})->series(0)->minimum));
+    EXPECT_FALSE(std::signbit(filledGraph(16, {cases[2]})->series(0)->minimum));
+    EXPECT_TRUE(std::signbit(filledGraph(16, {cases[3]})->series(0)->maximum));
+    auto spread = filledGraph(16, {cases[4]});
+    EXPECT_EQ(spread->series(0)->step, 1.0);
+    EXPECT_EQ(spread->series(0)->code(0), 0);
+    EXPECT_EQ(spread->series(0)->code(1), 61439);
+    EXPECT_EQ(spread->series(0)->code(2), 61439);
 }
 
 TEST(PlottedSeries, AtMostThirtySeriesAndLegendTexts)

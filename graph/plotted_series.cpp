@@ -8,6 +8,7 @@
 #include "graph/graph.h"
 #include "numeric/matrix/vmatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,7 +36,69 @@ std::uint16_t encode(double x, double minimum, double maximum, double step)
     return static_cast<std::uint16_t>(q >= largestPlotCode ? largestPlotCode : q);
 }
 
+// Observations summarised and coded a block at a time: the block's codes in one loop without
+// a branch, then its squares in order, while its values are still close at hand.
+constexpr int codeBlock = 256;
+
+// The codes of values no less than the minimum and no more than the maximum, all finite: as
+// encode for each, in a loop the compiler turns into lanes.
+void encodeWithin(const double *x, int n, double minimum, double maximum, double step,
+                  std::uint16_t *codes)
+{
+    const bool spread = maximum > minimum;
+    for (int k = 0; k < n; ++k) {
+        const double q = (x[k] - minimum) / step;
+        // floor(q) for q in 1 .. largest, 0 below 1 and the largest code from it on.
+        double t = q >= largestPlotCode ? static_cast<double>(largestPlotCode) : q;
+        t = t >= 1 ? t : 0.0;
+        t = spread && x[k] >= maximum ? static_cast<double>(largestPlotCode) : t;
+        codes[k] = static_cast<std::uint16_t>(static_cast<std::int32_t>(t));
+    }
+}
+
+// Whether the flags are all set (not 0).
+bool allIncluded(std::span<const std::int16_t> flags)
+{
+    std::int16_t none = 0;
+    for (const std::int16_t flag : flags)
+        none |= static_cast<std::int16_t>(flag == 0);
+    return none == 0;
+}
+
 } // namespace
+
+// The summary and codes of a whole stretch: every observation of first .. last in the sample
+// and held by the values. False, with nothing set, when a value is missing.
+bool GrSeries::setFromStretch(std::span<const double> data, int first)
+{
+    const double *x = data.data() + first;
+    const int n = valueCount;
+    double low = 1e200, high = -1e200, sum = 0;
+    bool finite = true;
+    for (int k = 0; k < n; ++k) {
+        low = std::min(low, x[k]);
+        high = std::max(high, x[k]);
+        sum += x[k];
+        finite &= std::isfinite(x[k]);
+    }
+    if (!finite || n == 0)
+        return false;
+    minimum = low;
+    maximum = high;
+    mean = sum / n;
+    base = minimum;
+    step = codeStep(minimum, maximum);
+    double squares = 0;
+    for (int from = 0; from < n; from += codeBlock) {
+        const int count = std::min(codeBlock, n - from);
+        encodeWithin(x + from, count, minimum, maximum, step, values.get() + from);
+        for (int k = from; k < from + count; ++k)
+            squares += (x[k] - mean) * (x[k] - mean);
+    }
+    deviation = squares == 0 ? 1.0 : std::sqrt(squares / (n > 1 ? n - 1 : 1));
+    prepare();
+    return true;
+}
 
 void GrSeries::setFromMatrix(Graph &graph, const vmatrix &matrix, int column)
 {
@@ -53,15 +116,21 @@ void GrSeries::setFromValues(Graph &graph, std::span<const double> data)
     const int first = graphSample ? graphSample->first() : 0;
     const int last = graphSample ? graphSample->last() : -1;
     sampleSpan = last - first + 1;
-    values = std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(std::max(valueCount, 0)));
-    for (int k = 0; k < valueCount; ++k)
-        values[k] = missingPlotCode;
+    values = std::make_unique_for_overwrite<std::uint16_t[]>(
+        static_cast<std::size_t>(std::max(valueCount, 0)));
     cursorObservation = cursorIndex = 4000000;
 
     // The include flags read once: a call per observation would cost more
     // than the values' own pass over a million observations.
     const std::span<const std::int16_t> included =
         graphSample ? graphSample->includeFlags() : std::span<const std::int16_t>();
+    if (graphSample && first >= 0 && valueCount == sampleSpan &&
+        last < static_cast<int>(included.size()) && last < static_cast<int>(data.size()) &&
+        allIncluded(included.subspan(static_cast<std::size_t>(first),
+                                     static_cast<std::size_t>(sampleSpan))) &&
+        setFromStretch(data, first))
+        return;
+    std::fill_n(values.get(), std::max(valueCount, 0), missingPlotCode);
     const auto isIn = [&](int obs) {
         return obs >= 0 && obs < static_cast<int>(included.size()) &&
                included[static_cast<std::size_t>(obs)] != 0;

@@ -67,6 +67,8 @@ public:
     int cursorIndex = 4000000;
 
 private:
+    // setFromValues for a sample without gaps over values without missing ones.
+    bool setFromStretch(std::span<const double> data, int first);
     // The code index of an observation (-1 outside the sample or excluded).
     int codeIndex(int observation);
     // The earlier series on the same axis.
