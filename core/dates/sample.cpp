@@ -145,6 +145,12 @@ int clearMissingInside(std::span<const Probe> probes, std::int64_t low, std::int
         std::fill(missing, missing + length, std::uint64_t{0});
         for (const Probe &probe : probes)
             markNonFinite(probe.values + (start + probe.offset), length, missing);
+        // Most blocks have no missing value: one test in lanes passes them.
+        std::uint64_t anyMissing = 0;
+        for (int i = 0; i < length; ++i)
+            anyMissing |= missing[i];
+        if (!(anyMissing >> 63))
+            continue;
         for (int i = 0; i < length; ++i)
             if ((missing[i] >> 63) && flag[start + i]) {
                 flag[start + i] = 0;
@@ -495,13 +501,21 @@ void sample::countObs()
         --last_;
     included_ = 0;
     gaps_ = 0;
-    for (int obs = std::max(first_, 0); obs <= std::min(last_, nobs_ - 1); ++obs) {
-        if (!flags()[obs])
-            continue;
-        ++included_;
-        if (obs > first_ && obs > 0 && !flags()[obs - 1])
-            ++gaps_;
+    // A gap begins at each included observation after the first whose observation before is
+    // excluded; counted without a branch, so that the loop takes the flags in lanes.
+    const int from = std::max(first_, 0);
+    const int to = std::min(last_, nobs_ - 1);
+    if (from > to)
+        return;
+    const std::int16_t *flag = flags();
+    int included = flag[from] != 0;
+    int gaps = 0;
+    for (int obs = from + 1; obs <= to; ++obs) {
+        included += flag[obs] != 0;
+        gaps += (flag[obs] != 0) & (flag[obs - 1] == 0);
     }
+    included_ = included;
+    gaps_ = gaps;
 }
 
 // ---- Text --------------------------------------------------------------------------------

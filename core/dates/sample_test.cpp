@@ -263,6 +263,32 @@ TEST_F(SampleTest, DescribeAfterMissingValues)
     EXPECT_EQ(str(lines[2]), "Excluded observations: 1 after adjusting endpoints");
 }
 
+// Missing values over several blocks of observations: blocks with none, one at the last place
+// of a block and one at the first place of the next, and an observation already excluded.
+TEST_F(SampleTest, MissingValuesAcrossBlocksOfObservations)
+{
+    TestWorkfile undated(freqUndated, "1", 2000);
+    installSampleContext(&undated);
+    sample s(-1, nullptr);
+    std::vector<std::uint8_t> flags(2000, 1);
+    flags[1500] = 0; // not in the sample: its missing value clears nothing
+    s.setFlags(0, flags);
+    s.countObs();
+    std::vector<double> w(2000, 1.0);
+    for (const int obs : {3, 767, 768, 1500, 1501, 1998})
+        w[static_cast<std::size_t>(obs)] = naValue;
+    EXPECT_EQ(s.excludeMissingOfSeries(w, 0), 5);
+    EXPECT_EQ(s.first(), 0);
+    EXPECT_EQ(s.last(), 1999);
+    EXPECT_EQ(s.included(), 2000 - 6);
+    // Runs end before 3, 767, 1500 and 1998.
+    EXPECT_EQ(s.gaps(), 4);
+    for (const int obs : {2, 4, 766, 769, 1499, 1502, 1997, 1999})
+        EXPECT_TRUE(s.isIncluded(obs)) << obs;
+    for (const int obs : {3, 767, 768, 1500, 1501, 1998})
+        EXPECT_FALSE(s.isIncluded(obs)) << obs;
+}
+
 TEST_F(SampleTest, DescribeWithoutAdjustmentsAndWithACondition)
 {
     workfile.addSeries("X", seriesX());
