@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace zolvin {
@@ -36,23 +37,46 @@ std::uint16_t encode(double x, double minimum, double maximum, double step)
     return static_cast<std::uint16_t>(q >= largestPlotCode ? largestPlotCode : q);
 }
 
-// Observations summarised and coded a block at a time: the block's codes in one loop without
-// a branch, then its squares in order, while its values are still close at hand.
-constexpr int codeBlock = 256;
+// Two observations side by side.
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMarks = std::int64_t __attribute__((vector_size(16)));
+using LaneCodes = std::int32_t __attribute__((vector_size(8)));
 
-// The codes of values no less than the minimum and no more than the maximum, all finite: as
-// encode for each, in a loop the compiler turns into lanes.
+// The codes of n values, all finite and within minimum .. maximum, as encode gives them, two
+// at a time, with the sum of the squares of their distances from the mean added in order to
+// squares (the codes' lanes run beside the one chain of additions).
 void encodeWithin(const double *x, int n, double minimum, double maximum, double step,
-                  std::uint16_t *codes)
+                  double mean, double &squares, std::uint16_t *codes)
 {
-    const bool spread = maximum > minimum;
-    for (int k = 0; k < n; ++k) {
-        const double q = (x[k] - minimum) / step;
-        // floor(q) for q in 1 .. largest, 0 below 1 and the largest code from it on.
-        double t = q >= largestPlotCode ? static_cast<double>(largestPlotCode) : q;
-        t = t >= 1 ? t : 0.0;
-        t = spread && x[k] >= maximum ? static_cast<double>(largestPlotCode) : t;
-        codes[k] = static_cast<std::uint16_t>(static_cast<std::int32_t>(t));
+    const Lanes low = Lanes{} + minimum;
+    const Lanes high = Lanes{} + maximum;
+    const Lanes width = Lanes{} + step;
+    const Lanes largest = Lanes{} + static_cast<double>(largestPlotCode);
+    const Lanes one = Lanes{} + 1.0;
+    const LaneMarks spread = LaneMarks{} + (maximum > minimum ? -1 : 0);
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const double d0 = x[k] - mean;
+        squares += d0 * d0;
+        const double d1 = x[k + 1] - mean;
+        squares += d1 * d1;
+        Lanes v;
+        std::memcpy(&v, x + k, sizeof v);
+        // floor(q) for q in 1 .. largest: its truncation; 0 below 1; the largest code from
+        // it on and for the maximum.
+        const Lanes q = (v - low) / width;
+        const LaneMarks top = (q >= largest) | ((v >= high) & spread);
+        const LaneMarks some = q >= one;
+        const Lanes t = reinterpret_cast<Lanes>((reinterpret_cast<LaneMarks>(q) & some & ~top) |
+                                                (reinterpret_cast<LaneMarks>(largest) & top));
+        const LaneCodes c = __builtin_convertvector(t, LaneCodes);
+        codes[k] = static_cast<std::uint16_t>(c[0]);
+        codes[k + 1] = static_cast<std::uint16_t>(c[1]);
+    }
+    if (k < n) {
+        const double d = x[k] - mean;
+        squares += d * d;
+        codes[k] = encode(x[k], minimum, maximum, step);
     }
 }
 
@@ -89,12 +113,7 @@ bool GrSeries::setFromStretch(std::span<const double> data, int first)
     base = minimum;
     step = codeStep(minimum, maximum);
     double squares = 0;
-    for (int from = 0; from < n; from += codeBlock) {
-        const int count = std::min(codeBlock, n - from);
-        encodeWithin(x + from, count, minimum, maximum, step, values.get() + from);
-        for (int k = from; k < from + count; ++k)
-            squares += (x[k] - mean) * (x[k] - mean);
-    }
+    encodeWithin(x, n, minimum, maximum, step, mean, squares, values.get());
     deviation = squares == 0 ? 1.0 : std::sqrt(squares / (n > 1 ? n - 1 : 1));
     prepare();
     return true;
