@@ -602,12 +602,17 @@ void Graph::fillFromColumns(const sample &range, std::span<const std::span<const
     sample_ = std::make_unique<sample>(range);
     observationCount = sample_->included();
     createSeriesEntries();
-    for (int i = 0; i < n; ++i) {
-        series_[static_cast<std::size_t>(i)]->setFromValues(*this,
-                                                            columns[static_cast<std::size_t>(i)]);
-        if (static_cast<int>(names.size()) > i)
-            attributes_->seriesEntry(i, true)->legendText = names[static_cast<std::size_t>(i)];
+    // Two series at a time: their passes over the values run side by side.
+    for (int i = 0; i < n; i += 2) {
+        const auto at = static_cast<std::size_t>(i);
+        if (i + 1 < n)
+            GrSeries::setPairFromValues(*this, *series_[at], *series_[at + 1], columns[at],
+                                        columns[at + 1]);
+        else
+            series_[at]->setFromValues(*this, columns[at]);
     }
+    for (int i = 0; i < n && i < static_cast<int>(names.size()); ++i)
+        attributes_->seriesEntry(i, true)->legendText = names[static_cast<std::size_t>(i)];
     laidOut = 0;
 }
 

@@ -451,6 +451,33 @@ TEST(PlottedSeries, AStretchWithoutMissingValuesCodesAsOneWithThem)
             ASSERT_EQ(a.code(k), b.code(k)) << c << " at " << k;
         EXPECT_EQ(b.code(static_cast<int>(cases[c].size())), missingPlotCode);
     }
+    // Two columns filled together take their passes side by side; with a missing value in one
+    // of them each takes its own road. Either way each series is as when graphed alone.
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const std::vector<double> &v = cases[c];
+        const std::vector<double> reversed(v.rbegin(), v.rend());
+        std::vector<double> holed(v.rbegin(), v.rend());
+        holed.back() = naValue;
+        const std::vector<double> *seconds[2] = {&reversed, &holed};
+        for (const std::vector<double> *second : seconds) {
+            vstring base("1");
+            const std::vector<std::vector<double>> columns{v, *second};
+            Graph pair(16, nullptr, nullptr);
+            pair.fillFromColumns(sample(freqUndated, base, static_cast<int>(v.size())), columns,
+                                 {});
+            for (int i = 0; i < 2; ++i) {
+                auto alone = filledGraph(16, {columns[static_cast<std::size_t>(i)]});
+                const GrSeries &a = *alone->series(0);
+                const GrSeries &b = *pair.series(i);
+                const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+                EXPECT_EQ(bits(a.minimum), bits(b.minimum)) << c << " series " << i;
+                EXPECT_EQ(bits(a.mean), bits(b.mean)) << c << " series " << i;
+                EXPECT_EQ(bits(a.deviation), bits(b.deviation)) << c << " series " << i;
+                for (int k = 0; k < static_cast<int>(v.size()); ++k)
+                    ASSERT_EQ(a.code(k), b.code(k)) << c << " series " << i << " at " << k;
+            }
+        }
+    }
     // By hand: the signed zeros and the spread beyond the doubles.
     EXPECT_TRUE(std::signbit(filledGraph(16, {cases[1]})->series(0)->minimum));
     EXPECT_FALSE(std::signbit(filledGraph(16, {cases[2]})->series(0)->minimum));

@@ -42,41 +42,98 @@ using Lanes = double __attribute__((vector_size(16)));
 using LaneMarks = std::int64_t __attribute__((vector_size(16)));
 using LaneCodes = std::int32_t __attribute__((vector_size(8)));
 
-// The codes of n values, all finite and within minimum .. maximum, as encode gives them, two
-// at a time, with the sum of the squares of their distances from the mean added in order to
-// squares (the codes' lanes run beside the one chain of additions).
-void encodeWithin(const double *x, int n, double minimum, double maximum, double step,
-                  double mean, double &squares, std::uint16_t *codes)
+// The first pass over a stretch: its least and largest values, their sum in order and
+// whether all are finite.
+struct StretchSums {
+    double low = 1e200;
+    double high = -1e200;
+    double sum = 0;
+    bool finite = true;
+};
+
+// The first pass over the n values of count stretches side by side: each sum is one chain of
+// additions, so that two of them run in the time of one.
+template <int count> void sumStretches(const double *const *x, int n, StretchSums *sums)
 {
-    const Lanes low = Lanes{} + minimum;
-    const Lanes high = Lanes{} + maximum;
-    const Lanes width = Lanes{} + step;
+    double low[count], high[count], sum[count];
+    bool finite[count];
+    for (int c = 0; c < count; ++c) {
+        low[c] = sums[c].low;
+        high[c] = sums[c].high;
+        sum[c] = sums[c].sum;
+        finite[c] = sums[c].finite;
+    }
+    for (int k = 0; k < n; ++k)
+        for (int c = 0; c < count; ++c) {
+            low[c] = std::min(low[c], x[c][k]);
+            high[c] = std::max(high[c], x[c][k]);
+            sum[c] += x[c][k];
+            finite[c] &= std::isfinite(x[c][k]);
+        }
+    for (int c = 0; c < count; ++c)
+        sums[c] = {low[c], high[c], sum[c], finite[c]};
+}
+
+// The coding of a stretch: its summary and codes.
+struct StretchCoding {
+    const double *x;
+    double minimum, maximum, step, mean;
+    double squares;
+    std::uint16_t *codes;
+};
+
+// The codes of the n values of count stretches, all finite and within their minimum ..
+// maximum, as encode gives them, two at a time, with the sum of the squares of their distances
+// from the mean added in order to squares (the codes' lanes run beside the chains of
+// additions).
+template <int count> void encodeStretches(int n, StretchCoding *codings)
+{
     const Lanes largest = Lanes{} + static_cast<double>(largestPlotCode);
     const Lanes one = Lanes{} + 1.0;
-    const LaneMarks spread = LaneMarks{} + (maximum > minimum ? -1 : 0);
-    int k = 0;
-    for (; k + 2 <= n; k += 2) {
-        const double d0 = x[k] - mean;
-        squares += d0 * d0;
-        const double d1 = x[k + 1] - mean;
-        squares += d1 * d1;
-        Lanes v;
-        std::memcpy(&v, x + k, sizeof v);
-        // floor(q) for q in 1 .. largest: its truncation; 0 below 1; the largest code from
-        // it on and for the maximum.
-        const Lanes q = (v - low) / width;
-        const LaneMarks top = (q >= largest) | ((v >= high) & spread);
-        const LaneMarks some = q >= one;
-        const Lanes t = reinterpret_cast<Lanes>((reinterpret_cast<LaneMarks>(q) & some & ~top) |
-                                                (reinterpret_cast<LaneMarks>(largest) & top));
-        const LaneCodes c = __builtin_convertvector(t, LaneCodes);
-        codes[k] = static_cast<std::uint16_t>(c[0]);
-        codes[k + 1] = static_cast<std::uint16_t>(c[1]);
+    const double *x[count];
+    double mean[count], squares[count];
+    Lanes low[count], high[count], width[count];
+    LaneMarks spread[count];
+    std::uint16_t *codes[count];
+    for (int c = 0; c < count; ++c) {
+        const StretchCoding &coding = codings[c];
+        x[c] = coding.x;
+        mean[c] = coding.mean;
+        squares[c] = coding.squares;
+        low[c] = Lanes{} + coding.minimum;
+        high[c] = Lanes{} + coding.maximum;
+        width[c] = Lanes{} + coding.step;
+        spread[c] = LaneMarks{} + (coding.maximum > coding.minimum ? -1 : 0);
+        codes[c] = coding.codes;
     }
-    if (k < n) {
-        const double d = x[k] - mean;
-        squares += d * d;
-        codes[k] = encode(x[k], minimum, maximum, step);
+    int k = 0;
+    for (; k + 2 <= n; k += 2)
+        for (int c = 0; c < count; ++c) {
+            const double d0 = x[c][k] - mean[c];
+            squares[c] += d0 * d0;
+            const double d1 = x[c][k + 1] - mean[c];
+            squares[c] += d1 * d1;
+            Lanes v;
+            std::memcpy(&v, x[c] + k, sizeof v);
+            // floor(q) for q in 1 .. largest: its truncation; 0 below 1; the largest code
+            // from it on and for the maximum.
+            const Lanes q = (v - low[c]) / width[c];
+            const LaneMarks top = (q >= largest) | ((v >= high[c]) & spread[c]);
+            const LaneMarks some = q >= one;
+            const Lanes t = reinterpret_cast<Lanes>((reinterpret_cast<LaneMarks>(q) & some & ~top) |
+                                                    (reinterpret_cast<LaneMarks>(largest) & top));
+            const LaneCodes made = __builtin_convertvector(t, LaneCodes);
+            codes[c][k] = static_cast<std::uint16_t>(made[0]);
+            codes[c][k + 1] = static_cast<std::uint16_t>(made[1]);
+        }
+    for (int c = 0; c < count; ++c) {
+        StretchCoding &coding = codings[c];
+        if (k < n) {
+            const double d = x[c][k] - mean[c];
+            squares[c] += d * d;
+            codes[c][k] = encode(x[c][k], coding.minimum, coding.maximum, coding.step);
+        }
+        coding.squares = squares[c];
     }
 }
 
@@ -91,31 +148,32 @@ bool allIncluded(std::span<const std::int16_t> flags)
 
 } // namespace
 
-// The summary and codes of a whole stretch: every observation of first .. last in the sample
-// and held by the values. False, with nothing set, when a value is missing.
-bool GrSeries::setFromStretch(std::span<const double> data, int first)
+template <int count>
+bool GrSeries::setFromStretches(GrSeries *const *series, const double *const *x)
 {
-    const double *x = data.data() + first;
-    const int n = valueCount;
-    double low = 1e200, high = -1e200, sum = 0;
-    bool finite = true;
-    for (int k = 0; k < n; ++k) {
-        low = std::min(low, x[k]);
-        high = std::max(high, x[k]);
-        sum += x[k];
-        finite &= std::isfinite(x[k]);
+    const int n = series[0]->valueCount;
+    StretchSums sums[count];
+    sumStretches<count>(x, n, sums);
+    for (int c = 0; c < count; ++c)
+        if (!sums[c].finite || n == 0)
+            return false;
+    StretchCoding codings[count];
+    for (int c = 0; c < count; ++c) {
+        GrSeries &s = *series[c];
+        s.minimum = sums[c].low;
+        s.maximum = sums[c].high;
+        s.mean = sums[c].sum / n;
+        s.base = s.minimum;
+        s.step = codeStep(s.minimum, s.maximum);
+        codings[c] = {x[c], s.minimum, s.maximum, s.step, s.mean, 0.0, s.values.get()};
     }
-    if (!finite || n == 0)
-        return false;
-    minimum = low;
-    maximum = high;
-    mean = sum / n;
-    base = minimum;
-    step = codeStep(minimum, maximum);
-    double squares = 0;
-    encodeWithin(x, n, minimum, maximum, step, mean, squares, values.get());
-    deviation = squares == 0 ? 1.0 : std::sqrt(squares / (n > 1 ? n - 1 : 1));
-    prepare();
+    encodeStretches<count>(n, codings);
+    for (int c = 0; c < count; ++c) {
+        GrSeries &s = *series[c];
+        const double squares = codings[c].squares;
+        s.deviation = squares == 0 ? 1.0 : std::sqrt(squares / (n > 1 ? n - 1 : 1));
+        s.prepare();
+    }
     return true;
 }
 
@@ -127,7 +185,7 @@ void GrSeries::setFromMatrix(Graph &graph, const vmatrix &matrix, int column)
     setFromValues(graph, column_);
 }
 
-void GrSeries::setFromValues(Graph &graph, std::span<const double> data)
+const double *GrSeries::startFromValues(Graph &graph, std::span<const double> data)
 {
     owner = &graph;
     graphSample = graph.graphSample();
@@ -138,17 +196,48 @@ void GrSeries::setFromValues(Graph &graph, std::span<const double> data)
     values = std::make_unique_for_overwrite<std::uint16_t[]>(
         static_cast<std::size_t>(std::max(valueCount, 0)));
     cursorObservation = cursorIndex = 4000000;
+    if (!graphSample || first < 0 || valueCount != sampleSpan ||
+        last >= static_cast<int>(data.size()))
+        return nullptr;
+    const std::span<const std::int16_t> included = graphSample->includeFlags();
+    if (last >= static_cast<int>(included.size()) ||
+        !allIncluded(included.subspan(static_cast<std::size_t>(first),
+                                      static_cast<std::size_t>(sampleSpan))))
+        return nullptr;
+    return data.data() + first;
+}
 
+void GrSeries::setFromValues(Graph &graph, std::span<const double> data)
+{
+    GrSeries *self = this;
+    const double *stretch = startFromValues(graph, data);
+    if (!stretch || !setFromStretches<1>(&self, &stretch))
+        setFromObservations(data);
+}
+
+void GrSeries::setPairFromValues(Graph &graph, GrSeries &first, GrSeries &second,
+                                 std::span<const double> firstData,
+                                 std::span<const double> secondData)
+{
+    GrSeries *const pair[2] = {&first, &second};
+    const double *const stretches[2] = {first.startFromValues(graph, firstData),
+                                        second.startFromValues(graph, secondData)};
+    if (stretches[0] && stretches[1] && setFromStretches<2>(pair, stretches))
+        return;
+    if (!stretches[0] || !setFromStretches<1>(&pair[0], &stretches[0]))
+        first.setFromObservations(firstData);
+    if (!stretches[1] || !setFromStretches<1>(&pair[1], &stretches[1]))
+        second.setFromObservations(secondData);
+}
+
+void GrSeries::setFromObservations(std::span<const double> data)
+{
+    const int first = graphSample ? graphSample->first() : 0;
+    const int last = graphSample ? graphSample->last() : -1;
     // The include flags read once: a call per observation would cost more
     // than the values' own pass over a million observations.
     const std::span<const std::int16_t> included =
         graphSample ? graphSample->includeFlags() : std::span<const std::int16_t>();
-    if (graphSample && first >= 0 && valueCount == sampleSpan &&
-        last < static_cast<int>(included.size()) && last < static_cast<int>(data.size()) &&
-        allIncluded(included.subspan(static_cast<std::size_t>(first),
-                                     static_cast<std::size_t>(sampleSpan))) &&
-        setFromStretch(data, first))
-        return;
     std::fill_n(values.get(), std::max(valueCount, 0), missingPlotCode);
     const auto isIn = [&](int obs) {
         return obs >= 0 && obs < static_cast<int>(included.size()) &&

@@ -33,6 +33,10 @@ public:
     void setFromMatrix(Graph &graph, const vmatrix &matrix, int column);
     // The same from values indexed by observation.
     void setFromValues(Graph &graph, std::span<const double> values);
+    // setFromValues for two series of the graph, their passes over the values side by side.
+    static void setPairFromValues(Graph &graph, GrSeries &first, GrSeries &second,
+                                  std::span<const double> firstValues,
+                                  std::span<const double> secondValues);
     // Takes the source's summary and codes for this graph.
     void copyFrom(Graph &graph, const GrSeries &source);
     // Settles axis, base, step and mode from the entry and the record.
@@ -67,8 +71,15 @@ public:
     int cursorIndex = 4000000;
 
 private:
-    // setFromValues for a sample without gaps over values without missing ones.
-    bool setFromStretch(std::span<const double> data, int first);
+    // What setFromValues sets before the values' passes; the values of the sample's first
+    // observation when the sample has no gaps and the values reach its last, else null.
+    const double *startFromValues(Graph &graph, std::span<const double> data);
+    // The summaries and codes of count series from such values, all finite; false, with
+    // nothing more set, when one is missing.
+    template <int count>
+    static bool setFromStretches(GrSeries *const *series, const double *const *values);
+    // The passes of setFromValues that test each observation.
+    void setFromObservations(std::span<const double> data);
     // The code index of an observation (-1 outside the sample or excluded).
     int codeIndex(int observation);
     // The earlier series on the same axis.
