@@ -48,6 +48,19 @@
 // (`taskset -c 5`, median of 3): 225 ms with the recorder's copies, 28 ms now. Where the time
 // goes now (perf): the plotted series' two passes over the values (summary, then the 16-bit
 // codes) 46%, the solve 34%, the codes' and the flags' first touches and fills about 10%.
+//
+// Measured on 2026-12-17, -O2 unity build, `taskset -c 3`, load 4 to 6, processor time:
+// before and after in alternate runs (median of 5 repetitions each, 5 rounds) 50-54 ms and
+// 25-29 ms; beside gretl by bench/peer/pairs.py (5 rounds, two runs each) 0.55 (0.53-0.57)
+// and 0.59 (0.44-0.59) before, 0.31 (0.29-0.31) and 0.30 (0.30-0.32) after, the goal being
+// 0.25. What changed: the plotted series of a sample without gaps over values without
+// missing ones are summarised and coded without a test per observation (the codes two at a
+// time beside the one chain of squares, the graph's two series side by side, no fill of
+// codes that are then written); the sample's recount counts its flags in lanes and its
+// missing-value scan passes a block without missing values in one test. Where the time goes
+// now (perf): the solve 47% (both passes bound by the chain of a multiply, an addition and a
+// subtraction per observation), the graph's two passes over the two series 36%, the sample's
+// missing-value scan and recount 7%, the copies of its flags and fresh pages about 5%.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/objects/view_object.h"
