@@ -472,24 +472,68 @@ TEST_F(ModelSolveTest, TerminalConditionOfConstantDifference)
 // other y's with small coefficients (a contraction, J diagonally dominant)
 // and its own input x_i. Newton solves it in one step, so the solutions of
 // the sparse and the explicit-inverse paths compare the steps d.
-std::string randomBlockModel(int n, unsigned seed)
+struct BlockTerm {
+    int column;       // the y read
+    std::string text; // its coefficient as the equation writes it
+};
+std::vector<std::vector<BlockTerm>> randomBlockTerms(int n, unsigned seed)
 {
-    std::string text;
+    std::vector<std::vector<BlockTerm>> terms(n);
     unsigned state = seed;
     const auto next = [&state] {
         state = state * 1103515245u + 12345u;
         return (state >> 8) & 0xffff;
     };
     for (int i = 0; i < n; ++i) {
-        text += "y" + std::to_string(i) + " = x" + std::to_string(i % 7);
-        text += " + 0.3*y" + std::to_string((i + 1) % n); // the cycle makes one block
+        terms[i].push_back({(i + 1) % n, "0.3"}); // the cycle makes one block
         for (int k = 0; k < 2; ++k) {
             const double a = (static_cast<double>(next()) / 65535.0 - 0.5) * 0.4;
-            text += " + " + std::to_string(a) + "*y" + std::to_string(next() % n);
+            terms[i].push_back({static_cast<int>(next() % n), std::to_string(a)});
         }
+    }
+    return terms;
+}
+
+std::string randomBlockModel(int n, unsigned seed)
+{
+    std::string text;
+    const std::vector<std::vector<BlockTerm>> terms = randomBlockTerms(n, seed);
+    for (int i = 0; i < n; ++i) {
+        text += "y" + std::to_string(i) + " = x" + std::to_string(i % 7);
+        for (const BlockTerm &term : terms[i])
+            text += " + " + term.text + "*y" + std::to_string(term.column);
         text += "\r\n";
     }
     return text;
+}
+
+// The solution of randomBlockModel at observation t (x_k = 1 + k + 0.1 t) with y_held kept at
+// its actual value 1, by the model's fixed point: Gauss-Seidel sweeps of a contraction (the
+// coefficients of a row add up to at most 0.7 in absolute value) until a sweep changes nothing,
+// a reference independent of either factorisation.
+std::vector<double> randomBlockSolution(int n, unsigned seed, int t, int held)
+{
+    const std::vector<std::vector<BlockTerm>> terms = randomBlockTerms(n, seed);
+    std::vector<std::vector<double>> coefficients(n);
+    for (int i = 0; i < n; ++i)
+        for (const BlockTerm &term : terms[i])
+            coefficients[i].push_back(std::stod(term.text));
+    std::vector<double> y(n, 1.0);
+    for (int sweep = 0; sweep < 500; ++sweep) {
+        bool changed = false;
+        for (int i = 0; i < n; ++i) {
+            if (i == held)
+                continue;
+            double v = 1.0 + i % 7 + 0.1 * t;
+            for (std::size_t k = 0; k < terms[i].size(); ++k)
+                v += coefficients[i][k] * y[terms[i][k].column];
+            changed = changed || v != y[i];
+            y[i] = v;
+        }
+        if (!changed)
+            break;
+    }
+    return y;
 }
 
 TEST_F(ModelSolveTest, SparseAndDenseNewtonStepsAgree)
@@ -504,24 +548,33 @@ TEST_F(ModelSolveTest, SparseAndDenseNewtonStepsAgree)
         m->solveSpec().solverCode = solverNewton;
         m->solveSpec().roundResults = 0;
         m->solveSpec().convergence = 1e-10;
-        // The explicit inverse of 2,000 equations costs seconds a step: one period there.
-        m->solveSpec().sampleText = vstring(n > 1000 ? "1931 1931" : "1930 1933");
+        // The explicit inverse of 2,000 equations costs seconds a step: there the sparse path
+        // is held to the model's fixed point instead, over one period.
+        const bool large = n > 1000;
+        m->solveSpec().sampleText = vstring(large ? "1931 1931" : "1930 1933");
         // y3 held at its actual value in 1931: that period's block has another pattern.
         const std::string alias = m->createScenario()->alias.toStdString();
         m->excludeCommand(vstring("y3(1931 1931)"), {});
-        std::vector<std::vector<double>> sparse(n);
-        for (int dense = 0; dense < 2; ++dense) {
+        // The values each path is held to: the sparse path's, or the fixed point's.
+        std::vector<std::vector<double>> want(n);
+        if (large) {
+            const std::vector<double> solution = randomBlockSolution(n, 17u + n, 1931 - 1920, 3);
+            for (int i = 0; i < n; ++i)
+                want[i].push_back(solution[i]);
+        }
+        const int paths = large ? 1 : 2; // the sparse path, then the explicit inverse
+        for (int dense = 0; dense < paths; ++dense) {
             m->setNewtonDenseInverse(dense == 1);
             m->solve();
             ASSERT_FALSE(errorPending()) << n << " " << errorCode();
-            const int first = n > 1000 ? 1931 : 1930, last = n > 1000 ? 1931 : 1933;
+            const int first = large ? 1931 : 1930, last = large ? 1931 : 1933;
             for (int i = 0; i < n; ++i)
                 for (int year = first; year <= last; ++year) {
                     const double v = value("y" + std::to_string(i) + alias, year);
-                    if (dense == 0)
-                        sparse[i].push_back(v);
+                    if (dense == 0 && !large)
+                        want[i].push_back(v);
                     else
-                        EXPECT_NEAR(v, sparse[i][year - first], 1e-12 * std::abs(v))
+                        EXPECT_NEAR(v, want[i][year - first], 1e-12 * std::abs(v))
                             << n << " y" << i << " " << year;
                 }
         }
