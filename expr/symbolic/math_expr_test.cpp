@@ -509,10 +509,12 @@ TEST_F(MathExprTest, ListsChildrenAndSymbols)
 
 TEST_F(MathExprTest, LongTextsAreWhole)
 {
-    // A derivative text longer than any fixed buffer comes back whole.
+    // A derivative text longer than any fixed buffer comes back whole. Each level doubles the
+    // text; constants of six digits take it past the buffers at eleven levels, where the
+    // derivative costs half as much as at twelve.
     std::string text = "X";
-    for (int n = 0; n < 12; ++n)
-        text = "LOG(" + text + "+X*" + std::to_string(n) + ")*EXP(" + text + ")";
+    for (int n = 0; n < 11; ++n)
+        text = "LOG(" + text + "+X*" + std::to_string(100001 + n) + ")*EXP(" + text + ")";
     MathExpr derivative = mathexpr_first_child(mathexpr_deriv(parse(text), parse("X")));
     const vstring printed = derivative.toText(1);
     EXPECT_GT(printed.length(), 786432);
