@@ -525,10 +525,12 @@ bool sameBits(std::span<const double> a, std::span<const double> b)
 // threads; every thread count gives the bits of one thread, over plain,
 // weighted, two-stage with a gap and collinear-dropping estimations with
 // each covariance, on rows that leave remainders of parts and panels. Large
-// means make the refinement step and the long double sums count.
+// means make the refinement step and the long double sums count. The rows are
+// few above the 65,536 that a shared pass needs: 17 whole parts of 4,096 rows,
+// then a whole panel of 512 and 227 rows.
 TEST(LeastSquaresKernel, SharedPassesGiveTheBitsOfOneThread)
 {
-    constexpr int n = 140003;
+    constexpr int n = 17 * 4096 + 512 + 227;
     std::mt19937_64 generator(11);
     std::normal_distribution<double> normal(0.0, 1.0);
     std::vector<std::vector<double>> x(4, std::vector<double>(n, 1.0));
@@ -542,7 +544,7 @@ TEST(LeastSquaresKernel, SharedPassesGiveTheBitsOfOneThread)
         z2[obs] = x[2][obs] + normal(generator);
         w[obs] = 0.5 + std::fabs(normal(generator));
         y[obs] = 3.0 + 0.25 * x[1][obs] - 1e-3 * x[2][obs] + normal(generator);
-        gap[obs] = obs < 70000 ? obs : obs + 5;
+        gap[obs] = obs < 35000 ? obs : obs + 5;
     }
     for (const CovarianceKind covariance :
          {CovarianceKind::ordinary, CovarianceKind::white, CovarianceKind::neweyWest}) {
