@@ -18,6 +18,7 @@
 #include "core/app/shell_services.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "database/database_object.h"
 #include "numeric/misc/random.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
@@ -236,10 +237,12 @@ void emptyScratchFolder()
     }
 }
 
-// The state a line may leave behind, put back before the next input.
+// The state a line may leave behind, put back before the next input: the
+// workfiles and databases it opened close, as at the program's end.
 void resetSession()
 {
     openWorkfiles().removeAll();
+    closeAllOpenDatabases();
     setCurrentWorkfile(nullptr);
     clearError();
     clearProgramExitRequest();
