@@ -75,8 +75,6 @@ struct EquationEngine::ArchRun {
     int laggedFirst = 0;
     std::vector<double> filtered;
     std::vector<double> innovations;
-    // n ones, the partner of a plain sum in the scores' cross products.
-    std::vector<double> ones;
     // The batched scores of a GARCH(1,1) model: the likelihoods of a group,
     // the mean residuals of its chains that move a mean coefficient, one set
     // of coefficients, and the likelihood of the pass's first chain.
@@ -680,103 +678,123 @@ double numericScores(EquationEngine::ArchRun &run)
     return logL;
 }
 
-// The sums over t of a_m(t) b_m(t) for Count pairs of columns, each in long
-// double in the order of t, side by side in one pass: each sum is a chain of
-// dependent additions, which the others fill the wait of.
-template <int Count>
+// The most sums of one pass of the scores' cross products.
+constexpr int maxCrossProductSums = 5;
+
+// The sums over t of a_m(t) b_m(t) for Count pairs of columns (of a_m(t)
+// alone, a product with ones, when Plain), each in long double in the order of
+// t, side by side in one pass: each sum is a chain of dependent additions,
+// which the others fill the wait of.
+template <int Count, bool Plain>
 void crossProductSums(const double *const *a, const double *const *b, int n, long double *sums)
 {
-    // Named accumulators, so that they stay in the processor's registers
-    // (seven, with one register of the eight left for the products).
-    long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L, s4 = 0.0L, s5 = 0.0L, s6 = 0.0L;
+    static_assert(Count >= 1 && Count <= maxCrossProductSums);
+    // Named accumulators, so that they stay in the processor's registers: five
+    // of the eight, with room left for a product and its factor (clang keeps
+    // a sixth in memory, loaded and stored at each row).
+    long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L, s4 = 0.0L;
     const auto pick = [&](const double *const *columns, int m) {
         return columns[m < Count ? m : 0];
     };
     const double *a0 = pick(a, 0), *a1 = pick(a, 1), *a2 = pick(a, 2), *a3 = pick(a, 3);
-    const double *a4 = pick(a, 4), *a5 = pick(a, 5), *a6 = pick(a, 6);
-    const double *b0 = pick(b, 0), *b1 = pick(b, 1), *b2 = pick(b, 2), *b3 = pick(b, 3);
-    const double *b4 = pick(b, 4), *b5 = pick(b, 5), *b6 = pick(b, 6);
+    const double *a4 = pick(a, 4);
+    const double *b0 = Plain ? a0 : pick(b, 0), *b1 = Plain ? a0 : pick(b, 1);
+    const double *b2 = Plain ? a0 : pick(b, 2), *b3 = Plain ? a0 : pick(b, 3);
+    const double *b4 = Plain ? a0 : pick(b, 4);
+    // x times 1 is x exactly, so a plain sum adds the values themselves.
+    const auto term = [](const double *x, const double *y, int t) {
+        if constexpr (Plain)
+            return static_cast<long double>(x[t]);
+        else
+            return static_cast<long double>(x[t]) * y[t];
+    };
     for (int t = 0; t < n; ++t) {
-        s0 += static_cast<long double>(a0[t]) * b0[t];
+        s0 += term(a0, b0, t);
         if constexpr (Count > 1)
-            s1 += static_cast<long double>(a1[t]) * b1[t];
+            s1 += term(a1, b1, t);
         if constexpr (Count > 2)
-            s2 += static_cast<long double>(a2[t]) * b2[t];
+            s2 += term(a2, b2, t);
         if constexpr (Count > 3)
-            s3 += static_cast<long double>(a3[t]) * b3[t];
+            s3 += term(a3, b3, t);
         if constexpr (Count > 4)
-            s4 += static_cast<long double>(a4[t]) * b4[t];
-        if constexpr (Count > 5)
-            s5 += static_cast<long double>(a5[t]) * b5[t];
-        if constexpr (Count > 6)
-            s6 += static_cast<long double>(a6[t]) * b6[t];
+            s4 += term(a4, b4, t);
     }
-    const long double s[7] = {s0, s1, s2, s3, s4, s5, s6};
+    const long double s[maxCrossProductSums] = {s0, s1, s2, s3, s4};
     for (int m = 0; m < Count; ++m)
         sums[m] = s[m];
 }
 
+template <bool Plain>
+void crossProductPass(int count, const double *const *a, const double *const *b, int n,
+                      long double *sums)
+{
+    switch (count) {
+    case 1:
+        crossProductSums<1, Plain>(a, b, n, sums);
+        break;
+    case 2:
+        crossProductSums<2, Plain>(a, b, n, sums);
+        break;
+    case 3:
+        crossProductSums<3, Plain>(a, b, n, sums);
+        break;
+    case 4:
+        crossProductSums<4, Plain>(a, b, n, sums);
+        break;
+    default:
+        crossProductSums<5, Plain>(a, b, n, sums);
+        break;
+    }
+}
+
 // The cross product of the scores into the moments of order k + 1: the
 // plain sum of each column (its product with ones, which is exact) and the
-// products of the columns, up to seven sums a pass.
+// products of the columns, up to five sums a pass, the plain sums in passes
+// of their own.
 void scoreMoments(EquationEngine::ArchRun &run, TriangularMatrix &moments)
 {
     const int k = run.k();
     const int n = run.n();
     *moments.elementAddress(0, 0) = n;
-    run.ones.assign(static_cast<std::size_t>(n), 1.0);
     struct Product {
         int row, column; // of the moments
         const double *a, *b;
     };
+    std::vector<Product> plain;
     std::vector<Product> products;
     for (int j = 0; j < k; ++j) {
         const double *a = run.scores[static_cast<std::size_t>(j)].data();
-        products.push_back(Product{0, j + 1, a, run.ones.data()});
+        plain.push_back(Product{0, j + 1, a, nullptr});
         for (int i = j; i < k; ++i)
             products.push_back(
                 Product{j + 1, i + 1, a, run.scores[static_cast<std::size_t>(i)].data()});
     }
-    const auto total = static_cast<int>(products.size());
-    const int passes = (total + 6) / 7;
-    const int perPass = (total + passes - 1) / passes;
-    for (int first = 0; first < total; first += perPass) {
-        const int count = std::min(perPass, total - first);
-        const double *a[7] = {};
-        const double *b[7] = {};
-        for (int m = 0; m < count; ++m) {
-            a[m] = products[static_cast<std::size_t>(first + m)].a;
-            b[m] = products[static_cast<std::size_t>(first + m)].b;
+    const auto sumAll = [&](const std::vector<Product> &list, bool isPlain) {
+        const auto total = static_cast<int>(list.size());
+        const int passes = (total + maxCrossProductSums - 1) / maxCrossProductSums;
+        const int perPass = passes > 0 ? (total + passes - 1) / passes : 0;
+        for (int first = 0; first < total; first += perPass) {
+            const int count = std::min(perPass, total - first);
+            const double *a[maxCrossProductSums] = {};
+            const double *b[maxCrossProductSums] = {};
+            for (int m = 0; m < count; ++m) {
+                a[m] = list[static_cast<std::size_t>(first + m)].a;
+                b[m] = list[static_cast<std::size_t>(first + m)].b;
+            }
+            long double sums[maxCrossProductSums] = {};
+            if (isPlain)
+                crossProductPass<true>(count, a, b, n, sums);
+            else
+                crossProductPass<false>(count, a, b, n, sums);
+            for (int m = 0; m < count; ++m) {
+                const Product &product = list[static_cast<std::size_t>(first + m)];
+                *moments.elementAddress(product.row, product.column) =
+                    static_cast<double>(sums[m]);
+            }
         }
-        long double sums[7] = {};
-        switch (count) {
-        case 1:
-            crossProductSums<1>(a, b, n, sums);
-            break;
-        case 2:
-            crossProductSums<2>(a, b, n, sums);
-            break;
-        case 3:
-            crossProductSums<3>(a, b, n, sums);
-            break;
-        case 4:
-            crossProductSums<4>(a, b, n, sums);
-            break;
-        case 5:
-            crossProductSums<5>(a, b, n, sums);
-            break;
-        case 6:
-            crossProductSums<6>(a, b, n, sums);
-            break;
-        default:
-            crossProductSums<7>(a, b, n, sums);
-            break;
-        }
-        for (int m = 0; m < count; ++m) {
-            const Product &product = products[static_cast<std::size_t>(first + m)];
-            *moments.elementAddress(product.row, product.column) = static_cast<double>(sums[m]);
-        }
-    }
+    };
+    sumAll(plain, true);
+    sumAll(products, false);
 }
 
 // The Bollerslev-Wooldridge covariance A B A into covariance; false (error
