@@ -13,11 +13,30 @@
 namespace zolvin {
 namespace {
 
+// The contributions -(ln h + e^2 / h) / 2 - the constant of a strip of one
+// chain into own, the logarithms by the library's core, for variances at or
+// above a normal floor; nonzero when a variance is no number, beyond the
+// overflow bound or under the floor (the contributions are then of no use).
+[[gnu::always_inline]] inline std::uint64_t chainContributions(const double *__restrict variance,
+                                                               const double *__restrict x,
+                                                               int length, double floor,
+                                                               double *__restrict own)
+{
+    std::uint64_t bad = 0;
+    for (int i = 0; i < length; ++i) {
+        const double v = variance[i];
+        bad |= static_cast<std::uint64_t>(!(v >= floor) | (v > archOverflowBound));
+        own[i] = -0.5 * (elementary::logCore(v) + (x[i] * x[i]) / v) - archLogLikelihoodConstant;
+    }
+    return bad;
+}
+
 // Count chains: the recursions of a strip side by side, each in the order of
 // the one-at-a-time evaluation, v = (omega + alpha E(t-1)) + beta h(t-1), so
-// that the chains fill each other's waits; then each chain's logarithms in a
-// loop of their own, its contributions -(ln h + e^2 / h) / 2 - the constant
-// row by row, and the sums, each in the rows' order, side by side.
+// that the chains fill each other's waits; then each chain's contributions
+// -(ln h + e^2 / h) / 2 - the constant row by row, with their logarithms in
+// the same loop above a normal floor (else from the library's strip), and the
+// sums, each in the rows' order, side by side.
 template <int Count>
 [[gnu::always_inline]] inline bool chainGroup(GarchChain *chains, const double *h0, int n,
                                               double floor, GarchStripSink sink, void *context)
@@ -38,6 +57,7 @@ template <int Count>
         total[c] = 0.0;
         e[c] = chains[c].residuals;
     }
+    const bool normalFloor = floor >= 0x1p-1022;
     alignas(64) double h[Count][garchStripLength];
     alignas(64) double l[Count][garchStripLength];
     for (int from = 0; from < n; from += garchStripLength) {
@@ -55,23 +75,34 @@ template <int Count>
             }
         }
         // A bad variance: no number, beyond the overflow bound or under the
-        // floor, gathered without an exit, several rows at a time.
+        // floor, gathered without an exit, several rows at a time. Above a
+        // normal floor every good variance is a normal positive number, whose
+        // logarithm the library's core gives: the contributions then take it
+        // in the same loop.
         std::uint64_t bad = 0;
-        for (int c = 0; c < Count; ++c) {
-            const double *variance = h[c];
-            for (int i = 0; i < length; ++i)
-                bad |= static_cast<std::uint64_t>(!(variance[i] >= floor) |
-                                                  (variance[i] > archOverflowBound));
-        }
-        if (bad != 0)
-            return false;
-        for (int c = 0; c < Count; ++c) {
-            double *own = l[c];
-            const double *variance = h[c];
-            (void)elementaryLogStrip(variance, length, own);
-            const double *x = e[c] + from;
-            for (int i = 0; i < length; ++i)
-                own[i] = -0.5 * (own[i] + (x[i] * x[i]) / variance[i]) - archLogLikelihoodConstant;
+        if (normalFloor) {
+            for (int c = 0; c < Count; ++c)
+                bad |= chainContributions(h[c], e[c] + from, length, floor, l[c]);
+            if (bad != 0)
+                return false;
+        } else {
+            for (int c = 0; c < Count; ++c) {
+                const double *variance = h[c];
+                for (int i = 0; i < length; ++i)
+                    bad |= static_cast<std::uint64_t>(!(variance[i] >= floor) |
+                                                      (variance[i] > archOverflowBound));
+            }
+            if (bad != 0)
+                return false;
+            for (int c = 0; c < Count; ++c) {
+                double *own = l[c];
+                const double *variance = h[c];
+                (void)elementaryLogStrip(variance, length, own);
+                const double *x = e[c] + from;
+                for (int i = 0; i < length; ++i)
+                    own[i] =
+                        -0.5 * (own[i] + (x[i] * x[i]) / variance[i]) - archLogLikelihoodConstant;
+            }
         }
         for (int i = 0; i < length; ++i) {
 #pragma GCC unroll 8

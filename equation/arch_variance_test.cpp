@@ -556,6 +556,49 @@ TEST_F(ArchVarianceTest, GarchChainsMatchTheOneAtATimeEvaluationBitForBit)
     EXPECT_FALSE(higher.chainsApply());
 }
 
+// Returns on a scale so small that the floor (1e-10 of the presample
+// variance) lies among the denormals: the chains then take their logarithms
+// from the library's strip, with variances normal or themselves denormal, and
+// still give the one-at-a-time evaluation's totals and contributions.
+TEST_F(ArchVarianceTest, GarchChainsUnderADenormalFloorMatchTheOneAtATimeEvaluation)
+{
+    struct Scale {
+        const char *what;
+        double returns, presample, omega;
+    };
+    for (const Scale &scale : {Scale{"normal variances", 1e-150, 1e-300, 1e-301},
+                               Scale{"denormal variances", 1e-155, 1e-309, 1e-311}}) {
+        SCOPED_TRACE(scale.what);
+        std::vector<double> y(300);
+        for (std::size_t t = 0; t < y.size(); ++t)
+            y[t] = scale.returns * (0.2 + std::sin(0.37 * static_cast<double>(t)));
+        ArchVarianceModel model = archResidualModel(0, 1, 1, true, y, scale.presample);
+        ASSERT_LT(archVarianceFloorFactor * scale.presample, 0x1p-1022);
+        model.takeMeanResiduals(std::vector<double>{});
+        const std::vector<std::vector<double>> coefficients = {
+            {scale.omega, 0.08, 0.9}, {2.0 * scale.omega, 0.1, 0.85}, {scale.omega, 0.05, 0.92}};
+        std::vector<GarchChain> chains;
+        for (const std::vector<double> &c : coefficients)
+            chains.push_back(GarchChain{c[0], c[1], c[2], model.residuals().data(), 0.0});
+        ChainContributions sink;
+        sink.rows.assign(chains.size(), std::vector<double>(y.size(), 123.0));
+        ASSERT_TRUE(model.garchChains(chains, &ChainContributions::take, &sink));
+        for (std::size_t c = 0; c < chains.size(); ++c) {
+            std::vector<double> l(y.size(), 0.0);
+            bool bad = true;
+            std::vector<double> at = coefficients[c];
+            const double total = model.logLikelihood(at, true, false, l.data(), &bad);
+            EXPECT_FALSE(bad);
+            if (scale.returns < 1e-152)
+                EXPECT_LT(model.variances()[10], 0x1p-1022);
+            EXPECT_EQ(std::memcmp(&total, &chains[c].total, sizeof(double)), 0)
+                << c << ": " << chains[c].total << " against " << total;
+            EXPECT_EQ(std::memcmp(l.data(), sink.rows[c].data(), l.size() * sizeof(double)), 0)
+                << c;
+        }
+    }
+}
+
 TEST_F(ArchVarianceTest, ForecastsFollowTheExpectedVariance)
 {
     const std::vector<double> y = {0.5, -1.0, 0.8, -0.6};
