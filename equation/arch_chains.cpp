@@ -155,6 +155,24 @@ bool garchChainStrips(GarchChain *chains, int count, const double *h0, int n, do
 namespace {
 
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
+void garchContributionStripVersions(const double *__restrict h, const double *__restrict squares,
+                                    int length, double *__restrict out)
+{
+    for (int i = 0; i < length; ++i)
+        out[i] = -0.5 * (elementary::logCore(h[i]) + squares[i] / h[i]) -
+                 archLogLikelihoodConstant;
+}
+
+} // namespace
+
+void garchContributionStrip(const double *h, const double *squares, int length, double *out)
+{
+    garchContributionStripVersions(h, squares, length, out);
+}
+
+namespace {
+
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void archStepDifferencesVersions(const double *upper, const double *lower, double divisor,
                                  int length, double *column)
 {

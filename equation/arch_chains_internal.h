@@ -14,6 +14,11 @@ namespace zolvin {
 bool garchChainStrips(GarchChain *chains, int count, const double *h0, int n, double floor,
                       GarchStripSink sink, void *context);
 
+// out[i] = -(ln h[i] + squares[i] / h[i]) / 2 - the constant, i < length, the
+// contributions of the one-at-a-time evaluation bit for bit, for variances
+// that are normal positive numbers (the logarithms are the library's core).
+void garchContributionStrip(const double *h, const double *squares, int length, double *out);
+
 // column[t] = (upper[t] - lower[t]) / divisor, t < length.
 void archStepDifferences(const double *upper, const double *lower, double divisor, int length,
                          double *column);

@@ -425,14 +425,26 @@ double ArchVarianceModel::garchLikelihood(double omega, double alpha, double bet
     // strip, summed in the rows' order: the logarithms of a strip in a loop of
     // their own, which keeps nothing else in registers across the calls and
     // where no call waits for another.
+    // Above a normal floor the variances of a strip without a bad row are
+    // normal positive numbers: their contributions come in one loop, with the
+    // logarithms from the library's core.
+    const bool normalFloor = floor >= 0x1p-1022;
     double total = 0.0;
     std::size_t nextBad = 0;
     double logs[256];
     for (int from = 0; from < end; from += 256) {
         const int length = std::min(256, end - from);
-        (void)elementaryLogStrip(h + from, length, logs);
         const int last = from + length;
         const int firstBad = nextBad < badRows_.size() ? badRows_[nextBad] : end;
+        if (firstBad >= last && normalFloor) {
+            garchContributionStrip(h + from, E + from, length, logs);
+            if (perObservation)
+                std::copy_n(logs, length, perObservation + from);
+            for (int i = 0; i < length; ++i)
+                total += logs[i];
+            continue;
+        }
+        (void)elementaryLogStrip(h + from, length, logs);
         if (firstBad >= last) {
             if (perObservation) {
                 for (int i = from; i < last; ++i) {
