@@ -212,9 +212,17 @@ ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void archListResidualsVersions(const double *y, const double *const *x, const double *b, int count,
                                int n, double *out)
 {
+    if (count == 0) {
+        for (int t = 0; t < n; ++t)
+            out[t] = y[t];
+        return;
+    }
+    // The first term taken off in the copy.
+    const double first = b[0];
+    const double *firstColumn = x[0];
     for (int t = 0; t < n; ++t)
-        out[t] = y[t];
-    for (int j = 0; j < count; ++j) {
+        out[t] = y[t] - first * firstColumn[t];
+    for (int j = 1; j < count; ++j) {
         const double coefficient = b[j];
         const double *column = x[j];
         for (int t = 0; t < n; ++t)
