@@ -62,16 +62,22 @@ template <int Count>
     alignas(64) double l[Count][garchStripLength];
     for (int from = 0; from < n; from += garchStripLength) {
         const int length = std::min(garchStripLength, n - from);
-        for (int i = 0; i < length; ++i) {
-#pragma GCC unroll 8
-            for (int c = 0; c < Count; ++c) {
-                double v = omega[c];
-                v += alpha[c] * lastSquare[c];
-                v += beta[c] * lastVariance[c];
-                const double x = e[c][from + i];
-                h[c][i] = v;
-                lastSquare[c] = x * x;
-                lastVariance[c] = v;
+        // At most four chains a loop: their coefficients and last values stay
+        // in registers, side by side in one vector where the processor has
+        // four lanes.
+        for (int first = 0; first < Count; first += 4) {
+            const int last = std::min(Count, first + 4);
+            for (int i = 0; i < length; ++i) {
+#pragma GCC unroll 4
+                for (int c = first; c < last; ++c) {
+                    double v = omega[c];
+                    v += alpha[c] * lastSquare[c];
+                    v += beta[c] * lastVariance[c];
+                    const double x = e[c][from + i];
+                    h[c][i] = v;
+                    lastSquare[c] = x * x;
+                    lastVariance[c] = v;
+                }
             }
         }
         // A bad variance: no number, beyond the overflow bound or under the
