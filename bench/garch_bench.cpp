@@ -55,6 +55,27 @@
 // (perf): the glibc logarithm 55-60 % (one per observation and likelihood, some 1.45 million
 // a fit), the batched recursions and contributions 16 %, the cross products 8 %, the
 // optimiser's own evaluations 6 %.
+// Later (the clang -O2 build with the benchmarks, an 8-vCPU AMD EPYC of the first Zen generation,
+// AVX2 versions, taskset -c 5, processor time, load 5-8): garchCommand 16.1-16.4 -> 14.0-14.2 ms;
+// beside gretl (pairs.py, three runs of five rounds, the old binary in the same minutes) 0.467
+// (0.455-0.485), 0.471 (0.458-0.479) and 0.467 (0.452-0.474) against 0.526-0.539 before. The
+// estimates, their covariances and the log likelihoods the same to the bit (fits with no option and
+// with Z, H and T over these returns, compared through a saved workfile). What changed: the score
+// cross products take five long double sums a pass (with seven clang kept two or three of the x87
+// accumulators in memory, each row loading and storing 80-bit values; 13 % of the time, now 5-6 %)
+// and the plain sums add the scores without a multiply; above a normal variance floor the chains
+// take each logarithm from the library's core in the loop of the contribution, with the floor and
+// overflow test, which drops the strip's own test for arguments outside the core and a pass over
+// the strip; the optimiser's one-at-a-time evaluation does the same for a strip without a bad row
+// (garchEvaluation 106 -> 99 us); the recursions run at most four chains a loop, which clang keeps
+// in one vector (with eight, their coefficients were loaded from memory at each row). Tried and
+// dropped: strips of 128 or 64 rows (no change), the squares of each distinct set of residuals
+// formed once a strip for the recursions (slower), the column totals four chains a loop (no
+// change). The logarithm itself runs at about 5 ns a value on this processor (about 4 without its
+// table lookups): its 23 additions and 13 multiplications a lane, each split into two halves on
+// this processor, leave little to gain at the same bits. Where the time goes now (perf): the
+// chains' logarithms and contributions 58 %, their recursions 9 %, the optimiser's own evaluations
+// 12 %, the cross products 6 %, the score differences 6 %.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/garch_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
