@@ -280,6 +280,142 @@ void addPanelBlocks(const double *const *panel, int m, int length, double *packe
     }
 }
 
+// The products of addPanelProducts by tiles for processors with 16 vector
+// registers of four doubles: for each pair of left columns, the three
+// products among them, then those with up to four right columns at a time
+// (eight sums in registers, every load feeding two to four products). Each
+// product's lanes are summed four at a time, rows 0-3 of each group of lanes
+// in one sweep and rows 4-7 in a second while the tile's columns are in the
+// first-level cache; every product takes the same lanes and additions in the
+// same order as above, so the sums are the same bits.
+using HalfLanes = double __attribute__((vector_size(lanes / 2 * sizeof(double))));
+
+// The four doubles at at (by reference: a vector returned by value would
+// change the baseline version's calling convention).
+inline void loadHalf(HalfLanes &value, const double *at)
+{
+    __builtin_memcpy(&value, at, sizeof value);
+}
+
+// The lanes half * 4 .. half * 4 + 3 of the products of the left columns l0
+// and l1 with the right columns right[0 .. C-1] over the rows below whole,
+// into acc (first l0's products, then l1's).
+template <int C>
+inline __attribute__((always_inline)) void addPairTile(const double *l0, const double *l1,
+                                                       const double *const *right, int whole,
+                                                       int half, double (*acc)[lanes])
+{
+    HalfLanes s0[C] = {};
+    HalfLanes s1[C] = {};
+    for (int row = half * (lanes / 2); row < whole; row += lanes) {
+        HalfLanes x0;
+        loadHalf(x0, l0 + row);
+        HalfLanes x1;
+        loadHalf(x1, l1 + row);
+        for (int j = 0; j < C; ++j) {
+            HalfLanes y;
+            loadHalf(y, right[j] + row);
+            s0[j] += x0 * y;
+            s1[j] += x1 * y;
+        }
+    }
+    for (int j = 0; j < C; ++j)
+        for (int u = 0; u < lanes / 2; ++u) {
+            acc[j][half * (lanes / 2) + u] = s0[j][u];
+            acc[C + j][half * (lanes / 2) + u] = s1[j][u];
+        }
+}
+
+// Adds the rows from whole to length to lane 0 of the product of columns
+// a <= b, then the lanes' sum to the triangle.
+inline __attribute__((always_inline)) void finishTileProduct(const double *const *panel, int m,
+                                                             int whole, int length, double *acc,
+                                                             int a, int b, double *packed)
+{
+    for (int row = whole; row < length; ++row)
+        acc[0] += panel[a][row] * panel[b][row];
+    packed[packedIndex(b, a, m)] += laneSum(acc);
+}
+
+// The products of the left columns a and a + 1 with the C right columns from b.
+template <int C>
+inline __attribute__((always_inline)) void addTile(const double *const *panel, int m, int length,
+                                                   int a, int b, double *packed)
+{
+    const int whole = length - length % lanes;
+    double acc[2 * C][lanes];
+    addPairTile<C>(panel[a], panel[a + 1], panel + b, whole, 0, acc);
+    addPairTile<C>(panel[a], panel[a + 1], panel + b, whole, 1, acc);
+    for (int j = 0; j < C; ++j)
+        finishTileProduct(panel, m, whole, length, acc[j], a, b + j, packed);
+    for (int j = 0; j < C; ++j)
+        finishTileProduct(panel, m, whole, length, acc[C + j], a + 1, b + j, packed);
+}
+
+ZOLVIN_PROCESSOR_VERSIONS("avx2", "default")
+void addPanelTiles(const double *const *panel, int m, int length, double *packed)
+{
+    const int whole = length - length % lanes;
+    int a = 0;
+    for (; a + 2 <= m; a += 2) {
+        const double *l0 = panel[a];
+        const double *l1 = panel[a + 1];
+        double pair[3][lanes];
+        for (int half = 0; half < 2; ++half) {
+            HalfLanes s00 = {}, s01 = {}, s11 = {};
+            for (int row = half * (lanes / 2); row < whole; row += lanes) {
+                HalfLanes x0;
+                loadHalf(x0, l0 + row);
+                HalfLanes x1;
+                loadHalf(x1, l1 + row);
+                s00 += x0 * x0;
+                s01 += x0 * x1;
+                s11 += x1 * x1;
+            }
+            for (int u = 0; u < lanes / 2; ++u) {
+                pair[0][half * (lanes / 2) + u] = s00[u];
+                pair[1][half * (lanes / 2) + u] = s01[u];
+                pair[2][half * (lanes / 2) + u] = s11[u];
+            }
+        }
+        finishTileProduct(panel, m, whole, length, pair[0], a, a, packed);
+        finishTileProduct(panel, m, whole, length, pair[1], a, a + 1, packed);
+        finishTileProduct(panel, m, whole, length, pair[2], a + 1, a + 1, packed);
+        int b = a + 2;
+        for (; b + 4 <= m; b += 4)
+            addTile<4>(panel, m, length, a, b, packed);
+        switch (m - b) {
+        case 3:
+            addTile<3>(panel, m, length, a, b, packed);
+            break;
+        case 2:
+            addTile<2>(panel, m, length, a, b, packed);
+            break;
+        case 1:
+            addTile<1>(panel, m, length, a, b, packed);
+            break;
+        default:
+            break;
+        }
+    }
+    if (a < m) {
+        // The last column of an odd order: its square alone.
+        const double *l0 = panel[a];
+        double acc[lanes];
+        for (int half = 0; half < 2; ++half) {
+            HalfLanes s = {};
+            for (int row = half * (lanes / 2); row < whole; row += lanes) {
+                HalfLanes x0;
+                loadHalf(x0, l0 + row);
+                s += x0 * x0;
+            }
+            for (int u = 0; u < lanes / 2; ++u)
+                acc[half * (lanes / 2) + u] = s[u];
+        }
+        finishTileProduct(panel, m, whole, length, acc, a, a, packed);
+    }
+}
+
 // Whether the processor holds 32 vector registers of eight doubles, which the
 // blocks need.
 bool blocksFit()
@@ -295,11 +431,28 @@ bool blocksFit()
 #endif
 }
 
+// Whether the processor holds vector registers of four doubles, which the
+// tiles need.
+bool tilesFit()
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool fit = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return fit;
+#else
+    return false;
+#endif
+}
+
 // The panel's products by the version that suits the processor (the same bits).
 void addPanel(const double *const *panel, int m, int length, double *packed)
 {
     if (blocksFit())
         addPanelBlocks(panel, m, length, packed);
+    else if (tilesFit())
+        addPanelTiles(panel, m, length, packed);
     else
         addPanelProducts(panel, m, length, packed);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -519,6 +520,62 @@ TEST(LeastSquaresKernel, PanelMomentsMatchAPlainSum)
 bool sameBits(std::span<const double> a, std::span<const double> b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The panel kernel's sums are, to the bit, those of its stated order on every
+// processor: per panel of 512 rows, each product summed in eight lanes (row r
+// in lane r mod 8, the rows past the last whole eight in lane 0), the lanes
+// added in order and the panel's sum added to the total. Orders from 1 to 13
+// leave every remainder of the column groups, tiles and blocks; large means
+// make any other order of the additions show in the last bits.
+TEST(LeastSquaresKernel, PanelMomentsAreTheLaneSumsOfEachPanel)
+{
+    std::mt19937_64 generator(11);
+    std::normal_distribution<double> normal(50.0, 3.0);
+    for (const int n : {7, 1037}) {
+        for (const int m : {1, 2, 3, 5, 8, 11, 12, 13}) {
+            std::vector<std::vector<double>> data(m, std::vector<double>(n));
+            std::vector<const double *> columns;
+            for (std::vector<double> &values : data) {
+                for (double &value : values)
+                    value = normal(generator);
+                columns.push_back(values.data());
+            }
+            std::vector<double> scale(n);
+            for (double &value : scale)
+                value = normal(generator) / 50.0;
+            for (const bool scaled : {false, true}) {
+                SCOPED_TRACE(std::to_string(n) + " rows, " + std::to_string(m) + " columns" +
+                             (scaled ? ", scaled" : ""));
+                std::vector<double> expected(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
+                for (int start = 0; start < n; start += 512) {
+                    const int length = std::min(512, n - start);
+                    const int whole = length - length % 8;
+                    const auto value = [&](int col, int row) {
+                        const double x = data[col][start + row];
+                        return scaled ? x * scale[start + row] : x;
+                    };
+                    for (int col = 0; col < m; ++col)
+                        for (int row = col; row < m; ++row) {
+                            double lanes[8] = {};
+                            for (int obs = 0; obs < length; ++obs) {
+                                const double product = value(row, obs) * value(col, obs);
+                                lanes[obs < whole ? obs % 8 : 0] += product;
+                            }
+                            double sum = 0.0;
+                            for (const double lane : lanes)
+                                sum += lane;
+                            expected[packedIndex(row, col, m)] += sum;
+                        }
+                }
+                std::vector<double> packed;
+                ASSERT_TRUE(accumulateMomentMatrix(
+                    columns, n, scaled ? std::span<const double>(scale) : std::span<const double>(),
+                    packed));
+                EXPECT_TRUE(sameBits(packed, expected));
+            }
+        }
+    }
 }
 
 // Long estimations share their passes over the rows with the worker pool's
