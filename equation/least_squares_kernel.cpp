@@ -655,21 +655,25 @@ void wideResidualRows(const double *y, const KeptColumns &kept, std::int64_t sta
     const auto finish = [](double sumHigh, double sumLow, double &outHigh, double &outLow) {
         twoSum(sumHigh, sumLow, outHigh, outLow);
     };
-    const int whole = length - length % lanes;
-    for (int row = 0; row < whole; row += lanes) {
+    // Rows of one group: sixteen keep four chains of four in flight where
+    // the vector registers hold four doubles (each step of a row waits on the
+    // one before).
+    constexpr int group = 2 * lanes;
+    const int whole = length - length % group;
+    for (int row = 0; row < whole; row += group) {
         const std::int64_t obs = start + row;
-        double sumHigh[lanes];
-        double sumLow[lanes];
-        for (int u = 0; u < lanes; ++u) {
+        double sumHigh[group];
+        double sumLow[group];
+        for (int u = 0; u < group; ++u) {
             sumHigh[u] = y[obs + u];
             sumLow[u] = 0.0;
         }
         for (int j = 0; j < k; ++j) {
             const double *column = columns[j] + obs;
-            for (int u = 0; u < lanes; ++u)
+            for (int u = 0; u < group; ++u)
                 step(sumHigh[u], sumLow[u], column[u], j);
         }
-        for (int u = 0; u < lanes; ++u)
+        for (int u = 0; u < group; ++u)
             finish(sumHigh[u], sumLow[u], high[row + u], low[row + u]);
     }
     for (int row = whole; row < length; ++row) {
@@ -1046,12 +1050,15 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
             for (std::int64_t start = partStart; start < partEnd; start += panelRows) {
                 const int length =
                     static_cast<int>(std::min<std::int64_t>(panelRows, partEnd - start));
-                wideResidualRows(y.data(), kept, start, length, eHigh, eLow);
-                if (target) {
-                    double *out = residuals ? residuals + start : target + (start - jobStart);
+                // Without weights the residuals go straight to their target.
+                double *out = !target     ? nullptr
+                              : residuals ? residuals + start
+                                          : target + (start - jobStart);
+                double *high = out && weights.empty() ? out : eHigh;
+                wideResidualRows(y.data(), kept, start, length, high, eLow);
+                if (out && high != out)
                     std::copy(eHigh, eHigh + length, out);
-                }
-                addWideSquares(eHigh, eLow, length, laneHigh[0], laneLow[0]);
+                addWideSquares(high, eLow, length, laneHigh[0], laneLow[0]);
                 if (!weights.empty()) {
                     weighWide(weights, start, length, 1, eHigh, eLow);
                     addWideSquares(eHigh, eLow, length, laneHigh[1], laneLow[1]);
