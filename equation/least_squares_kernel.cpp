@@ -633,10 +633,16 @@ struct KeptColumns {
 // low part gathered in a second double. A group of lanes rows at a time, its
 // sums held in registers while every column streams past, so that the
 // columns are read in one sweep; each row is the same operations whatever
-// group it falls in.
-ZOLVIN_PROCESSOR_VERSIONS("avx512f", "fma", "default")
-void wideResidualRows(const double *y, const KeptColumns &kept, std::int64_t start, int length,
-                      double *high, double *low)
+// group it falls in. With lowZero every coefficient's low part is +0 (the
+// coefficients are doubles) and its product with x is left out: the sum it
+// joins never holds -0 (it starts at +0, and a sum of doubles is -0 only when
+// both are), and a difference with a signed zero leaves any other value as it
+// was, so the bits are those of the full sum; a value not finite makes the
+// sum NaN either way.
+template <bool lowZero>
+inline __attribute__((always_inline)) void residualRows(const double *y, const KeptColumns &kept,
+                                                        std::int64_t start, int length,
+                                                        double *high, double *low)
 {
     const int k = static_cast<int>(kept.columns.size());
     const double *const *columns = kept.columns.data();
@@ -650,7 +656,10 @@ void wideResidualRows(const double *y, const KeptColumns &kept, std::int64_t sta
         const double back = sum - sumHigh;
         const double sumError = (sumHigh - (sum - back)) - (product + back);
         sumHigh = sum;
-        sumLow += (sumError - productError) - coefficientLow[j] * x;
+        if constexpr (lowZero)
+            sumLow += sumError - productError;
+        else
+            sumLow += (sumError - productError) - coefficientLow[j] * x;
     };
     const auto finish = [](double sumHigh, double sumLow, double &outHigh, double &outLow) {
         twoSum(sumHigh, sumLow, outHigh, outLow);
@@ -684,6 +693,21 @@ void wideResidualRows(const double *y, const KeptColumns &kept, std::int64_t sta
             step(sumHigh, sumLow, columns[j][obs], j);
         finish(sumHigh, sumLow, high[row], low[row]);
     }
+}
+
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "fma", "default")
+void wideResidualRows(const double *y, const KeptColumns &kept, std::int64_t start, int length,
+                      double *high, double *low)
+{
+    residualRows<false>(y, kept, start, length, high, low);
+}
+
+// wideResidualRows for coefficients that are doubles (their low parts +0).
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "fma", "default")
+void doubleCoefficientResidualRows(const double *y, const KeptColumns &kept, std::int64_t start,
+                                   int length, double *high, double *low)
+{
+    residualRows<true>(y, kept, start, length, high, low);
 }
 
 // Multiplies the double-doubles (high, low) of the rows start .. start +
@@ -1055,7 +1079,7 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
                               : residuals ? residuals + start
                                           : target + (start - jobStart);
                 double *high = out && weights.empty() ? out : eHigh;
-                wideResidualRows(y.data(), kept, start, length, high, eLow);
+                doubleCoefficientResidualRows(y.data(), kept, start, length, high, eLow);
                 if (out && high != out)
                     std::copy(eHigh, eHigh + length, out);
                 addWideSquares(high, eLow, length, laneHigh[0], laneLow[0]);
@@ -1301,7 +1325,7 @@ double linearResiduals(std::span<const double> y, std::span<const std::span<cons
     double laneLow[lanes] = {};
     for (std::int64_t start = 0; start < n; start += panelRows) {
         const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
-        wideResidualRows(y.data(), kept, start, length, eHigh, eLow);
+        doubleCoefficientResidualRows(y.data(), kept, start, length, eHigh, eLow);
         if (!weights.empty())
             weighWide(weights, start, length, 1, eHigh, eLow);
         std::copy(eHigh, eHigh + length, residuals.begin() + start);
