@@ -785,6 +785,64 @@ void addWideSquares(const double *eHigh, const double *eLow, int length, double 
     }
 }
 
+// addWideSquares with the statistics' sums of addPassSums over the same rows
+// of a pass without gaps (obs > 0 has its row before directly), in one loop:
+// the long double sums wait on their additions row after row, and beside the
+// squares' vector work their waits are hidden. The same operations in the
+// same order as the two apart, so the same bits.
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "fma", "default")
+void addWideSquaresAndSums(const double *eHigh, const double *eLow, int length, double *high,
+                           double *low, const double *y, std::int64_t start,
+                           ResidualPassSums &sums, double &previous)
+{
+    const int whole = length - length % lanes;
+    double sumHigh[lanes];
+    double sumLow[lanes];
+    for (int u = 0; u < lanes; ++u) {
+        sumHigh[u] = high[u];
+        sumLow[u] = low[u];
+    }
+    long double sum = sums.dependentSum;
+    long double squares = sums.dependentSquares;
+    long double differences = sums.differenceSquares;
+    std::int64_t pairs = sums.differencePairs;
+    double before = previous;
+    const auto addSums = [&](int row) {
+        const double value = y[start + row];
+        sum += value;
+        squares += static_cast<long double>(value) * value;
+        const double rounded = eHigh[row];
+        if (start + row > 0) {
+            const long double step = static_cast<long double>(rounded) - before;
+            differences += step * step;
+            ++pairs;
+        }
+        before = rounded;
+    };
+    const auto add = [&](int u, int row) {
+        addProduct(sumHigh[u], sumLow[u], eHigh[row], eHigh[row], 2.0 * eHigh[row] * eLow[row]);
+    };
+    for (int row = 0; row < whole; row += lanes) {
+        for (int u = 0; u < lanes; ++u)
+            add(u, row + u);
+        for (int u = 0; u < lanes; ++u)
+            addSums(row + u);
+    }
+    for (int row = whole; row < length; ++row) {
+        add(0, row);
+        addSums(row);
+    }
+    for (int u = 0; u < lanes; ++u) {
+        high[u] = sumHigh[u];
+        low[u] = sumLow[u];
+    }
+    sums.dependentSum = sum;
+    sums.dependentSquares = squares;
+    sums.differenceSquares = differences;
+    sums.differencePairs = pairs;
+    previous = before;
+}
+
 // The one double-double of a set of lanes, added lane by lane in order.
 void sumLanes(const double *high, const double *low, double &sumHigh, double &sumLow)
 {
@@ -1064,6 +1122,9 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
     for (std::int64_t first = 0; first < parts; first += partsPerJob) {
         const int count = static_cast<int>(std::min<std::int64_t>(partsPerJob, parts - first));
         const std::int64_t jobStart = first * rowsPerPart;
+        // On one thread the parts run in row order, and the statistics' sums
+        // go with the squares of each panel.
+        const bool sumsWithSquares = sums && !threads.shared() && positions.empty();
         threads.run(count, [&](int index, int) {
             alignas(64) double eHigh[panelRows];
             alignas(64) double eLow[panelRows];
@@ -1082,7 +1143,11 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
                 doubleCoefficientResidualRows(y.data(), kept, start, length, high, eLow);
                 if (out && high != out)
                     std::copy(eHigh, eHigh + length, out);
-                addWideSquares(high, eLow, length, laneHigh[0], laneLow[0]);
+                if (sumsWithSquares)
+                    addWideSquaresAndSums(high, eLow, length, laneHigh[0], laneLow[0], y.data(),
+                                          start, *sums, previous);
+                else
+                    addWideSquares(high, eLow, length, laneHigh[0], laneLow[0]);
                 if (!weights.empty()) {
                     weighWide(weights, start, length, 1, eHigh, eLow);
                     addWideSquares(eHigh, eLow, length, laneHigh[1], laneLow[1]);
@@ -1097,7 +1162,7 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
             addWide(unweightedHigh, unweightedLow, partSum[0], partSum[1]);
             addWide(weightedHigh, weightedLow, partSum[2], partSum[3]);
         }
-        if (sums) {
+        if (sums && !sumsWithSquares) {
             const int length = static_cast<int>(std::min(rowsPerJob, n - jobStart));
             const double *e = residuals ? residuals + jobStart : rounded.data();
             addPassSums(*sums, positions, y.data(), e, jobStart, length, previous);
