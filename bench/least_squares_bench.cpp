@@ -155,6 +155,23 @@
 // operations per value, a multiply and an add a cycle) about as much as by reading the 96 MB:
 // forming the final residuals from the refinement's (e - X d, with e kept in two doubles)
 // would read more than it saves.
+// 2026-12-17 (later), a processor with AVX2 and FMA but no AVX-512 (`taskset -c 3`, load 6-8):
+// one vector operation of four doubles issues per cycle, multiply or add alike, so each pass is
+// bound by its arithmetic (the refinement's residuals take 15.5 ms on rows in the cache and 16
+// streaming). The blocks above need 32 registers; here the moment matrix takes tiles of two left
+// columns by up to four right ones, each product's lanes in two sweeps of four (rows 0-3 of
+// each group of eight, then 4-7) while the tile's columns are in the first-level cache: 19.0 ->
+// 16.9 ms per 1e6 rows streaming, 14.3 -> 13.4 in the cache (a copy of the kernels outside the
+// program; asking for the next panel's rows ahead: no better). The final residual pass leaves
+// out the products of the coefficients' low parts, +0 for double coefficients (the sum they
+// join never holds -0, so the bits stay); the residual passes take sixteen rows at a time (15.6
+// -> 14.6 ms streaming) and write the residuals straight into RESID; on one thread the
+// statistics' long double sums run in the loop of the residuals' squares, where their waits are
+// hidden. bench/peer/pairs.py (5 rounds, two runs each, old and new binaries in turn): 0.334
+// (0.323-0.340) and 0.337 (0.335-0.351) of gretl's ols before, 0.284 (0.279-0.295) and 0.301
+// (0.294-0.325) after, ours 78-79 -> 69 ms. At one operation a cycle the four passes' own
+// arithmetic (about 570 operations a row) is some 58 ms: the goal of 0.25 (about 60 ms) is
+// not reached here.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
