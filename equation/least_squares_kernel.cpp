@@ -630,7 +630,7 @@ struct KeptColumns {
 // The residuals e = y - X b of the rows start .. start + length - 1 as
 // double-doubles (high, low), high the double nearest e: each product's high
 // part taken from a running double with its rounding errors and the product's
-// low part gathered in a second double. A group of lanes rows at a time, its
+// low part gathered in a second double. A group of rows at a time, its
 // sums held in registers while every column streams past, so that the
 // columns are read in one sweep; each row is the same operations whatever
 // group it falls in. With lowZero every coefficient's low part is +0 (the
