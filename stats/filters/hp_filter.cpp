@@ -187,36 +187,11 @@ class HpFactorization {
 public:
     HpFactorization(double lambda, int n);
 
-    // Walks the rows one by one from row `from`, forwards (next) or backwards
-    // (previous), with a pointer step per row.
-    class Cursor {
-    public:
-        Cursor(const HpFactorization &rows, int from) : rows_(rows), row_(from) { seat(); }
-        const HpFactors &operator*() const { return *at_; }
-        void next()
-        {
-            ++row_;
-            if (++at_ == runEnd_)
-                seat();
-        }
-        void previous()
-        {
-            --row_;
-            if (at_ == runBegin_)
-                seat();
-            else
-                --at_;
-        }
-
-    private:
-        void seat();
-
-        const HpFactorization &rows_;
-        int row_;                             // the row *at_ holds
-        const HpFactors *at_ = nullptr;       // row_'s factors
-        const HpFactors *runBegin_ = nullptr; // the stored run at_ lies in: rows
-        const HpFactors *runEnd_ = nullptr;   // run_ .. stepped through in order
-    };
+    // The rows' factors as runs of consecutive rows stored in order: f(rows, first, count)
+    // for rows first .. first + count - 1 held at rows[0 .. count - 1], from row 0 up
+    // (forEachRun) or from row n - 1 down (forEachRunBackwards, each run still in order).
+    template <typename F> void forEachRun(F &&f) const;
+    template <typename F> void forEachRunBackwards(F &&f) const;
 
 private:
     std::vector<HpFactors> head_; // rows 0 .. cycleStart_ + cycleLength_ - 1, or all
@@ -226,30 +201,35 @@ private:
     int tailStart_ = 0;
 };
 
-void HpFactorization::Cursor::seat()
+template <typename F> void HpFactorization::forEachRun(F &&f) const
 {
-    const HpFactorization &f = rows_;
-    if (f.cycleLength_ == 0 || row_ < f.cycleStart_ + f.cycleLength_) {
-        runBegin_ = f.head_.data();
-        runEnd_ = runBegin_ + (f.cycleLength_ == 0
-                                   ? f.head_.size()
-                                   : static_cast<std::size_t>(f.cycleStart_ + f.cycleLength_));
-        at_ = runBegin_ + std::max(row_, 0);
+    if (cycleLength_ == 0) {
+        f(head_.data(), 0, static_cast<int>(head_.size()));
         return;
     }
-    if (row_ >= f.tailStart_) {
-        runBegin_ = f.tail_.data();
-        runEnd_ = runBegin_ + f.tail_.size();
-        at_ = runBegin_ + (row_ - f.tailStart_);
+    const int headEnd = cycleStart_ + cycleLength_;
+    f(head_.data(), 0, headEnd);
+    const HpFactors *cycle = head_.data() + cycleStart_;
+    for (int row = headEnd; row < tailStart_; row += cycleLength_)
+        f(cycle, row, std::min(cycleLength_, tailStart_ - row));
+    f(tail_.data(), tailStart_, static_cast<int>(tail_.size()));
+}
+
+template <typename F> void HpFactorization::forEachRunBackwards(F &&f) const
+{
+    if (cycleLength_ == 0) {
+        f(head_.data(), 0, static_cast<int>(head_.size()));
         return;
     }
-    // Inside the cycle: the run ends with the cycle or at the tail, and
-    // begins with the cycle or just after the head.
-    const int phase = (row_ - f.cycleStart_) % f.cycleLength_;
-    const HpFactors *cycle = f.head_.data() + f.cycleStart_;
-    at_ = cycle + phase;
-    runEnd_ = at_ + std::min(f.cycleLength_ - phase, f.tailStart_ - row_);
-    runBegin_ = at_ - std::min(phase, row_ - (f.cycleStart_ + f.cycleLength_));
+    const int headEnd = cycleStart_ + cycleLength_;
+    f(tail_.data(), tailStart_, static_cast<int>(tail_.size()));
+    // The runs of the cycle from the last, a part of the cycle when it does
+    // not fit a whole number of times.
+    const HpFactors *cycle = head_.data() + cycleStart_;
+    for (int row = headEnd + (tailStart_ - 1 - headEnd) / cycleLength_ * cycleLength_;
+         row >= headEnd; row -= cycleLength_)
+        f(cycle, row, std::min(cycleLength_, tailStart_ - row));
+    f(head_.data(), 0, headEnd);
 }
 
 HpFactorization::HpFactorization(double lambda, int n)
@@ -319,27 +299,54 @@ void hpTrendInto(std::span<const double> values, double lambda, std::span<double
     const double *x = values.data();
     double *z = trend.data();
     // L y = x and z = D^-1 y in one pass, y kept in registers (values and
-    // trend may be the same storage).
-    HpFactorization::Cursor row(factors, 0);
-    double l2Before = 0; // l2 of row i - 2
-    double y2 = 0;       // y[i - 2]
-    double y1 = x[0];
-    z[0] = y1 / (*row).d;
-    for (int i = 1; i < n; ++i) {
-        const double l1 = (*row).l1; // of row i - 1
-        const double l2 = (*row).l2;
-        row.next();
-        const double y = x[i] - (l1 * y1 + (i >= 2 ? l2Before * y2 : 0.0));
-        z[i] = y / (*row).d;
-        l2Before = l2;
-        y2 = y1;
-        y1 = y;
-    }
-    // L' z = D^-1 y.
-    for (int i = n - 2; i >= 0; --i) {
-        row.previous();
-        z[i] -= (*row).l1 * z[i + 1] + (i + 2 < n ? (*row).l2 * z[i + 2] : 0.0);
-    }
+    // trend may be the same storage). Rows 0 and 1 have fewer terms.
+    double y1 = 0, y2 = 0;          // y[i - 1], y[i - 2]
+    double l1Before = 0;            // l1 of row i - 1
+    double l2Before = 0, l2Two = 0; // l2 of rows i - 1 and i - 2
+    factors.forEachRun([&](const HpFactors *rows, int first, int count) {
+        int k = 0;
+        for (; k < count && first + k < 2; ++k) {
+            const int i = first + k;
+            const double y = i == 0 ? x[0] : x[1] - (l1Before * y1 + 0.0);
+            z[i] = y / rows[k].d;
+            y2 = y1;
+            y1 = y;
+            l2Two = l2Before;
+            l1Before = rows[k].l1;
+            l2Before = rows[k].l2;
+        }
+        const double *xs = x + first;
+        double *zs = z + first;
+        for (; k < count; ++k) {
+            const double y = xs[k] - (l1Before * y1 + l2Two * y2);
+            zs[k] = y / rows[k].d;
+            y2 = y1;
+            y1 = y;
+            l2Two = l2Before;
+            l1Before = rows[k].l1;
+            l2Before = rows[k].l2;
+        }
+    });
+    // L' z = D^-1 y from the last row up, z[i + 1] and z[i + 2] kept in
+    // registers. Row n - 2 has one term, row n - 1 none.
+    double z1 = 0, z2 = 0; // z[i + 1], z[i + 2]
+    factors.forEachRunBackwards([&](const HpFactors *rows, int first, int count) {
+        int k = count - 1;
+        for (; k >= 0 && first + k >= n - 2; --k) {
+            const int i = first + k;
+            const double t = i == n - 1 ? z[i] : z[i] - (rows[k].l1 * z1 + 0.0);
+            z[i] = t;
+            z2 = z1;
+            z1 = t;
+        }
+        double *zs = z + first;
+        for (; k >= 0; --k) {
+            const double t = zs[k] - (rows[k].l1 * z1 + rows[k].l2 * z2);
+            zs[k] = t;
+            z2 = z1;
+            z1 = t;
+        }
+    });
 }
 
 std::vector<double> hpTrend(std::span<const double> values, double lambda)

@@ -449,8 +449,10 @@ std::vector<double> rowByRowTrend(const std::vector<double> &values, double lamb
 TEST(HpTrend, LongSeriesGiveTheDigitsOfTheRowByRowFactoring)
 {
     // Long enough that the factoring's rows run round their cycle (from row
-    // 146 at lambda 1600, row 511 at 129600) well before the last rows.
-    for (const int n : {8, 9, 240, 5000}) {
+    // 146 at lambda 1600, row 511 at 129600) well before the last rows; the
+    // shortest have only the first and last rows' shorter terms (the row by
+    // row factoring here takes four rows at least).
+    for (const int n : {4, 5, 8, 9, 240, 5000}) {
         std::vector<double> values(n);
         double level = 100;
         for (int t = 0; t < n; ++t) {
