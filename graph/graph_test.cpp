@@ -17,6 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -433,6 +434,11 @@ TEST(PlottedSeries, AStretchWithoutMissingValuesCodesAsOneWithThem)
         {7},                      //
         {1e-300, 3e-300, 2e-300}, // tiny values
         walk,                     // several blocks and a part
+        // Values the doubles hold as infinite or not a number are missing, wherever they lie.
+        {1, std::numeric_limits<double>::infinity(), 2},
+        {-std::numeric_limits<double>::infinity(), 0, 1},
+        {2, std::numeric_limits<double>::quiet_NaN(), 1, 3},
+        {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
         std::vector<double> withMissing = cases[c];
@@ -487,6 +493,13 @@ TEST(PlottedSeries, AStretchWithoutMissingValuesCodesAsOneWithThem)
     EXPECT_EQ(spread->series(0)->code(0), 0);
     EXPECT_EQ(spread->series(0)->code(1), 61439);
     EXPECT_EQ(spread->series(0)->code(2), 61439);
+    for (const std::size_t c : {9, 10, 11}) {
+        auto holed = filledGraph(16, {cases[c]});
+        for (int k = 0; k < static_cast<int>(cases[c].size()); ++k)
+            EXPECT_EQ(holed->series(0)->code(k) == missingPlotCode, !std::isfinite(cases[c][k]))
+                << c << " at " << k;
+    }
+    EXPECT_EQ(filledGraph(16, {cases[11]})->series(0)->maximum, 3.0);
 }
 
 TEST(PlottedSeries, AtMostThirtySeriesAndLegendTexts)

@@ -52,26 +52,27 @@ struct StretchSums {
 };
 
 // The first pass over the n values of count stretches side by side: each sum is one chain of
-// additions, so that two of them run in the time of one.
+// additions, so that two of them run in the time of one. Whether all are finite needs no test
+// of its own: an infinite value makes the least or the largest infinite, and a missing one
+// (not a number) the sum, which finite values cannot make one.
 template <int count> void sumStretches(const double *const *x, int n, StretchSums *sums)
 {
     double low[count], high[count], sum[count];
-    bool finite[count];
     for (int c = 0; c < count; ++c) {
         low[c] = sums[c].low;
         high[c] = sums[c].high;
         sum[c] = sums[c].sum;
-        finite[c] = sums[c].finite;
     }
     for (int k = 0; k < n; ++k)
         for (int c = 0; c < count; ++c) {
             low[c] = std::min(low[c], x[c][k]);
             high[c] = std::max(high[c], x[c][k]);
             sum[c] += x[c][k];
-            finite[c] &= std::isfinite(x[c][k]);
         }
     for (int c = 0; c < count; ++c)
-        sums[c] = {low[c], high[c], sum[c], finite[c]};
+        sums[c] = {low[c], high[c], sum[c],
+                   sums[c].finite && std::isfinite(low[c]) && std::isfinite(high[c]) &&
+                       !std::isnan(sum[c])};
 }
 
 // The coding of a stretch: its summary and codes.
