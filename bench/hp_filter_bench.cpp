@@ -61,6 +61,20 @@
 // now (perf): the solve 47% (both passes bound by the chain of a multiply, an addition and a
 // subtraction per observation), the graph's two passes over the two series 36%, the sample's
 // missing-value scan and recount 7%, the copies of its flags and fresh pages about 5%.
+//
+// Measured on 2026-12-17 (later), -O2 unity build, `taskset -c 7`, load 5 to 8, processor time:
+// before and after in alternate runs (median of 5 repetitions each, 7 rounds) 22-28 ms
+// (median 24.1) and 17.7-21.6 ms (median 18.5); beside gretl by bench/peer/pairs.py (5 rounds,
+// two runs of each build in turn, load 5) 0.298 (0.297-0.302) and 0.285 (0.273-0.301) before,
+// 0.237 (0.236-0.244) and 0.227 (0.227-0.240) after (17.1-17.3 ms against hpfilt's 72-76 ms),
+// the goal being 0.25. What changed: the solve walks the factors' stored runs (the rows up to the
+// cycle, each turn of the cycle, the last rows) with a plain loop each instead of a cursor
+// tested at every row, and the back pass keeps z[i + 1] and z[i + 2] in registers instead of
+// reading back what it has just stored; the graph's first pass no longer tests each value for
+// being finite (the least, the largest and the sum tell it). Where the time goes now (perf):
+// the solve 47% (each pass one chain of a multiply, an addition and a subtraction per
+// observation, which the same bits leave as it is), the graph's two passes 34%, the sample's
+// missing-value scan and recount 9%, copies of the sample's flags, fills and fresh pages 5%.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/objects/view_object.h"
