@@ -115,7 +115,9 @@ private:
 
 // Adds the products of the panel's columns (length rows each) to the packed
 // triangle of order m: for each left column, four right columns at a time
-// with lanes partial sums each, then the remaining right columns one by one.
+// with lanes partial sums each, then the remaining three or two right columns
+// together (one pass over the left column instead of one per product), a last
+// one alone.
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void addPanelProducts(const double *const *panel, int m, int length, double *packed)
 {
@@ -147,6 +149,45 @@ void addPanelProducts(const double *const *panel, int m, int length, double *pac
             packed[packedIndex(b + 1, a, m)] += laneSum(acc1);
             packed[packedIndex(b + 2, a, m)] += laneSum(acc2);
             packed[packedIndex(b + 3, a, m)] += laneSum(acc3);
+        }
+        if (m - b == 3) {
+            const double *r0 = panel[b];
+            const double *r1 = panel[b + 1];
+            const double *r2 = panel[b + 2];
+            double acc0[lanes] = {}, acc1[lanes] = {}, acc2[lanes] = {};
+            for (int row = 0; row < whole; row += lanes)
+                for (int u = 0; u < lanes; ++u) {
+                    const double x = left[row + u];
+                    acc0[u] += x * r0[row + u];
+                    acc1[u] += x * r1[row + u];
+                    acc2[u] += x * r2[row + u];
+                }
+            for (int row = whole; row < length; ++row) {
+                acc0[0] += left[row] * r0[row];
+                acc1[0] += left[row] * r1[row];
+                acc2[0] += left[row] * r2[row];
+            }
+            packed[packedIndex(b, a, m)] += laneSum(acc0);
+            packed[packedIndex(b + 1, a, m)] += laneSum(acc1);
+            packed[packedIndex(b + 2, a, m)] += laneSum(acc2);
+            b += 3;
+        } else if (m - b == 2) {
+            const double *r0 = panel[b];
+            const double *r1 = panel[b + 1];
+            double acc0[lanes] = {}, acc1[lanes] = {};
+            for (int row = 0; row < whole; row += lanes)
+                for (int u = 0; u < lanes; ++u) {
+                    const double x = left[row + u];
+                    acc0[u] += x * r0[row + u];
+                    acc1[u] += x * r1[row + u];
+                }
+            for (int row = whole; row < length; ++row) {
+                acc0[0] += left[row] * r0[row];
+                acc1[0] += left[row] * r1[row];
+            }
+            packed[packedIndex(b, a, m)] += laneSum(acc0);
+            packed[packedIndex(b + 1, a, m)] += laneSum(acc1);
+            b += 2;
         }
         for (; b < m; ++b) {
             const double *right = panel[b];
