@@ -40,8 +40,11 @@ void armaStructuralResidualsVersions(const double *const *x, const double *beta,
                 u[t] -= b * column[t];
         }
         const int blockFlagged = std::clamp(flagged, start, end);
+        // Both tests on every element (no short cut that would make the read
+        // of u conditional, a masked load where a plain one does).
         for (int t = start; t < blockFlagged; ++t) {
-            const double value = included[t] != 0 && !isNA(u[t]) ? u[t] : naValue;
+            const double read = u[t];
+            const double value = (included[t] != 0) & !isNA(read) ? read : naValue;
             u[t] = value;
             w[t] = value;
         }
@@ -95,8 +98,10 @@ void armaArFilterVersions(const double *u, const double *phi, const int *lag, in
                 w[t] -= factor * lagged[t];
         }
         const int blockFlagged = std::clamp(flagged, start, end);
-        for (int t = start; t < blockFlagged; ++t)
-            w[t] = included[t] != 0 && !isNA(w[t]) ? w[t] : naValue;
+        for (int t = start; t < blockFlagged; ++t) {
+            const double value = w[t];
+            w[t] = (included[t] != 0) & !isNA(value) ? value : naValue;
+        }
         for (int t = blockFlagged; t < end; ++t)
             w[t] = naValue;
     }
