@@ -121,6 +121,13 @@ private:
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void addPanelProducts(const double *const *panel, int m, int length, double *packed)
 {
+    // The lanes of a product's partial sums as one vector, and its load (by
+    // reference: a vector returned by value would change the baseline
+    // version's calling convention).
+    using Lanes = double __attribute__((vector_size(lanes * sizeof(double))));
+    const auto loadLanes = [](Lanes &value, const double *at) {
+        __builtin_memcpy(&value, at, sizeof value);
+    };
     const int whole = length - length % lanes;
     for (int a = 0; a < m; ++a) {
         const double *left = panel[a];
@@ -150,44 +157,38 @@ void addPanelProducts(const double *const *panel, int m, int length, double *pac
             packed[packedIndex(b + 2, a, m)] += laneSum(acc2);
             packed[packedIndex(b + 3, a, m)] += laneSum(acc3);
         }
-        if (m - b == 3) {
+        // Three or two right columns left: together, their sums in vectors of
+        // the lanes (the same additions per lane as the loops above).
+        if (m - b == 3 || m - b == 2) {
+            const int group = m - b;
             const double *r0 = panel[b];
             const double *r1 = panel[b + 1];
-            const double *r2 = panel[b + 2];
-            double acc0[lanes] = {}, acc1[lanes] = {}, acc2[lanes] = {};
-            for (int row = 0; row < whole; row += lanes)
-                for (int u = 0; u < lanes; ++u) {
-                    const double x = left[row + u];
-                    acc0[u] += x * r0[row + u];
-                    acc1[u] += x * r1[row + u];
-                    acc2[u] += x * r2[row + u];
+            const double *r2 = panel[b + group - 1];
+            Lanes s0 = {}, s1 = {}, s2 = {};
+            for (int row = 0; row < whole; row += lanes) {
+                Lanes x;
+                loadLanes(x, left + row);
+                Lanes y;
+                loadLanes(y, r0 + row);
+                s0 += x * y;
+                loadLanes(y, r1 + row);
+                s1 += x * y;
+                if (group == 3) {
+                    loadLanes(y, r2 + row);
+                    s2 += x * y;
                 }
-            for (int row = whole; row < length; ++row) {
-                acc0[0] += left[row] * r0[row];
-                acc1[0] += left[row] * r1[row];
-                acc2[0] += left[row] * r2[row];
             }
-            packed[packedIndex(b, a, m)] += laneSum(acc0);
-            packed[packedIndex(b + 1, a, m)] += laneSum(acc1);
-            packed[packedIndex(b + 2, a, m)] += laneSum(acc2);
-            b += 3;
-        } else if (m - b == 2) {
-            const double *r0 = panel[b];
-            const double *r1 = panel[b + 1];
-            double acc0[lanes] = {}, acc1[lanes] = {};
-            for (int row = 0; row < whole; row += lanes)
-                for (int u = 0; u < lanes; ++u) {
-                    const double x = left[row + u];
-                    acc0[u] += x * r0[row + u];
-                    acc1[u] += x * r1[row + u];
-                }
-            for (int row = whole; row < length; ++row) {
-                acc0[0] += left[row] * r0[row];
-                acc1[0] += left[row] * r1[row];
+            const Lanes *sums[3] = {&s0, &s1, &s2};
+            for (int j = 0; j < group; ++j) {
+                const double *right = panel[b + j];
+                double acc[lanes];
+                for (int u = 0; u < lanes; ++u)
+                    acc[u] = (*sums[j])[u];
+                for (int row = whole; row < length; ++row)
+                    acc[0] += left[row] * right[row];
+                packed[packedIndex(b + j, a, m)] += laneSum(acc);
             }
-            packed[packedIndex(b, a, m)] += laneSum(acc0);
-            packed[packedIndex(b + 1, a, m)] += laneSum(acc1);
-            b += 2;
+            b += group;
         }
         for (; b < m; ++b) {
             const double *right = panel[b];

@@ -476,13 +476,14 @@ TEST(LeastSquaresKernel, ResidualsIntoGivenStorageChangeNoResult)
 // The panel kernel against a plain long double sum, over lengths that leave
 // remainders of lanes and panels and orders that leave remainders of the
 // four-column groups and blocks (3 and 11: a short block alone and beside
-// whole ones; 12: three whole blocks), with and without a row scale.
+// whole ones; 12: three whole blocks; 2, 4, 5 and 6: the last three or two
+// right columns of a left one taken together), with and without a row scale.
 TEST(LeastSquaresKernel, PanelMomentsMatchAPlainSum)
 {
     std::mt19937_64 generator(7);
     std::normal_distribution<double> normal(3.0, 2.0);
     for (const int n : {1, 7, 513, 1037}) {
-        for (const int m : {1, 3, 5, 8, 11, 12}) {
+        for (const int m : {1, 2, 3, 4, 5, 6, 8, 11, 12}) {
             std::vector<std::vector<double>> data(m, std::vector<double>(n));
             std::vector<const double *> columns;
             for (std::vector<double> &values : data) {
