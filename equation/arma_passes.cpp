@@ -44,7 +44,7 @@ void armaStructuralResidualsVersions(const double *const *x, const double *beta,
         // of u conditional, a masked load where a plain one does).
         for (int t = start; t < blockFlagged; ++t) {
             const double read = u[t];
-            const double value = (included[t] != 0) & !isNA(read) ? read : naValue;
+            const double value = ((included[t] != 0) & !isNA(read)) ? read : naValue;
             u[t] = value;
             w[t] = value;
         }
@@ -100,7 +100,7 @@ void armaArFilterVersions(const double *u, const double *phi, const int *lag, in
         const int blockFlagged = std::clamp(flagged, start, end);
         for (int t = start; t < blockFlagged; ++t) {
             const double value = w[t];
-            w[t] = (included[t] != 0) & !isNA(value) ? value : naValue;
+            w[t] = ((included[t] != 0) & !isNA(value)) ? value : naValue;
         }
         for (int t = blockFlagged; t < end; ++t)
             w[t] = naValue;
