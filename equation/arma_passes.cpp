@@ -29,6 +29,24 @@ void armaStructuralResidualsVersions(const double *const *x, const double *beta,
     // element would.
     const double *y = x[0];
     const int flagged = std::max(from, std::min(to, includedEnd));
+    if (r == 1) {
+        // One regressor (the constant, say): the element's two terms and its
+        // test in one loop.
+        const double b = beta[0];
+        const double *column = x[1];
+        for (int t = from; t < flagged; ++t) {
+            double value = y[t];
+            value -= b * column[t];
+            value = ((included[t] != 0) & !isNA(value)) ? value : naValue;
+            u[t] = value;
+            w[t] = value;
+        }
+        for (int t = flagged; t < to; ++t) {
+            u[t] = naValue;
+            w[t] = naValue;
+        }
+        return;
+    }
     for (int start = from; start < to; start += armaBlock) {
         const int end = std::min(to, start + armaBlock);
         for (int t = start; t < end; ++t)
@@ -85,8 +103,21 @@ void armaArFilterVersions(const double *u, const double *phi, const int *lag, in
         w[t] = usable(t) && !isNA(value) ? value : naValue;
     }
     // The rest term by term over blocks of the run that stay in the
-    // first-level cache, then the sample's flags.
+    // first-level cache, then the sample's flags; with one term, the
+    // element's term and its test in one loop.
     const int flagged = std::max(whole, std::min(last + 1, includedEnd));
+    if (terms == 1) {
+        const double factor = phi[0];
+        const double *lagged = u - lag[0];
+        for (int t = whole; t < flagged; ++t) {
+            double value = u[t];
+            value -= factor * lagged[t];
+            w[t] = ((included[t] != 0) & !isNA(value)) ? value : naValue;
+        }
+        for (int t = std::max(whole, flagged); t <= last; ++t)
+            w[t] = naValue;
+        return;
+    }
     for (int start = whole; start <= last; start += armaBlock) {
         const int end = std::min(last + 1, start + armaBlock);
         for (int t = start; t < end; ++t)

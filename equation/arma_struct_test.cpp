@@ -621,6 +621,72 @@ TEST_F(ArmaTerms, InnovationRunsSideBySideEqualSingleRuns)
     clearError();
 }
 
+// The structural residuals and the AR filter against their definitions
+// element by element: one regressor and one AR term (a loop of their own)
+// and two of each (the loops term by term), over a run longer than a block
+// with excluded observations, values not finite, a lag reaching before
+// observation 0 and flags that end before the run does.
+TEST(ArmaPasses, ResidualsAndArFilterFollowTheirDefinitions)
+{
+    const int rows = 1300;
+    std::vector<std::vector<double>> data(3, std::vector<double>(rows));
+    for (int j = 0; j < 3; ++j)
+        for (int t = 0; t < rows; ++t)
+            data[j][t] = std::sin(0.7 * t + j) * (j + 1.5) + (j == 2 ? 1.0 : 0.0);
+    data[0][17] = naValue;
+    data[1][600] = std::numeric_limits<double>::infinity();
+    std::vector<std::int16_t> included(rows - 40, 1);
+    for (int t : {5, 6, 700, 1100})
+        included[static_cast<std::size_t>(t)] = 0;
+    const int includedEnd = static_cast<int>(included.size());
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    const auto flagged = [&](int t, double value) {
+        return t < includedEnd && included[static_cast<std::size_t>(t)] != 0 && !isNA(value)
+                   ? value
+                   : naValue;
+    };
+    for (const int r : {1, 2}) {
+        SCOPED_TRACE(std::to_string(r) + " regressors and AR terms");
+        const double *x[] = {data[0].data(), data[1].data(), data[2].data()};
+        const double beta[] = {0.75, -1.25};
+        const int from = 2;
+        std::vector<double> u(rows, 9.0), w(rows, 9.0);
+        armaStructuralResiduals(x, beta, r, included.data(), includedEnd, from, rows, u.data(),
+                                w.data());
+        std::vector<double> expectedU(rows, 9.0);
+        for (int t = from; t < rows; ++t) {
+            double value = x[0][t];
+            for (int j = 0; j < r; ++j)
+                value -= beta[j] * x[j + 1][t];
+            expectedU[t] = flagged(t, value);
+        }
+        for (int t = 0; t < rows; ++t) {
+            EXPECT_TRUE(same(u[t], expectedU[t])) << "u at " << t;
+            EXPECT_TRUE(same(w[t], expectedU[t])) << "w at " << t;
+        }
+        const double phi[] = {0.5, -0.2};
+        const int lag[] = {3, 1};
+        const int first = 1;
+        const int last = rows - 5;
+        armaArFilter(u.data(), phi, lag, r, 3, included.data(), includedEnd, first, last,
+                     w.data());
+        for (int t = 0; t < rows; ++t) {
+            double expected = expectedU[t]; // left as it was
+            if (t >= first && t <= last) {
+                double value = u[t];
+                for (int slot = 0; slot < r; ++slot)
+                    value -= phi[slot] * (t - lag[slot] >= 0 ? u[t - lag[slot]] : naValue);
+                expected = flagged(t, value);
+            } else if (t < first) {
+                expected = naValue;
+            }
+            EXPECT_TRUE(same(w[t], expected)) << "filtered at " << t;
+        }
+    }
+}
+
 // The one-pass chains of the objective and the derivatives: the objective's
 // innovations and sum of squares, each pair's difference and each filtered
 // column less the objective's innovations equal, to the bit, what separate
