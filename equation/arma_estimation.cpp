@@ -411,8 +411,11 @@ void EquationEngine::ArmaRun::formContiguousColumns(const double *phi, const int
         const double *x = memberAt[member + 1];
         const double *own = twoStage ? projected[member].data() : x + first;
         double *target = column(1 + j);
-        std::copy(own, own + count, target);
-        for (int slot = 0; slot < arTerms; ++slot)
+        if (arTerms > 0)
+            armaDifferenceScaled(own, phi[0], x + first - arLag[0], count, target);
+        else
+            std::copy(own, own + count, target);
+        for (int slot = 1; slot < arTerms; ++slot)
             armaSubtractScaled(target, phi[slot], x + first - arLag[slot], count);
     }
     // The lagged residuals: NA where the lag reaches before observation 0.

@@ -165,6 +165,24 @@ void armaSubtractScaled(double *column, double phi, const double *x, std::size_t
 namespace {
 
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
+void armaDifferenceScaledVersions(const double *a, double phi, const double *x, std::size_t n,
+                                  double *target)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        target[i] = a[i] - phi * x[i];
+}
+
+} // namespace
+
+void armaDifferenceScaled(const double *a, double phi, const double *x, std::size_t n,
+                          double *target)
+{
+    armaDifferenceScaledVersions(a, phi, x, n, target);
+}
+
+namespace {
+
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void armaSumVersions(const double *a, const double *b, std::size_t n, double *target)
 {
     for (std::size_t i = 0; i < n; ++i)

@@ -29,6 +29,11 @@ void armaArFilter(const double *u, const double *phi, const int *lag, int terms,
 // column[i] -= phi * x[i] for i < n.
 void armaSubtractScaled(double *column, double phi, const double *x, std::size_t n);
 
+// target[i] = a[i] - phi * x[i] for i < n: a copied into target, then
+// armaSubtractScaled, in one pass.
+void armaDifferenceScaled(const double *a, double phi, const double *x, std::size_t n,
+                          double *target);
+
 // target[i] = a[i] + b[i] for i < n.
 void armaSum(const double *a, const double *b, std::size_t n, double *target);
 
