@@ -103,6 +103,12 @@
 // products 10 %, the structural residuals and AR filter 13 %, the statistics 6 %, the MA
 // derivatives from the differences 3 %, the sample's set-up (missing values, lags, counts)
 // 7 %, the command and results the rest. See bench/README.md for the figures beside gretl.
+// 2026-12-17 (night), an AVX2 machine without AVX-512, `taskset -c 6`, old and new binaries in
+// turn (processor time per conditional fit): 1.44-1.46 -> 1.18-1.31 ms. The moment matrix's
+// products left over by its groups of four take one pass per left column instead of one per
+// product; the structural residuals with one regressor and the AR filter with one term take
+// each element's terms and flag test in one loop (the test no longer a masked load); the
+// filtered regressors their copy and first AR term in one pass. The same bits throughout.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
