@@ -158,35 +158,57 @@ void addPanelProducts(const double *const *panel, int m, int length, double *pac
             packed[packedIndex(b + 3, a, m)] += laneSum(acc3);
         }
         // Three or two right columns left: together, their sums in vectors of
-        // the lanes (the same additions per lane as the loops above).
+        // the lanes (the same additions per lane as the loops above). Where
+        // the two are the last left column's own and the next (b == a), the
+        // last column's product with itself rides in the same pass, the pass
+        // of its own left out.
         if (m - b == 3 || m - b == 2) {
             const int group = m - b;
+            const bool closing = group == 2 && b == a;
             const double *r0 = panel[b];
             const double *r1 = panel[b + 1];
             const double *r2 = panel[b + group - 1];
             Lanes s0 = {}, s1 = {}, s2 = {};
-            for (int row = 0; row < whole; row += lanes) {
-                Lanes x;
-                loadLanes(x, left + row);
-                Lanes y;
-                loadLanes(y, r0 + row);
-                s0 += x * y;
-                loadLanes(y, r1 + row);
-                s1 += x * y;
-                if (group == 3) {
+            if (group == 3) {
+                for (int row = 0; row < whole; row += lanes) {
+                    Lanes x;
+                    loadLanes(x, left + row);
+                    Lanes y;
+                    loadLanes(y, r0 + row);
+                    s0 += x * y;
+                    loadLanes(y, r1 + row);
+                    s1 += x * y;
                     loadLanes(y, r2 + row);
                     s2 += x * y;
                 }
+            } else {
+                for (int row = 0; row < whole; row += lanes) {
+                    Lanes x;
+                    loadLanes(x, left + row);
+                    Lanes y;
+                    loadLanes(y, r0 + row);
+                    s0 += x * y;
+                    loadLanes(y, r1 + row);
+                    s1 += x * y;
+                    if (closing)
+                        s2 += y * y;
+                }
             }
             const Lanes *sums[3] = {&s0, &s1, &s2};
-            for (int j = 0; j < group; ++j) {
-                const double *right = panel[b + j];
+            const auto store = [&](const Lanes &sum, const double *l, const double *r, int row,
+                                   int col) {
                 double acc[lanes];
                 for (int u = 0; u < lanes; ++u)
-                    acc[u] = (*sums[j])[u];
-                for (int row = whole; row < length; ++row)
-                    acc[0] += left[row] * right[row];
-                packed[packedIndex(b + j, a, m)] += laneSum(acc);
+                    acc[u] = sum[u];
+                for (int at = whole; at < length; ++at)
+                    acc[0] += l[at] * r[at];
+                packed[packedIndex(row, col, m)] += laneSum(acc);
+            };
+            for (int j = 0; j < group; ++j)
+                store(*sums[j], left, panel[b + j], b + j, a);
+            if (closing) {
+                store(s2, r1, r1, m - 1, m - 1);
+                return;
             }
             b += group;
         }
