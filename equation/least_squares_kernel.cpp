@@ -480,45 +480,43 @@ void addPanelTiles(const double *const *panel, int m, int length, double *packed
     }
 }
 
-// Whether the processor holds 32 vector registers of eight doubles, which the
-// blocks need.
-bool blocksFit()
-{
-#if defined(__GNUC__) && defined(__x86_64__)
-    static const bool fit = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
-    }();
-    return fit;
-#else
-    return false;
-#endif
-}
+// The panel kernels by the vector registers they need.
+enum class PanelKernel {
+    blocks,   // 32 registers of eight doubles
+    tiles,    // 16 registers of four doubles
+    products, // any processor
+};
 
-// Whether the processor holds vector registers of four doubles, which the
-// tiles need.
-bool tilesFit()
+// The kernel whose registers the processor holds, asked once.
+PanelKernel panelKernel()
 {
 #if defined(__GNUC__) && defined(__x86_64__)
-    static const bool fit = [] {
+    static const PanelKernel kernel = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        if (__builtin_cpu_supports("avx512f"))
+            return PanelKernel::blocks;
+        return __builtin_cpu_supports("avx2") ? PanelKernel::tiles : PanelKernel::products;
     }();
-    return fit;
+    return kernel;
 #else
-    return false;
+    return PanelKernel::products;
 #endif
 }
 
 // The panel's products by the version that suits the processor (the same bits).
 void addPanel(const double *const *panel, int m, int length, double *packed)
 {
-    if (blocksFit())
+    switch (panelKernel()) {
+    case PanelKernel::blocks:
         addPanelBlocks(panel, m, length, packed);
-    else if (tilesFit())
+        break;
+    case PanelKernel::tiles:
         addPanelTiles(panel, m, length, packed);
-    else
+        break;
+    case PanelKernel::products:
         addPanelProducts(panel, m, length, packed);
+        break;
+    }
 }
 
 // Points panel at the columns' rows start .. start + length - 1, or, with a

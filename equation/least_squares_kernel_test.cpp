@@ -473,6 +473,29 @@ TEST(LeastSquaresKernel, ResidualsIntoGivenStorageChangeNoResult)
     }
 }
 
+// The panel kernel's test data: m columns of n draws, then a row scale of n
+// draws divided by scaleDivisor.
+struct PanelData {
+    std::vector<std::vector<double>> data;
+    std::vector<const double *> columns;
+    std::vector<double> scale;
+};
+
+PanelData drawPanel(std::mt19937_64 &generator, std::normal_distribution<double> &normal, int n,
+                    int m, double scaleDivisor)
+{
+    PanelData panel{std::vector<std::vector<double>>(m, std::vector<double>(n)), {},
+                    std::vector<double>(n)};
+    for (std::vector<double> &values : panel.data) {
+        for (double &value : values)
+            value = normal(generator);
+        panel.columns.push_back(values.data());
+    }
+    for (double &value : panel.scale)
+        value = normal(generator) / scaleDivisor;
+    return panel;
+}
+
 // The panel kernel against a plain long double sum, over lengths that leave
 // remainders of lanes and panels and orders that leave remainders of the
 // four-column groups and blocks (3 and 11: a short block alone and beside
@@ -484,16 +507,10 @@ TEST(LeastSquaresKernel, PanelMomentsMatchAPlainSum)
     std::normal_distribution<double> normal(3.0, 2.0);
     for (const int n : {1, 7, 513, 1037}) {
         for (const int m : {1, 2, 3, 4, 5, 6, 8, 11, 12}) {
-            std::vector<std::vector<double>> data(m, std::vector<double>(n));
-            std::vector<const double *> columns;
-            for (std::vector<double> &values : data) {
-                for (double &value : values)
-                    value = normal(generator);
-                columns.push_back(values.data());
-            }
-            std::vector<double> scale(n);
-            for (double &value : scale)
-                value = normal(generator);
+            const PanelData panel = drawPanel(generator, normal, n, m, 1.0);
+            const std::vector<std::vector<double>> &data = panel.data;
+            const std::vector<const double *> &columns = panel.columns;
+            const std::vector<double> &scale = panel.scale;
             for (const bool scaled : {false, true}) {
                 SCOPED_TRACE(std::to_string(n) + " rows, " + std::to_string(m) + " columns" +
                              (scaled ? ", scaled" : ""));
@@ -535,16 +552,10 @@ TEST(LeastSquaresKernel, PanelMomentsAreTheLaneSumsOfEachPanel)
     std::normal_distribution<double> normal(50.0, 3.0);
     for (const int n : {7, 1037}) {
         for (const int m : {1, 2, 3, 5, 8, 11, 12, 13}) {
-            std::vector<std::vector<double>> data(m, std::vector<double>(n));
-            std::vector<const double *> columns;
-            for (std::vector<double> &values : data) {
-                for (double &value : values)
-                    value = normal(generator);
-                columns.push_back(values.data());
-            }
-            std::vector<double> scale(n);
-            for (double &value : scale)
-                value = normal(generator) / 50.0;
+            const PanelData panel = drawPanel(generator, normal, n, m, 50.0);
+            const std::vector<std::vector<double>> &data = panel.data;
+            const std::vector<const double *> &columns = panel.columns;
+            const std::vector<double> &scale = panel.scale;
             for (const bool scaled : {false, true}) {
                 SCOPED_TRACE(std::to_string(n) + " rows, " + std::to_string(m) + " columns" +
                              (scaled ? ", scaled" : ""));
