@@ -38,4 +38,4 @@ solve(c=1e-12, g=n) Klein
 =@elem(k_0, "1941")
 series m1
 solve m1
-solve(d=s) data/no
+solve(d=s) no

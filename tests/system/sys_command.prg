@@ -36,4 +36,4 @@ klein.3sls
 = @max(@abs(klein.@coefs - b3))
 series s1
 sys(3) s1
-sys(3) nosuch
+sys(3) no
