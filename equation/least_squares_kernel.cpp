@@ -480,15 +480,8 @@ void addPanelTiles(const double *const *panel, int m, int length, double *packed
     }
 }
 
-// The panel kernels by the vector registers they need.
-enum class PanelKernel {
-    blocks,   // 32 registers of eight doubles
-    tiles,    // 16 registers of four doubles
-    products, // any processor
-};
-
 // The kernel whose registers the processor holds, asked once.
-PanelKernel panelKernel()
+PanelKernel processorPanelKernel()
 {
 #if defined(__GNUC__) && defined(__x86_64__)
     static const PanelKernel kernel = [] {
@@ -503,6 +496,15 @@ PanelKernel panelKernel()
 #endif
 }
 
+// The kernel preferPanelKernel asked for; automatic: the processor's.
+std::atomic<PanelKernel> preferredPanelKernel{PanelKernel::automatic};
+
+PanelKernel panelKernel()
+{
+    const PanelKernel preferred = preferredPanelKernel.load(std::memory_order_relaxed);
+    return preferred == PanelKernel::automatic ? processorPanelKernel() : preferred;
+}
+
 // The panel's products by the version that suits the processor (the same bits).
 void addPanel(const double *const *panel, int m, int length, double *packed)
 {
@@ -513,6 +515,7 @@ void addPanel(const double *const *panel, int m, int length, double *packed)
     case PanelKernel::tiles:
         addPanelTiles(panel, m, length, packed);
         break;
+    case PanelKernel::automatic:
     case PanelKernel::products:
         addPanelProducts(panel, m, length, packed);
         break;
@@ -1429,6 +1432,11 @@ bool finishCovariance(const LinearEstimationInput &input, std::span<const double
 }
 
 } // namespace
+
+void preferPanelKernel(PanelKernel kernel)
+{
+    preferredPanelKernel.store(kernel, std::memory_order_relaxed);
+}
 
 bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t n,
                             std::span<const double> scale, std::vector<double> &packed,

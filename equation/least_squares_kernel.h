@@ -103,6 +103,15 @@ struct LinearEstimationResults {
 
 // --- The kernels under estimateLinear, for the engine's other estimators ---
 
+// The kernels of accumulateMomentMatrix for a panel of columns, each giving
+// the same bits: by blocks (fastest where the processor holds 32 vector
+// registers of eight doubles), by tiles (16 registers of four doubles) or
+// product by product. The program takes the fastest for its processor;
+// preferPanelKernel has the calls that follow take another, so that tests
+// reach each on any processor (automatic: the processor's again).
+enum class PanelKernel { automatic, blocks, tiles, products };
+void preferPanelKernel(PanelKernel kernel);
+
 // The packed lower triangle (by columns) of Z'Z, Z the columns with row t
 // scaled by scale[t] when scale is not empty, summed over all n rows in blocks
 // of column panels with several products in flight. Allocates only the result

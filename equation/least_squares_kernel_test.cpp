@@ -473,6 +473,14 @@ TEST(LeastSquaresKernel, ResidualsIntoGivenStorageChangeNoResult)
     }
 }
 
+// A panel kernel preferred while it lives, the processor's again after.
+struct PreferredKernel {
+    explicit PreferredKernel(PanelKernel kernel) { preferPanelKernel(kernel); }
+    ~PreferredKernel() { preferPanelKernel(PanelKernel::automatic); }
+    PreferredKernel(const PreferredKernel &) = delete;
+    PreferredKernel &operator=(const PreferredKernel &) = delete;
+};
+
 // The panel kernel's test data: m columns of n draws, then a row scale of n
 // draws divided by scaleDivisor.
 struct PanelData {
@@ -540,7 +548,7 @@ bool sameBits(std::span<const double> a, std::span<const double> b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// The panel kernel's sums are, to the bit, those of its stated order on every
+// Each panel kernel's sums are, to the bit, those of its stated order on every
 // processor: per panel of 512 rows, each product summed in eight lanes (row r
 // in lane r mod 8, the rows past the last whole eight in lane 0), the lanes
 // added in order and the panel's sum added to the total. Orders from 1 to 13
@@ -580,11 +588,18 @@ TEST(LeastSquaresKernel, PanelMomentsAreTheLaneSumsOfEachPanel)
                             expected[packedIndex(row, col, m)] += sum;
                         }
                 }
-                std::vector<double> packed;
-                ASSERT_TRUE(accumulateMomentMatrix(
-                    columns, n, scaled ? std::span<const double>(scale) : std::span<const double>(),
-                    packed));
-                EXPECT_TRUE(sameBits(packed, expected));
+                // Every kernel, whichever the processor would take.
+                for (const PanelKernel kernel :
+                     {PanelKernel::blocks, PanelKernel::tiles, PanelKernel::products}) {
+                    SCOPED_TRACE("kernel " + std::to_string(static_cast<int>(kernel)));
+                    const PreferredKernel preferred(kernel);
+                    std::vector<double> packed;
+                    ASSERT_TRUE(accumulateMomentMatrix(
+                        columns, n,
+                        scaled ? std::span<const double>(scale) : std::span<const double>(),
+                        packed));
+                    EXPECT_TRUE(sameBits(packed, expected));
+                }
             }
         }
     }
