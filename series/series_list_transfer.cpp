@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace zolvin {
@@ -158,10 +159,14 @@ void series_list::prepareRead(const TransferFile &file)
 
 void series_list::settleUnsetSeries(const sample *smpl)
 {
+    // Looked up in order of address: a read from a count can make 100,000 series, which a
+    // search of the list for each member would compare pairwise.
+    std::sort(unsetSeries_.begin(), unsetSeries_.end(), std::less<const nobject *>());
     for (int i = 0; i < count() && !unsetSeries_.empty(); ++i) {
         nobject *member = getMember(i);
-        if (!member ||
-            std::find(unsetSeries_.begin(), unsetSeries_.end(), member) == unsetSeries_.end())
+        if (!member || !std::binary_search(unsetSeries_.begin(), unsetSeries_.end(),
+                                           static_cast<const nobject *>(member),
+                                           std::less<const nobject *>()))
             continue;
         auto &made = static_cast<series &>(*member);
         double *values = made.storage();
