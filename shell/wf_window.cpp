@@ -380,7 +380,7 @@ std::vector<nobject *> TWFWindow::listedObjects() const
     workfile *wf = holder();
     if (!wf)
         return listed;
-    for (int k = 0; object *obj = wf->listedAt(k); ++k)
+    for (object *obj : wf->listedObjects())
         if (auto *named = dynamic_cast<nobject *>(obj))
             listed.push_back(named);
     return listed;

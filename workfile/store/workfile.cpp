@@ -530,6 +530,19 @@ object *workfile::listedAt(int k) const
     return nullptr;
 }
 
+std::vector<object *> workfile::listedObjects() const
+{
+    std::vector<object *> listed;
+    if (!objects_)
+        return listed;
+    for (int i = 0; i < objects_->count(); ++i) {
+        object *member = objects_->at(i);
+        if (member && isListed(*member))
+            listed.push_back(member);
+    }
+    return listed;
+}
+
 int workfile::indexAfterListed(int n) const
 {
     if (!objects_)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zolvin {
 
@@ -233,6 +234,8 @@ public:
     int countListed() const;
     // The k-th listed object from 0; null when there are fewer.
     object *listedAt(int k) const;
+    // Every listed object in the list's order, in one pass.
+    std::vector<object *> listedObjects() const;
     // The index of the objects list just after the n-th listed object (from
     // 0); the list's count when there are not that many.
     int indexAfterListed(int n) const;
