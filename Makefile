@@ -16,6 +16,11 @@ PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-
 # run with Debian's /usr/bin/python3.
 BENCH_PACKAGES := python3-numpy
 JOBS ?= $(shell nproc)
+# The CTest stages run two tests more than there are processors: a few tests spend most of
+# their time waiting (for a child process killed at a moment, a lock another process holds,
+# a timer), and with one test a processor those waits leave it idle. On two processors the
+# two stages took 91 and 300 s with two tests at a time, 70 and 242 s with four.
+CTEST_JOBS ?= $(shell expr $(JOBS) + 2)
 BUILD := build/release
 ASAN_BUILD := build/sanitize
 TSAN_BUILD := build/tsan
@@ -72,12 +77,12 @@ test: deps
 	@$(call clang_tree,$(BUILD))
 	$(STAGE) "build release" $(CLANG) cmake -S . -B $(BUILD) -G Ninja $(RELEASE_FLAGS)
 	$(STAGE) "build release" cmake --build $(BUILD) -j $(JOBS)
-	$(STAGE) "ctest release" $(IN_MEMORY) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(STAGE) "ctest release" $(IN_MEMORY) ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
 	@$(call clang_tree,$(ASAN_BUILD))
 	$(STAGE) "build checking" $(CLANG) cmake -S . -B $(ASAN_BUILD) -G Ninja $(CHECK_FLAGS)
 	$(STAGE) "build checking" cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(STAGE) "ctest checking" $(IN_MEMORY) env ASAN_OPTIONS=detect_leaks=1 \
-	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(CTEST_JOBS)
 	$(STAGE) "fuzz" env FUZZ_BUDGET=$(FUZZ_BUDGET) FUZZ_WALL=$(FUZZ_WALL) FUZZ_BUILD=$(ASAN_BUILD) \
 	    tests/fuzz/run_fuzz.sh
 	@tests/stage_time.sh $(STAGE_TIMES)
