@@ -74,11 +74,11 @@ GROUPS = {
                    "gretl ols")],
     },
     # Run with --core on two processors (e.g. --core 2,3): the estimation's passes are
-    # shared by the worker pool's two threads, so its figure is wall time.
+    # shared by the worker pool's two threads, so its figure is wall time, and gretl's too.
     "least_squares_two_cores": {
         "ours": [("ls", "least_squares_bench", "leastSquaresCommand", "real_time", 5)],
         "peer": (["gretlcli", "-b", "{peer}/ls_large.inp"],
-                 {"ols": (r"ols: median ([0-9.]+) s processor", 1.0)}),
+                 {"ols": (r"ols: median ([0-9.]+) s wall", 1.0)}),
         "pairs": [(118, "LS Y C X1 .. X10, 1e6 obs, whole command, two cores, wall", "ls", "ols",
                    0.25, "gretl ols")],
     },
