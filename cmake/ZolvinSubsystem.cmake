@@ -54,14 +54,18 @@ target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOL
 # The test programs' own files are compiled without optimisation: the code
 # under test is the libraries', compiled as the program ships, and the test
 # files, two thirds of a build's compile time, take a third as long at -O0
-# (their running time does not change: they spend it in the libraries).
-set(ZOLVIN_TEST_OPTIONS -O0)
+# (their running time does not change: they spend it in the libraries). Nor do
+# they carry line tables where the build type gives them (the checking build):
+# a test file's batch compiles 15 % faster without; a sanitizer's report still
+# names a test's function, and every line of the libraries it passes through,
+# and a test's failure names its file and line by itself.
+set(ZOLVIN_TEST_OPTIONS -O0 -g0)
 target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
 # A test file that computes its own reference at length (a plain loop over hundreds of thousands
 # of observations beside the library's) spends its running time in its own code, where -O0
 # costs many times the compile time it saves: the files listed in cmake/optimised_tests.txt are
-# compiled with the libraries' optimisation level, alone and without the precompiled header
-# (made at -O0).
+# compiled with the libraries' optimisation level (ZOLVIN_OPTIMISED_LEVEL where it is set,
+# below), alone and without the precompiled header (made at -O0).
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_LIST_DIR}/optimised_tests.txt)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/optimised_tests.txt ZOLVIN_OPTIMISED_TESTS REGEX "^[^#]")
@@ -70,6 +74,35 @@ string(REGEX MATCHALL "-O[0-9sgz]?" library_levels "${CMAKE_CXX_FLAGS} ${CMAKE_C
 set(ZOLVIN_LIBRARY_LEVEL "")
 if(library_levels)
     list(GET library_levels -1 ZOLVIN_LIBRARY_LEVEL)
+endif()
+
+# ZOLVIN_OPTIMISED_LEVEL (the checking build of the test command sets -O1, its build type
+# -O0): the library files listed in cmake/optimised_sources.txt, those whose code the tests run
+# for long (the expression interpreter, the series and matrix kernels, the Kalman filter), are
+# compiled at this level, and so are the test files of cmake/optimised_tests.txt; every other
+# file keeps the build type's level. Under the sanitizers a file compiles in a third of the
+# time at -O0 (at -O1 the optimiser and the code generator work over every check inserted) and
+# the checks find as much; most of the code runs for a small share of the tests' time, while a
+# file whose code runs long costs the tests more at -O0 than its compile saves. A library's
+# listed files make a library of objects of their own (NAME_optimised), compiled in batches as
+# the others, whose objects go into the library.
+set(ZOLVIN_OPTIMISED_LEVEL "" CACHE STRING
+    "Optimisation level of the files of cmake/optimised_sources.txt (empty: the build type's)")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/optimised_sources.txt)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/optimised_sources.txt optimised_lines REGEX "^[^#]")
+set(ZOLVIN_OPTIMISED_SOURCES "")
+foreach(line ${optimised_lines})
+    string(REGEX REPLACE "[ \t].*" "" file "${line}")
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file})
+        message(FATAL_ERROR "cmake/optimised_sources.txt: no file ${file}")
+    endif()
+    list(APPEND ZOLVIN_OPTIMISED_SOURCES ${file})
+endforeach()
+if(ZOLVIN_OPTIMISED_LEVEL)
+    set(ZOLVIN_TEST_FILE_LEVEL ${ZOLVIN_OPTIMISED_LEVEL})
+else()
+    set(ZOLVIN_TEST_FILE_LEVEL ${ZOLVIN_LIBRARY_LEVEL})
 endif()
 
 # The fuzzer's coverage instrumentation (ZOLVIN_FUZZ): a counter at every branch and a
@@ -97,11 +130,29 @@ foreach(name ${ZOLVIN_FUZZ_INSTRUMENTED})
         message(FATAL_ERROR "ZOLVIN_FUZZ_INSTRUMENTED: ${name} is not a layer in cmake/layers.txt")
     endif()
 endforeach()
+# A library reuses the precompiled header made with its own options: with or without the
+# fuzzer's instrumentation, at the build type's level or at ZOLVIN_OPTIMISED_LEVEL.
+set(precompiled_variants "")
 if(ZOLVIN_FUZZ)
-    add_library(zolvin_precompiled_fuzz_library OBJECT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp)
-    target_precompile_headers(zolvin_precompiled_fuzz_library PRIVATE ${ZOLVIN_STANDARD_HEADERS})
-    target_compile_options(zolvin_precompiled_fuzz_library PRIVATE -fsanitize=fuzzer-no-link)
+    list(APPEND precompiled_variants fuzz)
 endif()
+if(ZOLVIN_OPTIMISED_LEVEL)
+    list(APPEND precompiled_variants optimised)
+    if(ZOLVIN_FUZZ)
+        list(APPEND precompiled_variants fuzz_optimised)
+    endif()
+endif()
+foreach(variant ${precompiled_variants})
+    set(target zolvin_precompiled_${variant}_library)
+    add_library(${target} OBJECT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp)
+    target_precompile_headers(${target} PRIVATE ${ZOLVIN_STANDARD_HEADERS})
+    if(variant MATCHES "fuzz")
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+    if(variant MATCHES "optimised")
+        target_compile_options(${target} PRIVATE ${ZOLVIN_OPTIMISED_LEVEL})
+    endif()
+endforeach()
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt ZOLVIN_UNITY_ALONE REGEX "^[^#]")
@@ -217,13 +268,40 @@ function(zolvin_subsystem name)
     endforeach()
     # A layer without sources yet is an interface library: callers can link it
     # in its place in the order before it holds code.
-    if(sources)
+    set(optimised "")
+    if(ZOLVIN_OPTIMISED_LEVEL)
+        foreach(file ${sources})
+            file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+            if(relative IN_LIST ZOLVIN_OPTIMISED_SOURCES)
+                list(APPEND optimised ${file})
+            endif()
+        endforeach()
+        if(optimised)
+            list(REMOVE_ITEM sources ${optimised})
+        endif()
+    endif()
+    if(sources OR optimised)
         add_library(zolvin_${name} STATIC ${sources})
+        set(precompiled zolvin_precompiled)
         if(ZOLVIN_FUZZ AND name IN_LIST ZOLVIN_FUZZ_INSTRUMENTED)
             target_compile_options(zolvin_${name} PRIVATE -fsanitize=fuzzer-no-link)
-            target_precompile_headers(zolvin_${name} REUSE_FROM zolvin_precompiled_fuzz_library)
-        else()
-            target_precompile_headers(zolvin_${name} REUSE_FROM zolvin_precompiled_library)
+            string(APPEND precompiled _fuzz)
+        endif()
+        target_precompile_headers(zolvin_${name} REUSE_FROM ${precompiled}_library)
+        if(optimised)
+            # The library's own options, definitions, include folders and libraries, those its
+            # CMakeLists.txt adds after this call among them, and the optimisation level last.
+            set(objects zolvin_${name}_optimised)
+            add_library(${objects} OBJECT ${optimised})
+            target_compile_options(${objects} PRIVATE
+                $<TARGET_PROPERTY:zolvin_${name},COMPILE_OPTIONS> ${ZOLVIN_OPTIMISED_LEVEL})
+            target_compile_definitions(${objects} PRIVATE
+                $<TARGET_PROPERTY:zolvin_${name},COMPILE_DEFINITIONS>)
+            target_include_directories(${objects} PRIVATE
+                $<TARGET_PROPERTY:zolvin_${name},INCLUDE_DIRECTORIES>)
+            target_link_libraries(${objects} PRIVATE $<TARGET_PROPERTY:zolvin_${name},LINK_LIBRARIES>)
+            target_precompile_headers(${objects} REUSE_FROM ${precompiled}_optimised_library)
+            target_sources(zolvin_${name} PRIVATE $<TARGET_OBJECTS:${objects}>)
         endif()
         set(scope PUBLIC)
     else()
@@ -274,11 +352,11 @@ function(zolvin_subsystem name)
         # once per test file: it is most of a test file's compile time.
         target_precompile_headers(${name}_tests REUSE_FROM zolvin_precompiled_tests)
         target_compile_options(${name}_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
-        if(ZOLVIN_LIBRARY_LEVEL)
+        if(ZOLVIN_TEST_FILE_LEVEL)
             foreach(file ${ZOLVIN_OPTIMISED_TESTS})
                 if(${PROJECT_SOURCE_DIR}/${file} IN_LIST tests)
                     set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
-                        COMPILE_OPTIONS ${ZOLVIN_LIBRARY_LEVEL} SKIP_UNITY_BUILD_INCLUSION ON
+                        COMPILE_OPTIONS ${ZOLVIN_TEST_FILE_LEVEL} SKIP_UNITY_BUILD_INCLUSION ON
                         SKIP_PRECOMPILE_HEADERS ON)
                 endif()
             endforeach()

@@ -11,6 +11,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/estimation_options.h"
+#include "output/dense_table.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"

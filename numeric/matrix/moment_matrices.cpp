@@ -30,12 +30,6 @@ constexpr int valuesPerPump = 1000;
 // Observations between two runs of the pump in the refinement's pass.
 constexpr int observationsPerPump = 10000;
 
-// n(n+1)/2, the doubles of a sym of order n.
-std::int64_t packedCount(int n)
-{
-    return static_cast<std::int64_t>(n) * (n + 1) / 2;
-}
-
 // Whether entries first..last of the columns firstColumn..endColumn - 1 lie
 // inside the source's data (entry t of column c is logical row t + its lag). When
 // they do not: error 16 with a detail naming the column, and false. An empty

@@ -6,6 +6,12 @@
 
 namespace zolvin {
 
+// n(n+1)/2, the elements of a packed triangle of order n; -1 (refused) for a negative order.
+constexpr std::int64_t packedCount(int n)
+{
+    return n < 0 ? -1 : static_cast<std::int64_t>(n) * (n + 1) / 2;
+}
+
 // The position of (row, col), row >= col, in a lower triangle of order n
 // packed by columns: col x n + row - col(col + 1)/2.
 constexpr std::int64_t packedIndex(int row, int col, int n)

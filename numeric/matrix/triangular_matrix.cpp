@@ -22,14 +22,6 @@ namespace {
 // The record code of a sym.
 constexpr int symRecordCode = 15;
 
-// n(n+1)/2, the doubles of a sym of order n; -1 (refused) for a negative order.
-std::int64_t packedCount(int n)
-{
-    if (n < 0)
-        return -1;
-    return static_cast<std::int64_t>(n) * (n + 1) / 2;
-}
-
 } // namespace
 
 TriangularMatrix::TriangularMatrix(int n) : BaseMatrix(packedCount(n), 0, 0, 0)
