@@ -59,8 +59,36 @@ target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOL
 # a test file's batch compiles 15 % faster without; a sanitizer's report still
 # names a test's function, and every line of the libraries it passes through,
 # and a test's failure names its file and line by itself.
-set(ZOLVIN_TEST_OPTIONS -O0 -g0)
+# Nor do they handle exceptions: at -O0 every assertion's temporaries have a
+# cleanup path for an exception, a fifth of a test batch's compile time. The
+# few test files that throw or catch one (a command that throws, the
+# out-of-memory paths) are listed in cmake/throwing_tests.txt and compiled with
+# exceptions, alone and without the precompiled header (made without). An
+# exception from the libraries still passes through a test's frames to the
+# test framework, which reports it.
+set(ZOLVIN_TEST_OPTIONS -O0 -g0 -fno-exceptions)
 target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/throwing_tests.txt)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/throwing_tests.txt ZOLVIN_THROWING_TESTS REGEX "^[^#]")
+foreach(file ${ZOLVIN_THROWING_TESTS})
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file})
+        message(FATAL_ERROR "cmake/throwing_tests.txt: no file ${file}")
+    endif()
+endforeach()
+# zolvin_throwing_tests(FILES...): of a test program's files, those listed in
+# cmake/throwing_tests.txt are compiled with exceptions (called in the folder
+# that makes the program).
+function(zolvin_throwing_tests)
+    foreach(file ${ZOLVIN_THROWING_TESTS})
+        if(${PROJECT_SOURCE_DIR}/${file} IN_LIST ARGN)
+            set_property(SOURCE ${PROJECT_SOURCE_DIR}/${file} APPEND PROPERTY
+                         COMPILE_OPTIONS -fexceptions)
+            set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
+                SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
+endfunction()
 # A test file that computes its own reference at length (a plain loop over hundreds of thousands
 # of observations beside the library's) spends its running time in its own code, where -O0
 # costs many times the compile time it saves: the files listed in cmake/optimised_tests.txt are
@@ -336,6 +364,7 @@ function(zolvin_subsystem name)
                                    ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
         target_precompile_headers(${name}_parity_tests REUSE_FROM zolvin_precompiled_tests)
         target_compile_options(${name}_parity_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+        zolvin_throwing_tests(${parity})
     endif()
     if(tests)
         add_executable(${name}_tests ${tests})
@@ -353,12 +382,14 @@ function(zolvin_subsystem name)
         # once per test file: it is most of a test file's compile time.
         target_precompile_headers(${name}_tests REUSE_FROM zolvin_precompiled_tests)
         target_compile_options(${name}_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+        zolvin_throwing_tests(${tests})
         if(ZOLVIN_TEST_FILE_LEVEL)
             foreach(file ${ZOLVIN_OPTIMISED_TESTS})
                 if(${PROJECT_SOURCE_DIR}/${file} IN_LIST tests)
+                    set_property(SOURCE ${PROJECT_SOURCE_DIR}/${file} APPEND PROPERTY
+                                 COMPILE_OPTIONS ${ZOLVIN_TEST_FILE_LEVEL})
                     set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
-                        COMPILE_OPTIONS ${ZOLVIN_TEST_FILE_LEVEL} SKIP_UNITY_BUILD_INCLUSION ON
-                        SKIP_PRECOMPILE_HEADERS ON)
+                        SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
                 endif()
             endforeach()
         endif()

@@ -3,6 +3,7 @@
 // the control path), and the cases of assignment, initialisation and the search's errors on
 // Klein's model and on small models worked by hand.
 #include "core/app/program_state.h"
+#include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"

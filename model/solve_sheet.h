@@ -10,7 +10,7 @@
 namespace zolvin {
 
 class Model;
-class Scenario;
+struct Scenario;
 
 namespace platform {
 class Window;

@@ -12,6 +12,7 @@
 #include "output/text_object.h"
 #include "platform/draw/print_job.h"
 #include "platform/fs/file_system_calls.h"
+#include "platform/testing/program_run.h"
 #include "platform/testing/test_files.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/window.h"

@@ -7,6 +7,7 @@
 #include "core/app/program_state.h"
 #include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
+#include "numeric/matrix/vector.h"
 #include "output/text_object.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/file_dialog.h"

@@ -8,6 +8,7 @@
 #include "series/series_list.h"
 #include "shell/pool_window.h"
 #include "shell/shell_test_fixture_internal.h"
+#include "shell/start_up.h"
 #include "shell/sub_window.h"
 #include "system/pool_codes.h"
 #include "system/pool_dialog.h"

@@ -8,6 +8,7 @@
 #include "core/objects/view_object.h"
 #include "core/text/text_case.h"
 #include "numeric/matrix/nv_matrix.h"
+#include "numeric/matrix/vector.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_dialog.h"

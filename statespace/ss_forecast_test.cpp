@@ -6,6 +6,7 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
+#include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "equation/views/graph_builder.h"
 #include "expr/expression_services.h"

@@ -7,6 +7,7 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
+#include "core/dates/sample.h"
 #include "core/objects/keyword.h"
 #include "core/objects/member_codes.h"
 #include "core/objects/string_object.h"

@@ -10,6 +10,7 @@
 #include "command/command_interpreter.h"
 #include "command/object_families.h"
 #include "core/app/program_state.h"
+#include "core/dates/sample.h"
 #include "core/objects/keyword.h"
 #include "core/objects/model_hook.h"
 #include "core/objects/type_codes.h"

@@ -7,6 +7,7 @@
 #include "core/objects/object_list.h"
 #include "core/text/na.h"
 #include "equation/views/graph_builder.h"
+#include "output/dense_table.h"
 #include "output/group_spreadsheet.h"
 #include "output/table.h"
 #include "series/series.h"

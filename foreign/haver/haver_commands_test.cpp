@@ -10,6 +10,7 @@
 #include "core/objects/database_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/na.h"
+#include "database/database_object.h"
 #include "database/database_services.h"
 #include "database/db_registry.h"
 #include "foreign/haver/haver_data.h"

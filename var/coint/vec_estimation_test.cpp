@@ -24,6 +24,7 @@
 #include "numeric/misc/random.h"
 #include "output/dense_table.h"
 #include "output/output_services.h"
+#include "output/text_object.h"
 #include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
