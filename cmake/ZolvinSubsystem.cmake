@@ -63,11 +63,16 @@ target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOL
 # cleanup path for an exception, a fifth of a test batch's compile time. The
 # few test files that throw or catch one (a command that throws, the
 # out-of-memory paths) are listed in cmake/throwing_tests.txt and compiled with
-# exceptions, alone and without the precompiled header (made without). An
-# exception from the libraries still passes through a test's frames to the
-# test framework, which reports it.
+# exceptions, into an object library of the subsystem's (NAME_throwing_tests)
+# with a precompiled header of their own. An exception from the libraries still
+# passes through a test's frames to the test framework, which reports it.
 set(ZOLVIN_TEST_OPTIONS -O0 -g0 -fno-exceptions)
 target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+add_library(zolvin_precompiled_throwing_tests OBJECT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp)
+target_link_libraries(zolvin_precompiled_throwing_tests PRIVATE GTest::gtest)
+target_precompile_headers(zolvin_precompiled_throwing_tests PRIVATE <gtest/gtest.h>
+                          ${ZOLVIN_STANDARD_HEADERS})
+target_compile_options(zolvin_precompiled_throwing_tests PRIVATE ${ZOLVIN_TEST_OPTIONS} -fexceptions)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_LIST_DIR}/throwing_tests.txt)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/throwing_tests.txt ZOLVIN_THROWING_TESTS REGEX "^[^#]")
@@ -76,9 +81,10 @@ foreach(file ${ZOLVIN_THROWING_TESTS})
         message(FATAL_ERROR "cmake/throwing_tests.txt: no file ${file}")
     endif()
 endforeach()
-# zolvin_throwing_tests(FILES...): of a test program's files, those listed in
-# cmake/throwing_tests.txt are compiled with exceptions (called in the folder
-# that makes the program).
+# zolvin_throwing_tests(FILES...): of the files of a test program made
+# elsewhere (the desktop parity tests, the window library's tests), those
+# listed in cmake/throwing_tests.txt are compiled with exceptions, alone and
+# without the precompiled header (called in the folder that makes the program).
 function(zolvin_throwing_tests)
     foreach(file ${ZOLVIN_THROWING_TESTS})
         if(${PROJECT_SOURCE_DIR}/${file} IN_LIST ARGN)
@@ -366,10 +372,27 @@ function(zolvin_subsystem name)
         target_compile_options(${name}_parity_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
         zolvin_throwing_tests(${parity})
     endif()
+    zolvin_take_listed(tests ZOLVIN_THROWING_TESTS throwing)
+    if(throwing AND NOT tests)
+        message(FATAL_ERROR "${name}: the test files of cmake/throwing_tests.txt need a test "
+                            "file that is not listed beside them")
+    endif()
     if(tests)
         add_executable(${name}_tests ${tests})
         if(parity)
             target_link_libraries(${name}_tests PRIVATE ${name}_parity_tests)
+        endif()
+        if(throwing)
+            add_library(${name}_throwing_tests OBJECT ${throwing})
+            target_link_libraries(${name}_throwing_tests PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS}
+                                  GTest::gtest)
+            target_compile_definitions(${name}_throwing_tests PRIVATE
+                                       ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+            target_precompile_headers(${name}_throwing_tests
+                                      REUSE_FROM zolvin_precompiled_throwing_tests)
+            target_compile_options(${name}_throwing_tests PRIVATE ${ZOLVIN_TEST_OPTIONS}
+                                   -fexceptions)
+            target_link_libraries(${name}_tests PRIVATE ${name}_throwing_tests)
         endif()
         target_link_libraries(${name}_tests PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS}
                               GTest::gtest GTest::gtest_main)
@@ -382,10 +405,10 @@ function(zolvin_subsystem name)
         # once per test file: it is most of a test file's compile time.
         target_precompile_headers(${name}_tests REUSE_FROM zolvin_precompiled_tests)
         target_compile_options(${name}_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
-        zolvin_throwing_tests(${tests})
         if(ZOLVIN_TEST_FILE_LEVEL)
             foreach(file ${ZOLVIN_OPTIMISED_TESTS})
-                if(${PROJECT_SOURCE_DIR}/${file} IN_LIST tests)
+                if(${PROJECT_SOURCE_DIR}/${file} IN_LIST tests OR
+                   ${PROJECT_SOURCE_DIR}/${file} IN_LIST throwing)
                     set_property(SOURCE ${PROJECT_SOURCE_DIR}/${file} APPEND PROPERTY
                                  COMPILE_OPTIONS ${ZOLVIN_TEST_FILE_LEVEL})
                     set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
