@@ -141,20 +141,35 @@ endif()
 
 # The fuzzer's coverage instrumentation (ZOLVIN_FUZZ): a counter at every branch and a
 # callback at every comparison, which steer the fuzz targets towards new paths. It is worth
-# its cost only in the libraries the targets reach, listed here: the readers of files,
-# workfiles and databases, the command and expression parsers, the layers under them, and
-# the libraries of every object kind a workfile or database record can hold (equations,
-# systems, models, VARs, state spaces, graphs, matrices), whose records and views the
-# readers load and print. A libFuzzer run of each target with -print_coverage=1 over its
-# corpus shows which libraries it reaches. The others (the statistics and unit-root tests,
-# the categorical tables, seasonal adjustment, the array expressions, graph specifications,
-# the network layer, the Qt layer and the test helpers) no target reaches: there the
-# instrumentation would only lengthen the compile and every checking test that runs them.
-# Every library stays under the sanitizers; the test programs never carry it. A library
-# that holds fuzz targets must be listed.
+# its cost only in the code the targets reach. The libraries listed here hold it: the readers
+# of files, workfiles and databases, the command and expression parsers, the layers under them,
+# and the libraries of every object kind a workfile or database record can hold (equations,
+# systems, models, VARs, state spaces, graphs, matrices), whose records and views the readers
+# load and print. The others (the statistics and unit-root tests, the categorical tables,
+# seasonal adjustment, the array expressions, graph specifications, the network layer, the Qt
+# layer and the test helpers) no target reaches. Within the listed libraries only the files a
+# target runs carry it, those of cmake/fuzz_reached_sources.txt: less than half of their files
+# (the estimators, views and dialogs of each object kind are never run by a reader). Elsewhere
+# the instrumentation would only lengthen the compile (a library batch by a quarter at -O0)
+# and every checking test that runs the code. The list comes from a libFuzzer run of each
+# target with -print_coverage=1 over its corpus (tests/fuzz/reached_sources.sh), in a tree
+# configured with ZOLVIN_FUZZ_EVERY_FILE=ON, where every file of the listed libraries carries
+# the instrumentation. Every library stays under the sanitizers; the test programs never carry
+# the instrumentation. A library that holds fuzz targets must be listed.
 #
-# The instrumented libraries reuse a precompiled header made with the same option: clang
-# refuses one made without it.
+# The instrumented files reuse a precompiled header made with the same option: clang refuses
+# one made without it.
+option(ZOLVIN_FUZZ_EVERY_FILE
+       "Instrument every file of the ZOLVIN_FUZZ_INSTRUMENTED libraries, not only those of cmake/fuzz_reached_sources.txt"
+       OFF)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/fuzz_reached_sources.txt)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/fuzz_reached_sources.txt ZOLVIN_FUZZ_REACHED REGEX "^[^#]")
+foreach(file ${ZOLVIN_FUZZ_REACHED})
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file})
+        message(FATAL_ERROR "cmake/fuzz_reached_sources.txt: no file ${file}")
+    endif()
+endforeach()
 set(ZOLVIN_FUZZ_INSTRUMENTED
     platform core database_databank foreign_transfer stats_index statespace_specline numeric
     workfile series expr model_equation_set command output equation model system var statespace
@@ -258,6 +273,28 @@ function(zolvin_take_listed files listed taken)
     set(${taken} "${found}" PARENT_SCOPE)
 endfunction()
 
+# zolvin_library_objects(NAME VARIANT FILES OPTIONS): FILES of the library zolvin_NAME compiled
+# with OPTIONS after the library's own options, definitions, include folders and libraries
+# (those its CMakeLists.txt adds after zolvin_subsystem among them), as the object library
+# zolvin_NAME_VARIANT with the precompiled header zolvin_precompiled_VARIANT_library; the
+# objects go into the library. Nothing when FILES is empty.
+function(zolvin_library_objects name variant files options)
+    if(NOT files)
+        return()
+    endif()
+    set(objects zolvin_${name}_${variant})
+    add_library(${objects} OBJECT ${files})
+    target_compile_options(${objects} PRIVATE
+        $<TARGET_PROPERTY:zolvin_${name},COMPILE_OPTIONS> ${options})
+    target_compile_definitions(${objects} PRIVATE
+        $<TARGET_PROPERTY:zolvin_${name},COMPILE_DEFINITIONS>)
+    target_include_directories(${objects} PRIVATE
+        $<TARGET_PROPERTY:zolvin_${name},INCLUDE_DIRECTORIES>)
+    target_link_libraries(${objects} PRIVATE $<TARGET_PROPERTY:zolvin_${name},LINK_LIBRARIES>)
+    target_precompile_headers(${objects} REUSE_FROM zolvin_precompiled_${variant}_library)
+    target_sources(zolvin_${name} PRIVATE $<TARGET_OBJECTS:${objects}>)
+endfunction()
+
 function(zolvin_subsystem name)
     cmake_parse_arguments(ARG "" "TEST_SHARDS" "DEPENDS;TEST_DEPENDS;TEST_LABELS" ${ARGN})
     list(FIND ZOLVIN_LAYERS ${name} own_rank)
@@ -317,35 +354,37 @@ function(zolvin_subsystem name)
             list(APPEND sources ${file})
         endif()
     endforeach()
+    # A library's files in up to four groups, by the optimisation level (the files of
+    # cmake/optimised_sources.txt at ZOLVIN_OPTIMISED_LEVEL) and the fuzzer's instrumentation
+    # (the files of cmake/fuzz_reached_sources.txt in the ZOLVIN_FUZZ_INSTRUMENTED libraries):
+    # the library's own files, and an object library for each other group, whose objects go
+    # into the library.
     set(optimised "")
     if(ZOLVIN_OPTIMISED_LEVEL)
         zolvin_take_listed(sources ZOLVIN_OPTIMISED_SOURCES optimised)
     endif()
+    set(reached "")
+    set(reached_optimised "")
+    if(ZOLVIN_FUZZ AND name IN_LIST ZOLVIN_FUZZ_INSTRUMENTED)
+        if(ZOLVIN_FUZZ_EVERY_FILE)
+            set(reached ${sources})
+            set(sources "")
+            set(reached_optimised ${optimised})
+            set(optimised "")
+        else()
+            zolvin_take_listed(sources ZOLVIN_FUZZ_REACHED reached)
+            zolvin_take_listed(optimised ZOLVIN_FUZZ_REACHED reached_optimised)
+        endif()
+    endif()
     # A layer without sources yet is an interface library: callers can link it
     # in its place in the order before it holds code.
-    if(sources OR optimised)
+    if(sources OR optimised OR reached OR reached_optimised)
         add_library(zolvin_${name} STATIC ${sources})
-        set(precompiled zolvin_precompiled)
-        if(ZOLVIN_FUZZ AND name IN_LIST ZOLVIN_FUZZ_INSTRUMENTED)
-            target_compile_options(zolvin_${name} PRIVATE -fsanitize=fuzzer-no-link)
-            string(APPEND precompiled _fuzz)
-        endif()
-        target_precompile_headers(zolvin_${name} REUSE_FROM ${precompiled}_library)
-        if(optimised)
-            # The library's own options, definitions, include folders and libraries, those its
-            # CMakeLists.txt adds after this call among them, and the optimisation level last.
-            set(objects zolvin_${name}_optimised)
-            add_library(${objects} OBJECT ${optimised})
-            target_compile_options(${objects} PRIVATE
-                $<TARGET_PROPERTY:zolvin_${name},COMPILE_OPTIONS> ${ZOLVIN_OPTIMISED_LEVEL})
-            target_compile_definitions(${objects} PRIVATE
-                $<TARGET_PROPERTY:zolvin_${name},COMPILE_DEFINITIONS>)
-            target_include_directories(${objects} PRIVATE
-                $<TARGET_PROPERTY:zolvin_${name},INCLUDE_DIRECTORIES>)
-            target_link_libraries(${objects} PRIVATE $<TARGET_PROPERTY:zolvin_${name},LINK_LIBRARIES>)
-            target_precompile_headers(${objects} REUSE_FROM ${precompiled}_optimised_library)
-            target_sources(zolvin_${name} PRIVATE $<TARGET_OBJECTS:${objects}>)
-        endif()
+        target_precompile_headers(zolvin_${name} REUSE_FROM zolvin_precompiled_library)
+        zolvin_library_objects(${name} optimised "${optimised}" "${ZOLVIN_OPTIMISED_LEVEL}")
+        zolvin_library_objects(${name} fuzz "${reached}" -fsanitize=fuzzer-no-link)
+        zolvin_library_objects(${name} fuzz_optimised "${reached_optimised}"
+                               "-fsanitize=fuzzer-no-link;${ZOLVIN_OPTIMISED_LEVEL}")
         set(scope PUBLIC)
     else()
         add_library(zolvin_${name} INTERFACE)
