@@ -73,14 +73,24 @@ target_link_libraries(zolvin_precompiled_throwing_tests PRIVATE GTest::gtest)
 target_precompile_headers(zolvin_precompiled_throwing_tests PRIVATE <gtest/gtest.h>
                           ${ZOLVIN_STANDARD_HEADERS})
 target_compile_options(zolvin_precompiled_throwing_tests PRIVATE ${ZOLVIN_TEST_OPTIONS} -fexceptions)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_CURRENT_LIST_DIR}/throwing_tests.txt)
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/throwing_tests.txt ZOLVIN_THROWING_TESTS REGEX "^[^#]")
-foreach(file ${ZOLVIN_THROWING_TESTS})
-    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file})
-        message(FATAL_ERROR "cmake/throwing_tests.txt: no file ${file}")
-    endif()
-endforeach()
+# zolvin_read_list(VARIABLE NAME): the files named in cmake/NAME, the first word of each line
+# (a line that starts with # is a comment). CMake configures again when the list changes; a
+# name that is no file of the tree stops it.
+function(zolvin_read_list variable name)
+    set(list_file ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${name})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
+    file(STRINGS ${list_file} lines REGEX "^[^#]")
+    set(files "")
+    foreach(line ${lines})
+        string(REGEX REPLACE "[ \t].*" "" file "${line}")
+        if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file})
+            message(FATAL_ERROR "cmake/${name}: no file ${file}")
+        endif()
+        list(APPEND files ${file})
+    endforeach()
+    set(${variable} "${files}" PARENT_SCOPE)
+endfunction()
+zolvin_read_list(ZOLVIN_THROWING_TESTS throwing_tests.txt)
 # zolvin_throwing_tests(FILES...): of the files of a test program made
 # elsewhere (the desktop parity tests, the window library's tests), those
 # listed in cmake/throwing_tests.txt are compiled with exceptions, alone and
@@ -100,9 +110,7 @@ endfunction()
 # costs many times the compile time it saves: the files listed in cmake/optimised_tests.txt are
 # compiled with the libraries' optimisation level (ZOLVIN_OPTIMISED_LEVEL where it is set,
 # below), alone and without the precompiled header (made at -O0).
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_CURRENT_LIST_DIR}/optimised_tests.txt)
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/optimised_tests.txt ZOLVIN_OPTIMISED_TESTS REGEX "^[^#]")
+zolvin_read_list(ZOLVIN_OPTIMISED_TESTS optimised_tests.txt)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
 string(REGEX MATCHALL "-O[0-9sgz]?" library_levels "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}")
 set(ZOLVIN_LIBRARY_LEVEL "")
@@ -122,17 +130,7 @@ endif()
 # the others, whose objects go into the library.
 set(ZOLVIN_OPTIMISED_LEVEL "" CACHE STRING
     "Optimisation level of the files of cmake/optimised_sources.txt (empty: the build type's)")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_CURRENT_LIST_DIR}/optimised_sources.txt)
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/optimised_sources.txt optimised_lines REGEX "^[^#]")
-set(ZOLVIN_OPTIMISED_SOURCES "")
-foreach(line ${optimised_lines})
-    string(REGEX REPLACE "[ \t].*" "" file "${line}")
-    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file})
-        message(FATAL_ERROR "cmake/optimised_sources.txt: no file ${file}")
-    endif()
-    list(APPEND ZOLVIN_OPTIMISED_SOURCES ${file})
-endforeach()
+zolvin_read_list(ZOLVIN_OPTIMISED_SOURCES optimised_sources.txt)
 if(ZOLVIN_OPTIMISED_LEVEL)
     set(ZOLVIN_TEST_FILE_LEVEL ${ZOLVIN_OPTIMISED_LEVEL})
 else()
@@ -162,14 +160,7 @@ endif()
 option(ZOLVIN_FUZZ_EVERY_FILE
        "Instrument every file of the ZOLVIN_FUZZ_INSTRUMENTED libraries, not only those of cmake/fuzz_reached_sources.txt"
        OFF)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_CURRENT_LIST_DIR}/fuzz_reached_sources.txt)
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/fuzz_reached_sources.txt ZOLVIN_FUZZ_REACHED REGEX "^[^#]")
-foreach(file ${ZOLVIN_FUZZ_REACHED})
-    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file})
-        message(FATAL_ERROR "cmake/fuzz_reached_sources.txt: no file ${file}")
-    endif()
-endforeach()
+zolvin_read_list(ZOLVIN_FUZZ_REACHED fuzz_reached_sources.txt)
 set(ZOLVIN_FUZZ_INSTRUMENTED
     platform core database_databank foreign_transfer stats_index statespace_specline numeric
     workfile series expr model_equation_set command output equation model system var statespace
@@ -295,6 +286,18 @@ function(zolvin_library_objects name variant files options)
     target_sources(zolvin_${name} PRIVATE $<TARGET_OBJECTS:${objects}>)
 endfunction()
 
+# zolvin_test_objects(OBJECTS NAME PRECOMPILED FILES... DEPENDS... OPTIONS...): test files of the
+# subsystem NAME compiled into the object library OBJECTS, for the test programs that link it,
+# with the test files' options and then OPTIONS, and the precompiled header of PRECOMPILED.
+function(zolvin_test_objects objects name precompiled)
+    cmake_parse_arguments(ARG "" "" "FILES;DEPENDS;OPTIONS" ${ARGN})
+    add_library(${objects} OBJECT ${ARG_FILES})
+    target_link_libraries(${objects} PRIVATE zolvin_${name} ${ARG_DEPENDS} GTest::gtest)
+    target_compile_definitions(${objects} PRIVATE ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_precompile_headers(${objects} REUSE_FROM ${precompiled})
+    target_compile_options(${objects} PRIVATE ${ZOLVIN_TEST_OPTIONS} ${ARG_OPTIONS})
+endfunction()
+
 function(zolvin_subsystem name)
     cmake_parse_arguments(ARG "" "TEST_SHARDS" "DEPENDS;TEST_DEPENDS;TEST_LABELS" ${ARGN})
     list(FIND ZOLVIN_LAYERS ${name} own_rank)
@@ -402,13 +405,8 @@ function(zolvin_subsystem name)
         zolvin_take_listed(tests ZOLVIN_DESKTOP_PARITY_TESTS parity)
     endif()
     if(parity)
-        add_library(${name}_parity_tests OBJECT ${parity})
-        target_link_libraries(${name}_parity_tests PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS}
-                              GTest::gtest)
-        target_compile_definitions(${name}_parity_tests PRIVATE
-                                   ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-        target_precompile_headers(${name}_parity_tests REUSE_FROM zolvin_precompiled_tests)
-        target_compile_options(${name}_parity_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+        zolvin_test_objects(${name}_parity_tests ${name} zolvin_precompiled_tests
+                            FILES ${parity} DEPENDS ${ARG_TEST_DEPENDS})
         zolvin_throwing_tests(${parity})
     endif()
     zolvin_take_listed(tests ZOLVIN_THROWING_TESTS throwing)
@@ -422,15 +420,8 @@ function(zolvin_subsystem name)
             target_link_libraries(${name}_tests PRIVATE ${name}_parity_tests)
         endif()
         if(throwing)
-            add_library(${name}_throwing_tests OBJECT ${throwing})
-            target_link_libraries(${name}_throwing_tests PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS}
-                                  GTest::gtest)
-            target_compile_definitions(${name}_throwing_tests PRIVATE
-                                       ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-            target_precompile_headers(${name}_throwing_tests
-                                      REUSE_FROM zolvin_precompiled_throwing_tests)
-            target_compile_options(${name}_throwing_tests PRIVATE ${ZOLVIN_TEST_OPTIONS}
-                                   -fexceptions)
+            zolvin_test_objects(${name}_throwing_tests ${name} zolvin_precompiled_throwing_tests
+                                FILES ${throwing} DEPENDS ${ARG_TEST_DEPENDS} OPTIONS -fexceptions)
             target_link_libraries(${name}_tests PRIVATE ${name}_throwing_tests)
         endif()
         target_link_libraries(${name}_tests PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS}
