@@ -470,6 +470,17 @@ function(zolvin_subsystem name)
     endif()
 endfunction()
 
+# zolvin_normal_build_only(PROGRAM TEST...): tests of the unit-test program PROGRAM left out
+# of the checking builds (the sanitizers, the fuzzer's instrumentation, ThreadSanitizer), each
+# for the reason given beside the call: what the checks would watch in it runs under them in
+# other tests over the same code, and the normal build runs it.
+function(zolvin_normal_build_only program)
+    if((ZOLVIN_SANITIZE OR ZOLVIN_FUZZ OR ZOLVIN_TSAN) AND TEST ${program})
+        list(JOIN ARGN ":" tests)
+        set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT GTEST_FILTER=-${tests})
+    endif()
+endfunction()
+
 # zolvin_fuzz_link(LIBRARY...): libraries the fuzz program zolvin_fuzz links besides those of
 # the subsystems that hold fuzz targets, for a target that reads what higher layers write.
 function(zolvin_fuzz_link)

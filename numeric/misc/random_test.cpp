@@ -8,6 +8,7 @@
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/misc/random_internal.h"
 #include "platform/clock/clock.h"
+#include "platform/testing/checking_build.h"
 
 #include <gtest/gtest.h>
 
@@ -604,7 +605,8 @@ TEST_F(Random, DiscreteDrawsPassChiSquareGoodnessOfFit)
     // multiplication method draws the capped Poisson count by design, and 10^6
     // draws tell it from the binomial (binomial(100, 0.005): statistic 25.3 on 6
     // df; binomial(30, 0.97): 524 on 7 df), so those cases are tested against
-    // the law they follow.
+    // the law they follow. Under the sanitizers 10^5 draws per case run every
+    // method as often as they need; the power is the normal build's.
     struct Case {
         const char *name;
         int type;
@@ -643,7 +645,7 @@ TEST_F(Random, DiscreteDrawsPassChiSquareGoodnessOfFit)
         {"negative binomial(4, 0.5)", combinedMrgType, [] { return drawNegativeBinomial(4, 0.5); },
          negativeBinomialProbabilities(4, 0.5)},
     };
-    constexpr int n = 1000000;
+    constexpr int n = platform::underSanitizers ? 100000 : 1000000;
     for (const Case &c : cases) {
         const DiscreteCells cells = groupIntoCells(c.probabilities, n);
         const int lastValue = static_cast<int>(cells.cellOfValue.size()) - 1;
