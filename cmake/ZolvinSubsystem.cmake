@@ -386,6 +386,14 @@ function(zolvin_subsystem name)
         target_precompile_headers(zolvin_${name} REUSE_FROM zolvin_precompiled_library)
         zolvin_library_objects(${name} optimised "${optimised}" "${ZOLVIN_OPTIMISED_LEVEL}")
         zolvin_library_objects(${name} fuzz "${reached}" -fsanitize=fuzzer-no-link)
+        # At -O0 (the checking build) reading the headers is a third of a batch's compile
+        # time, as for the test files: the unoptimised files go in batches of 32.
+        if(CMAKE_UNITY_BUILD AND ZOLVIN_LIBRARY_LEVEL STREQUAL "-O0")
+            set_target_properties(zolvin_${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
+            if(TARGET zolvin_${name}_fuzz)
+                set_target_properties(zolvin_${name}_fuzz PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
+            endif()
+        endif()
         zolvin_library_objects(${name} fuzz_optimised "${reached_optimised}"
                                "-fsanitize=fuzzer-no-link;${ZOLVIN_OPTIMISED_LEVEL}")
         set(scope PUBLIC)

@@ -6,6 +6,7 @@
 // text of a system of equations with C(n) coefficients.
 #include "var/var_lag_structure.h"
 
+#include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
