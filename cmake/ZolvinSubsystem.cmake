@@ -194,8 +194,7 @@ foreach(variant ${precompiled_variants})
     endif()
 endforeach()
 
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt)
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt ZOLVIN_UNITY_ALONE REGEX "^[^#]")
+zolvin_read_list(ZOLVIN_UNITY_ALONE unity_alone.txt)
 
 # How CTest runs a test program: once, with all its tests, in every build tree. A program's
 # start costs more than most of its tests (in the checking build the sanitizers' start and
@@ -330,10 +329,8 @@ function(zolvin_subsystem name)
     # in cmake/unity_alone.txt.
     if(CMAKE_UNITY_BUILD)
         foreach(file ${ZOLVIN_UNITY_ALONE})
-            if(EXISTS ${PROJECT_SOURCE_DIR}/${file})
-                set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
-                                            SKIP_UNITY_BUILD_INCLUSION ON)
-            endif()
+            set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
+                                        SKIP_UNITY_BUILD_INCLUSION ON)
         endforeach()
     endif()
     set(sources "")
@@ -386,14 +383,6 @@ function(zolvin_subsystem name)
         target_precompile_headers(zolvin_${name} REUSE_FROM zolvin_precompiled_library)
         zolvin_library_objects(${name} optimised "${optimised}" "${ZOLVIN_OPTIMISED_LEVEL}")
         zolvin_library_objects(${name} fuzz "${reached}" -fsanitize=fuzzer-no-link)
-        # At -O0 (the checking build) reading the headers is a third of a batch's compile
-        # time, as for the test files: the unoptimised files go in batches of 32.
-        if(CMAKE_UNITY_BUILD AND ZOLVIN_LIBRARY_LEVEL STREQUAL "-O0")
-            set_target_properties(zolvin_${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
-            if(TARGET zolvin_${name}_fuzz)
-                set_target_properties(zolvin_${name}_fuzz PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
-            endif()
-        endif()
         zolvin_library_objects(${name} fuzz_optimised "${reached_optimised}"
                                "-fsanitize=fuzzer-no-link;${ZOLVIN_OPTIMISED_LEVEL}")
         set(scope PUBLIC)

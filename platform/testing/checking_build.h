@@ -2,19 +2,19 @@
 // checking build), where the code runs many times slower than as shipped.
 #pragma once
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOLVIN_UNDER_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLVIN_UNDER_SANITIZERS 1
+#endif
+#endif
+
 namespace zolvin::platform {
 
 // A test that draws a large sample only for the power of a statistical test draws a smaller
 // one under the sanitizers: they watch the same code on every draw, and the normal build runs
 // the full sample.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLVIN_UNDER_SANITIZERS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(ZOLVIN_UNDER_SANITIZERS)
-#define ZOLVIN_UNDER_SANITIZERS 1
-#endif
 #ifdef ZOLVIN_UNDER_SANITIZERS
 inline constexpr bool underSanitizers = true;
 #else
