@@ -67,6 +67,16 @@ target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOL
 # with a precompiled header of their own. An exception from the libraries still
 # passes through a test's frames to the test framework, which reports it.
 set(ZOLVIN_TEST_OPTIONS -O0 -g0 -fno-exceptions)
+# Under the sanitizers the test files leave out UndefinedBehaviorSanitizer's null
+# and alignment checks, which at -O0 guard every member access and call of a test
+# body: a test batch compiles in a fifth less time (20.1 s against 15.4 s, its code
+# 29 % smaller). Every other check stays, and the library files keep all of them.
+# A test's null dereference still stops it with AddressSanitizer's report of the
+# fault; an inline library function that the linker takes from a test file's copy
+# loses these two checks alone.
+if(ZOLVIN_SANITIZE OR ZOLVIN_FUZZ)
+    list(APPEND ZOLVIN_TEST_OPTIONS -fno-sanitize=null,alignment)
+endif()
 target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
 add_library(zolvin_precompiled_throwing_tests OBJECT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp)
 target_link_libraries(zolvin_precompiled_throwing_tests PRIVATE GTest::gtest)

@@ -56,7 +56,7 @@ public:
     using LoggedObject::LoggedObject;
     NobAttr &getAttributes() override
     {
-        static NobAttr attributes{sheetKeywords, nullptr, 810, ""};
+        static NobAttr attributes{sheetKeywords, nullptr, 810, "", nullptr, {}};
         return attributes;
     }
     viewObject *makeView(int viewCode, int flag) override
