@@ -268,6 +268,8 @@ public:
     vstring listText();
     // Shows the list in a window of its own (the terminal prints it).
     [[nodiscard]] bool show();
+    // The show of every object (a view in an object window) stays visible beside it.
+    using obHolder::show;
     // Opens (or brings up) the database's window; false when there is no
     // desktop to show it on, or with the error pending.
     [[nodiscard]] bool makeWindow();

@@ -473,7 +473,7 @@ TEST_F(DatabaseCommandsTest, DatabaseNamesInDeleteCopyAndRename)
     ASSERT_TRUE(run("DBCREATE " + other + " AS OTHER"));
     ASSERT_TRUE(run("DBCREATE " + defaults + " AS DEFAULTS"));
     ASSERT_TRUE(run("DBSELECT DEFAULTS"));
-    const auto names = [this](const std::string &file) {
+    const auto names = [](const std::string &file) {
         return shell(file,
                      "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);");
     };

@@ -127,7 +127,8 @@ bool poissonTermStripVersions(const double *z, const double *mu, const double *y
         const double h = y[i] - mu[i];
         l[i] = term;
         score[i] = h;
-        unusable |= static_cast<std::uint64_t>(isNA(term) | isNA(h));
+        // Both tests, without a branch (isNA has no side effects).
+        unusable |= static_cast<std::uint64_t>(isNA(term)) | static_cast<std::uint64_t>(isNA(h));
     }
     return unusable == 0;
 }

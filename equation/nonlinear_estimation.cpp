@@ -87,10 +87,10 @@ bool derivativeMomentMatrix(DerivativeMatrix &matrix, std::span<const double> we
 // projected Gauss-Newton step vanishes.
 class SumOfSquaresHandler final : public BaseHandler {
 public:
-    SumOfSquaresHandler(EquationEngine &engine, DerivativeMatrix &matrix,
-                        std::span<const double> weights, const InstrumentProjection *projection,
-                        coef_list &coefficients, TriangularMatrix &covariance)
-        : engine_(engine), matrix_(matrix), weights_(weights), projection_(projection)
+    SumOfSquaresHandler(DerivativeMatrix &matrix, std::span<const double> weights,
+                        const InstrumentProjection *projection, coef_list &coefficients,
+                        TriangularMatrix &covariance)
+        : matrix_(matrix), weights_(weights), projection_(projection)
     {
         coefficientCount = matrix.coefficientCount();
         estimatorType =
@@ -130,7 +130,6 @@ public:
     }
 
 private:
-    EquationEngine &engine_;
     DerivativeMatrix &matrix_;
     std::span<const double> weights_;
     const InstrumentProjection *projection_;
@@ -310,7 +309,7 @@ bool EquationEngine::estimateNonlinear(DerivativeMatrix &matrix, std::span<const
                                        const InstrumentProjection *projection, EqEstimates &results)
 {
     TriangularMatrix optimiserCovariance(coefficientCount_);
-    SumOfSquaresHandler handler(*this, matrix, weights, projection, *compiled_->coefficientList(),
+    SumOfSquaresHandler handler(matrix, weights, projection, *compiled_->coefficientList(),
                                 optimiserCovariance);
     {
         Maximizer maximizer(&handler, SumOfSquaresHandler::objective,

@@ -585,8 +585,10 @@ TEST_F(TwoPathsTest, RepeatedFunctionsOfOneSeries)
         "A = X2 -> B = X3 -> @CNORM(A) + @CNORM(B) + @CNORM(A) + @CNORM(X2)",
         "@INV(X1) + @INV(X1) + @INV(X3)*@INV(X3)",
         "@QNORM(X1) - @QNORM(X1) + @QLOGISTIC(X3) - @QLOGISTIC(X3)",
-        "@CNORM(X1) + @DNORM(X1) + @CEXTREME(X1) + @DEXTREME(X1) + @CLOGLOG(X1) + "
-        "@CNORM(X1) + @DNORM(X1) + @CEXTREME(X1) + @DEXTREME(X1) + @CLOGLOG(X1)",
+        // One formula over two lines (in parentheses: no comma is missing), five functions of
+        // X1 and then the same five again.
+        ("@CNORM(X1) + @DNORM(X1) + @CEXTREME(X1) + @DEXTREME(X1) + @CLOGLOG(X1) + "
+         "@CNORM(X1) + @DNORM(X1) + @CEXTREME(X1) + @DEXTREME(X1) + @CLOGLOG(X1)"),
     };
     for (const char *text : formulas)
         EXPECT_TRUE(comparePaths(text)) << text;

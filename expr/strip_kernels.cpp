@@ -12,6 +12,15 @@ namespace zolvin::strips {
 // the compiler can build several; each is the same loop of IEEE operations.
 // The loops may meet an output that is the very array of an input (the strip
 // stack reuses an operand's buffer), never a partial overlap: ivdep says so.
+// The pragma is GCC's. Clang has none of that meaning that leaves its loops as
+// they are (its vectorize(assume_safety) drops the overlap checks it builds, and
+// fails on some of the loops): for clang the loops go without.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZOLVIN_IVDEP _Pragma("GCC ivdep")
+#else
+#define ZOLVIN_IVDEP
+#endif
+
 namespace {
 
 constexpr double largestFinite = std::numeric_limits<double>::max();
@@ -21,18 +30,18 @@ inline void combine(const double *left, double leftConstant, const double *right
                     double rightConstant, int length, double *target, F f)
 {
     if (!left) {
-#pragma GCC ivdep
+        ZOLVIN_IVDEP
         for (int i = 0; i < length; ++i)
             target[i] = f(leftConstant, right[i]);
         return;
     }
     if (!right) {
-#pragma GCC ivdep
+        ZOLVIN_IVDEP
         for (int i = 0; i < length; ++i)
             target[i] = f(left[i], rightConstant);
         return;
     }
-#pragma GCC ivdep
+    ZOLVIN_IVDEP
     for (int i = 0; i < length; ++i)
         target[i] = f(left[i], right[i]);
 }
@@ -44,7 +53,7 @@ inline bool productLoop(const double *left, double leftConstant, const double *a
                         const double *b, double bConstant, int length, double *target, F f)
 {
     double outside = 0.0;
-#pragma GCC ivdep
+    ZOLVIN_IVDEP
     for (int i = 0; i < length; ++i) {
         const double product = (A ? a[i] : aConstant) * (B ? b[i] : bConstant);
         const double value = f(L ? left[i] : leftConstant, product);
@@ -87,12 +96,12 @@ inline void absoluteWith(const double *x, const double *right, double rightConst
                          double *target, F f)
 {
     if (right) {
-#pragma GCC ivdep
+        ZOLVIN_IVDEP
         for (int i = 0; i < length; ++i)
             target[i] = f(std::fabs(x[i]), right[i]);
         return;
     }
-#pragma GCC ivdep
+    ZOLVIN_IVDEP
     for (int i = 0; i < length; ++i)
         target[i] = f(std::fabs(x[i]), rightConstant);
 }
@@ -191,7 +200,7 @@ namespace {
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void negateVersions(const double *x, int length, double *target)
 {
-#pragma GCC ivdep
+    ZOLVIN_IVDEP
     for (int i = 0; i < length; ++i)
         target[i] = -x[i];
 }
@@ -208,7 +217,7 @@ namespace {
 ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void absoluteVersions(const double *x, int length, double *target)
 {
-#pragma GCC ivdep
+    ZOLVIN_IVDEP
     for (int i = 0; i < length; ++i)
         target[i] = std::fabs(x[i]);
 }
@@ -292,7 +301,7 @@ bool divideByFiniteVersions(const double *left, double leftConstant, const doubl
 {
     double outside = 0.0;
     if (left) {
-#pragma GCC ivdep
+        ZOLVIN_IVDEP
         for (int i = 0; i < length; ++i) {
             const double divisor = right[i];
             const bool inside = (divisor != 0.0) & (std::fabs(divisor) <= largestFinite);
@@ -361,7 +370,7 @@ bool copyWithinEndBoundsVersions(const double *x, int length, double *out)
     // The flag is an integer or-ed together: both compilers vectorise that
     // reduction, where clang leaves a floating-point flag's loop scalar.
     unsigned outside = 0;
-#pragma GCC ivdep
+    ZOLVIN_IVDEP
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
         out[i] = value;

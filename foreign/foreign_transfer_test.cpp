@@ -710,7 +710,7 @@ TEST_F(ForeignTransfer, ThreadedReadGivesTheOneThreadRead)
         {"rows.csv", rows, "rows.csv X Y Z", {"NONAMES", "T"}},
     };
     ASSERT_TRUE(run("CREATE U 400"));
-    const auto readWith = [this](const Case &c) {
+    const auto readWith = [](const Case &c) {
         ReadOutcome outcome;
         for (const char *name : {"X", "Y", "Z"})
             EXPECT_TRUE(run(("GENR " + std::string(name) + " = 9").c_str()));

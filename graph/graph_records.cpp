@@ -29,7 +29,6 @@ namespace zolvin {
 namespace {
 
 constexpr int fontRecordBytes = 50;
-constexpr int objectPartBytes = 66;
 constexpr int axisBlockBytes = 105;
 constexpr int seriesEntryBytes = 32;
 constexpr int attributeFixedBytes = 480;
@@ -154,12 +153,6 @@ struct ObjectPart {
     platform::LogicalFont font;
     std::vector<ObjEntry> children;
 };
-
-// Bytes of the part with n children.
-std::int64_t objectPartSize(const GraphObject &object)
-{
-    return objectPartBytes + 18LL * object.childCount();
-}
 
 std::unique_ptr<GraphObject> readChild(workIOFile &file, const ObjEntry &entry,
                                        GraphObject &parent);

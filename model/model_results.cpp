@@ -108,10 +108,7 @@ vstring deviationText(const ModSeries &v, const ModSerSelectSpec &record, bool p
 // Builds group members; the record is the one in use while filling.
 class GroupFiller {
 public:
-    GroupFiller(Model &m, ModSerSelectSpec &record, series_list *group)
-        : model_(m), record_(record), group_(group)
-    {
-    }
+    GroupFiller(ModSerSelectSpec &record, series_list *group) : record_(record), group_(group) {}
 
     bool addSelectedTypes(ModSeries &v)
     {
@@ -211,7 +208,6 @@ public:
     int count() const { return group_ ? group_->count() : 0; }
 
 private:
-    Model &model_;
     ModSerSelectSpec &record_;
     series_list *group_;
 };
@@ -271,7 +267,7 @@ bool fillSeriesGroup(Model &m, ModSerSelectSpec &record, series_list *group,
                 report->rowLabel[0] = title + t;
         }
     }
-    GroupFiller filler(m, record, group);
+    GroupFiller filler(record, group);
     if (record.layout == 0 || record.layout == 1) {
         for (ModSeries *v : chosen) {
             const int before = filler.count();

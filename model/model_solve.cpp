@@ -90,7 +90,7 @@ void Model::fillLagWindows()
                 if (t >= 0 && t < length && t < actualLength && std::isnan(x[t]))
                     x[t] = actual[t];
             };
-            for (int t = first + variable->smallestLag(); t < first; ++t)
+            for (int t = first + variable->smallestEquationLag(); t < first; ++t)
                 fill(t);
             for (int t = last + 1; t <= last + variable->largestLead(); ++t)
                 fill(t);

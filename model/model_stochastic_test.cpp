@@ -274,7 +274,7 @@ protected:
         std::vector<std::vector<double>> s(n, std::vector<double>(n, 0.0));
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
-                for (int c = 0; c < innov.rank(); ++c)
+                for (int c = 0; c < innov.factorRank(); ++c)
                     s[i][j] += innov.factorAt(i, c) * innov.factorAt(j, c);
         return s;
     }
@@ -415,7 +415,7 @@ TEST_F(ModelCovarianceTest, IdenticalResidualsGiveOneColumnAndEqualDraws)
     ASSERT_EQ(m->beginSolve(), 1) << errorCode();
     SimulationInnov *innov = m->simulationInnov();
     ASSERT_NE(innov, nullptr);
-    EXPECT_EQ(innov->rank(), 1);
+    EXPECT_EQ(innov->factorRank(), 1);
     double s11 = 0;
     for (int i = 0; i < 30; ++i)
         s11 += r1[i] * r1[i];
@@ -443,7 +443,7 @@ TEST(SimulationInnovTest, DrawIsTheFactorTimesTheNextNormals)
                 *covariance->elementAddress(j, i) = i == j ? 2.0 + i : 0.3 / (1 + i + j);
         SimulationInnov innov(std::move(covariance));
         ASSERT_FALSE(errorPending()) << n;
-        const int r = innov.rank();
+        const int r = innov.factorRank();
         ASSERT_EQ(r, n);
         selectRandomGenerator(mersenneTwisterType);
         seedRandomGenerator(11);

@@ -244,7 +244,7 @@ void Model::collectLeadsAndLags()
                 if (!variable)
                     continue;
                 const int d = references->memberLag(k);
-                variable->setLagSpan(std::min(variable->smallestLag(), d),
+                variable->setLagSpan(std::min(variable->smallestEquationLag(), d),
                                      std::max(variable->largestLead(), d));
                 list.smallestLag = std::min(list.smallestLag, d);
                 list.largestLead = std::max(list.largestLead, d);

@@ -132,8 +132,9 @@ public:
     int variableKind() const { return variableKind_; }
     void setVariableKind(int kind) { variableKind_ = kind; }
     // The most negative lag and the largest lead with which an equation reads
-    // the variable on its right-hand side; 0 when none.
-    int smallestLag() const { return smallestLag_; }
+    // the variable on its right-hand side; 0 when none. (Not vmatrix::smallestLag,
+    // the lag of a column, which is 0 for a series.)
+    int smallestEquationLag() const { return smallestLag_; }
     int largestLead() const { return largestLead_; }
     void setLagSpan(int smallestLag, int largestLead);
     // Bits overriddenInActive and overriddenInAlternate.

@@ -106,7 +106,7 @@ void SimulationInnov::setCovariance(std::unique_ptr<TriangularMatrix> covariance
         memo.covariance.clear();
 }
 
-int SimulationInnov::rank() const
+int SimulationInnov::factorRank() const
 {
     return factor_ ? factor_->rowCount() : 0;
 }

@@ -48,8 +48,9 @@ public:
     // element i = sum over j < r of F[i][j] z[j], z the next r standard
     // normal draws. 0, or -1 while an error is pending or without a factor.
     int draw();
-    // The retained rank (columns of F); 0 without a factor.
-    int rank() const;
+    // The retained rank (columns of F); 0 without a factor. (Vector::rank is
+    // the vector's own rank as a matrix.)
+    int factorRank() const;
     // F[i][j]; the factor as F (not transposed).
     double factorAt(int i, int j) const;
 

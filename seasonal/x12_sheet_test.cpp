@@ -146,8 +146,12 @@ TEST_F(X12SheetSession, AnswersBecomeOptionsAndSpecLines)
         std::function<void(const X12Options &)> check;
     };
     const std::vector<Case> cases = {
-        {"fixed trend", {{x12TrendFixed, "1"}, {x12TrendLength, "13"}}, {"trendma = 13"}, {}},
-        {"automatic trend", {{x12TrendAutomatic, "1"}}, {}, {"trendma"}},
+        {"fixed trend",
+         {{x12TrendFixed, "1"}, {x12TrendLength, "13"}},
+         {"trendma = 13"},
+         {},
+         nullptr},
+        {"automatic trend", {{x12TrendAutomatic, "1"}}, {}, {"trendma"}, nullptr},
         {"save boxes in their order",
          {{x12SaveD11, "1"}, {x12SaveD10, "1"}},
          {"save = ( D10 D11)"},
@@ -161,11 +165,13 @@ TEST_F(X12SheetSession, AnswersBecomeOptionsAndSpecLines)
         {"thanksgiving window 0",
          {{x12PlacementArima, "1"}, {x12Thanksgiving, "1"}, {x12ThanksgivingWindow, "0"}},
          {"thank[-8]"},
-         {}},
+         {},
+         nullptr},
         {"thanksgiving window 25",
          {{x12PlacementArima, "1"}, {x12Thanksgiving, "1"}, {x12ThanksgivingWindow, "25"}},
          {"thank[17]"},
-         {}},
+         {},
+         nullptr},
         {"stock day 4 in the X-11 step",
          {{x12PlacementX11, "1"}, {x12Stock, "1"}, {x12StockDay, "4"}},
          {"tdstock[5]"},
@@ -187,7 +193,8 @@ TEST_F(X12SheetSession, AnswersBecomeOptionsAndSpecLines)
         {"additive mode and D11",
          {{x12Additive, "1"}, {x12SaveD11, "1"}},
          {"mode = add", "save = ( D11)"},
-         {}},
+         {},
+         nullptr},
     };
     for (const Case &c : cases) {
         x12Options().resetAll();

@@ -93,13 +93,6 @@ void drawSunkenBox(platform::DeviceContext &device, const platform::Rect &box)
     device.selectPen(oldPen);
 }
 
-// Reports a frame command whose handler this version does not have.
-void reportNotAvailable(const char *feature)
-{
-    setErrorWithText(errNotAvailable, vstring(feature), vstring());
-    showPendingError();
-}
-
 } // namespace
 
 // ---- TZolvinMDIClient ----------------------------------------------------------------

@@ -151,7 +151,7 @@ struct TTableWindow::PaintState {
     int textSpace = 0;
     int cellState = 0; // 0 none, 1 the current cell, 2 the current cell being edited
     int editState = 0; // state of the cell drawn last
-    Rect frame;        // the current cell's frame
+    Rect frame{};      // the current cell's frame
     bool hasFrame = false;
     Colour textColour = 0;
     Colour backColour = 0;

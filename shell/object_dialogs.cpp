@@ -158,7 +158,7 @@ void nameObjectWithDialog(nobject &object, ObjectWindow *window)
     if (proposed.isEmpty() || object.isExpressionSeries())
         proposed = workfile::makeUntitledName(object);
     std::array<char, 256> buffer{};
-    std::string name = proposed.length() < buffer.size()
+    std::string name = static_cast<std::size_t>(proposed.length()) < buffer.size()
                            ? std::string(proposed.copyInDialogCase(buffer.data()))
                            : proposed.toStdString();
     std::string display = object.labelField(1).toStdString();

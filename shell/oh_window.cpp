@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace zolvin {
 
@@ -148,8 +149,12 @@ void TOHWindow::copySelection()
         previous->copyList_.clear();
     copyList_.clear();
     const objectList &selected = *selectedObjects(true);
-    for (int i = 0; i < selected.count(); ++i)
-        copyList_.push_back(dbEntry{selected.at(i)->nameText(), {}, selected.at(i)->typeCode()});
+    for (int i = 0; i < selected.count(); ++i) {
+        dbEntry entry;
+        entry.name = selected.at(i)->nameText();
+        entry.typeCode = selected.at(i)->typeCode();
+        copyList_.push_back(std::move(entry));
+    }
     objectCopySource() = copyList_.empty() ? nullptr : this;
     platform::setClipboardData(platform::clipboardTextFormat,
                                selected.namesText(false, true).toStdString());

@@ -34,8 +34,8 @@ protected:
         start();
         platform::scriptedQuestions().clearAsked();
         const std::string data = std::string(ZOLVIN_SOURCE_DIR) + "/system/testdata/grunfeld.csv";
-        for (const std::string line : {std::string("CREATE A 1935 1954"), "READ " + data + " 31",
-                                       std::string("POOL P F1 F2 F3 F4 F5 F6 F7 F8 F9 F10")})
+        for (const std::string &line : {std::string("CREATE A 1935 1954"), "READ " + data + " 31",
+                                        std::string("POOL P F1 F2 F3 F4 F5 F6 F7 F8 F9 F10")})
             ASSERT_TRUE(executeCommandText(vstring(line))) << line << errorMessageText().text();
     }
     void TearDown() override

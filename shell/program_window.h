@@ -55,7 +55,7 @@ public:
     // Saves the program (its edited text first) to the file (as typed,
     // ".prg" added when missing) and makes it the window's file, backup as
     // save does.
-    [[nodiscard]] bool saveAs(const vstring &fileName);
+    [[nodiscard]] bool saveAs(const vstring &fileName) override;
 
     // The program windows' remembered window option: stored and returned only.
     static void setWindowOption(int value);

@@ -47,8 +47,8 @@ protected:
         platform::scriptedQuestions().clearAsked();
         platform::scriptedFileDialogs().clear();
         const std::string data = std::string(ZOLVIN_SOURCE_DIR) + "/system/testdata/klein_data.csv";
-        for (const std::string line : {std::string("CREATE A 1920 1941"), "READ " + data + " 14",
-                                       std::string("SYSTEM KLEIN"), std::string("SYSTEM TWIN")})
+        for (const std::string &line : {std::string("CREATE A 1920 1941"), "READ " + data + " 14",
+                                        std::string("SYSTEM KLEIN"), std::string("SYSTEM TWIN")})
             ASSERT_TRUE(executeCommandText(vstring(line))) << line << errorMessageText().text();
         for (const char *name : {"KLEIN", "TWIN"})
             for (const char *line : kleinText)

@@ -328,7 +328,7 @@ void TTableWindow::createHeaders()
     TBaseWindow *owner = ownerWindow();
     const bool top = table_->fixedTopRow() || sheetMode_;
     const bool left = table_->fixedLeftColumn() || sheetMode_;
-    const auto make = [owner](THeader *header, int &id) {
+    const auto make = [](THeader *header, int &id) {
         if (header->Create())
             id = header->windowId();
     };

@@ -41,7 +41,7 @@ public:
     // Untitled: Save As with no name; else writeFile.
     bool save() override;
     // saveToFile with the text filters (809).
-    bool saveAs(const vstring &name);
+    bool saveAs(const vstring &name) override;
     // Saves under the name, or under one asked in the Save dialog of the
     // filter list when the name is empty (false when none was chosen: the
     // window keeps its name). The file there is replaced only when
@@ -55,7 +55,7 @@ public:
     bool askFileName(int filterId);
     // Inserts a file picked in the Open dialog (filters 809) at the caret;
     // an error reading it is shown at once.
-    void merge();
+    void merge() override;
     // The text at the caret, with "\r\n" after it when asked.
     void appendText(std::string_view text, bool lineBreak);
     // Builds the text pane (the item is not used).

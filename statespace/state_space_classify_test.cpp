@@ -155,7 +155,7 @@ TEST_F(Classification, LineKindsPriorsAndLookups)
     EXPECT_EQ(space.laggedStateNames, vstring("LVL(-1) SLP(-1) "));
     EXPECT_EQ(space.errorNames, vstring("E1"));
     // A new classification starts afresh.
-    space.setText("");
+    ASSERT_TRUE(space.setText(""));
     EXPECT_EQ(classify(space, {}), 84);
     EXPECT_EQ(space.lineKinds, std::vector<int>{-1});
     EXPECT_EQ(space.meanPriorName, vstring());

@@ -53,7 +53,7 @@ bool appendValue(const Node &node, std::vector<ScalarStep> &steps, int depth)
     if (depth > maxPlanDepth)
         return false;
     if (node.kind == nodeNumber && node.childCount() == 0) {
-        steps.push_back(ScalarStep{stepNumber, node.value, nullptr});
+        steps.push_back(ScalarStep{stepNumber, node.value, nullptr, FoundScalar{}});
         return true;
     }
     if (node.kind == nodeName) {
@@ -62,12 +62,12 @@ bool appendValue(const Node &node, std::vector<ScalarStep> &steps, int depth)
             node.childCount() != 0)
             return false;
         if (symbol->kind == kindProgramScalar) {
-            steps.push_back(ScalarStep{stepVariable, 0, symbol});
+            steps.push_back(ScalarStep{stepVariable, 0, symbol, FoundScalar{}});
             return true;
         }
         if (!isPlainObjectName(*symbol))
             return false;
-        steps.push_back(ScalarStep{stepObject, 0, symbol});
+        steps.push_back(ScalarStep{stepObject, 0, symbol, FoundScalar{}});
         return true;
     }
     if (!isArithmetic(node.kind) || node.childCount() != 2 || !node.children[0] ||
@@ -76,7 +76,7 @@ bool appendValue(const Node &node, std::vector<ScalarStep> &steps, int depth)
     if (!appendValue(*node.children[1], steps, depth + 1) ||
         !appendValue(*node.children[0], steps, depth + 1))
         return false;
-    steps.push_back(ScalarStep{node.kind, 0, nullptr});
+    steps.push_back(ScalarStep{node.kind, 0, nullptr, FoundScalar{}});
     return true;
 }
 

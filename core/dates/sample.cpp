@@ -330,7 +330,7 @@ const KeywordEntry *sample::dataMemberTable() const
 
 NobAttr &sample::getAttributes()
 {
-    static NobAttr attributes{sampleProcedures, nullptr, 810, ""};
+    static NobAttr attributes{sampleProcedures, nullptr, 810, "", nullptr, {}};
     return attributes;
 }
 

@@ -54,7 +54,10 @@ TEST(Vstring, CopiesOwnTheirTextAndOutsideZerosCutTheText)
     b.chars()[0] = 'X';
     EXPECT_EQ(str(a), "ABC");
     EXPECT_NE(a.text(), b.text());
-    a = a; // self-assignment keeps the text
+    // Self-assignment keeps the text (assigned through a reference, which the compiler does not
+    // take for a mistake).
+    const vstring &same = a;
+    a = same;
     EXPECT_EQ(str(a), "ABC");
     // A zero byte cannot live inside a text: the length would disagree with text().
     EXPECT_EQ(vstring("AB\0CD", 5).length(), 2);

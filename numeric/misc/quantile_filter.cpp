@@ -41,8 +41,7 @@ void siftDown(double *heap, int i, int size, double value)
 // ---- SampleQuantileFilter -----------------------------------------------------------------------
 
 SampleQuantileFilter::SampleQuantileFilter(int channels, double p, int n)
-    : channels_(channels), p_(p), n_(n),
-      k_(static_cast<int>(std::ceil(static_cast<double>(n) * p + 0.5))),
+    : p_(p), k_(static_cast<int>(std::ceil(static_cast<double>(n) * p + 0.5))),
       values_(static_cast<std::size_t>(2) * static_cast<std::size_t>(std::max(k_, 0)) *
               static_cast<std::size_t>(std::max(channels, 0))),
       counts_(static_cast<std::size_t>(std::max(channels, 0)), 0)
@@ -107,7 +106,7 @@ void SampleQuantileFilter::getBounds(int channel, double &upper, double &lower)
 // ---- UpdateQuantileFilter -----------------------------------------------------------------------
 
 UpdateQuantileFilter::UpdateQuantileFilter(int channels, double p)
-    : increments_{0, p / 2, p, 0.5, 1 - p, 1 - p / 2, 1}, channels_(channels),
+    : increments_{0, p / 2, p, 0.5, 1 - p, 1 - p / 2, 1},
       heights_(static_cast<std::size_t>(7) * static_cast<std::size_t>(std::max(channels, 0))),
       positions_(static_cast<std::size_t>(7) * static_cast<std::size_t>(std::max(channels, 0))),
       counts_(static_cast<std::size_t>(std::max(channels, 0)), 0)

@@ -40,9 +40,7 @@ public:
     int heapSize() const { return k_; }
 
 private:
-    int channels_;
     double p_;
-    int n_;
     int k_;
     std::vector<double> values_; // 2k per channel: low heap, then high heap
     std::vector<int> counts_;
@@ -64,7 +62,6 @@ public:
 
 private:
     double increments_[7];
-    int channels_;
     std::vector<double> heights_;
     std::vector<int> positions_;
     std::vector<int> counts_;
