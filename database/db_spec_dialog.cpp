@@ -9,6 +9,7 @@
 #include "core/text/text_case.h"
 #include "database/db_registry.h"
 #include "platform/dbase/database_library.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"

@@ -9,6 +9,7 @@
 #include "core/text/number_text.h"
 #include "foreign/compound_file.h"
 #include "foreign/foreign_transfer.h"
+#include "workfile/store/io_specification.h"
 
 #include <algorithm>
 #include <array>

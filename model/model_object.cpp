@@ -2,6 +2,7 @@
 #include "model/model_object.h"
 
 #include "core/app/program_state.h"
+#include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"

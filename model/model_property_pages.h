@@ -2,6 +2,7 @@
 // Series page) and the sheet class the model's pages run in.
 #pragma once
 
+#include "core/text/vstring.h"
 #include "platform/ui/property_sheet.h"
 
 #include <string>

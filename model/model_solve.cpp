@@ -16,6 +16,7 @@
 #include "model/model_members.h"
 #include "model/model_object.h"
 #include "model/model_variables.h"
+#include "model/simulation_innov.h"
 #include "model/solve_series_internal.h"
 #include "numeric/misc/na_comparisons.h"
 #include "output/text_object.h"

@@ -3,6 +3,8 @@
 // and table files read back into saved series.
 #include "seasonal/tramo_run.h"
 #include "command/command_interpreter.h"
+#include "core/dates/basedate.h"
+#include "core/dates/sample.h"
 #include "seasonal/tramo_sheet.h"
 
 #include "core/app/program_state.h"

@@ -17,6 +17,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/name_drag.h"
+#include "platform/ui/resources.h"
 #include "shell/frame_window.h"
 #include "shell/nob_window.h"
 #include "shell/shell_state.h"

@@ -8,6 +8,7 @@
 #include "core/dates/sample.h"
 #include "core/dates/sample_data.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "expr/expression_sample_text.h"
 #include "numeric/matrix/matrix.h"

@@ -1,6 +1,7 @@
 // ss_forecast_internal.h: small helpers the forecast and result-graph files of this folder share.
 #pragma once
 
+#include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/text/vstring.h"
 #include "platform/ui/ui.h"

@@ -2,6 +2,7 @@
 // (the estimation's one-step or smoothed states, the priors, or the user's mean and variance),
 // whole-sample dynamic and smoothed forecasts, n-step-ahead forecasts window by window, and the
 // output series they write.
+#include "expr/scalar_evaluation.h"
 #include "statespace/ss_handler.h"
 
 #include "core/app/shell_services.h"

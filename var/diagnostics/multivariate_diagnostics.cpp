@@ -3,6 +3,7 @@
 #include "var/diagnostics/multivariate_diagnostics.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/views/graph_builder.h"
