@@ -25,9 +25,14 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <thread>
 
 // The checking build's leak checker takes its suppressions from this function
 // of the program. Qt and the libraries it loads are not built with the
@@ -49,6 +54,34 @@ extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
+
+namespace {
+
+// Qt's painting hands large fills to a pool of threads of its own, which the
+// application's end stops. A pool thread still on its way out when the exit-time
+// leak check runs holds the only pointer to its thread data, which the check
+// then reports as leaked (once in a run of the checking tests, on two busy
+// processors). The backend's end waits, a second at the most, until no such
+// thread is left.
+void waitForPoolThreadsToEnd()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        bool pooled = false;
+        std::error_code error;
+        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            pooled = pooled || name == "Thread (pooled)";
+        }
+        if (!pooled || std::chrono::steady_clock::now() > deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
 #endif
 
 namespace zolvin::platform {
@@ -477,6 +510,9 @@ QtBackend::~QtBackend()
 {
     state_->widgets.clear();
     state_->application.reset();
+#ifdef ZOLVIN_LEAK_CHECKED
+    waitForPoolThreadsToEnd();
+#endif
 }
 
 std::unique_ptr<QtBackend> QtBackend::create(int &argc, char **argv)
