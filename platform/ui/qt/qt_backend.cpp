@@ -3,6 +3,7 @@
 #include "platform/ui/qt/qt_backend.h"
 
 #include "platform/clock/clock.h"
+#include "platform/memory/address_checks.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_queue.h"
@@ -41,15 +42,7 @@
 // and the session bus connection of the X11 (xcb) platform. Only allocations
 // made inside those two libraries are left out; a leak allocated from the
 // program's own code is still reported.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLVIN_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLVIN_LEAK_CHECKED 1
-#endif
-#ifdef ZOLVIN_LEAK_CHECKED
+#ifdef ZOLVIN_ADDRESS_CHECKED
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
@@ -510,7 +503,7 @@ QtBackend::~QtBackend()
 {
     state_->widgets.clear();
     state_->application.reset();
-#ifdef ZOLVIN_LEAK_CHECKED
+#ifdef ZOLVIN_ADDRESS_CHECKED
     waitForPoolThreadsToEnd();
 #endif
 }
