@@ -289,9 +289,12 @@ bool SystemFiml::evaluateElement(Element &element, int obs)
     }
     if (!element.equation)
         return true;
-    double value = naValue;
-    if (element.equation->bindData())
-        value = evaluateRpnAt(*element.equation, obs);
+    if (element.boundPass != pass_) {
+        if (!element.equation->bindData())
+            return false;
+        element.boundPass = pass_;
+    }
+    const double value = evaluateRpnAt(*element.equation, obs);
     if (errorPending())
         return false;
     element.value = value;
@@ -308,8 +311,11 @@ bool SystemFiml::evaluateJacobian(int position, double relativeStep, double mini
             Element &element = jacobianElements_[static_cast<std::size_t>(i) * m + j];
             double value = element.value;
             if (element.kind == elementUnspecified) {
-                if (!set.buildResidualForms())
-                    return false;
+                if (residualFormsPass_ != pass_) {
+                    if (!set.buildResidualForms())
+                        return false;
+                    residualFormsPass_ = pass_;
+                }
                 RPNequation *form = set.equation(i)->residualForm();
                 auto *member = dynamic_cast<series *>(set.variables()->getMember(j));
                 series *variable = member ? member->underlyingSeries() : nullptr;
@@ -356,6 +362,7 @@ double SystemFiml::logJacobian()
     if (errorPending())
         return naValue;
     const bool fast = stack_.fastDerivatives();
+    startPass();
     if (jacobianConstant_) {
         if (!evaluateJacobian(0, likelihoodRelativeStep, likelihoodMinimumStep, fast))
             return naValue;
@@ -429,6 +436,7 @@ double SystemFiml::contributions(std::vector<double> &out)
     if (isNA(logDetSigma_) || !stack_.computeResiduals(false))
         return fimlFailureValue;
     double constant = -0.5 * m * logTwoPi() - 0.5 * logDetSigma_;
+    startPass();
     if (jacobianConstant_) {
         if (!evaluateJacobian(0, contributionRelativeStep, contributionMinimumStep, false))
             return fimlFailureValue;
@@ -510,6 +518,7 @@ bool SystemFiml::analyticInformation(std::vector<double> &g, std::vector<double>
     std::vector<double> weighted(static_cast<std::size_t>(m));
     std::vector<double> inverse;
     std::vector<double> q(static_cast<std::size_t>(k_), 0.0);
+    startPass();
     for (int p = 0; p < n; ++p) {
         // Sigma^-1 e_t.
         for (int i = 0; i < m; ++i) {

@@ -6,6 +6,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/optim/maximizer.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -75,8 +76,14 @@ private:
         double value = 0.0;
         std::unique_ptr<RPNequation> equation;
         int linear = -1; // a numeric element's form is linear in its variable; -1 not yet known
+        std::uint64_t boundPass = 0; // the pass its equation was last bound to the data in
     };
     bool analyzeJacobian();
+    // Starts a pass over the observations (a likelihood, the contributions, the
+    // scores): the elements' equations and the residual forms are bound to the
+    // data once in it, at first use, not at every observation. The coefficients
+    // are stepped in place between passes, which keeps what they are bound to.
+    void startPass() { ++pass_; }
     bool makeElement(Element &target, const MathExpr &expression);
     // J_t into jacobian_ (m x m by rows). False with the error pending.
     bool evaluateJacobian(int position, double relativeStep, double minimumStep, bool fast);
@@ -111,6 +118,8 @@ private:
     TriangularMatrix sigma_{0};        // residual covariance of the last evaluation
     std::vector<double> sigmaInverse_; // m x m by rows
     double logDetSigma_ = 0.0;
+    std::uint64_t pass_ = 0;
+    std::uint64_t residualFormsPass_ = 0; // the pass the residual forms were last bound in
 };
 
 } // namespace zolvin
