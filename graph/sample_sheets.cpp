@@ -183,10 +183,10 @@ double pictureDifferenceShare(const std::string &picture, const std::string &ref
         message = "the pictures differ in size";
         return -1;
     }
-    std::vector<bool> differs(a.pixels.size());
+    std::vector<unsigned char> differs(a.pixels.size());
     std::size_t count = 0;
     for (std::size_t k = 0; k < a.pixels.size(); ++k) {
-        differs[k] = channelDifference(a.pixels[k], b.pixels[k]) > 48;
+        differs[k] = channelDifference(a.pixels[k], b.pixels[k]) > 48 ? 1 : 0;
         count += differs[k];
     }
     if (count > 0 && !differencePath.empty()) {
