@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -374,16 +375,21 @@ struct PixelLines {
     qsizetype stride;
 };
 
-// Fills the pixels of the area (already inside the image) with an opaque colour.
+// Fills the pixels of the area (already inside the image) with an opaque colour:
+// its first line pixel by pixel, each other line as a copy of the first (the C
+// library's copy is fast in every build, the unoptimised checking build too).
 void fillPixels(PixelLines lines, const QRect &area, Colour colour)
 {
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
     const QRgb value = qtColour(colour).rgba();
     uchar *bits = lines.bits;
     const qsizetype stride = lines.stride;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(bits + y * stride) + area.left();
-        std::fill_n(line, area.width(), value);
-    }
+    auto *first = reinterpret_cast<QRgb *>(bits + area.top() * stride) + area.left();
+    std::fill_n(first, area.width(), value);
+    const std::size_t lineBytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
+    for (int y = area.top() + 1; y <= area.bottom(); ++y)
+        std::memcpy(reinterpret_cast<QRgb *>(bits + y * stride) + area.left(), first, lineBytes);
 }
 
 // A premultiplied pixel's four channels times alpha / 255, rounded as Qt's
