@@ -54,8 +54,10 @@ constexpr int listBreakRoom = 26;
 // Whether the text is one of the reserved names.
 bool isReservedName(std::string_view text)
 {
-    return std::find(std::begin(reservedNames), std::end(reservedNames), text) !=
-           std::end(reservedNames);
+    for (const std::string_view reserved : reservedNames)
+        if (reserved == text)
+            return true;
+    return false;
 }
 
 // Whether the text has the form of a name: a capital or "_" first, then
