@@ -493,3 +493,72 @@ endfunction()
 function(zolvin_fuzz_link)
     set_property(GLOBAL APPEND PROPERTY ZOLVIN_FUZZ_LIBRARIES ${ARGN})
 endfunction()
+
+# zolvin_link_optimised_first(): in a build with ZOLVIN_OPTIMISED_LEVEL, every program links the
+# optimised objects of the libraries it uses (NAME_optimised, NAME_fuzz_optimised) ahead of its
+# own files. An inline function of a header (a small accessor, a template of the standard
+# library) is compiled into every file that calls it and not inlined, and the linker keeps the
+# copy of the first file it reads: the program's own files, unoptimised test files, came first,
+# so that the optimised library files ran the test files' unoptimised copies of what they call
+# (a test program's tests took a fifth longer for it). Read first, the optimised files' copies
+# are the ones kept. The objects stay in their libraries as well, where the linker finds them
+# defined already.
+function(zolvin_targets_below directory variable)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(folders DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(folder ${folders})
+        zolvin_targets_below(${folder} below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${variable} ${targets} PARENT_SCOPE)
+endfunction()
+
+# zolvin_linked_libraries(TARGET VARIABLE): the project's libraries TARGET links, directly or
+# through others.
+function(zolvin_linked_libraries target variable)
+    set(found "")
+    set(pending ${target})
+    while(pending)
+        list(POP_FRONT pending current)
+        foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+            get_target_property(libraries ${current} ${property})
+            if(NOT libraries)
+                continue()
+            endif()
+            foreach(library ${libraries})
+                string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+                if(TARGET ${library} AND library MATCHES "^zolvin_" AND
+                   NOT library IN_LIST found)
+                    list(APPEND found ${library})
+                    list(APPEND pending ${library})
+                endif()
+            endforeach()
+        endforeach()
+    endwhile()
+    set(${variable} ${found} PARENT_SCOPE)
+endfunction()
+
+function(zolvin_link_optimised_first)
+    if(NOT ZOLVIN_OPTIMISED_LEVEL)
+        return()
+    endif()
+    zolvin_targets_below(${PROJECT_SOURCE_DIR} targets)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "EXECUTABLE")
+            continue()
+        endif()
+        zolvin_linked_libraries(${target} libraries)
+        set(objects "")
+        foreach(library ${libraries})
+            foreach(variant optimised fuzz_optimised)
+                if(TARGET ${library}_${variant})
+                    list(APPEND objects $<TARGET_OBJECTS:${library}_${variant}>)
+                endif()
+            endforeach()
+        endforeach()
+        if(objects)
+            target_link_options(${target} BEFORE PRIVATE ${objects})
+        endif()
+    endforeach()
+endfunction()
